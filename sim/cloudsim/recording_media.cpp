@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "sim/common/frame_head.h"
@@ -347,35 +349,58 @@ bool makeKq(const Spec& spec, std::string* bytes, std::string* error) {
 }  // namespace recording_media
 
 bool madeRecording(const Json& make, std::string* bytes, std::string* error) {
-  static std::mutex mutex;
-  static std::map<std::string, std::string> made;
+  // Kept for the process's life: the warm-up thread may still be making one at exit.
+  static auto* mutex = new std::mutex;
+  static auto* made = new std::map<std::string, std::string>;
+  static std::atomic<int> files{0};
   recording_media::Spec spec;
   if (!recording_media::parse(make, spec, error)) return false;
-  std::lock_guard<std::mutex> lock(mutex);
-  av_log_set_level(AV_LOG_ERROR);
   const std::string key = make.dump();
-  if (const auto found = made.find(key); found != made.end()) {
-    *bytes = found->second;
-    return true;
+  {
+    std::lock_guard<std::mutex> lock(*mutex);
+    av_log_set_level(AV_LOG_ERROR);
+    if (const auto found = made->find(key); found != made->end()) {
+      *bytes = found->second;
+      return true;
+    }
   }
+  // Made outside the lock, so that one recording asked for does not wait for others
+  // being made; two makings of the same one give the same bytes.
+  bool ok = false;
   if (spec.kq) {
-    const bool ok = recording_media::makeKq(spec, bytes, error);
-    if (ok) made[key] = *bytes;
-    return ok;
+    ok = recording_media::makeKq(spec, bytes, error);
+  } else {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    const std::string path =
+        (ec ? std::filesystem::path("/tmp") : folder) / ("cloudsim-recording-" + std::to_string(getpid()) + "-" +
+                                                        std::to_string(files++) + ".mp4");
+    ok = recording_media::make(spec, path, error);
+    if (ok) {
+      std::ifstream in(path, std::ios::binary);
+      bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(path.c_str());
   }
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-  const std::string path =
-      (ec ? std::filesystem::path("/tmp") : folder) / ("cloudsim-recording-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(made.size()) + ".mp4");
-  const bool ok = recording_media::make(spec, path, error);
   if (ok) {
-    std::ifstream in(path, std::ios::binary);
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    made[key] = *bytes;
+    std::lock_guard<std::mutex> lock(*mutex);
+    made->emplace(key, *bytes);
   }
-  std::remove(path.c_str());
   return ok;
+}
+
+void prepareMadeRecordings(const Json& recordings) {
+  static std::once_flag once;
+  std::call_once(once, [recordings] {
+    std::thread([recordings] {
+      if (!recordings.is_object()) return;
+      for (const auto& [name, entry] : recordings.items()) {
+        if (!entry.is_object() || !entry.contains("make")) continue;
+        std::string bytes, error;
+        (void)madeRecording(entry["make"], &bytes, &error);  // a malformed one is reported when asked for
+      }
+    }).detach();
+  });
 }
 
 }  // namespace cloudsim

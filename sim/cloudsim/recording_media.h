@@ -16,5 +16,9 @@ namespace cloudsim {
 // The file's bytes for a `make` object (docs/cloudsim.md); false and `error` when it
 // is malformed or FFmpeg failed.
 bool madeRecording(const Json& make, std::string* bytes, std::string* error);
+// Makes every `make` recording of the fixture once, in the background, so that the first
+// GET of one is served as a real service serves a stored file (a GET meanwhile waits
+// for the one being made).
+void prepareMadeRecordings(const Json& recordings);
 
 }  // namespace cloudsim

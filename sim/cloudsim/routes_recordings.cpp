@@ -105,6 +105,7 @@ uint8_t recordingPatternByte(uint64_t index) { return static_cast<uint8_t>((inde
 
 void addRecordingRoutes(Routes& routes) {
   CloudState& state = routes.state();
+  prepareMadeRecordings(state.fixture().value("recordings", Json::object()));
   routes.get(R"(/recordings/([^/]+))", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
     const Json recordings = state.fixture().value("recordings", Json::object());
     const std::string name = request.matches[1];

@@ -39,7 +39,7 @@ class CloudReplayTest : public playertest::ReplayFixture {
     playertest::WriteFile(files_->path() / "second.kq", LegacyKq(2));
     nlohmann::ordered_json more;
     more["lenses.mp4"] = {{"make", {{"interleave", {0, 1}}, {"sound", true}}}};
-    more["made-blue.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {2}}, {"seconds", 3}}}};
+    more["made-blue.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {2}}, {"seconds", 4}}}};
     for (const char* name : {"first.kq", "second.kq"}) more[name] = {{"path", (files_->path() / name).string()}};
     cloud_ = playertest::StartRecordingCloud(files_->path(), more).release();
   }
@@ -214,8 +214,9 @@ TEST_F(CloudReplayTest, TwoLensesOfOneStreamPlayInTwoCellsAndReplaceASingleTrack
 }
 
 // A legacy recording as cloudsim makes it (the camera's records of real H.264) plays
-// its colour in the first cell and ends.
-TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPicture) {
+// its colour in the first cell and ends; a snapshot of the cloud replay (the tab's
+// cover) is a JPEG of that colour.
+TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPictureAndItsSnapshot) {
   const int64_t handle = 9108;
   Describe(handle);
   const int64_t page = CloudPageTexture();
@@ -224,6 +225,20 @@ TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPicture) {
   ASSERT_EQ(CloudReplay(handle, name, {"made-blue.kq"}, 0), EncodableValue(true));
   ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK"));
   ASSERT_TRUE(WaitUntil([&] { return Shows(CellColour(page, 0), 2); })) << "the recording's blue";
+  const fs::path cover = files_->path() / "covers" / "cloud_CAM1.jpg";
+  fs::create_directories(cover.parent_path());
+  ASSERT_EQ(Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(2), EncodableValue(0),
+                                           EncodableValue(cover.string()), EncodableValue(1.0)}),
+            EncodableValue(true));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(cover) && fs::file_size(cover) > 0; }));
+  playertest::Pump(200);
+  const fs::path pixel = files_->path() / "cover.rgb";
+  ASSERT_TRUE(playertest::RunFfmpeg({"-i", QString::fromStdString(cover.string()), "-vf", "scale=1:1:flags=area", "-f",
+                                     "rawvideo", "-pix_fmt", "rgb24", QString::fromStdString(pixel.string())}));
+  const playertest::Bytes rgb = playertest::ReadFile(pixel);
+  ASSERT_EQ(rgb.size(), 3u);
+  EXPECT_TRUE(Shows(Rgb{double(rgb[0]), double(rgb[1]), double(rgb[2])}, 2))
+      << int(rgb[0]) << " " << int(rgb[1]) << " " << int(rgb[2]);
   ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayEnd_" + name));
   ASSERT_EQ(Quit(handle), EncodableValue(true));
 }

@@ -39,7 +39,7 @@ class CloudReplayTest : public playertest::ReplayFixture {
     playertest::WriteFile(files_->path() / "second.kq", LegacyKq(2));
     nlohmann::ordered_json more;
     more["lenses.mp4"] = {{"make", {{"interleave", {0, 1}}, {"sound", true}}}};
-    more["made-blue.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {2}}, {"seconds", 4}}}};
+    more["made-blue.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {2}}, {"seconds", 8}}}};
     for (const char* name : {"first.kq", "second.kq"}) more[name] = {{"path", (files_->path() / name).string()}};
     cloud_ = playertest::StartRecordingCloud(files_->path(), more).release();
   }
@@ -214,8 +214,8 @@ TEST_F(CloudReplayTest, TwoLensesOfOneStreamPlayInTwoCellsAndReplaceASingleTrack
 }
 
 // A legacy recording as cloudsim makes it (the camera's records of real H.264) plays
-// its colour in the first cell and ends; a snapshot of the cloud replay (the tab's
-// cover) is a JPEG of that colour.
+// its colour in the first cell and ends; a snapshot of the cloud replay taken a second
+// after the start, as the cloud tab takes its cover, is a JPEG of that colour.
 TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPictureAndItsSnapshot) {
   const int64_t handle = 9108;
   Describe(handle);
@@ -225,6 +225,7 @@ TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPictureAndItsSnapshot) {
   ASSERT_EQ(CloudReplay(handle, name, {"made-blue.kq"}, 0), EncodableValue(true));
   ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK"));
   ASSERT_TRUE(WaitUntil([&] { return Shows(CellColour(page, 0), 2); })) << "the recording's blue";
+  playertest::Pump(1000);
   const fs::path cover = files_->path() / "covers" / "cloud_CAM1.jpg";
   fs::create_directories(cover.parent_path());
   ASSERT_EQ(Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(2), EncodableValue(0),

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "model/providers/video/cloud_day_readers.h"
+
 namespace {
 
 nlohmann::json load(const std::string& name) {
@@ -119,6 +121,7 @@ TEST(DemoFixtureTest, OneAccountIsKnownByItsNameOnly) {
 // groups (start, end, duration, segments within them, one with an event mark) whose
 // every key is a recording cloudsim serves; the doorbell's ring message has its clip and
 // its picture among the cloud's files and recordings; one message carries a picture only.
+// The client's day reader takes each day.
 TEST(DemoFixtureTest, EveryCloudRecordingKeyHasItsRecording) {
   const nlohmann::json cloud = load("demo-cloud.json");
   ASSERT_TRUE(cloud.is_object());
@@ -153,6 +156,16 @@ TEST(DemoFixtureTest, EveryCloudRecordingKeyHasItsRecording) {
   }
   EXPECT_EQ(daysAgo, (std::set<int>{0, 1, 2}));
   EXPECT_EQ(marked, 1);
+  // The client's own day reader takes every day whole (a group without "end" fails it).
+  for (const auto& day : days) {
+    const auto read = model::cloud_day::readD004Day(model::cloud_day::Json::parse(day["groups"].dump()));
+    ASSERT_TRUE(read.ok()) << read.errorMessage;
+    ASSERT_EQ(read.value->size(), day["groups"].size());
+    for (size_t g = 0; g < read.value->size(); ++g) {
+      EXPECT_EQ((*read.value)[g].end, day["groups"][g]["end"].get<int64_t>());
+      EXPECT_EQ((*read.value)[g].original.size(), day["groups"][g]["original"].size());
+    }
+  }
 
   const nlohmann::json& bell = devices["DEMO-000104-BELL"]["cloud"];
   const nlohmann::json& ring = bell["messages"][0]["record"];

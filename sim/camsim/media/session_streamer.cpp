@@ -94,7 +94,8 @@ SessionStreamer::SessionStreamer(std::shared_ptr<p2p::DeviceSession> session, st
     : session_(std::move(session)), deviceName_(std::move(deviceName)), settings_(std::move(settings)) {}
 
 std::shared_ptr<SessionStreamer> SessionStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session,
-                                                     const std::string& deviceName, const MediaSettings& settings) {
+                                                     const std::string& deviceName, const MediaSettings& settings,
+                                                     bool readsTalk) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   for (auto it = r.streamers.begin(); it != r.streamers.end();) {
@@ -104,7 +105,7 @@ std::shared_ptr<SessionStreamer> SessionStreamer::of(const std::shared_ptr<p2p::
   auto streamer = std::make_shared<SessionStreamer>(session, deviceName, settings);
   r.streamers[session->id()] = streamer;
   std::thread([streamer] { streamer->streamLoop(); }).detach();
-  std::thread([streamer] { streamer->talkLoop(); }).detach();
+  if (readsTalk) std::thread([streamer] { streamer->talkLoop(); }).detach();
   return streamer;
 }
 

@@ -1,6 +1,7 @@
 // The media of one P2P session: live video and sound on channel 1, paced in real
 // time by one thread, and the talk packets the app sends on channel 3, logged
 // ("talk" events) and kept in the device's talk file. Both threads end when the session closes.
+// An NVR's talk packets are its talk channel's (nvr_talk.h): its streamers read none.
 #pragma once
 
 #include <atomic>
@@ -22,9 +23,11 @@ namespace camsim::media {
 
 class SessionStreamer : public std::enable_shared_from_this<SessionStreamer> {
  public:
-  // The streamer of the session, made (and its threads started) on first use.
+  // The streamer of the session, made (and its threads started) on first use. Without
+  // `readsTalk` channel 3 is left to another reader (an NVR's talk channel, nvr_talk.h).
   static std::shared_ptr<SessionStreamer> of(const std::shared_ptr<p2p::DeviceSession>& session,
-                                             const std::string& deviceName, const MediaSettings& settings);
+                                             const std::string& deviceName, const MediaSettings& settings,
+                                             bool readsTalk = true);
 
   void startVideo(int substream);
   void stopVideo();

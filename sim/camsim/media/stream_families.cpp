@@ -25,7 +25,9 @@ int intParam(const Request& request, const char* name, int fallback) {
 }
 
 std::shared_ptr<media::SessionStreamer> streamerOf(FamilyContext& ctx) {
-  return media::SessionStreamer::of(ctx.session, ctx.device.id(), media::mediaSettingsOf(ctx.device.config().raw));
+  // An NVR's talk packets belong to its talk channel, whatever sound its session streams.
+  return media::SessionStreamer::of(ctx.session, ctx.device.id(), media::mediaSettingsOf(ctx.device.config().raw),
+                                    !ctx.device.isNvr());
 }
 
 std::vector<Reply> liveStream(FamilyContext& ctx, const Request& request) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "await_task.h"
@@ -74,11 +75,18 @@ inline QCoro::Task<bool> connectLiveSession(std::string deviceId, std::string in
   co_return true;
 }
 
+// The product's player plugin.
+inline void registerProductPlayer(engine::Engine& engine) {
+  DeskPlayerPluginCApiRegisterWithRegistrar(engine.GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
+}
+
 class LiveCamsimSuite : public testsupport::CamsimSuite {
  protected:
   // Starts the compositor, the player and camsim with the cameras `ids` (an id, or a
-  // camera's whole camsim entry); the tests skip without a test display.
-  static void startWorld(const std::vector<nlohmann::json>& ids) {
+  // camera's whole camsim entry); the tests skip without a test display. The player
+  // plugin is the product's unless `registerPlayer` registers one of the test's.
+  static void startWorld(const std::vector<nlohmann::json>& ids,
+                         const std::function<void(engine::Engine&)>& registerPlayer = registerProductPlayer) {
     const char* display = std::getenv("CORVANE_TEST_DISPLAY");
     if (display == nullptr || *display == '\0') return;
     setenv("DISPLAY", display, 1);
@@ -86,7 +94,7 @@ class LiveCamsimSuite : public testsupport::CamsimSuite {
     IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
     // The compositor is never torn down in tests (main ends with _Exit).
     engine_ = new engine::Engine();
-    DeskPlayerPluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
+    registerPlayer(*engine_);
     P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     platform::setPlatformMessenger(engine_->app_messenger());
     p2p_ = new testsupport::ScopedP2PWorld(*engine_);

@@ -2,7 +2,7 @@
 // page's camsim tests: the page is given it (its bridge lands there), a share of a main
 // window page with both sound rights, a receiver that joins it with the invite, and
 // that receiver's sound requests approved or stopped. The publisher's side of the sound
-// is a recorder that answers yes (no viewer here).
+// is a recorder that answers yes, or, given one, the media host (a viewer of the test's).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "await_task.h"
 #include "page_share/page_scene_lease_service.h"
 #include "page_share/page_share_audio_desk.h"
+#include "page_share/page_share_media_host_service.h"
 #include "page_share/page_share_session_service.h"
 #include "pages/app_video_preview/live_page_share_sessions.h"
 #include "player_binding/app_player_desktop.h"
@@ -36,11 +37,18 @@ struct YesAudioPublisher final : page_share::PageShareAudioPublisher {
 struct LiveShareWorld {
   using Kind = page_share::PageShareAudioControlKind;
 
-  LiveShareWorld() {
+  // With `host` the share's sound goes through the media host (as in the product: the
+  // service's start-up makes it the audio publisher), else to the recorder.
+  explicit LiveShareWorld(page_share::PageShareMediaHostService* host = nullptr) {
     page_share::PageShareSessionEnvironment environment;
     environment.sharingEnabled = [] { return true; };
     service = std::make_unique<page_share::PageShareSessionService>(*leases, environment);
-    service->setAudioPublisher(&publisher);
+    if (host != nullptr) {
+      service->setMediaHost(host);
+      EXPECT_TRUE(testsupport::awaitTaskVoid(service->initialize()));
+    } else {
+      service->setAudioPublisher(&publisher);
+    }
   }
   ~LiveShareWorld() {
     (void)testsupport::awaitTaskVoid(service->stopAll(page_share::PageShareStopReason::applicationExit));
@@ -70,6 +78,8 @@ struct LiveShareWorld {
       return {};
     }
     lastTargets = joined->deviceTargets;
+    accessToken = joined->accessToken.value_or("");
+    inviteCode = request.inviteCode.value_or("");
     return id;
   }
   // The receiver asks for a cell's sound and the sender approves; the result's approval.
@@ -91,6 +101,8 @@ struct LiveShareWorld {
   std::unique_ptr<page_share::PageShareSessionService> service;
   page_share::PageShareReceiverIdentity receiver{"receiver-000000000000-1", "client-00000000000000-1", "Viewer"};
   std::vector<PageShareDeviceTarget> lastTargets;
+  std::string accessToken;  // the receiver's, from its last join
+  std::string inviteCode;
   int requests = 0;
 };
 

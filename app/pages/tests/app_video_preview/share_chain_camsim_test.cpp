@@ -1,0 +1,262 @@
+// A shared live page end to end, in the test's own network namespace: camsim's NVR plays
+// channel 2 on the live page (real sessions, the real player plugin and compositor under
+// the test display), the page is shared through the real share service, its publisher
+// is the media host's over the player plugin's native WebRTC publisher, and a WebRTC
+// viewer of the test on loopback plays the LAN host's part with the receiver's token.
+// The receiver's approved talk opens the NVR's channel 2, the viewer's sound arrives
+// there as talk packets, and the stop closes the channel and ends the packets. Neither
+// the app's log nor the plugin's lines hold a description, a candidate, the token or the
+// invite code.
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drop_selection_world.h"
+#include "live_camsim_suite.h"
+#include "live_share_fixture.h"
+#include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "logging/log_coder.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
+#include "netns_main.h"
+#include "page_share/native_page_share_factory.h"
+#include "page_share/page_share_media_host_service.h"
+#include "page_share/page_share_native_video_bridge.h"
+#include "plugin/desk_player_plugin.h"
+#include "plugin/player_services.h"
+#include "stdout_capture.h"
+#include "test_viewer.h"
+
+namespace pages::live_logic_test {
+namespace {
+
+using namespace std::chrono_literals;
+using page_share::Json;
+
+constexpr auto kSignalling = 20s;
+
+// The product's plugin, its publishers gathering on loopback (the one address of the
+// test's namespace).
+void registerLoopbackPlayer(engine::Engine& engine) {
+  player::PlayerServices services = player::DefaultPlayerServices();
+  rtc::PeerConfig network;
+  network.localAddresses = {"127.0.0.1"};
+  services.pageShare = std::make_shared<app_player_desktop::NativePageShareFactory>(
+      app_player_desktop::CompositorPageShareFrames(services.compositor), network);
+  player::DeskPlayerPlugin::RegisterWithRegistrar(engine.GetRegistrarForPlugin("DeskPlayerPluginCApi"),
+                                                  std::move(services));
+}
+
+// The values of the description's lines that start with `prefix` ("a=ice-pwd:" ...).
+std::vector<std::string> lineValues(const std::string& sdp, const std::string& prefix) {
+  std::vector<std::string> values;
+  std::istringstream in(sdp);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size()) values.push_back(line.substr(prefix.size()));
+  }
+  return values;
+}
+
+// The plugin's log lines (it writes them to standard output) while it lives; shown again
+// when the test failed, since the failures' own lines went there too.
+class PluginLines {
+ public:
+  ~PluginLines() {
+    const std::string text = capture_.finish();
+    if (::testing::Test::HasFailure()) std::cout << "--- captured output ---\n" << text;
+  }
+  std::string text() const { return capture_.text(); }
+
+ private:
+  StdoutCapture capture_;
+};
+
+class ShareChainCamsimTest : public LiveCamsimSuite {
+ protected:
+  static void SetUpTestSuite() {
+    if (!rtc_test::insidePrivateNetwork()) return;
+    startWorld({{{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}}, registerLoopbackPlayer);
+  }
+  void SetUp() override {
+    RTC_REQUIRE_PRIVATE_NETWORK();
+    LiveCamsimSuite::SetUp();
+  }
+
+  static size_t talkPackets(int channel) {
+    size_t n = 0;
+    for (const auto& entry : camsim_->readLog()) {
+      n += entry.value("event", "") == "talk" && entry.value("chn", -1) == channel ? 1 : 0;
+    }
+    return n;
+  }
+  static size_t nvrTalkCommands(const std::string& text) {
+    size_t n = 0;
+    for (const auto& entry : camsim_->readLog()) {
+      n += entry.value("device", "") == "NVR1" && entry.value("command", "") == text ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughThePublisherAndTheStopClosesIt) {
+  QTemporaryDir logFolder;
+  KQLog::init({.folder = logFolder.path().toStdString(), .prefix = "KQLog-"});
+  PluginLines pluginLines;
+
+  listNvrWithChannels("NVR1", 0, 4);
+  ASSERT_TRUE(connectListed("NVR1"));
+  std::vector<Json> toReceiver;  // what the host sends the receiver
+  page_share::PageShareNativeVideoBridge bridge;
+  const auto host = page_share::PageShareMediaHostService::create(bridge);
+  struct StopPublishers {
+    ~StopPublishers() { (void)testsupport::awaitTaskVoid(host.stopAll()); }
+    page_share::PageShareMediaHostService& host;
+  } stopPublishers{*host};
+  LiveShareWorld share(host.get());
+  world.pageShare = share.forThePage();
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  auto nvr = controller.services().devices->getDModelById("NVR1");
+  ASSERT_TRUE(nvr);
+  nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+  nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000));
+  controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVR1", 0b100, 0)).value_or(false));
+  const int position = controller.state().previewPos.at("NVR1").at(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto control = livePageSync->getVideoControlState(0, cell(position));
+    return cell(position) > 1 && control && control->isPlaying.value();
+  }, 15000));
+
+  // The share and its receiver; the test's LAN host starts the receiver's publisher.
+  const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, false, true);
+  ASSERT_FALSE(shared.empty());
+  ASSERT_EQ(share.lastTargets.size(), 1u);
+  const PageShareDeviceTarget target = share.lastTargets[0];
+  ASSERT_EQ(target.targetId(), std::to_string(position) + ":NVR1:2");
+  const std::string receiverId = share.receiver.receiverId;
+  const std::string token = share.accessToken;
+  ASSERT_FALSE(token.empty());
+  const page_share::PageShareSession* session = share.service->findSession(shared);
+  ASSERT_NE(session, nullptr);
+  const auto started = testsupport::awaitTask(
+      host->startPublisher(token, receiverId, [&](const Json& m) { toReceiver.push_back(m); }, *session));
+  ASSERT_TRUE(started && started->ok()) << (started ? started->errorMessage : "no answer");
+
+  const auto messagesOf = [&](const std::string& type) {
+    std::vector<Json> found;
+    for (const Json& m : toReceiver) {
+      if (m.value("type", "") == type) found.push_back(m);
+    }
+    return found;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messagesOf("webrtcOffer").empty(); }, int(kSignalling.count() * 1000)));
+  const Json offer = messagesOf("webrtcOffer").front();
+  EXPECT_EQ(offer.value("receiverId", ""), receiverId);
+  EXPECT_EQ(offer.value("accessToken", ""), token);
+  const std::string offerSdp = offer.value("sdp", "");
+  const auto factory = rtc::makePeerFactory();
+  ASSERT_NE(factory, nullptr);
+  const auto viewer = rtc_test::TestViewer::create(*factory, true);
+  ASSERT_NE(viewer, nullptr);
+  const auto answer = viewer->answer(offerSdp, kSignalling);
+  ASSERT_TRUE(answer);
+  const auto applied = testsupport::awaitTask(host->handleAnswer(token, receiverId, *answer, shared));
+  ASSERT_TRUE(applied && applied->ok()) << (applied ? applied->errorMessage : "no answer");
+
+  // Candidates both ways until the viewer is connected.
+  size_t relayed = 0;
+  const auto pump = [&] {
+    const std::vector<Json> candidates = messagesOf("webrtcCandidate");
+    for (; relayed < candidates.size(); ++relayed) {
+      const Json& c = candidates[relayed];
+      (void)viewer->addCandidate(
+          {c.value("candidate", ""), c.value("sdpMid", ""), c.value("sdpMLineIndex", 0)});
+    }
+    for (const rtc::IceCandidate& c : viewer->takeCandidates()) {
+      const auto taken = testsupport::awaitTask(
+          host->handleCandidate(token, c.candidate, receiverId, c.sdpMLineIndex, c.sdpMid, shared));
+      EXPECT_TRUE(taken && taken->ok());
+    }
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    pump();
+    return viewer->waitConnected(0ms);
+  }, int(kSignalling.count() * 1000)));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    pump();
+    return viewer->frames() > 0;
+  }, int(kSignalling.count() * 1000)))
+      << "the shared page reaches the viewer";
+
+  // Nothing reaches the NVR before the sender approves the talk.
+  const std::string open = R"({"live_talk":{"start":1,"chn":2}})";
+  const std::string close = R"({"live_talk":{"start":0,"chn":2}})";
+  viewer->sendTone(1000, 300ms);
+  QTest::qWait(300);
+  EXPECT_EQ(talkPackets(2), 0u);
+  EXPECT_EQ(nvrTalkCommands(open), 0u);
+
+  ASSERT_TRUE(share.approve(LiveShareWorld::Kind::talk, shared, target));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nvrTalkCommands(open) == 1; }, 5000)) << "channel 2's talk path opened";
+  viewer->sendTone(1000, 1200ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return talkPackets(2) >= 5; }, 10000)) << talkPackets(2) << " talk packets";
+  for (const auto& entry : camsim_->readLog()) {
+    if (entry.value("event", "") == "talk") {
+      EXPECT_EQ(entry.value("chn", -1), 2) << entry.dump();
+    }
+  }
+
+  ASSERT_TRUE(share.stop(LiveShareWorld::Kind::talk, shared));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nvrTalkCommands(close) == 1; }, 5000));
+  QTest::qWait(500);  // the packets under way arrive
+  const size_t talked = talkPackets(2);
+  viewer->sendTone(1000, 600ms);
+  QTest::qWait(300);
+  EXPECT_EQ(talkPackets(2), talked) << "after the stop the viewer's sound goes nowhere";
+  bool closed = false;
+  for (const auto& entry : camsim_->readLog()) {
+    closed = closed || (entry.value("event", "") == "live_talk" && entry.value("closed", -1) == 2);
+  }
+  EXPECT_TRUE(closed) << "camsim closed the channel that was open";
+
+  ASSERT_TRUE(testsupport::awaitTaskVoid(host->stopPublisher(shared)));
+  viewer->close();
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1")).value_or(false));
+
+  // No secret of the share in either log.
+  std::vector<std::string> secrets{token, share.inviteCode, "a=ice-pwd", "a=fingerprint", "m=audio", "candidate:",
+                                   "typ host"};
+  for (const std::string& sdp : {offerSdp, *answer}) {
+    for (const char* prefix : {"a=ice-ufrag:", "a=ice-pwd:", "a=fingerprint:"}) {
+      for (const std::string& value : lineValues(sdp, prefix)) secrets.push_back(value);
+    }
+  }
+  ASSERT_GT(secrets.size(), 9u) << "the descriptions had their credentials";
+  const std::string plugin = pluginLines.text();
+  const std::string appLog = KQLog::logFile();
+  KQLog::shutdown();
+  std::string decoded;
+  std::ifstream in(appLog, std::ios::binary);
+  for (std::string line; std::getline(in, line);) decoded += logDecode(line).value_or(line) + "\n";
+  EXPECT_NE(plugin.find("[PageShare][NativeWebRTC] publisher started"), std::string::npos) << "the plugin's lines";
+  EXPECT_NE(decoded.find("分页分享原生 WebRTC 已停止"), std::string::npos) << "the host's lines";
+  for (const std::string& secret : secrets) {
+    ASSERT_FALSE(secret.empty());
+    EXPECT_EQ(plugin.find(secret), std::string::npos) << "plugin lines hold " << secret;
+    EXPECT_EQ(decoded.find(secret), std::string::npos) << "app log holds " << secret;
+  }
+  if (HasFailure()) std::cout << "--- app log ---\n" << decoded;
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test

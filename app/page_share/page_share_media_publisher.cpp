@@ -1,5 +1,6 @@
 #include "page_share/page_share_media_publisher.h"
 
+#include <string_view>
 #include <utility>
 
 #include "logging/kq_log.h"
@@ -15,6 +16,20 @@ bool nonEmptyWithin(const std::string& text, size_t maxLength) {
 }
 
 std::string failureText(const core::Result<bool>& answer) { return answer.errorCode + ": " + answer.errorMessage; }
+
+// A native error for the log: a refused description's error quotes the bad line
+// (": line=<text>", before its ", description=" part), which may hold the description's
+// ICE password, fingerprint or a candidate; that part stays out.
+std::string loggedNativeError(const std::string& code) {
+  constexpr std::string_view kLine = ": line=";
+  constexpr std::string_view kDescription = ", description=";
+  const size_t line = code.find(kLine);
+  if (line == std::string::npos) return code;
+  const size_t description = code.rfind(kDescription);
+  std::string kept = code.substr(0, line);
+  if (description != std::string::npos && description > line) kept += code.substr(description);
+  return kept;
+}
 
 // A channel error stays the caller's failure (its text); a false answer is `rejected`.
 PageShareCheck nativeCheck(const core::Result<bool>& answer, const char* rejected) {
@@ -133,7 +148,7 @@ void PageShareMediaPublisher::handle(const PageShareNativeWebRtcEvent& event) {
     if (state == "failed") signalMediaFailure("native_ice_failed");
   } else if (type == "error") {
     const std::string code = event.error && !event.error->empty() ? *event.error : "native_webrtc_failed";
-    KQLog::error("分页分享原生 WebRTC 异常 session=" + id + ": " + code);
+    KQLog::error("分页分享原生 WebRTC 异常 session=" + id + ": " + loggedNativeError(code));
     signalMediaFailure(code);
   } else if (type == "answerApplied") {
     KQLog::info("分页分享原生 answer 已应用 session=" + id);

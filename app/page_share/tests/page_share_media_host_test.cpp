@@ -434,6 +434,7 @@ TEST(PageShareMediaHostTest, TheAppLogHoldsNoDescriptionCandidateOrToken) {
   KQLog::init({.folder = folder.path().toStdString(), .prefix = "KQLog-"});
   const std::string sdp = "v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\n";
   const std::string candidate = "candidate:7 1 UDP 2122252543 127.0.0.1 50123 typ host";
+  constexpr const char* kIcePassword = "Zq7IcePasswordOfTheViewer";
   std::string wrong = kToken;
   wrong.back() = 'U';
   {
@@ -445,25 +446,34 @@ TEST(PageShareMediaHostTest, TheAppLogHoldsNoDescriptionCandidateOrToken) {
       (void)testsupport::awaitTask(host.handleCandidate(token, candidate, "receiver-1", 1, "1", "s1"));
       (void)testsupport::awaitTask(host.handleRenegotiationOffer(token, "receiver-1", sdp, "s1"));
     }
+    // The native side's refusal of a description quotes its bad line.
+    const std::string refused =
+        "parse_session_description_failed: line=a=ice-pwd:" + std::string(kIcePassword) + ", description=control character";
     world.emitEvents({EncodableValue(event("s1", "offer", {{S("sdp"), S(sdp)}})),
                       EncodableValue(event("s1", "candidate", {{S("candidate"), S(candidate)}})),
                       EncodableValue(event("s1", "renegotiationAnswer", {{S("sdp"), S(sdp)}})),
+                      EncodableValue(event("s1", "error", {{S("error"), S(refused)}})),
                       EncodableValue(event("s1", "connectionState", {{S("state"), S("failed")}}))});
     ASSERT_FALSE(world.sent["s1"].empty());
+    EXPECT_EQ(world.sent["s1"].back().value("code", ""), refused) << "the receiver is told the whole error";
     EXPECT_TRUE(testsupport::awaitTaskVoid(host.stopPublisher("s1")));
   }
   const std::string file = KQLog::logFile();
   KQLog::shutdown();
   std::ifstream in(file, std::ios::binary);
   int lines = 0;
+  bool sawRefusal = false;
   for (std::string line; std::getline(in, line); ++lines) {
     const std::string decoded = logDecode(line).value_or(line);
+    sawRefusal = sawRefusal || decoded.find("parse_session_description_failed, description=control character") !=
+                                   std::string::npos;
     for (const std::string& secret : {kToken, wrong, std::string("4611731400430051336"), std::string("UDP/TLS"),
-                                      std::string("50123"), std::string("typ host")}) {
+                                      std::string("50123"), std::string("typ host"), std::string(kIcePassword)}) {
       EXPECT_EQ(decoded.find(secret), std::string::npos) << decoded;
     }
   }
   EXPECT_GT(lines, 3) << "the host's lines were written";
+  EXPECT_TRUE(sawRefusal) << "the refusal's line names its kind";
 }
 
 }  // namespace

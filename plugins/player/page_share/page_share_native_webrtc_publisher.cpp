@@ -351,7 +351,8 @@ void PageShareNativeWebRtcPublisher::EmitEvent(PageShareNativeWebRtcEvent event)
 }
 
 void PageShareNativeWebRtcPublisher::EmitError(const std::string& text) {
-  PLAYER_LOG(error, "[PageShare][NativeWebRTC] error session=%s detail=%s", sessionId_.c_str(), text.c_str());
+  PLAYER_LOG(error, "[PageShare][NativeWebRTC] error session=%s detail=%s", sessionId_.c_str(),
+             WithoutDescriptionLine(text).c_str());
   PageShareNativeWebRtcEvent event = EventOf("error");
   event.error = text;
   EmitEvent(std::move(event));

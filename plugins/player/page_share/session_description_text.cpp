@@ -1,5 +1,7 @@
 #include "page_share/session_description_text.h"
 
+#include <string_view>
+
 namespace app_player_desktop {
 
 std::string WithCrLfEnd(std::string sdp) {
@@ -13,6 +15,19 @@ std::string WithCrLfEnd(std::string sdp) {
     sdp += "\r\n";
   }
   return sdp;
+}
+
+std::string WithoutDescriptionLine(const std::string& error) {
+  constexpr std::string_view kLine = ": line=";
+  constexpr std::string_view kDescription = ", description=";
+  const size_t line = error.find(kLine);
+  if (line == std::string::npos) return error;
+  // The description is the text's last part and one of the layer's own words; a quoted
+  // line that holds the same marker comes before it.
+  const size_t description = error.rfind(kDescription);
+  std::string kept = error.substr(0, line);
+  if (description != std::string::npos && description > line) kept += error.substr(description);
+  return kept;
 }
 
 }  // namespace app_player_desktop

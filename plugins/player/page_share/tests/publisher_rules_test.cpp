@@ -6,6 +6,7 @@
 #include "page_share/page_share_native_webrtc_publisher.h"
 #include "page_share/session_description_text.h"
 #include "page_share_fakes.h"
+#include "stdout_capture.h"
 
 namespace page_share_test {
 namespace {
@@ -40,6 +41,23 @@ TEST(SessionDescriptionTextTest, EndsInExactlyOneCrLf) {
       {"v=0\ns=-", "v=0\ns=-\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(app_player_desktop::WithCrLfEnd(c.in), c.out) << c.in;
+}
+
+TEST(SessionDescriptionTextTest, ALoggedErrorLeavesTheQuotedLineOut) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"parse_session_description_failed: line=a=ice-pwd:S3cr3t, description=control character",
+       "parse_session_description_failed, description=control character"},
+      {"parse_session_description_failed: line=a=x:, description=y, description=not a type=value line",
+       "parse_session_description_failed, description=not a type=value line"},
+      {"parse_session_description_failed: line=a=fingerprint:sha-256 AB", "parse_session_description_failed"},
+      {"parse_session_description_failed, description=no origin line",
+       "parse_session_description_failed, description=no origin line"},
+      {"set_remote_description_failed", "set_remote_description_failed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app_player_desktop::WithoutDescriptionLine(c.in), c.out) << c.in;
 }
 
 TEST_F(PublisherRulesTest, EveryFailedCreationClosesEmitsItsCodeAndKeepsNothing) {
@@ -116,9 +134,20 @@ TEST_F(PublisherRulesTest, AnUnparsableOfferOrAnswerIsOneParseError) {
   EXPECT_FALSE(publisher->SetRemoteAnswer("not an answer"));
   EXPECT_EQ(events.count("error"), 2);
   EXPECT_EQ(events.all().back().error.rfind("parse_session_description_failed", 0), 0u);
+  // The event quotes the viewer's bad line; the plugin's log line does not.
+  {
+    StdoutCapture log;
+    EXPECT_FALSE(publisher->SetRemoteAnswer("v=0\r\na=ice-pwd:S3cr3tPassw0rd\x01\r\n"));
+    const std::string written = log.finish();
+    EXPECT_NE(events.all().back().error.find("S3cr3tPassw0rd"), std::string::npos);
+    EXPECT_NE(written.find("error session=s1 detail=parse_session_description_failed, description=control character"),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(written.find("S3cr3tPassw0rd"), std::string::npos) << written;
+  }
   EXPECT_FALSE(publisher->SetRemoteAnswer(""));
   EXPECT_FALSE(publisher->SetRemoteOffer(""));
-  EXPECT_EQ(events.count("error"), 2) << "an empty text is refused without an event";
+  EXPECT_EQ(events.count("error"), 3) << "an empty text is refused without an event";
 }
 
 TEST_F(PublisherRulesTest, TheNewestSixtyFourEarlyCandidatesGoInOrderBeforeAnswerApplied) {

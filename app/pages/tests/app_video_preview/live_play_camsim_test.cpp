@@ -412,6 +412,63 @@ TEST_F(LivePlayCamsimTest, PageSceneLeasesCountOneRealScenePerPage) {
   EXPECT_EQ(leases->sceneCount(), 0u);
 }
 
+// An extension window's "createPageShare" on the real service: the window page's scene
+// is leased on the real compositor and the reply names its texture and the share's
+// invite; the same page again is refused as already shared, a window the service does not
+// know as unavailable (neither leases anything); the window's closing stops the share
+// for good and releases its scene.
+TEST_F(LivePlayCamsimTest, AnExtensionWindowsShareLeasesItsPageOnceAndEndsWithTheWindow) {
+  using Json = nlohmann::json;
+  LiveShareWorld share;
+  const page_share::PageShareWindowSceneSource window{3, 128, 64, layoutCode(LayoutMode::grid2x2), 1};
+  share.service->setWindowSceneSources([&](int64_t id) -> std::optional<page_share::PageShareWindowSceneSource> {
+    if (id == window.windowId) return window;
+    return std::nullopt;
+  });
+  world.pageShare = share.forThePage();
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  // The window's opening grows the live pool over its positions (as the window service does).
+  const auto grown = testsupport::awaitTask(player_binding::AppPlayerDesktop::instance().expandLiveSources(192));
+  ASSERT_TRUE(grown && grown->ok() && *grown->value);
+  PageShareCreateOptions options;
+  options.title = "Window share";
+  const Json data = options.toJson();
+  auto create = [&](LiveExtensionWindowContext& context) {
+    return testsupport::awaitTask(world.controller->pageShare()._createLiveExtensionPageShare(context, data))
+        .value_or(Json());
+  };
+  LiveExtensionWindowContext context(3, 128);
+  const Json first = create(context);
+  ASSERT_TRUE(first.value("success", false)) << first.dump();
+  const std::string id = first.value("sessionId", "");
+  EXPECT_GT(first.value("sceneTextureId", int64_t{0}), 0);
+  EXPECT_EQ(first.value("inviteCode", ""), share.service->getInviteCode(id).value_or("none"));
+  EXPECT_EQ(share.leases->sceneCount(), 1u);
+  const page_share::PageShareSession* session = share.service->findSession(id);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->source.type, page_share::PageShareSourceType::extensionWindow);
+  EXPECT_EQ(session->source.sourceWindowId, 3);
+  EXPECT_EQ(session->source.basePosition, 128);
+  EXPECT_EQ(session->source.page, 1);
+  EXPECT_EQ(session->sceneTextureId, first.value("sceneTextureId", int64_t{0}));
+
+  EXPECT_EQ(create(context), (Json{{"success", false},
+                                   {"errorCode", "pageAlreadyShared"},
+                                   {"error", "page share source page is already active"}}));
+  LiveExtensionWindowContext unknown(4, 192);
+  EXPECT_EQ(create(unknown), (Json{{"success", false}, {"error", "extension window is unavailable"}}));
+  EXPECT_EQ(share.service->sessions().size(), 1u);
+  EXPECT_EQ(share.leases->sceneCount(), 1u);
+
+  ASSERT_TRUE(testsupport::awaitTaskVoid(share.service->handleExtensionWindowClosing(window)));
+  session = share.service->findSession(id);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->status, page_share::PageShareSessionStatus::stopped);
+  EXPECT_EQ(session->stopReason, page_share::PageShareStopReason::sourceWindowClosed);
+  EXPECT_FALSE(share.service->canRestoreSession(*session)) << "its window is gone";
+  EXPECT_EQ(share.leases->sceneCount(), 0u);
+}
+
 
 TEST_F(LivePlayCamsimTest, ClickingARowsPictureStartsTheCameraAndTheRowSaysWatching) {
   ASSERT_TRUE(listAndConnect("CAM1"));

@@ -1,12 +1,13 @@
-// A shared live page end to end, in the test's own network namespace: camsim's NVR plays
-// channel 2 on the live page (real sessions, the real player plugin and compositor under
-// the test display), the page is shared through the real share service, its publisher
-// is the media host's over the player plugin's native WebRTC publisher, and a WebRTC
-// viewer of the test on loopback plays the LAN host's part with the receiver's token.
-// The receiver's approved talk opens the NVR's channel 2, the viewer's sound arrives
-// there as talk packets, and the stop closes the channel and ends the packets. Neither
-// the app's log nor the plugin's lines hold a description, a candidate, the token or the
-// invite code.
+// A shared live page end to end, in the test's own network namespace: camsim's devices
+// play on the live page (real sessions, the real player plugin and compositor under the
+// test display), the page is shared through the real share service, its publisher is the
+// media host's over the player plugin's native WebRTC publisher, and a WebRTC viewer of
+// the test on loopback plays the LAN host's part with the receiver's token.
+// - NVR channel 2: the receiver's approved talk opens the channel, the viewer's sound
+//   arrives there as talk packets, and the stop closes the channel and ends the packets;
+//   neither the app's log nor the plugin's lines hold a description, a candidate, the
+//   token or the invite code.
+// - A camera: the receiver's approved listening brings the camera's tone to the viewer.
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "device/commands/status_command.h"
 #include "drop_selection_world.h"
 #include "live_camsim_suite.h"
 #include "live_share_fixture.h"
@@ -79,16 +81,103 @@ class PluginLines {
   StdoutCapture capture_;
 };
 
+// The test's LAN host for one share: starts the receiver's publisher on the media host,
+// answers its offer with a webrtcbin viewer (which also sends sound) and relays the
+// candidates both ways, with the receiver's id and token.
+class ViewerLink {
+ public:
+  ViewerLink(page_share::PageShareMediaHostService& host, LiveShareWorld& share, std::string sessionId)
+      : host_(host), share_(share), sessionId_(std::move(sessionId)) {}
+  ~ViewerLink() {
+    (void)testsupport::awaitTaskVoid(host_.stopPublisher(sessionId_));
+    if (viewer) viewer->close();
+  }
+
+  // Up to "connected" and the first picture of the page; failures are the test's.
+  void connect() {
+    const std::string receiverId = share_.receiver.receiverId;
+    const page_share::PageShareSession* session = share_.service->findSession(sessionId_);
+    ASSERT_NE(session, nullptr);
+    ASSERT_FALSE(share_.accessToken.empty());
+    const auto started = testsupport::awaitTask(host_.startPublisher(
+        share_.accessToken, receiverId, [this](const Json& m) { toReceiver.push_back(m); }, *session));
+    ASSERT_TRUE(started && started->ok()) << (started ? started->errorMessage : "no answer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messagesOf("webrtcOffer").empty(); }, kWaitMs));
+    const Json offered = messagesOf("webrtcOffer").front();
+    EXPECT_EQ(offered.value("receiverId", ""), receiverId);
+    EXPECT_EQ(offered.value("accessToken", ""), share_.accessToken);
+    offer = offered.value("sdp", "");
+    const auto factory = rtc::makePeerFactory();
+    ASSERT_NE(factory, nullptr);
+    viewer = rtc_test::TestViewer::create(*factory, true);
+    ASSERT_NE(viewer, nullptr);
+    const auto answered = viewer->answer(offer, kSignalling);
+    ASSERT_TRUE(answered);
+    answer = *answered;
+    const auto applied = testsupport::awaitTask(host_.handleAnswer(share_.accessToken, receiverId, answer, sessionId_));
+    ASSERT_TRUE(applied && applied->ok()) << (applied ? applied->errorMessage : "no answer");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      pump();
+      return viewer->waitConnected(0ms);
+    }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      pump();
+      return viewer->frames() > 0;
+    }, kWaitMs)) << "the shared page reaches the viewer";
+  }
+
+  std::vector<Json> messagesOf(const std::string& type) const {
+    std::vector<Json> found;
+    for (const Json& m : toReceiver) {
+      if (m.value("type", "") == type) found.push_back(m);
+    }
+    return found;
+  }
+
+  std::vector<Json> toReceiver;  // what the host sends the receiver
+  std::shared_ptr<rtc_test::TestViewer> viewer;
+  std::string offer;
+  std::string answer;
+
+ private:
+  static constexpr int kWaitMs = static_cast<int>(std::chrono::milliseconds(kSignalling).count());
+
+  // The new candidates of each side to the other.
+  void pump() {
+    const std::vector<Json> candidates = messagesOf("webrtcCandidate");
+    for (; relayed_ < candidates.size(); ++relayed_) {
+      const Json& c = candidates[relayed_];
+      (void)viewer->addCandidate({c.value("candidate", ""), c.value("sdpMid", ""), c.value("sdpMLineIndex", 0)});
+    }
+    for (const rtc::IceCandidate& c : viewer->takeCandidates()) {
+      const auto taken = testsupport::awaitTask(host_.handleCandidate(
+          share_.accessToken, c.candidate, share_.receiver.receiverId, c.sdpMLineIndex, c.sdpMid, sessionId_));
+      EXPECT_TRUE(taken && taken->ok());
+    }
+  }
+
+  page_share::PageShareMediaHostService& host_;
+  LiveShareWorld& share_;
+  const std::string sessionId_;
+  size_t relayed_ = 0;
+};
+
 class ShareChainCamsimTest : public LiveCamsimSuite {
  protected:
   static void SetUpTestSuite() {
     if (!rtc_test::insidePrivateNetwork()) return;
-    startWorld({{{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}}, registerLoopbackPlayer);
+    nlohmann::json toneCamera = camera("CAM3");
+    toneCamera["status"] = {{"support_g711a", 1}};
+    toneCamera["media"]["tone_hz"] = kCameraToneHz;
+    startWorld({{{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}, toneCamera},
+               registerLoopbackPlayer);
   }
   void SetUp() override {
     RTC_REQUIRE_PRIVATE_NETWORK();
     LiveCamsimSuite::SetUp();
   }
+
+  static constexpr int kCameraToneHz = 700;
 
   static size_t talkPackets(int channel) {
     size_t n = 0;
@@ -104,6 +193,9 @@ class ShareChainCamsimTest : public LiveCamsimSuite {
     }
     return n;
   }
+
+  page_share::PageShareNativeVideoBridge bridge;
+  std::shared_ptr<page_share::PageShareMediaHostService> host = page_share::PageShareMediaHostService::create(bridge);
 };
 
 TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughThePublisherAndTheStopClosesIt) {
@@ -113,13 +205,6 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
 
   listNvrWithChannels("NVR1", 0, 4);
   ASSERT_TRUE(connectListed("NVR1"));
-  std::vector<Json> toReceiver;  // what the host sends the receiver
-  page_share::PageShareNativeVideoBridge bridge;
-  const auto host = page_share::PageShareMediaHostService::create(bridge);
-  struct StopPublishers {
-    ~StopPublishers() { (void)testsupport::awaitTaskVoid(host.stopAll()); }
-    page_share::PageShareMediaHostService& host;
-  } stopPublishers{*host};
   LiveShareWorld share(host.get());
   world.pageShare = share.forThePage();
   ASSERT_NO_FATAL_FAILURE(startLivePage());
@@ -137,78 +222,26 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
     return cell(position) > 1 && control && control->isPlaying.value();
   }, 15000));
 
-  // The share and its receiver; the test's LAN host starts the receiver's publisher.
   const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, false, true);
   ASSERT_FALSE(shared.empty());
   ASSERT_EQ(share.lastTargets.size(), 1u);
   const PageShareDeviceTarget target = share.lastTargets[0];
   ASSERT_EQ(target.targetId(), std::to_string(position) + ":NVR1:2");
-  const std::string receiverId = share.receiver.receiverId;
-  const std::string token = share.accessToken;
-  ASSERT_FALSE(token.empty());
-  const page_share::PageShareSession* session = share.service->findSession(shared);
-  ASSERT_NE(session, nullptr);
-  const auto started = testsupport::awaitTask(
-      host->startPublisher(token, receiverId, [&](const Json& m) { toReceiver.push_back(m); }, *session));
-  ASSERT_TRUE(started && started->ok()) << (started ? started->errorMessage : "no answer");
-
-  const auto messagesOf = [&](const std::string& type) {
-    std::vector<Json> found;
-    for (const Json& m : toReceiver) {
-      if (m.value("type", "") == type) found.push_back(m);
-    }
-    return found;
-  };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !messagesOf("webrtcOffer").empty(); }, int(kSignalling.count() * 1000)));
-  const Json offer = messagesOf("webrtcOffer").front();
-  EXPECT_EQ(offer.value("receiverId", ""), receiverId);
-  EXPECT_EQ(offer.value("accessToken", ""), token);
-  const std::string offerSdp = offer.value("sdp", "");
-  const auto factory = rtc::makePeerFactory();
-  ASSERT_NE(factory, nullptr);
-  const auto viewer = rtc_test::TestViewer::create(*factory, true);
-  ASSERT_NE(viewer, nullptr);
-  const auto answer = viewer->answer(offerSdp, kSignalling);
-  ASSERT_TRUE(answer);
-  const auto applied = testsupport::awaitTask(host->handleAnswer(token, receiverId, *answer, shared));
-  ASSERT_TRUE(applied && applied->ok()) << (applied ? applied->errorMessage : "no answer");
-
-  // Candidates both ways until the viewer is connected.
-  size_t relayed = 0;
-  const auto pump = [&] {
-    const std::vector<Json> candidates = messagesOf("webrtcCandidate");
-    for (; relayed < candidates.size(); ++relayed) {
-      const Json& c = candidates[relayed];
-      (void)viewer->addCandidate(
-          {c.value("candidate", ""), c.value("sdpMid", ""), c.value("sdpMLineIndex", 0)});
-    }
-    for (const rtc::IceCandidate& c : viewer->takeCandidates()) {
-      const auto taken = testsupport::awaitTask(
-          host->handleCandidate(token, c.candidate, receiverId, c.sdpMLineIndex, c.sdpMid, shared));
-      EXPECT_TRUE(taken && taken->ok());
-    }
-  };
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    pump();
-    return viewer->waitConnected(0ms);
-  }, int(kSignalling.count() * 1000)));
-  EXPECT_TRUE(QTest::qWaitFor([&] {
-    pump();
-    return viewer->frames() > 0;
-  }, int(kSignalling.count() * 1000)))
-      << "the shared page reaches the viewer";
+  auto link = std::make_unique<ViewerLink>(*host, share, shared);
+  ASSERT_NO_FATAL_FAILURE(link->connect());
+  rtc_test::TestViewer& viewer = *link->viewer;
 
   // Nothing reaches the NVR before the sender approves the talk.
   const std::string open = R"({"live_talk":{"start":1,"chn":2}})";
   const std::string close = R"({"live_talk":{"start":0,"chn":2}})";
-  viewer->sendTone(1000, 300ms);
+  viewer.sendTone(1000, 300ms);
   QTest::qWait(300);
   EXPECT_EQ(talkPackets(2), 0u);
   EXPECT_EQ(nvrTalkCommands(open), 0u);
 
   ASSERT_TRUE(share.approve(LiveShareWorld::Kind::talk, shared, target));
   ASSERT_TRUE(QTest::qWaitFor([&] { return nvrTalkCommands(open) == 1; }, 5000)) << "channel 2's talk path opened";
-  viewer->sendTone(1000, 1200ms);
+  viewer.sendTone(1000, 1200ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return talkPackets(2) >= 5; }, 10000)) << talkPackets(2) << " talk packets";
   for (const auto& entry : camsim_->readLog()) {
     if (entry.value("event", "") == "talk") {
@@ -220,7 +253,7 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   ASSERT_TRUE(QTest::qWaitFor([&] { return nvrTalkCommands(close) == 1; }, 5000));
   QTest::qWait(500);  // the packets under way arrive
   const size_t talked = talkPackets(2);
-  viewer->sendTone(1000, 600ms);
+  viewer.sendTone(1000, 600ms);
   QTest::qWait(300);
   EXPECT_EQ(talkPackets(2), talked) << "after the stop the viewer's sound goes nowhere";
   bool closed = false;
@@ -229,18 +262,16 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   }
   EXPECT_TRUE(closed) << "camsim closed the channel that was open";
 
-  ASSERT_TRUE(testsupport::awaitTaskVoid(host->stopPublisher(shared)));
-  viewer->close();
-  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1")).value_or(false));
-
   // No secret of the share in either log.
-  std::vector<std::string> secrets{token, share.inviteCode, "a=ice-pwd", "a=fingerprint", "m=audio", "candidate:",
-                                   "typ host"};
-  for (const std::string& sdp : {offerSdp, *answer}) {
+  std::vector<std::string> secrets{share.accessToken, share.inviteCode, "a=ice-pwd", "a=fingerprint", "m=audio",
+                                   "candidate:", "typ host"};
+  for (const std::string& sdp : {link->offer, link->answer}) {
     for (const char* prefix : {"a=ice-ufrag:", "a=ice-pwd:", "a=fingerprint:"}) {
       for (const std::string& value : lineValues(sdp, prefix)) secrets.push_back(value);
     }
   }
+  link.reset();  // the publisher's stop is logged too
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1")).value_or(false));
   ASSERT_GT(secrets.size(), 9u) << "the descriptions had their credentials";
   const std::string plugin = pluginLines.text();
   const std::string appLog = KQLog::logFile();
@@ -256,6 +287,45 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
     EXPECT_EQ(decoded.find(secret), std::string::npos) << "app log holds " << secret;
   }
   if (HasFailure()) std::cout << "--- app log ---\n" << decoded;
+}
+
+// The camera's sound through the live page's device player to the viewer: nothing of
+// its tone before the sender approves the listening, then the tone (and not the viewer's
+// own) in what the viewer hears.
+TEST_F(ShareChainCamsimTest, AViewersApprovedListeningBringsItTheCamerasTone) {
+  auto session = listAndConnect("CAM3");
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(testsupport::awaitTask(session->layer<device::StatusCommand>()->getStatus(false)).value_or(nullptr));
+  LiveShareWorld share(host.get());
+  world.pageShare = share.forThePage();
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
+  ASSERT_TRUE(startLive("CAM3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto control = livePageSync->getVideoControlState(0, cell(0));
+    return cell(0) > 1 && control && control->isPlaying.value();
+  }, 10000));
+
+  const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, true, false);
+  ASSERT_FALSE(shared.empty());
+  ASSERT_EQ(share.lastTargets.size(), 1u);
+  const PageShareDeviceTarget target = share.lastTargets[0];
+  ASSERT_EQ(target.targetId(), "0:CAM3:0");
+  ViewerLink link(*host, share, shared);
+  ASSERT_NO_FATAL_FAILURE(link.connect());
+  rtc_test::TestViewer& viewer = *link.viewer;
+  viewer.sendTone(1000, 500ms);
+  EXPECT_LT(viewer.toneLevel(kCameraToneHz), 0.002) << "no camera sound before the approval";
+
+  ASSERT_TRUE(share.approve(LiveShareWorld::Kind::listening, shared, target));
+  EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=7&")) << "the camera's sound started";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.toneLevel(kCameraToneHz) > 0.01; }, 10000))
+      << "the viewer hears the camera: " << viewer.toneLevel(kCameraToneHz);
+  EXPECT_GT(viewer.toneLevel(kCameraToneHz), 4 * viewer.toneLevel(1000)) << "and not its own sound";
+  ASSERT_TRUE(share.stop(LiveShareWorld::Kind::listening, shared));
+  EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=16&")) << "and its stop stopped it";
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM3")));
 }
 
 }  // namespace

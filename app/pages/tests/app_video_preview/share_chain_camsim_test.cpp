@@ -7,7 +7,8 @@
 //   arrives there as talk packets, and the stop closes the channel and ends the packets;
 //   neither the app's log nor the plugin's lines hold a description, a candidate, the
 //   token or the invite code.
-// - A camera: the receiver's approved listening brings the camera's tone to the viewer.
+// - A camera: the receiver's approved listening brings the camera's tone to the viewer;
+//   the page's own talk takes the camera's talk from the share and the receiver is told once.
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -325,6 +326,57 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedListeningBringsItTheCamerasTone) {
   EXPECT_GT(viewer.toneLevel(kCameraToneHz), 4 * viewer.toneLevel(1000)) << "and not its own sound";
   ASSERT_TRUE(share.stop(LiveShareWorld::Kind::listening, shared));
   EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=16&")) << "and its stop stopped it";
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM3")));
+}
+
+// The page's own talk takes the camera's talk from the share: the device player tells the
+// publisher, the host tells the receiver once ("talkPreempted" with the target's id), and
+// the share's talk ends in the service.
+TEST_F(ShareChainCamsimTest, ThePagesOwnTalkTakesTheCameraFromTheShareAndTheReceiverIsToldOnce) {
+  auto session = listAndConnect("CAM3");
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(testsupport::awaitTask(session->layer<device::StatusCommand>()->getStatus(false)).value_or(nullptr));
+  LiveShareWorld share(host.get());
+  world.pageShare = share.forThePage();
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
+  ASSERT_TRUE(startLive("CAM3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto control = livePageSync->getVideoControlState(0, cell(0));
+    return cell(0) > 1 && control && control->isPlaying.value();
+  }, 10000));
+  const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, false, true);
+  ASSERT_FALSE(shared.empty());
+  ASSERT_EQ(share.lastTargets.size(), 1u);
+  const PageShareDeviceTarget target = share.lastTargets[0];
+  ViewerLink link(*host, share, shared);
+  ASSERT_NO_FATAL_FAILURE(link.connect());
+  ASSERT_TRUE(share.approve(LiveShareWorld::Kind::talk, shared, target));
+  const auto cameraTalk = [] {
+    size_t n = 0;
+    for (const auto& entry : camsim_->readLog()) {
+      n += entry.value("event", "") == "talk" && entry.value("device", "") == "CAM3" ? 1 : 0;
+    }
+    return n;
+  };
+  link.viewer->sendTone(1000, 600ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cameraTalk() >= 3; }, 10000)) << "the share talks to the camera";
+
+  // The page's talk button (its microphone may be missing here: the takeover comes first).
+  ASSERT_TRUE(session->clientPtr());
+  const int64_t client = *session->clientPtr();
+  (void)testsupport::awaitTask(controller.sound().switchInputAudio(client, "CAM3", true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !link.messagesOf("talkPreempted").empty(); }, 5000));
+  EXPECT_EQ(link.messagesOf("talkPreempted").front().value("targetId", ""), target.targetId());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !share.service->activeTalkTargetFor(shared, share.receiver.receiverId); },
+                              5000))
+      << "the share no longer talks";
+  (void)testsupport::awaitTask(controller.sound().switchInputAudio(client, "CAM3", false));
+  (void)testsupport::awaitTask(controller.sound().switchInputAudio(client, "CAM3", true));
+  QTest::qWait(500);
+  EXPECT_EQ(link.messagesOf("talkPreempted").size(), 1u) << "told once";
+  (void)testsupport::awaitTask(controller.sound().switchInputAudio(client, "CAM3", false));
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM3")));
 }
 

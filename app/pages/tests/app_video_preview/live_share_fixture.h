@@ -56,14 +56,18 @@ struct LiveShareWorld {
   // What the live page is given as its page-share sessions.
   std::shared_ptr<PageShareSessionService> forThePage() { return std::make_shared<LivePageShareSessions>(*service); }
 
-  // A private share of the main window's page with the given sound rights, joined by the
-  // receiver; its id, empty when a step failed.
-  std::string shareAndJoin(int64_t layout, int64_t page, bool listen = true, bool talk = true) {
+  // A private share of the main window's page with the given sound rights (and password),
+  // joined by the receiver; its id, empty when a step failed.
+  std::string shareAndJoin(int64_t layout, int64_t page, bool listen = true, bool talk = true,
+                           std::optional<std::string> password = std::nullopt) {
     PageShareCreateOptions options;
     options.title = "Live page share";
     options.permissions.listenDeviceAudio = listen;
     options.permissions.requestTalkToDevice = talk;
-    const auto created = testsupport::awaitTask(service->createMainWindowShare(options, layout, page));
+    options.requiresPassword = password.has_value();
+    options.password = password;
+    const auto created =
+        testsupport::awaitTask(service->createMainWindowShare(options, layout, page), std::chrono::seconds(30));
     if (!created || !created->ok()) {
       ADD_FAILURE() << "share: " << (created ? created->errorMessage : "no answer");
       return {};
@@ -72,7 +76,8 @@ struct LiveShareWorld {
     page_share::PageShareJoinRequest request;
     request.receiver = receiver;
     request.inviteCode = service->getInviteCode(id);
-    const auto joined = testsupport::awaitTask(service->requestJoin(request));
+    request.password = password;
+    const auto joined = testsupport::awaitTask(service->requestJoin(request), std::chrono::seconds(30));
     if (!joined || joined->status != page_share::PageShareJoinStatus::accepted) {
       ADD_FAILURE() << "join refused";
       return {};

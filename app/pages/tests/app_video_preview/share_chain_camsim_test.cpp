@@ -6,7 +6,7 @@
 // - NVR channel 2: the receiver's approved talk opens the channel, the viewer's sound
 //   arrives there as talk packets, and the stop closes the channel and ends the packets;
 //   neither the app's log nor the plugin's lines hold a description, a candidate, the
-//   token or the invite code.
+//   token, the password, the invite code or its secret.
 // - A camera: the receiver's approved listening brings the camera's tone to the viewer;
 //   the page's own talk takes the camera's talk from the share and the receiver is told once.
 #include <QTemporaryDir>
@@ -30,6 +30,7 @@
 #include "model/view_model/device_model.h"
 #include "netns_main.h"
 #include "page_share/native_page_share_factory.h"
+#include "page_share/page_share_invite_code.h"
 #include "page_share/page_share_media_host_service.h"
 #include "page_share/page_share_native_video_bridge.h"
 #include "plugin/desk_player_plugin.h"
@@ -223,11 +224,14 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
     return cell(position) > 1 && control && control->isPlaying.value();
   }, 15000));
 
-  const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, false, true);
+  const std::string password = "Chain-Password-31";
+  const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, false, true, password);
   ASSERT_FALSE(shared.empty());
   ASSERT_EQ(share.lastTargets.size(), 1u);
   const PageShareDeviceTarget target = share.lastTargets[0];
   ASSERT_EQ(target.targetId(), std::to_string(position) + ":NVR1:2");
+  const auto invite = page_share::PageShareInviteCodec::tryDecode(share.inviteCode);
+  ASSERT_TRUE(invite);
   auto link = std::make_unique<ViewerLink>(*host, share, shared);
   ASSERT_NO_FATAL_FAILURE(link->connect());
   rtc_test::TestViewer& viewer = *link->viewer;
@@ -264,8 +268,8 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   EXPECT_TRUE(closed) << "camsim closed the channel that was open";
 
   // No secret of the share in either log.
-  std::vector<std::string> secrets{share.accessToken, share.inviteCode, "a=ice-pwd", "a=fingerprint", "m=audio",
-                                   "candidate:", "typ host"};
+  std::vector<std::string> secrets{share.accessToken, share.inviteCode, invite->inviteSecret, password, "a=ice-pwd",
+                                   "a=fingerprint", "m=audio", "candidate:", "typ host"};
   for (const std::string& sdp : {link->offer, link->answer}) {
     for (const char* prefix : {"a=ice-ufrag:", "a=ice-pwd:", "a=fingerprint:"}) {
       for (const std::string& value : lineValues(sdp, prefix)) secrets.push_back(value);
@@ -273,7 +277,7 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   }
   link.reset();  // the publisher's stop is logged too
   ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1")).value_or(false));
-  ASSERT_GT(secrets.size(), 9u) << "the descriptions had their credentials";
+  ASSERT_GT(secrets.size(), 11u) << "the descriptions had their credentials";
   const std::string plugin = pluginLines.text();
   const std::string appLog = KQLog::logFile();
   KQLog::shutdown();

@@ -9,7 +9,12 @@
 //   token, the password, the invite code or its secret.
 // - A camera: the receiver's approved listening brings the camera's tone to the viewer;
 //   the page's own talk takes the camera's talk from the share and the receiver is told once.
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <set>
 
 #include <chrono>
 #include <fstream>
@@ -21,6 +26,7 @@
 
 #include "device/commands/status_command.h"
 #include "drop_selection_world.h"
+#include "layout_geometry/layout_geometry.h"
 #include "live_camsim_suite.h"
 #include "live_share_fixture.h"
 #include "logging/kq_log.h"
@@ -37,6 +43,7 @@
 #include "plugin/player_services.h"
 #include "stdout_capture.h"
 #include "test_viewer.h"
+#include "widget_grab.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -67,6 +74,34 @@ std::vector<std::string> lineValues(const std::string& sdp, const std::string& p
     if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size()) values.push_back(line.substr(prefix.size()));
   }
   return values;
+}
+
+// The viewer's decoded page as a grey PNG in the test's screenshot folder.
+void savePicture(const rtc_test::DecodedPicture& picture, const QString& name) {
+  if (picture.luma.empty()) return;
+  QImage image(picture.width, picture.height, QImage::Format_Grayscale8);
+  for (int y = 0; y < picture.height; ++y) {
+    std::memcpy(image.scanLine(y), picture.luma.data() + static_cast<size_t>(y) * picture.width,
+                static_cast<size_t>(picture.width));
+  }
+  EXPECT_TRUE(image.save(QDir(testsupport::screenshotFolder()).filePath(name + ".png"), "PNG"));
+}
+
+// How many grey levels (of ten) a row across the middle of a cell of the decoded page
+// holds: camsim's colour bars give many, an empty cell one or two.
+size_t greyLevelsInCell(const rtc_test::DecodedPicture& picture, int layout, int cell) {
+  layout_geometry::Rect rect;
+  if (picture.luma.empty() || !layout_geometry::CellRect(layout, cell, static_cast<float>(picture.width),
+                                                          static_cast<float>(picture.height), &rect)) {
+    return 0;
+  }
+  std::set<int> levels;
+  const int y = static_cast<int>(rect.y + rect.h * 0.5f);
+  for (int i = 1; i < 32; ++i) {
+    const int x = static_cast<int>(rect.x + rect.w * static_cast<float>(i) / 32.0f);
+    levels.insert(picture.luma[static_cast<size_t>(y) * picture.width + x] / 26);
+  }
+  return levels.size();
 }
 
 // The plugin's log lines (it writes them to standard output) while it lives; shown again
@@ -235,6 +270,13 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   auto link = std::make_unique<ViewerLink>(*host, share, shared);
   ASSERT_NO_FATAL_FAILURE(link->connect());
   rtc_test::TestViewer& viewer = *link->viewer;
+  // The shared page, as the viewer decodes it: the NVR's channel in its cell.
+  ASSERT_TRUE(viewer.waitFrames(10, kSignalling));
+  const rtc_test::DecodedPicture page = viewer.lastPicture();
+  savePicture(page, "viewer_page_nvr_channel_2");
+  const int layout = layoutCode(LayoutMode::grid3x3);
+  EXPECT_GE(greyLevelsInCell(page, layout, position), 4u) << "the channel's picture in cell " << position;
+  EXPECT_LE(greyLevelsInCell(page, layout, (position + 1) % 9), 2u) << "an empty cell";
 
   // Nothing reaches the NVR before the sender approves the talk.
   const std::string open = R"({"live_talk":{"start":1,"chn":2}})";

@@ -447,8 +447,8 @@ TEST(PageShareMediaHostTest, TheAppLogHoldsNoDescriptionCandidateOrToken) {
       (void)testsupport::awaitTask(host.handleRenegotiationOffer(token, "receiver-1", sdp, "s1"));
     }
     // The native side's refusal of a description quotes its bad line.
-    const std::string refused =
-        "parse_session_description_failed: line=a=ice-pwd:" + std::string(kIcePassword) + ", description=control character";
+    const std::string refused = "parse_session_description_failed: line=a=ice-pwd:" + std::string(kIcePassword) +
+                                ", description=control character";
     world.emitEvents({EncodableValue(event("s1", "offer", {{S("sdp"), S(sdp)}})),
                       EncodableValue(event("s1", "candidate", {{S("candidate"), S(candidate)}})),
                       EncodableValue(event("s1", "renegotiationAnswer", {{S("sdp"), S(sdp)}})),
@@ -465,8 +465,8 @@ TEST(PageShareMediaHostTest, TheAppLogHoldsNoDescriptionCandidateOrToken) {
   bool sawRefusal = false;
   for (std::string line; std::getline(in, line); ++lines) {
     const std::string decoded = logDecode(line).value_or(line);
-    sawRefusal = sawRefusal || decoded.find("parse_session_description_failed, description=control character") !=
-                                   std::string::npos;
+    sawRefusal = sawRefusal ||
+                 decoded.find("parse_session_description_failed, description=control character") != std::string::npos;
     for (const std::string& secret : {kToken, wrong, std::string("4611731400430051336"), std::string("UDP/TLS"),
                                       std::string("50123"), std::string("typ host"), std::string(kIcePassword)}) {
       EXPECT_EQ(decoded.find(secret), std::string::npos) << decoded;

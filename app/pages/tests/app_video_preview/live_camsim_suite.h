@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QCoroTask>
+#include <QImage>
 #include <QTest>
 #include <chrono>
 #include <cstdlib>

@@ -469,7 +469,6 @@ TEST_F(LivePlayCamsimTest, AnExtensionWindowsShareLeasesItsPageOnceAndEndsWithTh
   EXPECT_EQ(share.leases->sceneCount(), 0u);
 }
 
-
 TEST_F(LivePlayCamsimTest, ClickingARowsPictureStartsTheCameraAndTheRowSaysWatching) {
   ASSERT_TRUE(listAndConnect("CAM1"));
   auto& list = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());

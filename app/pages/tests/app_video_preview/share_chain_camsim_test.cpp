@@ -92,7 +92,7 @@ void savePicture(const rtc_test::DecodedPicture& picture, const QString& name) {
 size_t greyLevelsInCell(const rtc_test::DecodedPicture& picture, int layout, int cell) {
   layout_geometry::Rect rect;
   if (picture.luma.empty() || !layout_geometry::CellRect(layout, cell, static_cast<float>(picture.width),
-                                                          static_cast<float>(picture.height), &rect)) {
+                                                         static_cast<float>(picture.height), &rect)) {
     return 0;
   }
   std::set<int> levels;
@@ -153,14 +153,19 @@ class ViewerLink {
     answer = *answered;
     const auto applied = testsupport::awaitTask(host_.handleAnswer(share_.accessToken, receiverId, answer, sessionId_));
     ASSERT_TRUE(applied && applied->ok()) << (applied ? applied->errorMessage : "no answer");
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      pump();
-      return viewer->waitConnected(0ms);
-    }, kWaitMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      pump();
-      return viewer->frames() > 0;
-    }, kWaitMs)) << "the shared page reaches the viewer";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          pump();
+          return viewer->waitConnected(0ms);
+        },
+        kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          pump();
+          return viewer->frames() > 0;
+        },
+        kWaitMs))
+        << "the shared page reaches the viewer";
   }
 
   std::vector<Json> messagesOf(const std::string& type) const {
@@ -254,10 +259,12 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
   ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVR1", 0b100, 0)).value_or(false));
   const int position = controller.state().previewPos.at("NVR1").at(2);
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    auto control = livePageSync->getVideoControlState(0, cell(position));
-    return cell(position) > 1 && control && control->isPlaying.value();
-  }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto control = livePageSync->getVideoControlState(0, cell(position));
+        return cell(position) > 1 && control && control->isPlaying.value();
+      },
+      15000));
 
   const std::string password = "Chain-Password-31";
   const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, false, true, password);
@@ -310,8 +317,8 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   EXPECT_TRUE(closed) << "camsim closed the channel that was open";
 
   // No secret of the share in either log.
-  std::vector<std::string> secrets{share.accessToken, share.inviteCode, invite->inviteSecret, password, "a=ice-pwd",
-                                   "a=fingerprint", "m=audio", "candidate:", "typ host"};
+  std::vector<std::string> secrets{share.accessToken, share.inviteCode, invite->inviteSecret, password,  "a=ice-pwd",
+                                   "a=fingerprint",   "m=audio",        "candidate:",         "typ host"};
   for (const std::string& sdp : {link->offer, link->answer}) {
     for (const char* prefix : {"a=ice-ufrag:", "a=ice-pwd:", "a=fingerprint:"}) {
       for (const std::string& value : lineValues(sdp, prefix)) secrets.push_back(value);
@@ -349,10 +356,12 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedListeningBringsItTheCamerasTone) {
   auto& controller = *world.controller;
   controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
   ASSERT_TRUE(startLive("CAM3"));
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    auto control = livePageSync->getVideoControlState(0, cell(0));
-    return cell(0) > 1 && control && control->isPlaying.value();
-  }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto control = livePageSync->getVideoControlState(0, cell(0));
+        return cell(0) > 1 && control && control->isPlaying.value();
+      },
+      10000));
 
   const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, true, false);
   ASSERT_FALSE(shared.empty());
@@ -388,10 +397,12 @@ TEST_F(ShareChainCamsimTest, ThePagesOwnTalkTakesTheCameraFromTheShareAndTheRece
   auto& controller = *world.controller;
   controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
   ASSERT_TRUE(startLive("CAM3"));
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    auto control = livePageSync->getVideoControlState(0, cell(0));
-    return cell(0) > 1 && control && control->isPlaying.value();
-  }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto control = livePageSync->getVideoControlState(0, cell(0));
+        return cell(0) > 1 && control && control->isPlaying.value();
+      },
+      10000));
   const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0, false, true);
   ASSERT_FALSE(shared.empty());
   ASSERT_EQ(share.lastTargets.size(), 1u);
@@ -415,8 +426,8 @@ TEST_F(ShareChainCamsimTest, ThePagesOwnTalkTakesTheCameraFromTheShareAndTheRece
   (void)testsupport::awaitTask(controller.sound().switchInputAudio(client, "CAM3", true));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !link.messagesOf("talkPreempted").empty(); }, 5000));
   EXPECT_EQ(link.messagesOf("talkPreempted").front().value("targetId", ""), target.targetId());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !share.service->activeTalkTargetFor(shared, share.receiver.receiverId); },
-                              5000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !share.service->activeTalkTargetFor(shared, share.receiver.receiverId); }, 5000))
       << "the share no longer talks";
   (void)testsupport::awaitTask(controller.sound().switchInputAudio(client, "CAM3", false));
   (void)testsupport::awaitTask(controller.sound().switchInputAudio(client, "CAM3", true));

@@ -145,6 +145,16 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
                                                                               std::vector<std::string> urls, bool isAov,
                                                                               bool useFfmpeg);
 
+  // The timeline's and the agent's replay at a moment (app_cloud_play_click.cpp).
+  // The offset into the entry at which its replay can start now; none for a preview-only
+  // entry, or for a moment of the file now playing that is not loaded yet.
+  QCoro::Task<std::optional<int>> resolveCloudTimelineClickOffset(std::shared_ptr<model::DeviceModel> device,
+                                                                  widgets::RecordFileTimeline entry, int offset);
+  // Selects the device for the agent's replay (its colour and its marks with a refresh);
+  // a failure when the selection is full. None when it is selected now.
+  std::optional<cloud_play::CloudReplayCommandResult> _ensureCloudReplayDeviceSelected(
+      std::shared_ptr<model::DeviceModel> device);
+
   // The covers (app_cloud_play_covers.cpp). One second after a replay started on a cell,
   // the player's snapshot of it becomes the device's (or NVR channel's) cloud cover.
   void updateCloudCover(std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel);
@@ -202,7 +212,8 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   bool subscribed() const { return stream_ != nullptr; }
 
  private:
-  friend class CloudDeviceListLogic;  // the mixin's operations run on this controller
+  friend class CloudDeviceListLogic;  // the mixins' operations run on this controller
+  friend class CloudVideoPanelLogic;
   widgets::DeviceVideoSyncService& sync() const;
   cloud_play::CloudDataOfDevice knownCloudData(const std::string& deviceId) const;
   std::shared_ptr<model::DeviceModel> listedDevice(const std::string& deviceId) const;

@@ -1,0 +1,405 @@
+// The cloud tab's video panel and its controller face: where a click may start inside
+// a recording, the timeline's hover and click, the grid's swap and layout pages, the
+// busy layer and the resume banner.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/coro.h"
+#include "core/fake_clock.h"
+#include "core/kv_store.h"
+#include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
+#include "core/secret_protector.h"
+#include "device/scoped_device_state.h"
+#include "engine/engine.h"
+#include "fake_player_channel.h"
+#include "model/records/cloud_video_group_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "pages/app_cloud_play/cloud_click_offset.h"
+#include "pages/app_cloud_play/cloud_video_panel/cloud_panel_overlays.h"
+#include "pages/app_cloud_play/cloud_video_panel/cloud_timeline_legend.h"
+#include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
+#include "platform/scoped_app_data.h"
+#include "platform/scoped_user_manager.h"
+#include "player_binding/app_player_desktop.h"
+#include "player_binding/video_control_state.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+#include "translations/tr.h"
+#include "video_grid/video_layout_manager.h"
+#include "widget_grab.h"
+#include "widgets/controls/app_layout_switcher.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+namespace cloud_video_panel_test {
+
+using std::chrono::milliseconds;
+using widgets::RecordFileTimeline;
+const QDate kPanelDay(2026, 3, 10);
+
+RecordFileTimeline entryOf(int start, int end, int duration = 0, double progress = 0.0) {
+  RecordFileTimeline entry;
+  entry.startTime = start;
+  entry.endTime = end;
+  entry.duration = duration;
+  entry.downloadProgress = progress;
+  entry.fileName = "20260310100000_100.kq";
+  return entry;
+}
+
+TEST(CloudClickOffsetTest, WhereAReplayCanStartInsideAnEntry) {
+  auto local = entryOf(0, 100);
+  local.usrData = std::make_shared<model::CloudVideoGroupModel>("CloudLocalFile", nlohmann::ordered_json::object());
+  auto downloaded = entryOf(0, 100);
+  downloaded.isDownload = true;
+  auto preview = entryOf(0, 100);
+  preview.previewOnly = true;
+  using Facts = cloud_play::ClickOffsetFacts;
+  const Facts none;
+  const Facts cached{.cachedCopy = true};
+  const Facts seeks{.supportTimeLine = true};
+  const Facts playing{.playingThisFile = true};
+  struct Row {
+    const char* what;
+    RecordFileTimeline entry;
+    int offset;
+    Facts facts;
+    std::optional<int> start;
+    bool asksCache;
+  };
+  const std::vector<Row> rows{
+      {"preview-only", preview, 50, seeks, std::nullopt, false},
+      {"below 1 s", entryOf(0, 100), 0, playing, 0, false},
+      {"negative", entryOf(0, 100), -20, seeks, 0, false},
+      {"local cloud file", local, 40, none, 40, false},
+      {"downloaded, beyond the end", downloaded, 400, none, 100, false},
+      {"cached copy", entryOf(0, 100), 40, cached, 40, true},
+      {"remote, not loaded", entryOf(0, 100), 40, none, 0, true},
+      {"remote, not loaded, playing", entryOf(0, 100), 40, playing, std::nullopt, true},
+      {"inside the loaded share", entryOf(0, 100, 0, 0.5), 50, playing, 50, true},
+      {"beyond the loaded share", entryOf(0, 100, 0, 0.5), 51, none, 0, true},
+      {"beyond the loaded share, playing", entryOf(0, 100, 0, 0.5), 51, playing, std::nullopt, true},
+      {"the page's download is further", entryOf(0, 100, 0, 0.1), 80, Facts{.downloadingShare = 0.85}, 80, true},
+      {"all loaded", entryOf(0, 100, 0, 1.0), 99, playing, 99, true},
+      {"the device seeks in remote files", entryOf(0, 100), 70, seeks, 70, true},
+      {"no span: the duration", entryOf(500, 500, 60), 90, seeks, 60, true},
+      {"no span and no duration", entryOf(500, 400, 0), 30, seeks, 30, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(cloud_play::resolveClickOffset(row.entry, row.offset, row.facts), row.start);
+    EXPECT_EQ(cloud_play::clickOffsetNeedsCachedCopyCheck(row.entry, row.offset), row.asksCache);
+  }
+}
+
+class CloudVideoPanelTest : public ::testing::Test {
+ protected:
+  CloudVideoPanelTest()
+      : preferences_(core::KvStore::open((dir_.path() + "/preferences.sqlite").toStdString())),
+        protector_(core::SecretProtector::open((dir_.path() + "/secret.key").toStdString())),
+        user_(preferences_.get(), protector_) {
+    EXPECT_TRUE(user_->login(7, "tester", "auth-key"));
+    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+    auto& locator = core::Locator::global();
+    locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    locator.put<widgets::DeviceVideoSyncService>(std::make_shared<widgets::DeviceVideoSyncService>(), {}, true);
+    for (const char* method :
+         {"initialOBS", "updateDeviceInfo", "quitCloudReplay", "setPause", "setLayoutType", "setPageId"})
+      player_.answer(method, engine::EncodableValue(true));
+    core::launch(facade_.initialOBS("", 1.0, "", "", 0, 0, 0), "player start");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return facade_.isInit().value_or(false); }, 5000));
+    player_.clear();
+    controller_ = std::make_unique<AppCloudPlayLogic>(&facade_);
+    controller_->state().selectDate.set(QDateTime(kPanelDay, QTime(12, 0)));
+    locator.putRef<AppCloudPlayLogic>(*controller_);
+    window_.resize(1200, 800);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+  }
+  ~CloudVideoPanelTest() override {
+    core::Snack::hide();
+    delete panel_;
+    controller_->onClose();
+    controller_.reset();
+    stores::DeviceManager::getInstance().clear();
+    stores::DeviceManager::getInstance().setEntryFactory(nullptr);
+  }
+
+  AppCloudPlayState& state() { return controller_->state(); }
+  widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
+  CloudVideoPanel& panel() {
+    if (!panel_) {
+      panel_ = new CloudVideoPanel(&window_);
+      panel_->resize(window_.size());
+      panel_->show();
+    }
+    return *panel_;
+  }
+  std::shared_ptr<model::DeviceModel> device(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
+    EXPECT_TRUE(info);
+    sync().deviceHasCloudRecordFile.put(id, 2);
+    return std::make_shared<model::DeviceModel>(id, info);
+  }
+  // The device plays in the cells (texture ids at global cell positions).
+  void placeCells(const std::string& id, const std::vector<std::pair<int, int>>& cells) {
+    std::vector<int64_t> textures;
+    state().textureIds.update([&](std::vector<int>& ids) {
+      for (auto [position, texture] : cells) ids.at(static_cast<size_t>(position)) = texture;
+    });
+    for (auto [position, texture] : cells) {
+      textures.push_back(texture);
+      sync().videoToDeviceMap.put(texture, id);
+      sync().assignDeviceToVideo(texture, 2);
+    }
+    sync().deviceIdToVideoMapCloudRplay.put(id, textures);
+  }
+  bool hovering(int64_t texture) { return sync().getVideoControlState(2, texture)->isHovering.value(); }
+  void settle(milliseconds span = milliseconds(0)) {
+    clock_.advance(span);
+    QCoreApplication::processEvents();
+    clock_.advance(milliseconds(0));
+    QCoreApplication::processEvents();
+  }
+  static widgets::TimelineFile fileOf(RecordFileTimeline entry) {
+    return std::make_shared<RecordFileTimeline>(std::move(entry));
+  }
+
+  core::FakeClock clock_{QDateTime(kPanelDay, QTime(12, 0))};
+  core::ScopedClock scopedClock_{clock_};
+  testsupport::ScopedAppData appData_;
+  testsupport::ScopedGlobalLocator locator_;
+  QTemporaryDir dir_;
+  std::unique_ptr<core::KvStore> preferences_;
+  std::shared_ptr<const core::SecretProtector> protector_;
+  testsupport::ScopedUserManager user_;
+  engine::Engine engine_;
+  testsupport::ScopedP2PWorld p2p_{engine_};
+  testsupport::FakePlayerChannel player_{engine_.native_messenger()};
+  player_binding::AppPlayerDesktop facade_{"libnone.so"};
+  QWidget window_;
+  std::unique_ptr<AppCloudPlayLogic> controller_;
+  CloudVideoPanel* panel_ = nullptr;
+};
+
+TEST_F(CloudVideoPanelTest, DeviceColoursComeFromTheSlotElseTheRow) {
+  state().deviceColorIndices.put("A", 7);
+  state().deviceColorIndices.put("B", 0);
+  EXPECT_EQ(CloudVideoPanel::_getDeviceColor(state(), "A", 0).rgba(), 0xFF4CAF4Fu);  // 7 % 6 = 1
+  EXPECT_EQ(CloudVideoPanel::_getDeviceColor(state(), "B", 3).rgba(), 0xFF2195F3u);
+  EXPECT_EQ(CloudVideoPanel::_getDeviceColor(state(), "C", 2).rgba(), 0xFFFF9900u);
+  EXPECT_EQ(CloudVideoPanel::_getDeviceColor(state(), "C", 8).rgba(), 0xFFFF9900u);
+}
+
+TEST_F(CloudVideoPanelTest, HoverSelectsTheCellsAndTheNameShowsTheirControls) {
+  auto a = device("A"), b = device("B");
+  placeCells("A", {{1, 11}, {3, 12}});
+  auto& view = panel();
+  view.onDeviceHover(a, true, 1);  // the track
+  EXPECT_EQ(state().selectedItems.value(), (std::vector<int>{1, 3}));
+  EXPECT_FALSE(hovering(11));
+  EXPECT_FALSE(hovering(12));
+  view.onDeviceHover(a, true, 0);  // the name
+  EXPECT_EQ(state().selectedItems.value(), (std::vector<int>{1, 3}));
+  EXPECT_TRUE(hovering(11));
+  EXPECT_TRUE(hovering(12));
+  EXPECT_EQ(*sync().selectedVideoIndex.find(2), (std::vector<int64_t>{1, 3}));
+  view.onDeviceHover(a, false, 0);
+  EXPECT_TRUE(state().selectedItems.value().empty());
+  EXPECT_FALSE(hovering(11));
+  view.onDeviceHover(a, true, 1);
+  view.onDeviceHover(b, true, 0);  // no cells
+  EXPECT_TRUE(state().selectedItems.value().empty());
+}
+
+TEST_F(CloudVideoPanelTest, ClicksThatStartNothing) {
+  auto a = device("A");
+  state().selectedDevices.add(a);
+  state().devicePlayProgress.put("A", 500);
+  auto& view = panel();
+  auto preview = entryOf(36000, 36100);
+  preview.previewOnly = true;
+  core::launch(view.onFileClick(a, fileOf(preview), 36050), "click");
+  EXPECT_FALSE(view._clickBusy.value());
+
+  // A moment of the playing file that is not loaded yet: nothing changes.
+  controller_->runtime().markStarted("A", 0, "20260310100000_100.kq", "key");
+  player_.clear();
+  core::launch(view.onFileClick(a, fileOf(entryOf(36000, 36100)), 36040), "click");
+  EXPECT_TRUE(view._clickBusy.value());
+  // A second click while the first switches is dropped.
+  core::launch(view.onFileClick(a, fileOf(entryOf(36000, 36100)), 36020), "second click");
+  settle();
+  settle();
+  EXPECT_FALSE(view._clickBusy.value());
+  EXPECT_EQ(*state().devicePlayProgress.find("A"), 500);
+  EXPECT_TRUE(player_.callsOf("setPause").empty());
+  EXPECT_TRUE(player_.calls().empty());
+}
+
+TEST_F(CloudVideoPanelTest, AFailedStartPutsThePositionBackAndShowsTheBusyLayerMeanwhile) {
+  auto a = device("A");  // no session: the start cannot reach the player
+  state().selectedDevices.add(a);
+  auto& view = panel();
+  state().devicePlayProgress.put("A", 500);
+  core::launch(view.onFileClick(a, fileOf(entryOf(36000, 36100)), 36030), "click");
+  EXPECT_TRUE(view._clickBusy.value());
+  EXPECT_TRUE(view.busyLayer()->busy());
+  EXPECT_FALSE(view.busyLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+  for (int i = 0; i < 20 && view._clickBusy.value(); ++i) settle(milliseconds(10));
+  EXPECT_FALSE(view._clickBusy.value());
+  EXPECT_EQ(*state().devicePlayProgress.find("A"), 500);
+  EXPECT_TRUE(view.busyLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+  settle(milliseconds(200));
+  EXPECT_FALSE(view.busyLayer()->isVisible());
+}
+
+TEST_F(CloudVideoPanelTest, TheBusyLayerFadesInAndOut) {
+  auto& view = panel();
+  CloudBusyLayer& layer = *view.busyLayer();
+  layer.setBusy(true);
+  settle(milliseconds(75));
+  EXPECT_GT(layer.shownAmount(), 0.0);
+  EXPECT_LT(layer.shownAmount(), 1.0);
+  settle(milliseconds(80));
+  EXPECT_DOUBLE_EQ(layer.shownAmount(), 1.0);
+  EXPECT_EQ(layer.geometry(), view.rect());
+  testsupport::grabWidgetPng(&view, QStringLiteral("cloud_video_panel_busy_layer"));
+  layer.setBusy(false);
+  EXPECT_TRUE(layer.testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(layer.isVisible());
+  settle(milliseconds(160));
+  EXPECT_FALSE(layer.isVisible());
+}
+
+TEST_F(CloudVideoPanelTest, ALayoutReturnsToItsPageAndARefusedSwapKeepsTheCells) {
+  auto& view = panel();
+  (void)view;
+  sync().switchPlayMode(widgets::DesktopPlayMode::cloudPlayMode);
+  using player_binding::LayoutMode;
+  core::launch(controller_->handleLayoutChange(LayoutMode::single), "layout");
+  settle();
+  EXPECT_EQ(state().currentLayoutMode.value(), LayoutMode::single);
+  core::launch(controller_->updatePlayerPage(2, player_binding::indexOf(LayoutMode::single)), "page");
+  settle();
+  EXPECT_EQ(state().currentPage.value(), 2);
+  core::launch(controller_->handleLayoutChange(LayoutMode::grid2x2), "layout");
+  settle();
+  EXPECT_EQ(state().currentPage.value(), 0);
+  core::launch(controller_->handleLayoutChange(LayoutMode::single), "layout");
+  settle();
+  EXPECT_EQ(state().currentPage.value(), 2);
+  ASSERT_NE(sync().currentLayoutMode.find(widgets::DesktopPlayMode::cloudPlayMode), nullptr);
+  EXPECT_EQ(*sync().currentLayoutMode.find(widgets::DesktopPlayMode::cloudPlayMode), LayoutMode::single);
+  ASSERT_EQ(player_.callsOf("setPageId").size(), 1u);
+
+  core::launch(controller_->handleLayoutChange(LayoutMode::grid2x2), "layout");
+  settle();
+  state().textureIds.update([](std::vector<int>& ids) { ids[0] = 11, ids[1] = 12; });
+  player_.answer("switchPosition", engine::EncodableValue(false));
+  core::launch(controller_->handleVideoSwap(0, 1), "swap");
+  settle();
+  EXPECT_EQ(state().textureIds.value()[0], 11);
+  EXPECT_EQ(state().textureIds.value()[1], 12);
+  player_.answer("switchPosition", engine::EncodableValue(true));
+  player_.clear();
+  // A page beyond the sixteen cells maps to no cell.
+  state().currentLayoutMode.set(LayoutMode::grid4x4);
+  state().currentPage.set(1);
+  core::launch(controller_->handleVideoSwap(0, 1), "swap onto nothing");
+  settle();
+  EXPECT_TRUE(player_.callsOf("switchPosition").empty());
+  state().currentLayoutMode.set(LayoutMode::grid2x2);
+  state().currentPage.set(0);
+  core::launch(controller_->handleVideoSwap(0, 1), "swap");
+  settle();
+  EXPECT_EQ(state().textureIds.value()[0], 12);
+  EXPECT_EQ(state().textureIds.value()[1], 11);
+}
+
+TEST_F(CloudVideoPanelTest, TheTimelineTheLegendAndTheBar) {
+  auto a = device("A");
+  auto& view = panel();
+  EXPECT_FALSE(view.timeline()->isVisible());  // no device: no timeline, no legend
+  state().selectedDevices.add(a);
+  state().deviceColorIndices.put("A", 0);
+  state().timelineRecordings.put("A", {entryOf(36000, 36600)});
+  settle();
+  ASSERT_TRUE(view.timeline()->isVisible());
+  auto* legend = view.timeline()->findChild<CloudTimelineLegend*>();
+  ASSERT_NE(legend, nullptr);
+  ASSERT_EQ(legend->items().size(), 5u);
+  EXPECT_EQ(legend->items()[0]->toolTip(), shell::trKey("隐藏") + " " + shell::trKey("普通"));
+  state().showTimeline.set(false);
+  settle();
+  EXPECT_FALSE(view.timeline()->isVisible());
+  state().showTimeline.set(true);
+  settle();
+
+  // A tap hides the category; the new item fades to 42 % and says "显示".
+  QTest::mouseClick(view.timeline()->findChild<CloudTimelineLegend*>()->items()[2], Qt::LeftButton);
+  settle();
+  legend = view.timeline()->findChild<CloudTimelineLegend*>();
+  ASSERT_NE(legend, nullptr);
+  CloudLegendItem* hidden = legend->items()[2];
+  EXPECT_FALSE(hidden->categoryVisible());
+  EXPECT_EQ(hidden->toolTip(), shell::trKey("显示") + " " + shell::trKey("侦测录像"));
+  EXPECT_GT(hidden->itemOpacity(), 0.42);
+  settle(milliseconds(130));
+  EXPECT_DOUBLE_EQ(hidden->itemOpacity(), 0.42);
+  EXPECT_FALSE(controller_->isCloudReplayCategoryVisible(2));
+  testsupport::grabWidgetPng(&view, QStringLiteral("cloud_video_panel_hidden_category"));
+
+  auto* bar = view.bottomBar();
+  ASSERT_NE(bar, nullptr);
+  auto* switcher = bar->findChild<widgets::AppLayoutSwitcher*>();
+  ASSERT_NE(switcher, nullptr);
+  EXPECT_EQ(switcher->buttons().size(), 6u);
+  auto* fullscreen = bar->findChild<QWidget*>(QStringLiteral("cloudFullscreen"));
+  ASSERT_NE(fullscreen, nullptr);
+  EXPECT_EQ(fullscreen->toolTip(), shell::trKey("全屏显示"));
+  // The grid is the state's and outlives nothing but its page.
+  EXPECT_EQ(view.grid(), state().videoLayoutManager);
+}
+
+TEST_F(CloudVideoPanelTest, TheResumeBannerCountsThePausedDevicesAndPlayResumesThem) {
+  auto a = device("A"), b = device("B");
+  state().selectedDevices.add(a);
+  state().selectedDevices.add(b);
+  placeCells("A", {{0, 11}});
+  placeCells("B", {{1, 21}});
+  core::Locator::global().putRef<widgets::IReplayPauseControl>(*controller_, "AppCloudPlayState");
+  auto& view = panel();
+  sync().switchPlayMode(widgets::DesktopPlayMode::cloudPlayMode);
+  for (int64_t texture : {11, 21}) sync().getVideoControlState(2, texture)->isPlaying.set(true);
+  sync().switchPlayMode(widgets::DesktopPlayMode::livePlayMode);
+  settle(milliseconds(10001));
+  sync().switchPlayMode(widgets::DesktopPlayMode::cloudPlayMode);
+  settle();
+  ASSERT_TRUE(view.banner()->isVisible());
+  EXPECT_EQ(view.banner()->textLabel()->text(),
+            shell::trParams("检测到@count个设备因离开页面超时已自动暂停，是否恢复播放？", {{"count", "2"}}));
+  testsupport::grabWidgetPng(&view, QStringLiteral("cloud_video_panel_resume_banner"));
+  QTest::mouseClick(view.banner()->findChild<QToolButton*>(QStringLiteral("cloudAutoResumePlay")), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(view.banner()->isVisible());
+  EXPECT_EQ(sync().getAutoPausedDeviceCount(widgets::DesktopPlayMode::cloudPlayMode), 0);
+}
+
+}  // namespace cloud_video_panel_test
+}  // namespace pages

@@ -19,6 +19,7 @@
 #include "model/interface/i_small_providers.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "cloud_play_test_world.h"
 #include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/app_cloud_play_page.h"
@@ -75,51 +76,24 @@ class HeldCloudVideoProvider final : public model::ICloudVideoProvider {
   std::vector<QDate> dayAsks;
 };
 
-class CloudDeviceListLogicTest : public ::testing::Test {
+class CloudDeviceListLogicTest : public testworld::CloudPlayTestWorld {
  protected:
-  CloudDeviceListLogicTest()
-      : preferences_(core::KvStore::open((dir_.path() + "/preferences.sqlite").toStdString())),
-        protector_(core::SecretProtector::open((dir_.path() + "/secret.key").toStdString())),
-        user_(preferences_.get(), protector_) {
-    EXPECT_TRUE(user_->login(7, "tester", "auth-key"));
-    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
-    auto& locator = core::Locator::global();
-    locator.put<model::ICloudVideoProvider>(provider_);
-    locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
-    locator.put<widgets::DeviceVideoSyncService>(std::make_shared<widgets::DeviceVideoSyncService>(), {}, true);
+  CloudDeviceListLogicTest() : CloudPlayTestWorld(QDateTime(kDay, QTime(12, 0))) {
+    core::Locator::global().put<model::ICloudVideoProvider>(provider_);
     for (const char* method : {"updateDeviceInfo", "quitCloudReplay", "setPause"})
       player_.answer(method, engine::EncodableValue(true));
-    window_.show();
-    QApplication::setActiveWindow(&window_);
+    showWindow();
   }
   ~CloudDeviceListLogicTest() override {
     core::Snack::hide();
     if (controller_) controller_->onClose();
     controller_.reset();
-    stores::DeviceManager::getInstance().clear();
-    stores::DeviceManager::getInstance().setEntryFactory(nullptr);
   }
 
   AppCloudPlayLogic& make() {
     controller_ = std::make_unique<AppCloudPlayLogic>(&facade_);
     controller_->state().selectDate.set(QDateTime(kDay, QTime(12, 0)));
     return *controller_;
-  }
-  widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
-  // A listed device with its cloud record status (none: no entry).
-  std::shared_ptr<model::DeviceModel> device(const std::string& id, std::optional<int> status = 2,
-                                             const std::string& type = "IPC") {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = type;
-    entry.model = "C1";
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
-    EXPECT_TRUE(info);
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    if (status) sync().deviceHasCloudRecordFile.put(id, *status);
-    return model;
   }
   std::vector<std::string> selectedIds() const {
     std::vector<std::string> ids;
@@ -140,27 +114,7 @@ class CloudDeviceListLogicTest : public ::testing::Test {
     const auto* ids = map.find(key);
     return ids ? *ids : std::vector<std::string>{};
   }
-  void settle(milliseconds span = milliseconds(0)) {
-    clock_.advance(span);
-    QCoreApplication::processEvents();
-    clock_.advance(milliseconds(0));
-    QCoreApplication::processEvents();
-  }
-
-  core::FakeClock clock_{QDateTime(kDay, QTime(12, 0))};
-  core::ScopedClock scopedClock_{clock_};
-  testsupport::ScopedAppData appData_;
-  testsupport::ScopedGlobalLocator locator_;
-  QTemporaryDir dir_;
-  std::unique_ptr<core::KvStore> preferences_;
-  std::shared_ptr<const core::SecretProtector> protector_;
-  testsupport::ScopedUserManager user_;
-  engine::Engine engine_;
-  testsupport::ScopedP2PWorld p2p_{engine_};
-  testsupport::FakePlayerChannel player_{engine_.native_messenger()};
-  player_binding::AppPlayerDesktop facade_{"libnone.so"};
   std::shared_ptr<HeldCloudVideoProvider> provider_ = std::make_shared<HeldCloudVideoProvider>();
-  QWidget window_;
   std::unique_ptr<AppCloudPlayLogic> controller_;
 };
 

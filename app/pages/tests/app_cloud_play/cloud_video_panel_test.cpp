@@ -5,39 +5,25 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "core/coro.h"
-#include "core/fake_clock.h"
-#include "core/kv_store.h"
 #include "core/overlay_messages.h"
-#include "core/scoped_locator.h"
-#include "core/secret_protector.h"
-#include "device/scoped_device_state.h"
-#include "engine/engine.h"
-#include "fake_player_channel.h"
 #include "model/records/cloud_video_group_model.h"
-#include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "cloud_play_test_world.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_click_offset.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_panel_overlays.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_timeline_legend.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
-#include "platform/scoped_app_data.h"
-#include "platform/scoped_user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
-#include "stores/device_manager.h"
-#include "stores/new_device_entry.h"
 #include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widget_grab.h"
 #include "widgets/controls/app_layout_switcher.h"
-#include "widgets/device_list/app_device_logic.h"
-#include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
 namespace cloud_video_panel_test {
@@ -101,17 +87,9 @@ TEST(CloudClickOffsetTest, WhereAReplayCanStartInsideAnEntry) {
   }
 }
 
-class CloudVideoPanelTest : public ::testing::Test {
+class CloudVideoPanelTest : public testworld::CloudPlayTestWorld {
  protected:
-  CloudVideoPanelTest()
-      : preferences_(core::KvStore::open((dir_.path() + "/preferences.sqlite").toStdString())),
-        protector_(core::SecretProtector::open((dir_.path() + "/secret.key").toStdString())),
-        user_(preferences_.get(), protector_) {
-    EXPECT_TRUE(user_->login(7, "tester", "auth-key"));
-    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
-    auto& locator = core::Locator::global();
-    locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
-    locator.put<widgets::DeviceVideoSyncService>(std::make_shared<widgets::DeviceVideoSyncService>(), {}, true);
+  CloudVideoPanelTest() : CloudPlayTestWorld(QDateTime(kPanelDay, QTime(12, 0))) {
     for (const char* method :
          {"initialOBS", "updateDeviceInfo", "quitCloudReplay", "setPause", "setLayoutType", "setPageId"})
       player_.answer(method, engine::EncodableValue(true));
@@ -120,22 +98,17 @@ class CloudVideoPanelTest : public ::testing::Test {
     player_.clear();
     controller_ = std::make_unique<AppCloudPlayLogic>(&facade_);
     controller_->state().selectDate.set(QDateTime(kPanelDay, QTime(12, 0)));
-    locator.putRef<AppCloudPlayLogic>(*controller_);
+    core::Locator::global().putRef<AppCloudPlayLogic>(*controller_);
     window_.resize(1200, 800);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
+    showWindow();
   }
   ~CloudVideoPanelTest() override {
-    core::Snack::hide();
     delete panel_;
     controller_->onClose();
     controller_.reset();
-    stores::DeviceManager::getInstance().clear();
-    stores::DeviceManager::getInstance().setEntryFactory(nullptr);
   }
 
   AppCloudPlayState& state() { return controller_->state(); }
-  widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
   CloudVideoPanel& panel() {
     if (!panel_) {
       panel_ = new CloudVideoPanel(&window_);
@@ -143,18 +116,6 @@ class CloudVideoPanelTest : public ::testing::Test {
       panel_->show();
     }
     return *panel_;
-  }
-  std::shared_ptr<model::DeviceModel> device(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
-    EXPECT_TRUE(info);
-    sync().deviceHasCloudRecordFile.put(id, 2);
-    return std::make_shared<model::DeviceModel>(id, info);
   }
   // The device plays in the cells (texture ids at global cell positions).
   void placeCells(const std::string& id, const std::vector<std::pair<int, int>>& cells) {
@@ -170,29 +131,10 @@ class CloudVideoPanelTest : public ::testing::Test {
     sync().deviceIdToVideoMapCloudRplay.put(id, textures);
   }
   bool hovering(int64_t texture) { return sync().getVideoControlState(2, texture)->isHovering.value(); }
-  void settle(milliseconds span = milliseconds(0)) {
-    clock_.advance(span);
-    QCoreApplication::processEvents();
-    clock_.advance(milliseconds(0));
-    QCoreApplication::processEvents();
-  }
   static widgets::TimelineFile fileOf(RecordFileTimeline entry) {
     return std::make_shared<RecordFileTimeline>(std::move(entry));
   }
 
-  core::FakeClock clock_{QDateTime(kPanelDay, QTime(12, 0))};
-  core::ScopedClock scopedClock_{clock_};
-  testsupport::ScopedAppData appData_;
-  testsupport::ScopedGlobalLocator locator_;
-  QTemporaryDir dir_;
-  std::unique_ptr<core::KvStore> preferences_;
-  std::shared_ptr<const core::SecretProtector> protector_;
-  testsupport::ScopedUserManager user_;
-  engine::Engine engine_;
-  testsupport::ScopedP2PWorld p2p_{engine_};
-  testsupport::FakePlayerChannel player_{engine_.native_messenger()};
-  player_binding::AppPlayerDesktop facade_{"libnone.so"};
-  QWidget window_;
   std::unique_ptr<AppCloudPlayLogic> controller_;
   CloudVideoPanel* panel_ = nullptr;
 };
@@ -399,6 +341,52 @@ TEST_F(CloudVideoPanelTest, TheResumeBannerCountsThePausedDevicesAndPlayResumesT
   settle();
   EXPECT_FALSE(view.banner()->isVisible());
   EXPECT_EQ(sync().getAutoPausedDeviceCount(widgets::DesktopPlayMode::cloudPlayMode), 0);
+}
+
+TEST_F(CloudVideoPanelTest, TheClickOffsetReadsThePagesDownloadTheDeviceAndThePlayingFile) {
+  auto a = device("A");
+  const auto resolve = [&](RecordFileTimeline entry, int offset) {
+    std::optional<std::optional<int>> answer;
+    core::launch([](AppCloudPlayLogic& c, std::shared_ptr<model::DeviceModel> d, RecordFileTimeline e, int o,
+                    std::optional<std::optional<int>>& out) -> QCoro::Task<void> {
+      out = co_await c.resolveCloudTimelineClickOffset(d, e, o);
+    }(*controller_, a, entry, offset, answer), "offset");
+    for (int i = 0; i < 20 && !answer; ++i) settle(milliseconds(10));
+    EXPECT_TRUE(answer.has_value());
+    return answer.value_or(std::optional<int>(-99));
+  };
+  EXPECT_EQ(resolve(entryOf(0, 100), 80), 0);
+  // The page downloads this file (another spelling of its name): 90 % loaded.
+  state().currentDownloadFileName["A"] = "/cache/A/20260310/20260310100000_100";
+  state().currentDownloadProgress["A"] = std::make_shared<core::Rx<double>>(0.9);
+  EXPECT_EQ(resolve(entryOf(0, 100), 80), 80);
+  EXPECT_EQ(resolve(entryOf(0, 100), 95), 0);
+  controller_->runtime().markStarted("A", 0, "20260310100000_100.kq", "key");
+  EXPECT_EQ(resolve(entryOf(0, 100), 95), std::nullopt);
+  controller_->deviceLogic.state().supportTimeLine.put("A", true);
+  EXPECT_EQ(resolve(entryOf(0, 100), 95), 95);
+}
+
+TEST_F(CloudVideoPanelTest, ACommandSelectsItsDeviceUnlessFourOthersAre) {
+  std::vector<std::shared_ptr<model::DeviceModel>> devices;
+  for (const char* id : {"A", "B", "C", "D", "E"}) devices.push_back(device(id));
+  EXPECT_EQ(controller_->_ensureCloudReplayDeviceSelected(devices[0]), std::nullopt);
+  EXPECT_EQ(state().selectedDevices.size(), 1u);
+  EXPECT_EQ(*state().deviceColorIndices.find("A"), 0);
+  EXPECT_EQ(controller_->pendingRecordingQueryCounts.find("A") ? *controller_->pendingRecordingQueryCounts.find("A") : 0,
+            1);  // its marks and day are being refreshed
+  EXPECT_EQ(controller_->_ensureCloudReplayDeviceSelected(devices[0]), std::nullopt);  // already selected
+  EXPECT_EQ(state().selectedDevices.size(), 1u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(controller_->_ensureCloudReplayDeviceSelected(devices[i]), std::nullopt);
+  EXPECT_EQ(*state().deviceColorIndices.find("D"), 3);
+  const auto refused = controller_->_ensureCloudReplayDeviceSelected(devices[4]);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->code, "cloud_replay_selection_limit");
+  EXPECT_EQ(refused->message,
+            shell::trParams("云回放最多同时选择 @count 台设备，请先取消其它设备后重试。", {{"count", "4"}}).toStdString());
+  EXPECT_EQ(refused->data, (nlohmann::ordered_json{{"deviceId", "E"}, {"deviceName", devices[4]->name.value()}}));
+  EXPECT_EQ(state().selectedDevices.size(), 4u);
 }
 
 }  // namespace cloud_video_panel_test

@@ -15,6 +15,7 @@
 #include "model/providers/video/message_video_provider.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
 #include "platform/platform_messenger.h"
 #include "platform/scoped_app_data.h"
 #include "player_binding/app_player_desktop.h"
@@ -258,6 +259,38 @@ TEST_F(CloudDayLoadTest, AnAovRecordOfTheDayPlaysTheAddressCloudsimGivesForItsKe
   ASSERT_FALSE(addresses.empty());
   EXPECT_EQ(std::get<std::string>(addresses[0]), sim().baseUrl() + "/files/aov-" + key + ".mp4");
   EXPECT_EQ(controller_->currentCloudReplayPlayingFileName(*aov), entry.fileName);
+}
+
+// A click inside the day's first recording on the video panel's timeline asks cloudsim
+// for the file's address and plays it from the clicked second.
+TEST_F(CloudDayLoadTest, AClickOnTheTimelinePlaysTheRecordingFromTheClickedSecond) {
+  auto info = addDevice(kD004Device);
+  ASSERT_TRUE(info && info->device());
+  info->device()->setClientPtr(4545);
+  for (const char* method : {"initialOBS", "updateDeviceInfo", "quitCloudReplay", "setLayoutType", "cloudReplay", "setPause"})
+    player_.answer(method, engine::EncodableValue(true));
+  ASSERT_TRUE(runVoid(controller_->onReady()));
+  ASSERT_TRUE(runVoid(controller_->updateSingleDeviceCloudRecordings(device_, day())));
+  const auto* entries = controller_->state().timelineRecordings.find(kD004Device);
+  ASSERT_TRUE(entries && !entries->empty());
+  const widgets::RecordFileTimeline entry = entries->front();
+  ASSERT_GT(entry.endTime - entry.startTime, 2);
+  controller_->deviceLogic.state().supportTimeLine.put(kD004Device, true);
+  core::Locator::global().putRef<pages::AppCloudPlayLogic>(*controller_);
+  pages::CloudVideoPanel panel;
+  const size_t before = requestsSinceStart("/cloudarea/D004/file/url").size();
+  ASSERT_TRUE(runVoid(panel.onFileClick(device_, std::make_shared<widgets::RecordFileTimeline>(entry), entry.startTime + 2)));
+  EXPECT_FALSE(panel._clickBusy.value());
+  EXPECT_GE(requestsSinceStart("/cloudarea/D004/file/url").size(), before + 1);
+  const auto replays = player_.callsOf("cloudReplay");
+  ASSERT_EQ(replays.size(), 1u);
+  const auto& addresses = std::get<engine::EncodableList>(std::get<engine::EncodableList>(replays[0].arguments)[4]);
+  ASSERT_FALSE(addresses.empty());
+  EXPECT_TRUE(std::get<std::string>(addresses[0]).starts_with(sim().baseUrl())) << std::get<std::string>(addresses[0]);
+  ASSERT_NE(controller_->state().devicePlayProgress.find(kD004Device), nullptr);
+  EXPECT_EQ(*controller_->state().devicePlayProgress.find(kD004Device), entry.startTime + 2);
+  EXPECT_EQ(controller_->currentCloudReplayPlayingFileName(*device_), entry.fileName);
+  core::Locator::global().deleteByKey(core::Locator::keyOf<pages::AppCloudPlayLogic>());
 }
 
 }  // namespace

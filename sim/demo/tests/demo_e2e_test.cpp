@@ -1048,8 +1048,24 @@ TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceLis
   EXPECT_LT(video.x, list.x);
   EXPECT_GE(list.width, 320);
   EXPECT_LE(list.width, 900);
+  // The panel's bar: the six layouts, the page control and the full-screen button.
+  const TestDisplay::Rect layouts = shownWidget(QStringLiteral("cloudLayoutSwitcher"));
+  const TestDisplay::Rect pages = shownWidget(QStringLiteral("cloudPageControl"));
+  const TestDisplay::Rect fullscreen = shownWidget(QStringLiteral("cloudFullscreen"));
+  ASSERT_GT(layouts.width, 0);
+  ASSERT_GT(pages.width, 0);
+  ASSERT_GT(fullscreen.width, 0);
+  EXPECT_LT(layouts.x, pages.x);
+  EXPECT_LT(pages.x, fullscreen.x);
+  EXPECT_LT(fullscreen.x + fullscreen.width, list.x);
   QThread::msleep(500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_play_tab"));
+  // The first layout button (of six, 26 px with 4 px around each, in a centred row) is
+  // the single cell.
+  const int rowStart = layouts.x + layouts.width / 2 - 6 * (26 + 8) / 2;
+  ASSERT_TRUE(display_->click(rowStart + 4 + 13, layouts.y + layouts.height / 2));
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_play_single_layout"));
   EXPECT_EQ(client_->state(), QProcess::Running);
 }
 

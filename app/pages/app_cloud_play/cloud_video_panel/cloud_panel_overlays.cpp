@@ -38,7 +38,7 @@ CloudBusyLayer::CloudBusyLayer(QWidget* parent) : QWidget(parent), content_(new 
   text->setObjectName(QStringLiteral("cloudClickBusyText"));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
-  text->setMaximumWidth(260);
+  text->setFixedWidth(260);  // two lines at most for the longer translations
   text->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
   column->addWidget(text, 0, Qt::AlignHCenter);
   apply(0.0);

@@ -321,16 +321,36 @@ TEST_F(CloudVideoPanelTest, TheTimelineTheLegendAndTheBar) {
 
 TEST_F(CloudVideoPanelTest, TheResumeBannerCountsThePausedDevicesAndPlayResumesThem) {
   auto a = device("A"), b = device("B");
+  int64_t handle = 700;
+  for (const auto& listed : {a, b}) {
+    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(listed->id);
+    ASSERT_TRUE(entry && entry->device());
+    entry->device()->setClientPtr(++handle);
+  }
   state().selectedDevices.add(a);
   state().selectedDevices.add(b);
   placeCells("A", {{0, 11}});
   placeCells("B", {{1, 21}});
   core::Locator::global().putRef<widgets::IReplayPauseControl>(*controller_, "AppCloudPlayState");
+  // [handle, mode, pause, channel] of each "setPause" so far.
+  const auto pauses = [&] {
+    std::vector<std::string> sent;
+    for (const auto& call : player_.callsOf("setPause")) {
+      const auto& list = std::get<engine::EncodableList>(call.arguments);
+      sent.push_back(std::to_string(list[0].LongValue()) + (std::get<bool>(list[2]) ? " pause" : " play"));
+    }
+    std::sort(sent.begin(), sent.end());
+    return sent;
+  };
   auto& view = panel();
   sync().switchPlayMode(widgets::DesktopPlayMode::cloudPlayMode);
   for (int64_t texture : {11, 21}) sync().getVideoControlState(2, texture)->isPlaying.set(true);
   sync().switchPlayMode(widgets::DesktopPlayMode::livePlayMode);
-  settle(milliseconds(10001));
+  settle(milliseconds(9999));
+  EXPECT_TRUE(pauses().empty());
+  settle(milliseconds(2));
+  // Both are paused in the player, so no progress comes while the tab is behind.
+  EXPECT_EQ(pauses(), (std::vector<std::string>{"701 pause", "702 pause"}));
   sync().switchPlayMode(widgets::DesktopPlayMode::cloudPlayMode);
   settle();
   ASSERT_TRUE(view.banner()->isVisible());
@@ -341,6 +361,8 @@ TEST_F(CloudVideoPanelTest, TheResumeBannerCountsThePausedDevicesAndPlayResumesT
   settle();
   EXPECT_FALSE(view.banner()->isVisible());
   EXPECT_EQ(sync().getAutoPausedDeviceCount(widgets::DesktopPlayMode::cloudPlayMode), 0);
+  EXPECT_EQ(pauses(), (std::vector<std::string>{"701 pause", "701 play", "702 pause", "702 play"}));
+  EXPECT_TRUE(sync().getVideoControlState(2, 11)->isPlaying.value());
 }
 
 TEST_F(CloudVideoPanelTest, TheClickOffsetReadsThePagesDownloadTheDeviceAndThePlayingFile) {

@@ -170,7 +170,8 @@ void CloudVideoPanel::rebuildTimeline() {
   params.onFileClick = [self](const widgets::TimelineDevice& device, const widgets::TimelineFile& file,
                               int second) -> QCoro::Task<void> {
     if (!self) co_return;
-    co_await self->onFileClick(device, file, second);
+    auto clicking = self->onFileClick(device, file, second);
+    co_await std::move(clicking);
   };
   timeline_->setParameters(std::move(params));
 }

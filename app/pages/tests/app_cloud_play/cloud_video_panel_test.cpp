@@ -371,7 +371,8 @@ TEST_F(CloudVideoPanelTest, TheClickOffsetReadsThePagesDownloadTheDeviceAndThePl
     std::optional<std::optional<int>> answer;
     core::launch([](AppCloudPlayLogic& c, std::shared_ptr<model::DeviceModel> d, RecordFileTimeline e, int o,
                     std::optional<std::optional<int>>& out) -> QCoro::Task<void> {
-      out = co_await c.resolveCloudTimelineClickOffset(d, e, o);
+      auto resolving = c.resolveCloudTimelineClickOffset(d, e, o);
+      out = co_await std::move(resolving);
     }(*controller_, a, entry, offset, answer), "offset");
     for (int i = 0; i < 20 && !answer; ++i) settle(milliseconds(10));
     EXPECT_TRUE(answer.has_value());

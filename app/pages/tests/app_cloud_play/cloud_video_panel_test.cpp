@@ -274,6 +274,34 @@ TEST_F(CloudVideoPanelTest, ALayoutReturnsToItsPageAndARefusedSwapKeepsTheCells)
   EXPECT_EQ(state().textureIds.value()[1], 11);
 }
 
+TEST_F(CloudVideoPanelTest, PlayAndPauseReachTheDeviceThatOwnsTheCell) {
+  auto a = device("A");
+  auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("A");
+  ASSERT_TRUE(entry && entry->device());
+  entry->device()->setClientPtr(801);
+  sync().videoToDeviceMap.put(11, "A");
+  sync().videoToDeviceMap.put(5, "A");  // a stale texture the device no longer shows
+  sync().deviceIdToVideoMapCloudRplay.put("A", {-1, 0, 11});
+  const auto sent = [&] {
+    std::vector<std::string> calls;
+    for (const auto& call : player_.callsOf("setPause")) {
+      const auto& list = std::get<engine::EncodableList>(call.arguments);
+      calls.push_back(std::to_string(list[0].LongValue()) + "," + std::to_string(list[1].LongValue()) + "," +
+                      (std::get<bool>(list[2]) ? "pause" : "play") + "," + std::to_string(list[3].LongValue()));
+    }
+    return calls;
+  };
+  for (int64_t texture : {int64_t{99}, int64_t{5}, int64_t{0}, int64_t{-1}})
+    core::launch(controller_->handlePlayPause(texture, false), "cell play");
+  settle();
+  EXPECT_TRUE(sent().empty());
+  core::launch(controller_->handlePlayPause(11, false), "cell pause");
+  settle();
+  core::launch(controller_->handlePlayPause(11, true), "cell play");
+  settle();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"801,2,pause,-1", "801,2,play,-1"}));
+}
+
 TEST_F(CloudVideoPanelTest, TheTimelineTheLegendAndTheBar) {
   auto a = device("A");
   auto& view = panel();

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "core/service_locator.h"
 #include "translations/tr.h"
 #include "widgets/controls/toolbar_icons.h"
@@ -34,7 +35,8 @@ CloudBusyLayer::CloudBusyLayer(QWidget* parent) : QWidget(parent), content_(new 
   auto* ring = new widgets::ProgressSpinner(24, content_);
   ring->setLook(Qt::white, 2.5);
   column->addWidget(ring, 0, Qt::AlignHCenter);
-  auto* text = new QLabel(shell::trKey("正在切换文件，请稍候..."), content_);
+  auto* text = new QLabel(content_);
+  core::followLanguage(text, [text] { text->setText(shell::trKey("正在切换文件，请稍候...")); });
   text->setObjectName(QStringLiteral("cloudClickBusyText"));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
@@ -84,7 +86,7 @@ CloudResumeBanner::CloudResumeBanner(QWidget* parent) : QWidget(parent), text_(n
   row->addWidget(text_);
   auto* play = new QToolButton(this);
   play->setObjectName(QStringLiteral("cloudAutoResumePlay"));
-  play->setText(shell::trKey("播放"));
+  core::followLanguage(play, [play] { play->setText(shell::trKey("播放")); });
   play->setCursor(Qt::PointingHandCursor);
   play->setAutoRaise(true);
   play->setStyleSheet(QStringLiteral("QToolButton { color: #2196F3; font-weight: bold; font-size: 13px; border: none; }"));
@@ -103,7 +105,7 @@ CloudResumeBanner::CloudResumeBanner(QWidget* parent) : QWidget(parent), text_(n
   });
   row->addWidget(close);
   if (auto* sync = syncService()) sync->showAutoResumePrompt.listen(this, [this](const auto&) { rebuild(); });
-  rebuild();
+  core::followLanguage(this, [this] { rebuild(); });
 }
 
 void CloudResumeBanner::rebuild() {

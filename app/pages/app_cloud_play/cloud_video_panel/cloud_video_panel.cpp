@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/layout_swap.h"
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
@@ -108,6 +109,11 @@ CloudVideoPanel::CloudVideoPanel(QWidget* parent)
   state.currentPage.listen(this, barChanged);
   state.textureIds.listen(this, barChanged);
   widgets::followTheme(this);
+  // The legend's names and the bar's tooltips are built in the language of their build.
+  core::rebuildAfterLanguageChange(this, [this] {
+    rebuildTimeline();
+    rebuildBar();
+  });
   rebuildTimeline();
   rebuildBar();
 }

@@ -20,6 +20,7 @@
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widget_grab.h"
@@ -345,6 +346,34 @@ TEST_F(CloudVideoPanelTest, TheTimelineTheLegendAndTheBar) {
   EXPECT_EQ(fullscreen->toolTip(), shell::trKey("全屏显示"));
   // The grid is the state's and outlives nothing but its page.
   EXPECT_EQ(view.grid(), state().videoLayoutManager);
+}
+
+TEST_F(CloudVideoPanelTest, TheLegendTheBarAndTheBannerFollowALanguageChange) {
+  auto a = device("A");
+  state().selectedDevices.add(a);
+  auto& view = panel();
+  settle();
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto turn = [&](const std::optional<shell::UiLocale>& locale) {
+    shell::AppTranslationService::setCurrentLocale(locale);
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* widget : view.findChildren<QWidget*>()) QApplication::sendEvent(widget, &change);
+    QApplication::sendEvent(&view, &change);
+    settle();
+  };
+  turn(shell::UiLocale{"en", "", ""});
+  auto* legend = view.timeline()->findChild<CloudTimelineLegend*>();
+  ASSERT_NE(legend, nullptr);
+  EXPECT_EQ(legend->items()[0]->toolTip(), shell::trKey("隐藏") + " " + shell::trKey("普通"));
+  EXPECT_NE(legend->items()[0]->toolTip(), QStringLiteral("隐藏 普通"));
+  auto* fullscreen = view.bottomBar()->findChild<QWidget*>(QStringLiteral("cloudFullscreen"));
+  ASSERT_NE(fullscreen, nullptr);
+  EXPECT_EQ(fullscreen->toolTip(), shell::trKey("全屏显示"));
+  EXPECT_NE(fullscreen->toolTip(), QStringLiteral("全屏显示"));
+  auto* busyText = view.busyLayer()->findChild<QLabel*>(QStringLiteral("cloudClickBusyText"));
+  ASSERT_NE(busyText, nullptr);
+  EXPECT_NE(busyText->text(), QStringLiteral("正在切换文件，请稍候..."));
+  turn(previous);
 }
 
 TEST_F(CloudVideoPanelTest, TheResumeBannerCountsThePausedDevicesAndPlayResumesThem) {

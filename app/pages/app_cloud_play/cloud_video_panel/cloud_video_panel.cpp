@@ -58,7 +58,9 @@ void restoreProgress(AppCloudPlayState& state, const std::string& deviceId, std:
 using namespace cloud_video_panel;
 
 CloudVideoPanel::CloudVideoPanel(QWidget* parent)
-    : QWidget(parent), controller_(core::Locator::global().tryFind<AppCloudPlayLogic>()) {
+    : QWidget(parent),
+      controller_(dynamic_cast<AppCloudPlayLogic*>(
+          core::Locator::global().tryFind<CloudVideoPanelLogic>(AppCloudPlayState::kTypeName))) {
   setObjectName(QStringLiteral("cloudVideoPanel"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   if (!controller_) return;

@@ -3,7 +3,8 @@
 // the day timeline of the selected devices with the category legend; the bar with the
 // layout switcher, the page control and the full-screen button; and over everything
 // the busy layer while a timeline click switches files. It follows the controller's
-// state and the video sync service.
+// state and the video sync service; it finds the controller by its video panel face
+// (tag "AppCloudPlayState").
 #pragma once
 
 #include <QCoroTask>

@@ -276,7 +276,6 @@ TEST_F(CloudDayLoadTest, AClickOnTheTimelinePlaysTheRecordingFromTheClickedSecon
   const widgets::RecordFileTimeline entry = entries->front();
   ASSERT_GT(entry.endTime - entry.startTime, 2);
   controller_->deviceLogic.state().supportTimeLine.put(kD004Device, true);
-  core::Locator::global().putRef<pages::AppCloudPlayLogic>(*controller_);
   pages::CloudVideoPanel panel;
   const size_t before = requestsSinceStart("/cloudarea/D004/file/url").size();
   ASSERT_TRUE(runVoid(panel.onFileClick(device_, std::make_shared<widgets::RecordFileTimeline>(entry), entry.startTime + 2)));
@@ -290,7 +289,6 @@ TEST_F(CloudDayLoadTest, AClickOnTheTimelinePlaysTheRecordingFromTheClickedSecon
   ASSERT_NE(controller_->state().devicePlayProgress.find(kD004Device), nullptr);
   EXPECT_EQ(*controller_->state().devicePlayProgress.find(kD004Device), entry.startTime + 2);
   EXPECT_EQ(controller_->currentCloudReplayPlayingFileName(*device_), entry.fileName);
-  core::Locator::global().deleteByKey(core::Locator::keyOf<pages::AppCloudPlayLogic>());
 }
 
 }  // namespace

@@ -99,7 +99,6 @@ class CloudVideoPanelTest : public testworld::CloudPlayTestWorld {
     player_.clear();
     controller_ = std::make_unique<AppCloudPlayLogic>(&facade_);
     controller_->state().selectDate.set(QDateTime(kPanelDay, QTime(12, 0)));
-    core::Locator::global().putRef<AppCloudPlayLogic>(*controller_);
     window_.resize(1200, 800);
     showWindow();
   }

@@ -23,6 +23,7 @@
 
 #include "card_store.h"
 #include "card_streamer.h"
+#include "p2p/device_server.h"
 #include "family_registry.h"
 
 namespace camsim::card {

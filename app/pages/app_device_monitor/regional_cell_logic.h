@@ -15,7 +15,8 @@ class DeviceModel;
 
 namespace pages {
 
-enum class CustomAreaType { MoveDetect, HumanDetect };
+// The kinds of area a camera keeps a grid for, in the order of their codes.
+enum class CustomAreaType { MoveDetect, HumanDetect, OffPostDetect, FaceDetect, FaceRecognition };
 
 class RegionalCellLogic {
  public:

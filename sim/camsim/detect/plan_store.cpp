@@ -14,7 +14,9 @@
 //        (4194303, every cell watched, for a row never written). A sensor the camera
 //        does not have (status "support_mutil_sensor_stream": none or 0 one sensor,
 //        1 or 2 two, 3 three, more four) is refused ("-1"), and so is a zone command
-//        whose plan fault "zone/<command>/<sensor>" is "refuse".
+//        whose plan fault "zone/<command>/<sensor>" is "refuse". The off-post zone
+//        (4, 5) needs status "support_departDetect" "1", the face zones (6 to 9)
+//        "support_Face_Recognition" "1"; without it both commands are refused.
 //   Zone seeds: families."trans_cmd_string.cgi".zones, a list of {"command": W,
 //        "sensor": S, "rows": [18 numbers]}.
 #include "plan_store.h"
@@ -130,14 +132,32 @@ void readPlan(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer
     }
 }
 
-const char* zonePrefix(int writeCommand) {
-  switch (writeCommand) {
-    case 2: return "pd_";
-    case 4: return "depart_";
-    case 6: return "face_detect_";
-    case 8: return "face_recognition_";
-    default: return "md_";
-  }
+// The zone kinds by write command, and the status flag a camera reports "1" for when it
+// has the kind (none: every camera).
+struct ZoneKind {
+  int writeCommand;
+  const char* prefix;
+  const char* capability;
+};
+constexpr ZoneKind kZoneKinds[] = {
+    {0, "md_", nullptr},
+    {2, "pd_", nullptr},
+    {4, "depart_", "support_departDetect"},
+    {6, "face_detect_", "support_Face_Recognition"},
+    {8, "face_recognition_", "support_Face_Recognition"},
+};
+
+const ZoneKind& zoneKindOf(int writeCommand) {
+  for (const ZoneKind& kind : kZoneKinds)
+    if (kind.writeCommand == writeCommand) return kind;
+  return kZoneKinds[0];
+}
+
+const char* zonePrefix(int writeCommand) { return zoneKindOf(writeCommand).prefix; }
+
+bool hasZoneKind(const Device& device, int writeCommand) {
+  const char* capability = zoneKindOf(writeCommand).capability;
+  return !capability || statusValue(device, capability).value_or("0") == "1";
 }
 
 // How many image sensors the camera has, by what its status reports.
@@ -189,6 +209,10 @@ void zones(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
     return;
   }
   const int writeCommand = command % 2 == 0 ? command : command - 1;
+  if (!hasZoneKind(ctx.device, writeCommand)) {
+    answer.result = "-1";
+    return;
+  }
   const std::string prefix = std::string(zonePrefix(writeCommand)) + "reign";
   const std::string scope = zoneScope(writeCommand, sensor);
   std::vector<std::string> rows;

@@ -15,7 +15,8 @@ constexpr const char* kDetectFixture = R"({"devices": [
     {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576], "privacy_plan_enable": 1}}
   ]}}},
   {"id": "ZONE1", "password": "pw", "status": {"support_mutil_sensor_stream": "1"},
-   "families": {"trans_cmd_string.cgi": {"zones": [{"command": 0, "sensor": 1, "rows": [0, 4194302]}]}}}
+   "families": {"trans_cmd_string.cgi": {"zones": [{"command": 0, "sensor": 1, "rows": [0, 4194302]}]}}},
+  {"id": "ZONE2", "password": "pw", "status": {"support_departDetect": "1", "support_Face_Recognition": "1"}}
 ]})";
 
 class DetectFamiliesTest : public SimulatorTest {
@@ -178,6 +179,38 @@ TEST_F(DetectFamiliesTest, ZonesBySensorSeedsChecksAndFaults) {
   EXPECT_EQ(kept.value("zone/0/1/md_reign0", ""), "0") << "seeds are kept values";
   EXPECT_FALSE(kept.contains("zone/2/1/pd_reign0"));
   EXPECT_FALSE(kept.contains("zone/seeded"));
+}
+
+// The off-post and face zones: kept under their own prefix by a camera that reports the
+// kind, refused (write and read) by one that does not; rows of another kind's prefix are
+// no write of this kind.
+TEST_F(DetectFamiliesTest, FurtherZoneKindsNeedTheirCapability) {
+  auto& with = connect("ZONE2");
+  auto& without = connect("ZONE1");
+  struct Kind {
+    int write;
+    const char* prefix;
+  };
+  for (const Kind kind : {Kind{4, "depart_"}, Kind{6, "face_detect_"}, Kind{8, "face_recognition_"}}) {
+    const std::string head = "trans_cmd_string.cgi?cmd=2123&command=" + std::to_string(kind.write) + "&sensor=0&";
+    const std::string read = "trans_cmd_string.cgi?cmd=2123&command=" + std::to_string(kind.write + 1) + "&sensor=0&";
+    auto rows = [&](const std::string& prefix) {
+      std::string text = head;
+      for (int row = 0; row < 18; ++row)
+        text += prefix + "reign" + std::to_string(row) + "=" + std::to_string(kind.write * 100 + row) + "&";
+      return text;
+    };
+    const std::string row5 = std::string(kind.prefix) + "reign5";
+    EXPECT_EQ(valueOf(ask(with, read), row5), "4194303") << kind.prefix << " starts watched";
+    EXPECT_EQ(valueOf(ask(with, rows("md_")), "result"), "-1") << kind.prefix;
+    EXPECT_EQ(valueOf(ask(with, rows(kind.prefix)), "result"), "0") << kind.prefix;
+    EXPECT_EQ(valueOf(ask(with, read), row5), std::to_string(kind.write * 100 + 5)) << kind.prefix;
+    EXPECT_EQ(valueOf(ask(with, "trans_cmd_string.cgi?cmd=2123&command=1&sensor=0&"), "md_reign5"), "4194303")
+        << kind.prefix << " is apart from the motion zone";
+    EXPECT_EQ(valueOf(ask(without, rows(kind.prefix)), "result"), "-1") << kind.prefix;
+    EXPECT_EQ(valueOf(ask(without, read), "result"), "-1") << kind.prefix;
+    EXPECT_EQ(valueOf(ask(without, read), row5), "<absent>") << kind.prefix;
+  }
 }
 
 // A fault set by a control line: "refuse" answers -1 and keeps nothing, "unanswered"

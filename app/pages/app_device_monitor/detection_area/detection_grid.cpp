@@ -10,8 +10,13 @@
 namespace pages::detection_grid {
 
 AreaKind areaKindOf(CustomAreaType type) {
-  static constexpr AreaKind kKinds[] = {{1, 0, shell::trNoop("移动侦测")}, {3, 2, shell::trNoop("人形侦测")}};
-  return kKinds[type == CustomAreaType::HumanDetect ? 1 : 0];
+  // In the order of CustomAreaType: read code 2 × index + 1, write code 2 × index.
+  static constexpr AreaKind kKinds[] = {
+      {1, 0, shell::trNoop("移动侦测")}, {3, 2, shell::trNoop("人形侦测")}, {5, 4, shell::trNoop("离岗侦测")},
+      {7, 6, shell::trNoop("人脸侦测")}, {9, 8, shell::trNoop("人脸识别")},
+  };
+  const auto index = static_cast<size_t>(type);
+  return kKinds[index < std::size(kKinds) ? index : 0];
 }
 
 std::vector<int64_t> encodeRows(const Cells& painted) {

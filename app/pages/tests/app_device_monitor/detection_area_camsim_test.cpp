@@ -74,7 +74,13 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
                      {{"trans_cmd_string.cgi", {{"zones", {{{"command", 0}, {"sensor", 0}, {"rows", seeded}}}}}}}}},
                    {{"id", "DAZB"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "3"}}}},
                    {{"id", "DAZC"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "1"}}}},
-                   {{"id", "DAZD"}, {"password", "pw"}}}}});
+                   {{"id", "DAZD"}, {"password", "pw"}},
+                   {{"id", "DAZE"},
+                    {"password", "pw"},
+                    {"status",
+                     {{"support_mutil_sensor_stream", "1"},
+                      {"support_departDetect", "1"},
+                      {"support_Face_Recognition", "1"}}}}}}});
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -84,6 +90,7 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DAZB"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DAZC"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DAZD"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["DAZE"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -137,12 +144,12 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
   QStackedWidget* body() { return dialog_->findChild<QStackedWidget*>("detectionAreaBody"); }
   QPushButton* save() { return dialog_->findChild<QPushButton*>("detectionAreaSave"); }
 
-  std::vector<std::string> zoneWrites(const std::string& id) {
+  std::vector<std::string> zoneWrites(const std::string& id, std::vector<int> commands = {0, 2}) {
     std::vector<std::string> writes;
     for (const auto& entry : camsim_->commands(id)) {
       const std::string text = entry.value("command", "");
-      if (text.find("cmd=2123&command=0&") != std::string::npos || text.find("cmd=2123&command=2&") != std::string::npos)
-        writes.push_back(text);
+      for (int command : commands)
+        if (text.find("cmd=2123&command=" + std::to_string(command) + "&") != std::string::npos) writes.push_back(text);
     }
     return writes;
   }
@@ -304,6 +311,59 @@ TEST_F(DetectionAreaCamsimTest, ACameraWithOneSensorShowsNoChipsAndSavesItsOneGr
   const auto writes = zoneWrites("DAZD");
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_NE(writes[0].find("cmd=2123&command=0&sensor=0&md_reign0=4194303&"), std::string::npos) << writes[0];
+}
+
+// The off-post and face areas: each reads and writes with its own codes and prefix on a
+// camera that has the kind, and is the error view with nothing written on one that
+// refuses it.
+TEST_F(DetectionAreaCamsimTest, TheFurtherAreaKindsUseTheirOwnCodesAndPrefixes) {
+  struct Kind {
+    CustomAreaType type;
+    int write;
+    std::string prefix;
+    QString name;
+  };
+  const std::vector<Kind> kinds = {
+      {CustomAreaType::OffPostDetect, 4, "depart_", QStringLiteral("离岗侦测")},
+      {CustomAreaType::FaceDetect, 6, "face_detect_", QStringLiteral("人脸侦测")},
+      {CustomAreaType::FaceRecognition, 8, "face_recognition_", QStringLiteral("人脸识别")},
+  };
+  const auto model = camera("DAZE", 1);
+  ASSERT_TRUE(model);
+  const auto plain = camera("DAZD", 0);
+  ASSERT_TRUE(plain);
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.prefix);
+    auto& dialog = open(model, kind.type);
+    EXPECT_EQ(dialog.findChild<QLabel*>("detectionAreaSubtitle")->text(), QStringLiteral("DAZE  ·  ") + kind.name);
+    ASSERT_EQ(dialog.state().sessions().size(), 2u);
+    dialog.findChild<QPushButton*>("detectionAreaSensor1")->click();
+    dialog.editor().pointerDown({1, 1});
+    save()->click();
+    ASSERT_TRUE(confirmQuestion());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 20000));
+    const auto writes = zoneWrites("DAZE", {kind.write});
+    ASSERT_EQ(writes.size(), 2u);
+    const std::string command = "cmd=2123&command=" + std::to_string(kind.write);
+    EXPECT_NE(writes[0].find(command + "&sensor=0&" + kind.prefix + "reign0=4194303&"), std::string::npos) << writes[0];
+    EXPECT_NE(writes[1].find(command + "&sensor=1&" + kind.prefix + "reign0=2097151&"), std::string::npos) << writes[1];
+    const std::string scope = "zone/" + std::to_string(kind.write) + "/1/";
+    EXPECT_EQ(keptRows("DAZE", scope, kind.prefix.c_str()), DetectionAreaDialogState::_encodeRecords({0}));
+    EXPECT_EQ(keptRows("DAZE", "zone/0/1/", "md_")[0], -1) << "the motion zone is untouched";
+
+    auto& again = open(model, kind.type);
+    ASSERT_EQ(again.state().sessions().size(), 2u);
+    EXPECT_EQ(*again.state().sessions()[1].blockedCells, Cells{0});
+
+    // A camera without the kind refuses the read: the error view, nothing written.
+    auto& refused = open(plain, kind.type);
+    EXPECT_EQ(body()->currentIndex(), 1);
+    EXPECT_FALSE(save()->isEnabled());
+    save()->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(zoneWrites("DAZD", {kind.write}).empty());
+    refused.reject();
+  }
 }
 
 }  // namespace

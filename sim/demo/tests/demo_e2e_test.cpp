@@ -2961,23 +2961,43 @@ TEST_F(DemoMonitorTabTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval)
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
-// "设备管理" → "Front door" → "监控功能" (motion detection turned on) → "绘制侦测区域": on the
-// second picture the user draws a loop, turns the live picture on behind the grid (the question confirmed: the
-// live page starts Front door, whose picture then moves behind the grid), saves and
-// confirms. Camsim is sent both pictures' 18 row words: the first exactly as read (its
-// painted corner), the second with the loop's cells painted. After "Garden pan-tilt" and
-// "Front door" again, the editor reads them back and shows the loop's cells painted.
-TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSaved) {
-  constexpr int kRowX = 1100, kFrontY = 215, kGardenY = 283;
+// Front door's monitor tab as a user works it: the detection-area editor (drawn, saved,
+// read back) and the detection-time plans (one added from the plan list), with what
+// camsim was sent and keeps.
+class DemoFrontDoorMonitorTest : public DemoEndToEndTest {
+ protected:
+  static constexpr int kRowX = 1100, kFrontY = 215, kGardenY = 283;
   const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
-  window_ = startDemo();
-  ASSERT_NE(window_, 0u);
-  const TestDisplay::Rect home = signIn(window_);
-  ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(firstSessionOpened());
-  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const std::string planRead = "cmd=2017&command=11&mark=212&type=2&";
+
+  void signInToHome() {
+    window_ = startDemo();
+    ASSERT_NE(window_, 0u);
+    homeRect_ = signIn(window_);
+    ASSERT_GT(homeRect_.width, kLoginWidth);
+    ASSERT_TRUE(firstSessionOpened());
+  }
+  bool click(int x, int y) { return display_->click(homeRect_.x + x, homeRect_.y + y); }
+
+  // What camsim keeps for Front door (its family values).
+  nlohmann::json heldValues() {
+    EXPECT_TRUE(camsimControl({{"cmd", "family_values"}, {"device", front}}));
+    nlohmann::json held;
+    EXPECT_TRUE(waitUntil([&] {
+      for (const QByteArray& line : camsimLog().split('\n')) {
+        const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+        if (entry.is_object() && entry.value("event", "") == "family_values" && entry.value("device", "") == front)
+          held = entry["values"];
+      }
+      return held.is_object();
+    }, 10000)) << "camsim logged no family values";
+    return held;
+  }
+
+  // ---- The detection-area editor.
+
   // The zone writes of one sensor sent to Front door: their row words.
-  const auto zoneWrites = [&](int sensor) {
+  std::vector<std::vector<int64_t>> zoneWrites(int sensor) const {
     std::vector<std::vector<int64_t>> writes;
     const std::string marker = "&sensor=" + std::to_string(sensor) + "&";
     for (const QByteArray& line : camsimLog().split('\n')) {
@@ -2996,11 +3016,13 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
       writes.push_back(rows);
     }
     return writes;
-  };
-  const auto zoneReads = [&] {
+  }
+  size_t zoneReads() const {
     return camsimEntries(front, "cmd=2123&command=1&sensor=1&") + camsimEntries(front, "cmd=2123&command=3&sensor=1&");
-  };
-  const auto openEditor = [&] {
+  }
+  // "设备管理" → "Front door" → "监控功能" → "绘制侦测区域": the grid editor once it read the
+  // second picture's zone.
+  TestDisplay::Rect openEditor() {
     EXPECT_TRUE(click(kDeviceManageTabX, kTabY));
     QThread::msleep(1500);
     EXPECT_TRUE(click(kRowX, kFrontY));
@@ -3012,7 +3034,9 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
     bool rowShown = settledWidget(QStringLiteral("RegionalCell"), 20000).width > 0;
     if (!rowShown) {
       const TestDisplay::Rect alarm = settledWidget(QStringLiteral("AlarmType"), 5000);
-      if (alarm.width > 0) EXPECT_TRUE(display_->click(alarm.x + alarm.width - 24, alarm.y + alarm.height / 2));
+      if (alarm.width > 0) {
+        EXPECT_TRUE(display_->click(alarm.x + alarm.width - 24, alarm.y + alarm.height / 2));
+      }
       rowShown = settledWidget(QStringLiteral("RegionalCell"), 40000).width > 0;
     }
     testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_detection_area_tab"));
@@ -3023,9 +3047,9 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
     EXPECT_TRUE(waitUntil([&] { return zoneReads() > reads; }, 20000))
         << "the editor read no zone of the second picture; the client's log ends with:\n" << clientLogTail();
     return settledWidget(QStringLiteral("detectionGridEditor"), 20000);
-  };
+  }
   // The dialog's own window (1100 wide), to grab.
-  const auto dialogWindow = [&] {
+  TestDisplay::WindowId areaDialogWindow() const {
     TestDisplay::WindowId found = 0;
     waitUntil([&] {
       for (const auto& top : display_->windowsOf(client_->processId()))
@@ -3033,11 +3057,10 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
       return found != 0;
     }, 10000);
     return found;
-  };
-
+  }
   // Answers the yes-or-no question that opens over the dialog (a layer of its window)
   // with "确定".
-  const auto confirmQuestion = [&](TestDisplay::WindowId over) {
+  bool confirmQuestion(TestDisplay::WindowId over) {
     TestDisplay::Rect confirm;
     const bool found = waitUntil([&] {
       confirm = shownWidget(QStringLiteral("confirm"), 0);
@@ -3052,91 +3075,274 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
     }, 10000);
     QThread::msleep(300);
     return found && display_->click(confirm.x + confirm.width / 2, confirm.y + confirm.height / 2);
-  };
+  }
+  // In the open editor: a loop on the second picture, the live picture turned on behind
+  // the grid (it moves), then Save and "确定". Camsim is sent both pictures' rows (the
+  // first as read, the second with the loop's cells) and the dialog closes. Answers the
+  // rows sent per picture.
+  std::vector<std::vector<int64_t>> drawLoopOverTheLivePictureAndSave(const TestDisplay::Rect& editor) {
+    const TestDisplay::WindowId dialog = areaDialogWindow();
+    EXPECT_NE(dialog, 0u) << "no dialog window";
+    if (dialog == 0 || !clickWidget(QStringLiteral("detectionAreaSensor1"))) {
+      ADD_FAILURE() << "no chip of the second picture";
+      return {};
+    }
+    QThread::msleep(500);
+    // A loop around the middle of the picture, open at its end: the chord closes it.
+    const auto at = [&](double fx, double fy) {
+      return std::pair<int, int>(editor.x + int(editor.width * fx), editor.y + int(editor.height * fy));
+    };
+    EXPECT_TRUE(display_->stroke({at(0.25, 0.25), at(0.6, 0.25), at(0.6, 0.65), at(0.25, 0.65), at(0.25, 0.32)}));
+    QThread::msleep(500);
+    testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_detection_area_drawn"));
 
-  TestDisplay::Rect editor = openEditor();
-  ASSERT_GT(editor.width, 0) << "no grid editor";
-  const TestDisplay::WindowId dialog = dialogWindow();
-  ASSERT_NE(dialog, 0u) << "no dialog window";
-  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaSensor1"))) << "no chip of the second picture";
-  QThread::msleep(500);
-  // A loop around the middle of the picture, open at its end: the chord closes it.
-  const auto at = [&](double fx, double fy) {
-    return std::pair<int, int>(editor.x + int(editor.width * fx), editor.y + int(editor.height * fy));
-  };
-  ASSERT_TRUE(display_->stroke({at(0.25, 0.25), at(0.6, 0.25), at(0.6, 0.65), at(0.25, 0.65), at(0.25, 0.32)}));
-  QThread::msleep(500);
-  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_detection_area_drawn"));
+    // The live picture behind the grid: Front door does not play yet, so the question.
+    const size_t starts = camsimEntries(front, "livestream.cgi?streamid=10");
+    EXPECT_TRUE(clickWidget(QStringLiteral("detectionAreaBackgroundSwitch")));
+    EXPECT_TRUE(confirmQuestion(dialog)) << "no question before the live preview starts";
+    EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, "livestream.cgi?streamid=10") > starts; }, 15000))
+        << "camsim got no stream start of Front door; the client's log ends with:\n" << clientLogTail();
+    // Two grabs a second apart differ inside the grid once the picture is behind it.
+    const auto gridOf = [&](const QString& name) {
+      const QImage shot(testsupport::grabDisplayWindowPng(dialog, name));
+      const TestDisplay::Rect box = display_->geometry(dialog);
+      return shot.copy(editor.x - box.x, editor.y - box.y, editor.width, editor.height);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+      const QImage first = gridOf(QStringLiteral("demo_detection_area_live_1"));
+      QThread::msleep(1000);
+      const QImage second = gridOf(QStringLiteral("demo_detection_area_live_2"));
+      // A picture: many lit samples (the grid without one is black under its lines), and
+      // they change.
+      int changed = 0, lit = 0, samples = 0;
+      for (int y = 2; y < first.height() && y < second.height(); y += 4)
+        for (int x = 2; x < first.width() && x < second.width(); x += 4) {
+          ++samples;
+          if (qGray(second.pixel(x, y)) > 70) ++lit;
+          if (first.pixel(x, y) != second.pixel(x, y)) ++changed;
+        }
+      return samples > 0 && lit > samples / 5 && changed > samples / 20;
+    }, 25000)) << "no moving picture behind the grid; the client's log ends with:\n" << clientLogTail();
 
-  // The live picture behind the grid: Front door does not play yet, so the question.
-  const size_t starts = camsimEntries(front, "livestream.cgi?streamid=10");
-  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaBackgroundSwitch")));
-  ASSERT_TRUE(confirmQuestion(dialog)) << "no question before the live preview starts";
-  EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, "livestream.cgi?streamid=10") > starts; }, 15000))
-      << "camsim got no stream start of Front door; the client's log ends with:\n" << clientLogTail();
-  // Two grabs a second apart differ inside the grid once the picture is behind it.
-  const auto gridOf = [&](const QString& name) {
-    const QImage shot(testsupport::grabDisplayWindowPng(dialog, name));
-    const TestDisplay::Rect box = display_->geometry(dialog);
-    return shot.copy(editor.x - box.x, editor.y - box.y, editor.width, editor.height);
-  };
-  bool moving = false;
-  EXPECT_TRUE(waitUntil([&] {
-    const QImage first = gridOf(QStringLiteral("demo_detection_area_live_1"));
-    QThread::msleep(1000);
-    const QImage second = gridOf(QStringLiteral("demo_detection_area_live_2"));
-    // A picture: many lit samples (the grid without one is black under its lines), and
-    // they change.
-    int changed = 0, lit = 0, samples = 0;
-    for (int y = 2; y < first.height() && y < second.height(); y += 4)
-      for (int x = 2; x < first.width() && x < second.width(); x += 4) {
-        ++samples;
-        if (qGray(second.pixel(x, y)) > 70) ++lit;
-        if (first.pixel(x, y) != second.pixel(x, y)) ++changed;
+    // Save, confirm: both pictures' rows go out.
+    EXPECT_TRUE(clickWidget(QStringLiteral("detectionAreaSave")));
+    EXPECT_TRUE(confirmQuestion(dialog)) << "no question before the save";
+    EXPECT_TRUE(waitUntil([&] { return !zoneWrites(1).empty(); }, 20000))
+        << "camsim got no zone of the second picture; the client's log ends with:\n" << clientLogTail();
+    const auto firstWrites = zoneWrites(0);
+    const auto secondWrites = zoneWrites(1);
+    if (firstWrites.size() != 1u || secondWrites.empty()) {
+      ADD_FAILURE() << firstWrites.size() << " writes of the first picture, " << secondWrites.size() << " of the second";
+      return {};
+    }
+    std::vector<int64_t> seeded(18, 0x3fffff);
+    for (int row = 0; row < 4; ++row) seeded[row] = 0xffff;
+    EXPECT_EQ(firstWrites[0], seeded) << "the first picture's grid goes back as it was read";
+    const std::vector<int64_t> loop = secondWrites.front();
+    // Cell (row 8, column 9) lies inside the loop; the bottom-right one outside.
+    EXPECT_EQ(loop[8] & (int64_t{1} << (21 - 9)), 0) << loop[8];
+    EXPECT_EQ(loop[17], 0x3fffff);
+    EXPECT_EQ(loop[0], 0x3fffff);
+    EXPECT_TRUE(waitUntil([&] {
+      const auto tops = display_->windowsOf(client_->processId());
+      return std::none_of(tops.begin(), tops.end(), [&](const auto& top) { return top.id == dialog; });
+    }, 10000)) << "the dialog stayed open after the save";
+    return {firstWrites[0], loop};
+  }
+  // "Garden pan-tilt" in the device list, once camsim saw it asked.
+  void selectGarden() {
+    const size_t gardenReads = camsimEntries(garden, "get_camera_params.cgi");
+    ASSERT_TRUE(click(kRowX, kGardenY));
+    EXPECT_TRUE(waitUntil([&] { return camsimEntries(garden, "get_camera_params.cgi") > gardenReads; }, 40000))
+        << "Garden pan-tilt was not selected; the client's log ends with:\n" << clientLogTail();
+    QThread::msleep(1500);
+  }
+  // The editor opened again shows the second picture's loop painted (read from camsim).
+  void expectTheLoopReadBack() {
+    const TestDisplay::Rect editor = openEditor();
+    ASSERT_GT(editor.width, 0) << "no grid editor the second time";
+    ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaSensor1")));
+    QThread::msleep(800);
+    const TestDisplay::WindowId again = areaDialogWindow();
+    ASSERT_NE(again, 0u);
+    const QImage shot(testsupport::grabDisplayWindowPng(again, QStringLiteral("demo_detection_area_reopened")));
+    const TestDisplay::Rect box = display_->geometry(again);
+    const auto cellCentre = [&](int row, int column) {
+      return shot.pixelColor(editor.x - box.x + int((column + 0.5) * editor.width / 22),
+                             editor.y - box.y + int((row + 0.5) * editor.height / 18));
+    };
+    EXPECT_GT(cellCentre(8, 9).green(), 60) << "the loop's cell shows painted";
+    EXPECT_LT(cellCentre(17, 20).green(), 40) << "a cell outside the loop shows watched";
+  }
+
+  // ---- The detection-time plans.
+
+  // Every shown widget called `name`, left to right (the map may list a dialog twice:
+  // one place counts once).
+  std::vector<TestDisplay::Rect> allShown(const QString& name) const {
+    std::set<std::tuple<int, int, int, int>> places;
+    QFile file(widgetMapPath());
+    if (file.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 5 && parts[0] == name.toUtf8() && parts[3].toInt() > 0)
+          places.insert({parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()});
       }
-    moving = samples > 0 && lit > samples / 5 && changed > samples / 20;
-    return moving;
-  }, 25000)) << "no moving picture behind the grid; the client's log ends with:\n" << clientLogTail();
-
-  // Save, confirm: both pictures' rows go out.
-  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaSave")));
-  ASSERT_TRUE(confirmQuestion(dialog)) << "no question before the save";
-  EXPECT_TRUE(waitUntil([&] { return !zoneWrites(1).empty(); }, 20000))
-      << "camsim got no zone of the second picture; the client's log ends with:\n" << clientLogTail();
-  const auto firstWrites = zoneWrites(0);
-  ASSERT_EQ(firstWrites.size(), 1u);
-  std::vector<int64_t> seeded(18, 0x3fffff);
-  for (int row = 0; row < 4; ++row) seeded[row] = 0xffff;
-  EXPECT_EQ(firstWrites[0], seeded) << "the first picture's grid goes back as it was read";
-  const std::vector<int64_t> loop = zoneWrites(1).front();
-  // Cell (row 8, column 9) lies inside the loop; the bottom-right one outside.
-  EXPECT_EQ(loop[8] & (int64_t{1} << (21 - 9)), 0) << loop[8];
-  EXPECT_EQ(loop[17], 0x3fffff);
-  EXPECT_EQ(loop[0], 0x3fffff);
-  EXPECT_TRUE(waitUntil([&] {
+    }
+    std::vector<TestDisplay::Rect> found;
+    for (const auto& [x, y, width, height] : places) found.push_back({x, y, width, height});
+    return found;
+  }
+  // A picture of the client's newest window other than the main one (the plan dialog).
+  QString grabPlanDialog(const QString& shot) const {
     const auto tops = display_->windowsOf(client_->processId());
-    return std::none_of(tops.begin(), tops.end(), [&](const auto& top) { return top.id == dialog; });
-  }, 10000)) << "the dialog stayed open after the save";
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top)
+      if (top->id != window_ && display_->geometry(top->id).width == 600)
+        return testsupport::grabDisplayWindowPng(top->id, shot);
+    return QString();
+  }
+  // The tab scrolled to its end, where the detection-time row is its last.
+  void scrollToEnd() {
+    const TestDisplay::Rect page = shownWidget(QStringLiteral("deviceMonitorScroll"));
+    // In the page's left margin: a wheel over a row's slider would move the slider.
+    EXPECT_TRUE(display_->scroll(page.x + 8, page.y + page.height / 2, 20));
+    QThread::msleep(1500);  // the page scrolls and the map follows
+  }
+  // The detection-time row's value, as the window shows it.
+  QImage rowValue(const QString& shot) {
+    scrollToEnd();
+    const TestDisplay::Rect row = shownWidget(QStringLiteral("MotionPlan"));
+    for (const TestDisplay::Rect& value : allShown(QStringLiteral("rowValue")))
+      if (value.y >= row.y && value.y + value.height <= row.y + row.height)
+        return QImage(testsupport::grabDisplayWindowPng(window_, shot))
+            .copy(value.x - homeRect_.x, value.y - homeRect_.y, value.width, value.height);
+    return QImage();
+  }
+  void openMonitorTab(int y) {
+    const size_t reads = camsimEntries(front, planRead);
+    EXPECT_TRUE(click(kRowX, y));
+    EXPECT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
+    QThread::msleep(1000);
+    EXPECT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+    EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, planRead) > reads; }, 30000))
+        << "the tab read no motion plans; the client's log ends with:\n" << clientLogTail();
+  }
+  // "智能侦测定时" → "自定义时间段": the plan list.
+  void openPlanList() {
+    scrollToEnd();
+    EXPECT_TRUE(clickWidget(QStringLiteral("MotionPlan"))) << "no detection-time row";
+    EXPECT_TRUE(clickWidget(QStringLiteral("detectionOption3"))) << "no detection-time sheet";
+    EXPECT_GT(shownWidget(QStringLiteral("planListAddBar"), 15000).width, 0)
+        << "no plan list; the client's log ends with:\n" << clientLogTail();
+    QThread::msleep(1000);
+  }
+  // Turns a wheel of the open time sheet by `steps` and confirms.
+  void setTime(const QString& row, int hourSteps, int minuteSteps) {
+    ASSERT_TRUE(clickWidget(row));
+    for (const auto& [wheel, steps] : {std::pair{QStringLiteral("hourWheel"), hourSteps},
+                                       std::pair{QStringLiteral("minuteWheel"), minuteSteps}}) {
+      if (steps == 0) continue;
+      const TestDisplay::Rect at = shownWidget(wheel);
+      ASSERT_GT(at.width, 0) << "no time sheet";
+      for (int i = 0; i < std::abs(steps); ++i) {
+        ASSERT_TRUE(display_->scroll(at.x + at.width / 2, at.y + at.height / 2, steps > 0 ? 1 : -1));
+        QThread::msleep(60);
+      }
+    }
+    QThread::msleep(600);
+    ASSERT_TRUE(clickWidget(QStringLiteral("timeSheetConfirm")));
+    EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("planTimeSheet"), 0).width == 0; }, 5000));
+  }
+  // On the shown monitor tab: the plan list of the camera's three plans; "继续添加",
+  // 10:00-12:00 on Monday and "存储" send the four plan words and 17 empty slots, which
+  // camsim then holds, and close the dialog; "确定" closes the sheet and the row reads as
+  // before. Answers that row's picture.
+  QImage addAMondayPlan() {
+    const QImage before = rowValue(QStringLiteral("demo_monitor_front_door"));
+    openPlanList();
+    EXPECT_EQ(allShown(QStringLiteral("planCell")).size(), 3u);
+    grabPlanDialog(QStringLiteral("demo_monitor_plan_list"));
+    if (!clickWidget(QStringLiteral("planListAddMore")) || shownWidget(QStringLiteral("planSave")).width == 0) {
+      ADD_FAILURE() << "no plan editor";
+      return before;
+    }
+    QThread::msleep(800);
+    setTime(QStringLiteral("planStartRow"), 10, 0);   // 00:00 → 10:00
+    setTime(QStringLiteral("planEndRow"), -11, 1);    // 23:59 → 12:00
+    const auto chips = allShown(QStringLiteral("weekChip"));  // Sunday first
+    if (chips.size() != 7u) {
+      ADD_FAILURE() << chips.size() << " weekday chips";
+      return before;
+    }
+    EXPECT_TRUE(display_->click(chips[1].x + chips[1].width / 2, chips[1].y + chips[1].height / 2));
+    QThread::msleep(500);
+    grabPlanDialog(QStringLiteral("demo_monitor_plan_edit"));
+    EXPECT_TRUE(clickWidget(QStringLiteral("planSave")));
+
+    // The words sent: the three plans, the new one, then empty slots up to 21.
+    const int64_t added = 600 | (int64_t{720} << 12) | (int64_t{1} << 25);
+    const std::vector<int64_t> expected{2135622112, 1041663272, 1076937424, added};
+    std::string sent;
+    EXPECT_TRUE(waitUntil([&] {
+      for (const QByteArray& line : camsimLog().split('\n'))
+        if (line.contains(front.c_str()) && line.contains("cmd=2017&command=2&") && line.contains("motion_push_plan4="))
+          sent = line.toStdString();
+      return !sent.empty();
+    }, 20000)) << "camsim got no plans; the client's log ends with:\n" << clientLogTail();
+    for (size_t slot = 1; slot <= 21; ++slot) {
+      const std::string word = slot <= expected.size() ? std::to_string(expected[slot - 1]) : "-1";
+      EXPECT_NE(sent.find("motion_push_plan" + std::to_string(slot) + "=" + word + "&"), std::string::npos)
+          << "slot " << slot << " in " << sent;
+    }
+    const nlohmann::json held = heldValues();
+    for (size_t slot = 1; slot <= 21; ++slot) {
+      const std::string word = slot <= expected.size() ? std::to_string(expected[slot - 1]) : "-1";
+      EXPECT_EQ(held.value("plan/212/2/motion_push_plan" + std::to_string(slot), "-1"), word) << "slot " << slot;
+    }
+    // A stored plan closes the plan dialog.
+    EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("planListAddBar"), 0).width == 0; }, 10000))
+        << "the plan dialog stayed open";
+    QThread::msleep(3000);  // the saved toast goes
+    // The detection-time sheet is still open under it, marking "自定义时间段": "确定".
+    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_plan_added_sheet"));
+    EXPECT_TRUE(clickWidget(QStringLiteral("sheetOk")));
+    EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("detectionTimeSheet"), 0).width == 0; }, 10000));
+    QThread::msleep(1000);
+    EXPECT_EQ(rowValue(QStringLiteral("demo_monitor_plan_added")), before) << "the detection-time row reads otherwise";
+    return before;
+  }
+  // On the shown monitor tab: the row reads as `before` and the plan list shows the four
+  // plans camsim answers.
+  void expectFourPlansReadBack(const QImage& before) {
+    const QImage after = rowValue(QStringLiteral("demo_monitor_front_door_again"));
+    EXPECT_FALSE(after.isNull());
+    EXPECT_EQ(after, before) << "the detection-time row reads otherwise";
+    openPlanList();
+    EXPECT_EQ(allShown(QStringLiteral("planCell")).size(), 4u);
+    grabPlanDialog(QStringLiteral("demo_monitor_plan_list_again"));
+  }
+
+  TestDisplay::Rect homeRect_;
+};
+
+// "设备管理" → "Front door" → "监控功能" (motion detection turned on) → "绘制侦测区域": on the
+// second picture the user draws a loop, turns the live picture on behind the grid (the question confirmed: the
+// live page starts Front door, whose picture then moves behind the grid), saves and
+// confirms. Camsim is sent both pictures' 18 row words: the first exactly as read (its
+// painted corner), the second with the loop's cells painted. After "Garden pan-tilt" and
+// "Front door" again, the editor reads them back and shows the loop's cells painted.
+TEST_F(DemoFrontDoorMonitorTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSaved) {
+  signInToHome();
+  if (HasFatalFailure()) return;
+  const TestDisplay::Rect editor = openEditor();
+  ASSERT_GT(editor.width, 0) << "no grid editor";
+  ASSERT_EQ(drawLoopOverTheLivePictureAndSave(editor).size(), 2u);
   QThread::msleep(1500);
 
   // Another camera, then Front door again: the editor reads the second picture back.
-  ASSERT_TRUE(click(kRowX, kGardenY));
-  EXPECT_TRUE(waitUntil([&] { return camsimEntries(garden, "get_camera_params.cgi") > 0; }, 40000));
-  QThread::msleep(1500);
-  editor = openEditor();
-  ASSERT_GT(editor.width, 0) << "no grid editor the second time";
-  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaSensor1")));
-  QThread::msleep(800);
-  const TestDisplay::WindowId again = dialogWindow();
-  ASSERT_NE(again, 0u);
-  const QImage shot(testsupport::grabDisplayWindowPng(again, QStringLiteral("demo_detection_area_reopened")));
-  const TestDisplay::Rect box = display_->geometry(again);
-  const auto cellCentre = [&](int row, int column) {
-    return shot.pixelColor(editor.x - box.x + int((column + 0.5) * editor.width / 22),
-                           editor.y - box.y + int((row + 0.5) * editor.height / 18));
-  };
-  EXPECT_GT(cellCentre(8, 9).green(), 60) << "the loop's cell shows painted";
-  EXPECT_LT(cellCentre(17, 20).green(), 40) << "a cell outside the loop shows watched";
+  selectGarden();
+  if (HasFatalFailure()) return;
+  expectTheLoopReadBack();
 }
 
 // "设备管理" → "Front door" → "TF卡录像": the tab reads the card and both plan lists and shows
@@ -3437,168 +3643,60 @@ TEST_F(DemoMonitorTabTest, TheGardenCamerasFramingDialogSwitchesFramingOn) {
 // plan words and 17 empty slots, which camsim then holds, and close the dialog; "确定"
 // closes the sheet. After another device and Front door again, the row still reads
 // "自定义时间段" and the list shows the four plans camsim answers.
-TEST_F(DemoEndToEndTest, FrontDoorAddsADetectionPlanThatTheCameraKeeps) {
-  constexpr int kRowX = 1100, kFrontY = 215, kGardenY = 283;
-  const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
-  window_ = startDemo();
-  ASSERT_NE(window_, 0u);
-  const TestDisplay::Rect home = signIn(window_);
-  ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(firstSessionOpened());
-  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
-  const std::string planRead = "cmd=2017&command=11&mark=212&type=2&";
-  // Every shown widget called `name`, left to right (the map may list a dialog twice:
-  // one place counts once).
-  const auto allShown = [this](const QString& name) {
-    std::set<std::tuple<int, int, int, int>> places;
-    QFile file(widgetMapPath());
-    if (file.open(QIODevice::ReadOnly)) {
-      for (const QByteArray& line : file.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 5 && parts[0] == name.toUtf8() && parts[3].toInt() > 0)
-          places.insert({parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()});
-      }
-    }
-    std::vector<TestDisplay::Rect> found;
-    for (const auto& [x, y, width, height] : places) found.push_back({x, y, width, height});
-    return found;
-  };
-  // A picture of the client's newest window other than the main one (the plan dialog).
-  const auto grabDialog = [&](const QString& shot) {
-    const auto tops = display_->windowsOf(client_->processId());
-    for (auto top = tops.rbegin(); top != tops.rend(); ++top)
-      if (top->id != window_ && display_->geometry(top->id).width == 600)
-        return testsupport::grabDisplayWindowPng(top->id, shot);
-    return QString();
-  };
-  // The tab scrolled to its end, where the detection-time row is its last.
-  const auto scrollToEnd = [&] {
-    const TestDisplay::Rect page = shownWidget(QStringLiteral("deviceMonitorScroll"));
-    // In the page's left margin: a wheel over a row's slider would move the slider.
-    EXPECT_TRUE(display_->scroll(page.x + 8, page.y + page.height / 2, 20));
-    QThread::msleep(1500);  // the page scrolls and the map follows
-  };
-  // The detection-time row's value, as the window shows it.
-  const auto rowValue = [&](const QString& shot) {
-    scrollToEnd();
-    const TestDisplay::Rect row = shownWidget(QStringLiteral("MotionPlan"));
-    for (const TestDisplay::Rect& value : allShown(QStringLiteral("rowValue")))
-      if (value.y >= row.y && value.y + value.height <= row.y + row.height)
-        return QImage(testsupport::grabDisplayWindowPng(window_, shot))
-            .copy(value.x - home.x, value.y - home.y, value.width, value.height);
-    return QImage();
-  };
-  const auto openMonitorTab = [&](int y) {
-    const size_t reads = camsimEntries(front, planRead);
-    EXPECT_TRUE(click(kRowX, y));
-    EXPECT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
-    QThread::msleep(1000);
-    EXPECT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
-    EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, planRead) > reads; }, 30000))
-        << "the tab read no motion plans; the client's log ends with:\n" << clientLogTail();
-  };
-  // "智能侦测定时" → "自定义时间段": the plan list.
-  const auto openPlanList = [&] {
-    scrollToEnd();
-    EXPECT_TRUE(clickWidget(QStringLiteral("MotionPlan"))) << "no detection-time row";
-    EXPECT_TRUE(clickWidget(QStringLiteral("detectionOption3"))) << "no detection-time sheet";
-    EXPECT_GT(shownWidget(QStringLiteral("planListAddBar"), 15000).width, 0)
-        << "no plan list; the client's log ends with:\n" << clientLogTail();
-    QThread::msleep(1000);
-  };
-  // Turns a wheel of the open time sheet by `steps` and confirms.
-  const auto setTime = [&](const QString& row, int hourSteps, int minuteSteps) {
-    ASSERT_TRUE(clickWidget(row));
-    for (const auto& [wheel, steps] : {std::pair{QStringLiteral("hourWheel"), hourSteps},
-                                       std::pair{QStringLiteral("minuteWheel"), minuteSteps}}) {
-      if (steps == 0) continue;
-      const TestDisplay::Rect at = shownWidget(wheel);
-      ASSERT_GT(at.width, 0) << "no time sheet";
-      for (int i = 0; i < std::abs(steps); ++i) {
-        ASSERT_TRUE(display_->scroll(at.x + at.width / 2, at.y + at.height / 2, steps > 0 ? 1 : -1));
-        QThread::msleep(60);
-      }
-    }
-    QThread::msleep(600);
-    ASSERT_TRUE(clickWidget(QStringLiteral("timeSheetConfirm")));
-    EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("planTimeSheet"), 0).width == 0; }, 5000));
-  };
-
+TEST_F(DemoFrontDoorMonitorTest, FrontDoorAddsADetectionPlanThatTheCameraKeeps) {
+  signInToHome();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
   openMonitorTab(kFrontY);
   QThread::msleep(2000);
-  const QImage before = rowValue(QStringLiteral("demo_monitor_front_door"));
-  openPlanList();
-  EXPECT_EQ(allShown(QStringLiteral("planCell")).size(), 3u);
-  grabDialog(QStringLiteral("demo_monitor_plan_list"));
-  ASSERT_TRUE(clickWidget(QStringLiteral("planListAddMore")));
-  ASSERT_GT(shownWidget(QStringLiteral("planSave")).width, 0) << "no plan editor";
-  QThread::msleep(800);
-  setTime(QStringLiteral("planStartRow"), 10, 0);   // 00:00 → 10:00
-  setTime(QStringLiteral("planEndRow"), -11, 1);    // 23:59 → 12:00
-  const auto chips = allShown(QStringLiteral("weekChip"));  // Sunday first
-  ASSERT_EQ(chips.size(), 7u);
-  ASSERT_TRUE(display_->click(chips[1].x + chips[1].width / 2, chips[1].y + chips[1].height / 2));
-  QThread::msleep(500);
-  grabDialog(QStringLiteral("demo_monitor_plan_edit"));
-  ASSERT_TRUE(clickWidget(QStringLiteral("planSave")));
-
-  // The words sent: the three plans, the new one, then empty slots up to 21.
-  const int64_t added = 600 | (int64_t{720} << 12) | (int64_t{1} << 25);
-  const std::vector<int64_t> expected{2135622112, 1041663272, 1076937424, added};
-  std::string sent;
-  EXPECT_TRUE(waitUntil([&] {
-    for (const QByteArray& line : camsimLog().split('\n'))
-      if (line.contains(front.c_str()) && line.contains("cmd=2017&command=2&") && line.contains("motion_push_plan4="))
-        sent = line.toStdString();
-    return !sent.empty();
-  }, 20000)) << "camsim got no plans; the client's log ends with:\n" << clientLogTail();
-  for (size_t slot = 1; slot <= 21; ++slot) {
-    const std::string word = slot <= expected.size() ? std::to_string(expected[slot - 1]) : "-1";
-    EXPECT_NE(sent.find("motion_push_plan" + std::to_string(slot) + "=" + word + "&"), std::string::npos)
-        << "slot " << slot << " in " << sent;
-  }
-  ASSERT_TRUE(camsimControl({{"cmd", "family_values"}, {"device", front}}));
-  nlohmann::json held;
-  EXPECT_TRUE(waitUntil([&] {
-    for (const QByteArray& line : camsimLog().split('\n')) {
-      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
-      if (entry.is_object() && entry.value("event", "") == "family_values" && entry.value("device", "") == front)
-        held = entry["values"];
-    }
-    return held.is_object();
-  }, 10000)) << "camsim logged no family values";
-  for (size_t slot = 1; slot <= 21; ++slot) {
-    const std::string word = slot <= expected.size() ? std::to_string(expected[slot - 1]) : "-1";
-    EXPECT_EQ(held.value("plan/212/2/motion_push_plan" + std::to_string(slot), "-1"), word) << "slot " << slot;
-  }
-  // A stored plan closes the plan dialog.
-  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("planListAddBar"), 0).width == 0; }, 10000))
-      << "the plan dialog stayed open";
-  QThread::msleep(3000);  // the saved toast goes
-  // The detection-time sheet is still open under it, marking "自定义时间段": "确定".
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_plan_added_sheet"));
-  ASSERT_TRUE(clickWidget(QStringLiteral("sheetOk")));
-  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("detectionTimeSheet"), 0).width == 0; }, 10000));
-  QThread::msleep(1000);
-  EXPECT_EQ(rowValue(QStringLiteral("demo_monitor_plan_added")), before) << "the detection-time row reads otherwise";
+  const QImage before = addAMondayPlan();
 
   // Another device, then Front door again: the row and the list come from the camera.
-  const size_t gardenReads = camsimEntries(garden, "get_camera_params.cgi");
-  ASSERT_TRUE(click(kRowX, kGardenY));
-  EXPECT_TRUE(waitUntil([&] { return camsimEntries(garden, "get_camera_params.cgi") > gardenReads; }, 40000))
-      << "Garden pan-tilt was not selected; the client's log ends with:\n" << clientLogTail();
-  QThread::msleep(2000);
+  selectGarden();
+  if (HasFatalFailure()) return;
+  QThread::msleep(500);
   openMonitorTab(kFrontY);
   QThread::msleep(2000);
-  const QImage after = rowValue(QStringLiteral("demo_monitor_front_door_again"));
-  EXPECT_FALSE(after.isNull());
-  EXPECT_EQ(after, before) << "the detection-time row reads otherwise";
-  openPlanList();
-  EXPECT_EQ(allShown(QStringLiteral("planCell")).size(), 4u);
-  grabDialog(QStringLiteral("demo_monitor_plan_list_again"));
+  expectFourPlansReadBack(before);
   EXPECT_EQ(camsimEntries(front, "motion_sensitivity="), 0u) << "a sensitivity went to the camera";
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
+// One visit to Front door's monitor tab: the user draws a loop on the second picture over
+// the live picture and saves it, then adds a Monday plan under "智能侦测定时" →
+// "自定义时间段". Camsim keeps exactly the row words and the plan words sent; after
+// "Garden pan-tilt" and "Front door" again the editor shows the loop's cells and the plan
+// list the four plans, both read from camsim.
+TEST_F(DemoFrontDoorMonitorTest, FrontDoorsAreaAndDetectionPlanAreBothKeptAndReadBack) {
+  signInToHome();
+  if (HasFatalFailure()) return;
+  const TestDisplay::Rect editor = openEditor();
+  ASSERT_GT(editor.width, 0) << "no grid editor";
+  const auto sent = drawLoopOverTheLivePictureAndSave(editor);
+  ASSERT_EQ(sent.size(), 2u);
+  QThread::msleep(1500);
+  const QImage before = addAMondayPlan();
+
+  // Camsim keeps both pictures' rows as sent (the people's zone on this low-power camera,
+  // else the motion zone).
+  const bool people = camsimEntries(front, "cmd=2123&command=2&") > 0;
+  const std::string kind = people ? "zone/2/" : "zone/0/";
+  const std::string prefix = people ? "pd_reign" : "md_reign";
+  const nlohmann::json held = heldValues();
+  for (int sensor = 0; sensor < 2; ++sensor)
+    for (int row = 0; row < 18; ++row)
+      EXPECT_EQ(held.value(kind + std::to_string(sensor) + "/" + prefix + std::to_string(row), "none"),
+                std::to_string(sent[sensor][row]))
+          << "picture " << sensor + 1 << ", row " << row;
+
+  selectGarden();
+  if (HasFatalFailure()) return;
+  expectTheLoopReadBack();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaCancel")));
+  QThread::msleep(1000);
+  expectFourPlansReadBack(before);
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 

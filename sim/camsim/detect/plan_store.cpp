@@ -18,7 +18,8 @@
 //        (4, 5) needs status "support_departDetect" "1", the face zones (6 to 9)
 //        "support_Face_Recognition" "1"; without it both commands are refused.
 //   Zone seeds: families."trans_cmd_string.cgi".zones, a list of {"command": W,
-//        "sensor": S, "rows": [18 numbers]}.
+//        "sensor": S, "rows": [18 numbers]}; a row given as text is reported as that
+//        text (a firmware's unreadable word).
 #include "plan_store.h"
 
 #include <cstdint>
@@ -183,9 +184,14 @@ void seedZones(Device& device) {
     const std::string scope = zoneScope(writeCommand, std::to_string(entry.value("sensor", 0)));
     const std::string prefix = std::string(zonePrefix(writeCommand)) + "reign";
     const auto& rows = entry.at("rows");
-    for (size_t row = 0; row < rows.size() && row < static_cast<size_t>(kZoneRows); ++row)
+    for (size_t row = 0; row < rows.size() && row < static_cast<size_t>(kZoneRows); ++row) {
+      // A text seed is reported as it stands: the word of a camera whose firmware sends
+      // one a client cannot take.
       if (rows[row].is_number_integer())
         device.setFamilyValue(scope + prefix + std::to_string(row), std::to_string(rows[row].get<int64_t>()));
+      else if (rows[row].is_string())
+        device.setFamilyValue(scope + prefix + std::to_string(row), rows[row].get<std::string>());
+    }
   }
 }
 

@@ -1,8 +1,9 @@
 // The detection-area dialog against camsim with the real sessions and settings provider:
 // a save writes every sensor's 18 row words (motion "md_" with command 0, people "pd_"
 // with command 2) and the dialog opened again shows them; a refusal of the second of
-// three sensors keeps the first stored and the dialog open; a refused read is the
-// error view with Save disabled and nothing written.
+// three sensors keeps the first stored and the dialog open; a refused read, or one with
+// a word no camera sends, is the error view with Save disabled and nothing written; the
+// off-post and face areas use their own codes and prefixes.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -80,17 +81,25 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
                     {"status",
                      {{"support_mutil_sensor_stream", "1"},
                       {"support_departDetect", "1"},
-                      {"support_Face_Recognition", "1"}}}}}}});
+                      {"support_Face_Recognition", "1"}}}},
+                   unreadable("DAZF", -1),
+                   unreadable("DAZG", int64_t{1} << 33),
+                   unreadable("DAZH", "12ab")}}});
   }
   static void TearDownTestSuite() { stopCamsim(); }
+  // A camera with one sensor whose motion zone reports `word` for row 3.
+  static nlohmann::json unreadable(const char* id, nlohmann::json word) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int row = 0; row < 18; ++row) rows.push_back(row == 3 ? word : nlohmann::json(0x3fffff));
+    return {{"id", id},
+            {"password", "pw"},
+            {"families", {{"trans_cmd_string.cgi", {{"zones", {{{"command", 0}, {"sensor", 0}, {"rows", rows}}}}}}}}};
+  }
 
   void SetUp() override {
     ConnectFixture::SetUp();
-    device::ClientIdentitySettings::current().initStrings["DAZA"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["DAZB"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["DAZC"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["DAZD"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["DAZE"] = camsim_->initString();
+    for (const char* id : {"DAZA", "DAZB", "DAZC", "DAZD", "DAZE", "DAZF", "DAZG", "DAZH"})
+      device::ClientIdentitySettings::current().initStrings[id] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -270,6 +279,23 @@ TEST_F(DetectionAreaCamsimTest, ARefusedReadIsTheErrorViewAndNothingIsWritten) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.state().loading() && body()->currentIndex() == 2; }, 20000));
   EXPECT_EQ(dialog.state().sessions().size(), 2u);
   EXPECT_TRUE(save()->isEnabled());
+}
+
+// A word no camera sends (negative, beyond 32 bits, not a number) makes the read one that
+// cannot be taken: the error view, Save disabled, nothing written.
+TEST_F(DetectionAreaCamsimTest, AnUnreadableWordIsTheErrorViewAndNothingIsWritten) {
+  for (const char* id : {"DAZF", "DAZG", "DAZH"}) {
+    SCOPED_TRACE(id);
+    const auto model = camera(id, 0);
+    ASSERT_TRUE(model);
+    auto& dialog = open(model);
+    EXPECT_EQ(body()->currentIndex(), 1);
+    EXPECT_FALSE(save()->isEnabled());
+    save()->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(zoneWrites(id).empty());
+    dialog.reject();
+  }
 }
 
 // "恢复默认" brings back the cells read from the camera (not an empty grid), "全部清除"

@@ -4,7 +4,10 @@
 // every scene texture the dialog got is gone again from the engine's registry after
 // closing, after a switch-off while the scene was being made, and after the camera
 // went off line; with the camera not playing and no live page controller, the
-// confirmation makes the controller and starts the camera's live play.
+// confirmation makes the controller and starts the camera's live play; for an NVR
+// channel it restarts the NVR's stream with the channel added, and puts the NVR's
+// masks back when that restart fails.
+#include <QApplication>
 #include <QPushButton>
 
 #include "core/coro.h"
@@ -12,19 +15,24 @@
 #include "engine/texture_view.h"
 #include "live_camsim_suite.h"
 #include "model/providers/settings/device_setting_provider.h"
+#include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/detection_area/detection_area_dialog.h"
 #include "pages/app_device_monitor/detection_area/detection_area_state.h"
 #include "pages/app_device_monitor/detection_area/detection_grid_editor.h"
 #include "pages/live_background/binding_scene_player.h"
 #include "pages/live_background/live_picture_background.h"
+#include "drop_selection_world.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace pages::live_logic_test {
 namespace {
 
 class DetectionAreaLiveTest : public LiveCamsimSuite {
  protected:
-  static void SetUpTestSuite() { startWorld({"AREA1", "AREA2"}); }
+  static void SetUpTestSuite() {
+    startWorld({"AREA1", "AREA2", {{"id", "NVRA"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 2}}});
+  }
 
   // The live page playing AREA1, and the camera's model as the management window has it.
   void playCamera() {
@@ -134,6 +142,76 @@ TEST_F(DetectionAreaLiveTest, NotPlayingTheConfirmationStartsTheLivePageAndItsPi
       << "starting " << dialog->background().starting() << " enabled " << dialog->background().enabled();
   EXPECT_FALSE(dialog->background().starting());
   dialog.reset();
+}
+
+// An NVR channel the live page does not play: "确定" restarts its NVR's stream with the
+// channel's bit added and the background shows that channel's picture. For an NVR whose
+// restart fails (no session), both of its masks are put back and the switch stays off.
+TEST_F(DetectionAreaLiveTest, AnNvrChannelIsStartedOnItsNvrAndAFailedStartPutsTheMasksBack) {
+  listNvrWithChannels("NVRA", 0, 2);
+  ASSERT_TRUE(connectListed("NVRA"));
+  listNvrWithChannels("NVRB", 0, 2);  // never connected
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return world.controller->state().currentSynthesizedTextureId.value() > 0; }, 5000));
+  core::Locator::global().putRef<AppVideoPreviewLogic>(*world.controller);
+  auto nvrA = world.controller->services().devices->getDModelById("NVRA");
+  auto nvrB = world.controller->services().devices->getDModelById("NVRB");
+  ASSERT_TRUE(nvrA && nvrB);
+  for (const auto& nvr : {nvrA, nvrB}) {
+    nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+    nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  }
+  auto& devices = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  devices.state().refreshNvrDevices.set(false);
+  devices.state().desktopDevices.assign({nvrA, nvrB});
+
+  // The background of channel 1 of `nvr`, switched on and the question confirmed.
+  QWidget host;
+  host.resize(400, 300);
+  host.show();
+  const auto switchOn = [&](const std::string& nvr) {
+    auto channel = std::make_shared<model::DeviceModel>(nvr + "_1", nullptr);
+    channel->nvrId = nvr + "_1";
+    channel->connectState.set(model::DeviceConnectState::connected);
+    auto background =
+        std::make_unique<LivePictureBackground>(channel, [] { return 0; }, &host, &BindingScenePlayer::instance());
+    auto* raw = background.get();
+    QObject::connect(raw, &LivePictureBackground::changed, [raw] { raw->afterRedraw(); });
+    core::launch(raw->_setPreviewBackgroundEnabled(true), "test switch");
+    QPushButton* confirm = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+          if (auto* button = top->findChild<QPushButton*>("confirm")) confirm = button;
+      return confirm != nullptr;
+    }, 5000));
+    if (confirm) confirm->click();
+    return background;
+  };
+
+  const size_t before = textures();
+  auto started = switchOn("NVRA");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started->sceneTextureId().value_or(0) > 0; }, 15000))
+      << "starting " << started->starting() << " enabled " << started->enabled();
+  EXPECT_EQ(nvrA->deviceLiveSelectedNvrChannel.value(), 1);
+  EXPECT_TRUE(nvrA->livePlayMaskNvr.value() & 0b10) << nvrA->livePlayMaskNvr.value();
+  const std::vector<int64_t>* playing = livePageSync->deviceIdToVideoMapLivePlay.find("NVRA");
+  ASSERT_TRUE(playing && playing->size() > 1);
+  EXPECT_EQ(started->sourceTextureId(), (*playing)[1]) << "the channel's own picture";
+  started.reset();
+  EXPECT_TRUE(texturesBackTo(before));
+
+  nvrB->livePlayMaskNvr.setValue(0b1);
+  nvrB->livePlayResolutionMaskNvr.setValue(0b1);
+  auto refused = switchOn("NVRB");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !refused->starting(); }, 15000));
+  EXPECT_FALSE(refused->enabled());
+  EXPECT_FALSE(refused->sceneTextureId());
+  EXPECT_EQ(nvrB->deviceLiveSelectedNvrChannel.value(), 1) << "the restart was tried";
+  EXPECT_EQ(nvrB->livePlayMaskNvr.value(), 0b1);
+  EXPECT_EQ(nvrB->livePlayResolutionMaskNvr.value(), 0b1);
+  refused.reset();
+  EXPECT_TRUE(texturesBackTo(before));
 }
 
 }  // namespace

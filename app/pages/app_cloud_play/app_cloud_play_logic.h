@@ -17,6 +17,7 @@
 #include "core/super_put_controller.h"
 #include "engine/encodable_value.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
+#include "pages/app_cloud_play/cloud_cache_batch.h"
 #include "pages/app_cloud_play/cloud_play_mixins.h"
 #include "pages/app_cloud_play/cloud_replay_audio.h"
 #include "pages/app_cloud_play/cloud_replay_command_result.h"
@@ -43,6 +44,10 @@ class DeviceVideoSyncService;
 }
 
 namespace pages {
+
+namespace cloud_play {
+class CloudBatchPage;
+}
 
 class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayState>,
                                 public CloudVideoPanelLogic,
@@ -189,6 +194,18 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   // file through a temporary ASCII path moved at the export's end.
   QCoro::Task<bool> exportRecordSourceM(std::shared_ptr<model::DeviceModel> device, std::string fileName,
                                         std::string folder, bool silentIfBusy = false);
+  // A batch of one device, one file after the other as the device's one cache-download
+  // task ("cloud_cache_download_" + id), through the file panel's shared batch run:
+  // files already cached count as done when caching, a 4G camera asks at every 100 MiB,
+  // a failed file asks what next; ends with "缓存完成 @done/@total", "导出完成 …" or
+  // "操作已取消". Refused without a word while the device runs a batch or its task.
+  QCoro::Task<void> runDeviceCacheDownloadTaskM(std::shared_ptr<model::DeviceModel> device,
+                                                std::vector<widgets::RecordFileTimeline> files, bool isExport,
+                                                std::string exportFolder);
+  // The batch's questions (tests answer them).
+  cloud_play::CloudBatchQuestions batchQuestions = cloud_play::defaultCloudBatchQuestions();
+  // The size of the device's cached copy of the file; 0 when none or unreadable.
+  int64_t _resolveCloudBatchDownloadedBytes(const std::string& deviceId, const std::string& fileName) const;
   // Stops the device's caching: its files' late events are ignored from now on.
   QCoro::Task<void> cancelDeviceCacheDownloadTaskM(std::shared_ptr<model::DeviceModel> device);
   // Deletes the cached copy; true also when there is none.
@@ -214,6 +231,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
  private:
   friend class CloudDeviceListLogic;  // the mixins' operations run on this controller
   friend class CloudVideoPanelLogic;
+  friend class cloud_play::CloudBatchPage;  // the batch's steps on this controller
   widgets::DeviceVideoSyncService& sync() const;
   cloud_play::CloudDataOfDevice knownCloudData(const std::string& deviceId) const;
   std::shared_ptr<model::DeviceModel> listedDevice(const std::string& deviceId) const;

@@ -1342,5 +1342,104 @@ TEST_F(CloudPlayLogicTest, TheDayTimelineJoinsGroupsAndMessagesOrTakesMessagesAl
   EXPECT_FALSE(controller.state().cloudDateValidationResults[kCamera][cloud_play::cloudDayKey(day)]);
 }
 
+// A batch of one device on fake player events: files already cached count as done, a
+// 4G camera asks at each 100 MiB passed, a refusal cancels, a failed file asks what next.
+TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
+  constexpr int64_t kMiB = 1024 * 1024;
+  using Choice = widgets::BatchFileFailedChoice;
+  struct Row {
+    const char* what;
+    bool sim;
+    std::set<int> cached;           // already downloaded
+    int64_t sizeMiB;                // of each cached copy the player leaves
+    std::optional<int> failAt;      // this attempt fails (counted over player starts)
+    std::vector<bool> trafficAnswers;
+    int starts;                     // files the player is asked for
+    std::vector<std::pair<int64_t, int64_t>> asked;  // MiB total, threshold
+    std::pair<int, int> status;     // done/total of "缓存完成"; {-1, -1}: "操作已取消"
+  };
+  const std::vector<Row> rows = {
+      {"two of five cached", false, {1, 3}, 10, std::nullopt, {}, 3, {}, {5, 5}},
+      {"4G asks at 120 MiB, then from 200", true, {}, 60, std::nullopt, {true, true}, 4, {{120, 100}, {240, 200}}, {4, 4}},
+      {"4G refused", true, {}, 60, std::nullopt, {false}, 2, {{120, 100}}, {-1, -1}},
+      {"failed file, next", false, {}, 1, 2, {}, 5, {}, {4, 5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    controller_.reset();
+    auto& controller = make();
+    QTemporaryDir cache;
+    model_->simCardCcid.set(row.sim ? std::optional<std::string>("8986001") : std::nullopt);
+    std::vector<widgets::RecordFileTimeline> files;
+    for (int i = 0; i < 5 - (row.sim ? 1 : 0); ++i) {
+      auto entry = recording("2026031008000" + std::to_string(i) + ".kq");
+      entry.isDownload = row.cached.count(i) != 0;
+      files.push_back(entry);
+    }
+    controller.state().timelineRecordings.put(kCamera, files);
+    player_.answer("cacheRecordSource", EncodableValue(true));
+    player_.answer("cancelCacheRecordSource", EncodableValue(true));
+    const size_t before = player_.callsOf("cacheRecordSource").size();
+    std::vector<std::pair<int64_t, int64_t>> asked;
+    size_t trafficIndex = 0;
+    controller.batchQuestions.confirmTrafficUsage = [&](int64_t total, int64_t threshold) -> QCoro::Task<std::optional<bool>> {
+      asked.emplace_back(total / kMiB, threshold / kMiB);
+      const bool answer = trafficIndex < row.trafficAnswers.size() && row.trafficAnswers[trafficIndex];
+      ++trafficIndex;
+      co_return answer;
+    };
+    int failures = 0;
+    controller.batchQuestions.confirmFileFailure = [&](bool, std::string) -> QCoro::Task<Choice> {
+      ++failures;
+      co_return Choice::next;
+    };
+    ready();
+    controller.state().recordDir = cache.path().toStdString();  // after the set-up's own folder
+    bool ended = false;
+    core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::vector<widgets::RecordFileTimeline> f,
+                    bool* out) -> QCoro::Task<void> {
+                   co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
+                   *out = true;
+                 }(&controller, model_, files, &ended),
+                 "test batch");
+    for (int start = 0; start < row.starts; ++start) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() > before + start; }, 5000));
+      EXPECT_TRUE(controller.state().cloudReplayBatchCaching.value());
+      const auto calls = player_.callsOf("cacheRecordSource");
+      const auto& arguments = std::get<EncodableList>(calls[before + start].arguments);
+      const std::string source = std::get<std::string>(arguments[4]);
+      const std::string name = source.substr(0, source.find(','));
+      if (row.failAt == start) {
+        send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceFailedDownload"), EncodableValue(name),
+              EncodableValue(int64_t{0})});
+        continue;
+      }
+      const QString day = cache.path() + "/" + kCamera + "/" + QString::fromStdString(name.substr(0, 8));
+      ASSERT_TRUE(QDir().mkpath(day));
+      QFile copy(day + "/" + QString::fromStdString(name));
+      ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(copy.resize(row.sizeMiB * kMiB));  // sparse
+      copy.close();
+      send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceFinished"), EncodableValue(name),
+            EncodableValue(int64_t{100})});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    EXPECT_EQ(player_.callsOf("cacheRecordSource").size(), before + row.starts);
+    EXPECT_EQ(asked, row.asked);
+    EXPECT_EQ(failures, row.failAt ? 1 : 0);
+    const QString expected =
+        row.status.first < 0
+            ? shell::trKey("操作已取消")
+            : shell::trKey("缓存完成 @done/@total")
+                  .replace("@done", QString::number(row.status.first))
+                  .replace("@total", QString::number(row.status.second));
+    EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), expected);
+    EXPECT_FALSE(*controller.panelControlState().operationBusyByMainId.find(kCamera));
+    EXPECT_FALSE(controller.state().cloudReplayBatchCaching.value());
+    // The device can run another batch.
+    EXPECT_EQ(controller.panelControlState().deviceBatchCancelFlags.count(kCamera), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace pages

@@ -1,0 +1,180 @@
+#include "pages/app_cloud_play/cloud_device_list/cloud_replay_timeline_file_panel_adapter.h"
+
+#include <chrono>
+
+#include "core/day_text.h"
+#include "core/overlay_messages.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "pages/app_cloud_play/cloud_device_list/cloud_category_icons.h"
+#include "pages/app_cloud_play/cloud_device_list/cloud_file_panel_dialogs.h"
+#include "pages/app_cloud_play/cloud_timeline_entries.h"
+#include "player_binding/video_control_state.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/timeline/timeline_message_texts.h"
+
+namespace pages {
+
+namespace {
+
+int categoryOf(const widgets::RecordFileTimeline& file) { return file.previewOnly ? 4 : file.recordCategory; }
+
+}  // namespace
+
+QColor cloudDeviceColorById(const AppCloudPlayState& state, const std::string& deviceId) {
+  const int* slot = state.deviceColorIndices.find(deviceId);
+  return QColor::fromRgba(cloud_play::deviceColorForIndex(slot ? *slot : 0));
+}
+
+CloudReplayTimelineFilePanelAdapter::CloudReplayTimelineFilePanelAdapter(AppCloudPlayLogic& appCloudPlayLogic,
+                                                                         widgets::AppDeviceLogic& appDeviceLogic,
+                                                                         AppCloudPlayState& state)
+    : appCloudPlayLogic(appCloudPlayLogic), appDeviceLogic(appDeviceLogic), state(state) {}
+
+std::string CloudReplayTimelineFilePanelAdapter::deviceIdOf(const model::DeviceModel& device) const { return device.id; }
+std::string CloudReplayTimelineFilePanelAdapter::mainIdOf(const model::DeviceModel& device) const { return device.id; }
+
+core::RxMap<std::string, widgets::RecordFileList>& CloudReplayTimelineFilePanelAdapter::timelineRecordings() {
+  return state.timelineRecordings;
+}
+core::RxMap<std::string, bool>& CloudReplayTimelineFilePanelAdapter::deviceLoadingStates() {
+  return state.deviceLoadingStates;
+}
+core::RxMap<std::string, std::vector<std::string>>& CloudReplayTimelineFilePanelAdapter::deviceRecordingDates() {
+  return state.deviceRecordingDates;
+}
+
+std::optional<std::vector<std::string>> CloudReplayTimelineFilePanelAdapter::getRecordTypeSearchDate(
+    const std::string& deviceId, bool local) {
+  const auto days = appDeviceLogic.getRecordTypeSearchDate(deviceId, local, true);
+  if (!days) return std::nullopt;
+  std::vector<std::string> keys;
+  keys.reserve(days->size());
+  for (const QDateTime& day : *days) keys.push_back(core::unpaddedDay(day.date()));
+  return keys;
+}
+
+QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::loadDeviceRecordings(widgets::FilePanelDevice) { co_return; }
+QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::updateNvrSummary(widgets::FilePanelDevice) { co_return; }
+
+bool CloudReplayTimelineFilePanelAdapter::isPlaybackActive(const model::DeviceModel& device) {
+  if (const auto* control = state.deviceControlStates.find(device.id); control && *control && (*control)->isPlaying.value())
+    return true;
+  return !appCloudPlayLogic.currentCloudReplayPlayingFileName(device).empty();
+}
+
+std::string CloudReplayTimelineFilePanelAdapter::currentPlayingFileName(const model::DeviceModel& device) {
+  return appCloudPlayLogic.currentCloudReplayPlayingFileName(device);
+}
+
+std::optional<int> CloudReplayTimelineFilePanelAdapter::currentPlaybackSecondOfDay(const model::DeviceModel& device) {
+  if (const int* second = state.devicePlayProgress.find(device.id)) return *second;
+  return std::nullopt;
+}
+
+QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::stopPlayback(widgets::FilePanelDevice device) {
+  co_await appCloudPlayLogic.stopPlayCloudRecord(std::move(device));
+}
+
+const std::map<std::string, std::shared_ptr<player_binding::VideoControlState>>&
+CloudReplayTimelineFilePanelAdapter::deviceControlStates() {
+  return state.deviceControlStates.value();
+}
+const std::map<std::string, int>& CloudReplayTimelineFilePanelAdapter::recordType() { return state.recordType; }
+
+core::Rx<std::set<std::string>>& CloudReplayTimelineFilePanelAdapter::checkedFileKeys() {
+  return state.cloudReplayCheckedFileKeys;
+}
+core::Rx<bool>& CloudReplayTimelineFilePanelAdapter::batchCaching() { return state.cloudReplayBatchCaching; }
+core::Rx<bool>& CloudReplayTimelineFilePanelAdapter::batchExporting() { return state.cloudReplayBatchExporting; }
+core::Rx<bool>& CloudReplayTimelineFilePanelAdapter::batchCancelRequested() {
+  return state.cloudReplayBatchCancelRequested;
+}
+core::Rx<int>& CloudReplayTimelineFilePanelAdapter::batchDoneCount() { return state.cloudReplayBatchDoneCount; }
+core::Rx<int>& CloudReplayTimelineFilePanelAdapter::batchTotalCount() { return state.cloudReplayBatchTotalCount; }
+std::string& CloudReplayTimelineFilePanelAdapter::lastExportDir() { return state.cloudReplayLastExportDir; }
+
+widgets::ReplayTimelineFilePanelControlState& CloudReplayTimelineFilePanelAdapter::controlState() {
+  return appCloudPlayLogic.panelControlState();
+}
+const std::map<std::string, std::string>& CloudReplayTimelineFilePanelAdapter::currentDownloadFileName() {
+  return state.currentDownloadFileName;
+}
+const std::map<std::string, std::shared_ptr<core::Rx<double>>>&
+CloudReplayTimelineFilePanelAdapter::currentDownloadProgress() {
+  return state.currentDownloadProgress;
+}
+const std::map<std::string, int64_t>& CloudReplayTimelineFilePanelAdapter::currentDownloadBytes() {
+  return state.currentDownloadBytes;
+}
+
+QCoro::Task<bool> CloudReplayTimelineFilePanelAdapter::cacheRecordSource(widgets::FilePanelDevice device,
+                                                                         std::string fileName) {
+  co_return co_await appCloudPlayLogic.cacheRecordSourceM(std::move(device), std::move(fileName), false);
+}
+
+QCoro::Task<bool> CloudReplayTimelineFilePanelAdapter::exportRecordSource(widgets::FilePanelDevice device,
+                                                                          std::string fileName, std::string folder) {
+  co_return co_await appCloudPlayLogic.exportRecordSourceM(std::move(device), std::move(fileName), std::move(folder));
+}
+
+QCoro::Task<bool> CloudReplayTimelineFilePanelAdapter::deleteCachedFile(widgets::FilePanelDevice device,
+                                                                        std::string fileName) {
+  co_return co_await appCloudPlayLogic.deleteCachedFileM(std::move(device), std::move(fileName));
+}
+
+QCoro::Task<widgets::CachedFileRevealResult> CloudReplayTimelineFilePanelAdapter::revealCachedFile(
+    widgets::FilePanelDevice device, std::string fileName) {
+  co_return co_await appCloudPlayLogic.revealCachedFileM(std::move(device), std::move(fileName));
+}
+
+QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::runDeviceCacheDownloadTask(widgets::FilePanelDevice device,
+                                                                                 widgets::RecordFileList files,
+                                                                                 bool isExport,
+                                                                                 std::string exportDirectory) {
+  co_await appCloudPlayLogic.runDeviceCacheDownloadTaskM(std::move(device), std::move(files), isExport,
+                                                         std::move(exportDirectory));
+}
+
+QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::cancelDeviceCacheDownloadTask(widgets::FilePanelDevice device) {
+  co_await appCloudPlayLogic.cancelDeviceCacheDownloadTaskM(std::move(device));
+}
+
+QCoro::Task<std::optional<std::string>> CloudReplayTimelineFilePanelAdapter::askDirectory(std::string initialFolder) {
+  return cloud_play::askExportDirectory(nullptr, QString::fromStdString(initialFolder));
+}
+QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmCreateDirectory(std::string folder) {
+  return cloud_play::askCreateDirectory(nullptr, QString::fromStdString(folder));
+}
+QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmDeleteCachedFile() {
+  return cloud_play::askDeleteCachedFile(nullptr);
+}
+QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmBatchCacheLargeSelection() {
+  return cloud_play::askBatchCacheLargeSelection(nullptr);
+}
+
+void CloudReplayTimelineFilePanelAdapter::showToast(const QString& title, const QString& message) {
+  (void)core::Snack::show(message, title, std::chrono::seconds(2));
+}
+
+QColor CloudReplayTimelineFilePanelAdapter::getDeviceColorById(const std::string& deviceId) {
+  return cloudDeviceColorById(state, deviceId);
+}
+
+std::function<QColor(int fileType)> CloudReplayTimelineFilePanelAdapter::getFileTypeColor() {
+  return [](int fileType) { return QColor::fromRgba(cloud_play::fileTypeColor(fileType)); };
+}
+
+QColor CloudReplayTimelineFilePanelAdapter::getRecordFileColor(const widgets::RecordFileTimeline& file) {
+  return QColor::fromRgba(widgets::timelineRecordColor(file, cloud_play::fileTypeColor));
+}
+
+QString CloudReplayTimelineFilePanelAdapter::recordCategoryLabel(const widgets::RecordFileTimeline& file) {
+  return cloud_play::cloudReplayCategoryName(categoryOf(file));
+}
+
+QIcon CloudReplayTimelineFilePanelAdapter::recordCategoryIcon(const widgets::RecordFileTimeline& file) {
+  return cloud_play::cloudCategoryIcon(categoryOf(file));
+}
+
+}  // namespace pages

@@ -420,9 +420,12 @@ QCoro::Task<void> AppCloudPlayLogic::cancelDeviceCacheDownloadTaskM(std::shared_
     (void)desktop->removeTaskById("cloud_cache_download_" + deviceId, model::TaskType::cacheDownload);
     (void)desktop->clearTasks();
   }
+  // Taken out of the map first: finishing it resumes the batch at once, which changes the map.
   if (auto completer = panel.batchFileCompleters.find(deviceId); completer != panel.batchFileCompleters.end()) {
-    if (completer->second && !completer->second->isFinished()) completer->second->finish(false);
+    const auto completion = std::move(completer->second);
     panel.batchFileCompleters.erase(completer);
+    if (completion && !completion->isFinished()) completion->finish(false);
+    CORE_GUARD_OR_RETURN(self);
   }
   panel.batchCurrentFileNameByMainId.erase(deviceId);
   panel.batchCurrentIsExportByMainId.erase(deviceId);

@@ -1441,5 +1441,69 @@ TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
   }
 }
 
+// The batch is the device's one cache-download task: a second batch, or one while the
+// device's runner is busy, starts nothing; a cancel mid-file ends it without the failure
+// question, and the cancelled file's late end changes nothing.
+TEST_F(CloudPlayLogicTest, TheBatchIsTheDevicesOneCacheTaskAndACancelEndsIt) {
+  auto& controller = make();
+  auto desktop = std::make_shared<model::DeviceDesktop>(model_);
+  controller.deviceLogic.state().desktopDevices.add(desktop);
+  const std::vector<widgets::RecordFileTimeline> files{recording("20260310080000.kq"), recording("20260310090000.kq")};
+  controller.state().timelineRecordings.put(kCamera, files);
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  player_.answer("cancelCacheRecordSource", EncodableValue(true));
+  int failures = 0;
+  controller.batchQuestions.confirmFileFailure = [&](bool, std::string) -> QCoro::Task<widgets::BatchFileFailedChoice> {
+    ++failures;
+    co_return widgets::BatchFileFailedChoice::next;
+  };
+  ready();
+  const auto batch = [&](bool* ended) {
+    core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d,
+                    std::vector<widgets::RecordFileTimeline> f, bool* out) -> QCoro::Task<void> {
+                   co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
+                   *out = true;
+                 }(&controller, model_, files, ended),
+                 "test batch");
+  };
+  bool first = false;
+  batch(&first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 1; }, 5000));
+  ASSERT_EQ(desktop->tasks().cacheDownload.size(), 1u);
+  EXPECT_EQ(desktop->tasks().cacheDownload.front()->id, std::string("cloud_cache_download_") + kCamera);
+  EXPECT_TRUE(desktop->isCacheDownloadTaskRunning());
+  bool second = false;
+  batch(&second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second; }, 5000));
+  EXPECT_EQ(player_.callsOf("cacheRecordSource").size(), 1u);
+
+  QCoro::waitFor(controller.cancelDeviceCacheDownloadTaskM(model_));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first; }, 5000));
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(player_.callsOf("cacheRecordSource").size(), 1u);
+  EXPECT_EQ(player_.callsOf("cancelCacheRecordSource").size(), 1u);
+  EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), shell::trKey("操作已取消"));
+  EXPECT_TRUE(controller.state().cloudReplayBatchCancelRequested.value());
+  EXPECT_TRUE(desktop->tasks().cacheDownload.empty());
+  send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceFinished"), EncodableValue("20260310080000.kq"),
+        EncodableValue(int64_t{100})});
+  EXPECT_FALSE(controller.state().timelineRecordings.find(kCamera)->front().isDownload);
+  EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), shell::trKey("操作已取消"));
+
+  // Another batch runs again, under the same task.
+  bool third = false;
+  batch(&third);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 2; }, 5000));
+  for (const char* name : {"20260310080000.kq", "20260310090000.kq"}) {
+    if (std::string(name) == "20260310090000.kq")
+      ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 3; }, 5000));
+    send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceFinished"), EncodableValue(name),
+          EncodableValue(int64_t{100})});
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return third; }, 5000));
+  EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera),
+            shell::trKey("缓存完成 @done/@total").replace("@done", "2").replace("@total", "2"));
+}
+
 }  // namespace
 }  // namespace pages

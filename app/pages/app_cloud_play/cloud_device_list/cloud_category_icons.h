@@ -1,5 +1,6 @@
-// The small outline icons of the cloud replay categories (1 infinity, 2 motion ring,
-// 3 sparkle, 4 picture, anything else a video camera), drawn at a size and colour.
+// The small icons of the cloud tab, drawn at a size and colour: the replay categories
+// (1 infinity, 2 motion ring, 3 sparkle, 4 picture, anything else a video camera), the
+// date row's pin (outlined or filled) and calendar.
 #pragma once
 
 #include <QColor>
@@ -10,5 +11,7 @@ namespace pages::cloud_play {
 
 QPixmap cloudCategoryPixmap(int category, const QColor& colour, int side);
 QIcon cloudCategoryIcon(int category, const QColor& colour = QColor(0x66, 0x66, 0x66), int side = 16);
+QIcon cloudPinIcon(bool filled, const QColor& colour, int side);
+QPixmap cloudCalendarPixmap(const QColor& colour, int side);
 
 }  // namespace pages::cloud_play

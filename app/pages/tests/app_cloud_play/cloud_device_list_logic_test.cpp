@@ -23,7 +23,23 @@
 #include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/app_cloud_play_page.h"
+#include "pages/app_cloud_play/cloud_device_list/cloud_date_header.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_device_list.h"
+#include "pages/app_cloud_play/cloud_device_list/cloud_device_row.h"
+#include "pages/app_cloud_play/cloud_device_list/cloud_device_row_rules.h"
+#include "pages/app_cloud_play/cloud_device_list/cloud_file_list_slide_panel.h"
+#include "pages/app_cloud_play/cloud_device_list/cloud_replay_timeline_file_panel_adapter.h"
+#include "pages/app_video_preview/views/right/live_cover_picture.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_enums.h"
+#include "widgets/device_list/views/device_list_widget.h"
+#include "widgets/file_panel/replay_timeline_file_list_panel.h"
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include "pages/app_cloud_play/cloud_record_status.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
 #include "pages/page_registration.h"
@@ -398,6 +414,303 @@ TEST_F(CloudDeviceListLogicTest, TheShellsPageDisposalEndsTheKeptCloudPage) {
   shell::AppPages::disposePages();
   EXPECT_EQ(core::tryFind<AppCloudPlayLogic>(), nullptr);
   EXPECT_EQ(core::tryFind<ICloudPlayControl>(), nullptr);
+}
+
+// The card rules: status text and tone, enabled, the menu or ring, and the menu items.
+TEST(CloudDeviceRowRulesTest, StatusEnabledAndTrailingOfACard) {
+  using model::DeviceConnectState;
+  using model::DeviceOnLineState;
+  using cloud_play::CloudRowTone;
+  struct Row {
+    const char* what;
+    cloud_play::CloudRowInputs in;
+    const char* text;
+    CloudRowTone tone;
+    bool enabled;
+    bool menu;
+  };
+  const auto in = [](bool selected, int status, DeviceConnectState connect, DeviceOnLineState online) {
+    cloud_play::CloudRowInputs inputs;
+    inputs.selected = selected;
+    inputs.status = status;
+    inputs.connect = connect;
+    inputs.online = online;
+    return inputs;
+  };
+  auto tick = in(false, 1, DeviceConnectState::connected, DeviceOnLineState::online);
+  tick.requestsMessageTimeline = tick.hasUnverifiedMessageSummary = true;
+  auto checked = tick;
+  checked.hasUnverifiedMessageSummary = false;
+  auto nvr = in(false, 2, DeviceConnectState::connected, DeviceOnLineState::online);
+  nvr.isNvr = true;
+  auto loading = in(true, 2, DeviceConnectState::connected, DeviceOnLineState::online);
+  loading.queryPending = true;
+  auto loadingState = in(true, 1, DeviceConnectState::connected, DeviceOnLineState::online);
+  loadingState.loadingState = true;
+  const Row rows[] = {
+      {"nothing", in(false, 1, DeviceConnectState::connected, DeviceOnLineState::online), "无录像", CloudRowTone::grey,
+       false, true},
+      {"query after tick", tick, "勾选后查询", CloudRowTone::faintGreen, true, true},
+      {"message days checked", checked, "无录像", CloudRowTone::grey, false, true},
+      {"recordings", in(false, 2, DeviceConnectState::connected, DeviceOnLineState::online), "有录像",
+       CloudRowTone::green, true, true},
+      {"local only", in(false, 3, DeviceConnectState::none, DeviceOnLineState::offline), "仅有本地录像",
+       CloudRowTone::green, true, true},
+      {"pictures only", in(false, 4, DeviceConnectState::none, DeviceOnLineState::online), "仅有图文",
+       CloudRowTone::green, true, false},
+      {"selected, loading", loading, "加载中...", CloudRowTone::green, true, true},
+      {"selected, nothing, its load running", loadingState, "加载中...", CloudRowTone::faintGreen, true, true},
+      {"NVR", nvr, "有录像", CloudRowTone::green, false, true},
+      {"online, still connecting", in(false, 2, DeviceConnectState::connecting, DeviceOnLineState::online), "有录像",
+       CloudRowTone::green, true, false},
+      {"offline, connecting", in(false, 2, DeviceConnectState::logging, DeviceOnLineState::offline), "有录像",
+       CloudRowTone::green, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto facts = cloud_play::cloudRowFacts(row.in);
+    EXPECT_EQ(facts.statusText, shell::trKey(row.text));
+    EXPECT_EQ(facts.tone, row.tone);
+    EXPECT_EQ(facts.enabled, row.enabled);
+    EXPECT_EQ(facts.showsMenu, row.menu);
+  }
+  const auto facts = cloud_play::cloudRowFacts(in(true, 2, DeviceConnectState::connected, DeviceOnLineState::online));
+  const auto menu = cloud_play::cloudRowMenu(facts, true, false);
+  EXPECT_STREQ(menu[0].value, "showFileList");
+  EXPECT_TRUE(menu[0].shown && menu[0].enabled && menu[1].enabled && menu[2].enabled);
+  const auto unselected = cloud_play::cloudRowMenu(facts, false, false);
+  EXPECT_FALSE(unselected[0].enabled || unselected[1].enabled);
+  EXPECT_TRUE(unselected[2].enabled);
+  EXPECT_FALSE(cloud_play::cloudRowMenu(cloud_play::cloudRowFacts(nvr), false, true)[0].shown);
+}
+
+TEST(CloudFileListSlidePanelTest, TheDragsEndAndTheDimming) {
+  EXPECT_FALSE(cloud_play::panelDragCloses(0.33 * 300, 300, 699));
+  EXPECT_TRUE(cloud_play::panelDragCloses(0.33 * 300 + 1, 300, 0));
+  EXPECT_TRUE(cloud_play::panelDragCloses(10, 300, 701));
+  EXPECT_FALSE(cloud_play::panelDragCloses(10, 300, -900));  // a fling to the left
+  EXPECT_DOUBLE_EQ(cloud_play::panelDimmingOpacity(0, 400), 0.22);
+  EXPECT_DOUBLE_EQ(cloud_play::panelDimmingOpacity(200, 400), 0.11);
+  EXPECT_DOUBLE_EQ(cloud_play::panelDimmingOpacity(900, 400), 0.0);
+  EXPECT_EQ(cloud_play::panelTitleText(QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "Front door"),
+            shell::trKey("文件列表") + "(2024-03-05) - Front door");
+  EXPECT_EQ(cloud_play::cloudHeaderDayText(QDateTime(QDate(2024, 3, 5), QTime(13, 0))), "2024-03-05");
+}
+
+// The column over the controller: the header's count and search, the rows (selection by
+// a tick, the cover keyed by its path and time, "勾选后查询", NVR), the date picker, and
+// the file panel that slides in with its dimming.
+class CloudDeviceListViewTest : public CloudDeviceListLogicTest {
+ protected:
+  std::shared_ptr<model::DeviceDesktop> listed(const std::shared_ptr<model::DeviceModel>& device, bool nvr = false) {
+    auto desktop = std::make_shared<model::DeviceDesktop>(device);
+    desktop->isNvr = nvr;
+    desktop->coverDirLive = (dir_.path() + "/covers").toStdString();
+    entries_.push_back(desktop);
+    return desktop;
+  }
+  CloudDeviceList& show() {
+    auto& logic = core::Locator::global().find<widgets::AppDeviceLogic>();
+    logic.state().desktopDevices.assign(entries_);
+    logic.state().filteredDevices.assign(entries_);
+    list_ = std::make_unique<CloudDeviceList>(logic, &window_);
+    list_->setGeometry(0, 0, 480, 900);
+    window_.resize(480, 900);
+    list_->show();
+    settle();
+    return *list_;
+  }
+  CloudDeviceRow* row(const std::string& id) { return list_->findChild<CloudDeviceRow*>(QString::fromStdString(id)); }
+  void flush() {
+    for (int i = 0; i < 3; ++i) settle(milliseconds(400));
+  }
+  ~CloudDeviceListViewTest() override { list_.reset(); }
+
+  std::vector<std::shared_ptr<model::DeviceDesktop>> entries_;
+  std::unique_ptr<CloudDeviceList> list_;
+};
+
+TEST_F(CloudDeviceListViewTest, TheHeaderRowsAndTheirSelection) {
+  auto& controller = make();
+  auto front = device("FRONT", 2);
+  front->name.set("Front door");
+  front->connectState.set(model::DeviceConnectState::connected);
+  auto yard = device("YARD", 1);
+  yard->name.set("Yard");
+  yard->connectState.set(model::DeviceConnectState::connected);
+  auto hall = device("HALL", 1);
+  hall->onLineStatus.set(model::DeviceOnLineState::online);
+  hall->connectState.set(model::DeviceConnectState::connecting);
+  auto nvr = device("NVR1", 2, "NVR");
+  auto gate = device("GATE", 1);
+  gate->name.set("Gate");
+  core::Locator::global().find<widgets::AppDeviceLogic>().state().messageDateSourceCloud.put(
+      "GATE", {QDateTime(kDay.addDays(-1), QTime(0, 0))});
+  auto frontEntry = listed(front);
+  listed(gate);
+  listed(yard);
+  listed(hall);
+  listed(nvr, true);
+  // A cover written before the list shows.
+  const QString coverFolder = dir_.path() + "/covers";
+  ASSERT_TRUE(QDir().mkpath(coverFolder));
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(coverFolder + "/cloud_FRONT.jpg"));
+  auto& list = show();
+
+  EXPECT_EQ(list.countLabel()->text(), CloudDeviceList::countText(5, 0, 4));
+  EXPECT_EQ(list.dateHeader()->dayLabel()->text(), "2026-03-10");
+  ASSERT_TRUE(row("FRONT") && row("YARD") && row("HALL") && row("NVR1"));
+  EXPECT_TRUE(row("FRONT")->check()->isEnabled());
+  EXPECT_FALSE(row("YARD")->check()->isEnabled());
+  EXPECT_EQ(row("YARD")->facts().statusText, shell::trKey("无录像"));
+  // A message summary day not yet examined makes status 1 tickable.
+  EXPECT_TRUE(row("GATE")->check()->isEnabled());
+  EXPECT_EQ(row("GATE")->facts().statusText, shell::trKey("勾选后查询"));
+  EXPECT_FALSE(row("NVR1")->check()->isEnabled());
+  EXPECT_EQ(row("HALL")->menuButton(), nullptr);  // online, still connecting: the ring
+  ASSERT_NE(row("FRONT")->cover(), nullptr);
+  EXPECT_TRUE(row("FRONT")->cover()->hasPicture());
+  const QString firstKey = row("FRONT")->cover()->key();
+  EXPECT_TRUE(firstKey.startsWith(coverFolder + "/cloud_FRONT.jpg|")) << firstKey.toStdString();
+
+  // A tick selects; the count and the card follow.
+  row("FRONT")->check()->click();
+  flush();
+  EXPECT_EQ(selectedIds(), (std::vector<std::string>{"FRONT"}));
+  EXPECT_TRUE(row("FRONT")->isSelected());
+  EXPECT_TRUE(row("FRONT")->check()->isChecked());
+  EXPECT_EQ(list.countLabel()->text(), CloudDeviceList::countText(5, 1, 4));
+  // A rewritten cover shows at once under a new key.
+  QFile::remove(coverFolder + "/cloud_FRONT.jpg");
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(coverFolder + "/cloud_FRONT.jpg"));
+  QFile touched(coverFolder + "/cloud_FRONT.jpg");
+  ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+  touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+  touched.close();
+  frontEntry->liveCoverRefreshTick.set(frontEntry->liveCoverRefreshTick.value() + 1);
+  flush();
+  EXPECT_NE(row("FRONT")->cover()->key(), firstKey);
+  EXPECT_EQ(row("FRONT")->cover()->picture().toImage().pixelColor(20, 20).blue() > 200, true);
+
+  // The menu of a selected row; an NVR's has no file list.
+  std::unique_ptr<QMenu> menu(row("FRONT")->buildMenu(&window_));
+  QStringList items;
+  for (QAction* action : menu->actions()) items << action->objectName() + (action->isEnabled() ? "+" : "-");
+  EXPECT_EQ(items, (QStringList{"showFileList+", "stopPlayRecord+", "refresh+"}));
+  std::unique_ptr<QMenu> nvrMenu(row("NVR1")->buildMenu(&window_));
+  items.clear();
+  for (QAction* action : nvrMenu->actions()) items << action->objectName() + (action->isEnabled() ? "+" : "-");
+  EXPECT_EQ(items, (QStringList{"stopPlayRecord-", "refresh+"}));
+
+  // Loading while the selected device's recordings are asked for.
+  controller.state().deviceLoadingStates.put("FRONT", true);
+  flush();
+  EXPECT_EQ(row("FRONT")->facts().statusText, shell::trKey("加载中..."));
+  EXPECT_FALSE(testsupport::grabWidgetPng(&list, QStringLiteral("cloud_device_list_rows")).isEmpty());
+  controller.state().deviceLoadingStates.put("FRONT", false);
+
+  // The search: the clear button while there is text; clearing empties the field.
+  list.searchField()->setText("Fr");
+  EXPECT_TRUE(list.clearAction()->isVisible());
+  EXPECT_EQ(controller.searchQuery.value(), "Fr");
+  list.clearAction()->trigger();
+  EXPECT_EQ(list.searchField()->text(), "");
+  EXPECT_FALSE(list.clearAction()->isVisible());
+}
+
+TEST_F(CloudDeviceListViewTest, TheDatePickerPinnedOrFloating) {
+  auto& controller = make();
+  listed(device("FRONT", 2));
+  auto& list = show();
+  ASSERT_TRUE(controller.calendarFloating.value());
+  list.dateHeader()->openButton()->click();
+  flush();
+  EXPECT_TRUE(list.floatingPicker()->isVisible());
+  EXPECT_TRUE(list.floatingCatcher()->isVisible());
+  EXPECT_EQ(list.dateHeader()->pinnedHolder()->height(), 0);
+  // A tap below the date row, outside the calendar, closes it.
+  QTest::mousePress(list.floatingCatcher(), Qt::LeftButton, {}, QPoint(10, list.floatingCatcher()->height() - 10));
+  flush();
+  EXPECT_FALSE(controller.showDatePicker.value());
+  EXPECT_FALSE(list.floatingPicker()->isVisible());
+  EXPECT_FALSE(list.floatingCatcher()->isVisible());
+  // Pinned: under the date row, 300 high, until the button is used again.
+  list.dateHeader()->pinButton()->click();
+  list.dateHeader()->openButton()->click();
+  flush();
+  EXPECT_FALSE(list.floatingPicker()->isVisible());
+  EXPECT_EQ(list.dateHeader()->pinnedHolder()->height(), cloud_play::kCalendarPanelHeight);
+  EXPECT_EQ(list.dateHeader()->openButton()->toolTip(), shell::trKey("隐藏日期选择器"));
+  EXPECT_EQ(list.dateHeader()->pinButton()->toolTip(), shell::trKey("悬浮日期选择器"));
+  list.dateHeader()->openButton()->click();
+  flush();
+  EXPECT_EQ(list.dateHeader()->pinnedHolder()->height(), 0);
+}
+
+TEST_F(CloudDeviceListViewTest, TheFilePanelSlidesInAndADragClosesIt) {
+  auto& controller = make();
+  auto front = device("FRONT", 2);
+  front->name.set("Front door");
+  listed(front);
+  widgets::RecordFileTimeline cached;
+  cached.fileName = "20260310080000.kq";
+  cached.startTime = 8 * 3600;
+  cached.endTime = 8 * 3600 + 120;
+  cached.isDownload = true;
+  widgets::RecordFileTimeline caching = cached;
+  caching.fileName = "20260310090000.kq";
+  caching.startTime = 9 * 3600;
+  caching.endTime = 9 * 3600 + 180;
+  caching.isDownload = false;
+  caching.downloadProgress = 0.4;
+  widgets::RecordFileTimeline plain = caching;
+  plain.fileName = "20260310100000.kq";
+  plain.startTime = 10 * 3600;
+  plain.endTime = 10 * 3600 + 60;
+  plain.downloadProgress = 0;
+  auto& list = show();
+  controller.toggleDeviceSelection(front);
+  flush();  // the selection loads the day (empty here); the panel shows what is loaded after it
+  controller.state().timelineRecordings.put("FRONT", {cached, caching, plain});
+  controller.state().currentDownloadFileName["FRONT"] = caching.fileName;
+  controller.panelControlState().operationMessagesByMainId.put("FRONT", shell::trKey("缓存中"));
+  controller.state().replayFileListLoadedAt[std::string("FRONT-") + "2026-3-10"] = QDateTime(kDay, QTime(11, 59));
+
+  core::launch(controller.openFileListPanel(front, list.width()), "test open");
+  flush();
+  ASSERT_TRUE(controller.showFileListPanel.value());
+  EXPECT_DOUBLE_EQ(controller.panelRight.value(), 0.0);
+  auto* panel = list.slidePanel();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->x(), 0);
+  EXPECT_EQ(panel->title()->toolTip(), shell::trKey("文件列表") + "(2026-03-10) - Front door");
+  ASSERT_NE(panel->filePanel(), nullptr);
+  EXPECT_NEAR(list.dimming()->opacity(), 0.22, 1e-9);
+  EXPECT_FALSE(testsupport::grabWidgetPng(&list, QStringLiteral("cloud_file_panel_statuses")).isEmpty());
+
+  // A short drag to the right slides back; a longer one closes.
+  auto* title = panel->findChild<QWidget*>(QStringLiteral("cloudFileListTitleLine"));
+  ASSERT_NE(title, nullptr);
+  const auto drag = [&](int dx) {
+    QTest::mousePress(title, Qt::LeftButton, {}, QPoint(20, 10));
+    settle(milliseconds(150));
+    QMouseEvent move(QEvent::MouseMove, QPointF(20 + dx, 10), title->mapToGlobal(QPointF(20 + dx, 10)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &move);
+    settle(milliseconds(300));  // rested: no fling
+    QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(20 + dx, 10));
+    flush();
+  };
+  drag(int(0.3 * list.width()));
+  EXPECT_DOUBLE_EQ(controller.panelRight.value(), 0.0);
+  EXPECT_TRUE(controller.showFileListPanel.value());
+  drag(int(0.4 * list.width()));
+  settle(milliseconds(300));
+  EXPECT_FALSE(controller.showFileListPanel.value());
+  EXPECT_FALSE(list.dimming()->isVisible());
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The top of the cloud device list: the replayed day (2024-03-05; a tap opens or closes
+// the date picker) with the pin button ("固定日期选择器" / "悬浮日期选择器") and the open
+// button ("隐藏日期选择器" / "显示日期选择器"), and under it the pinned calendar, which
+// grows or shrinks in 300 ms. The calendar panel itself (300 high; from now − 365 days
+// to now, marked with the state's day maps) is built by cloudCalendarPanel, for the
+// pinned and the floating place alike.
+#pragma once
+
+#include <QWidget>
+
+#include "core/clock_animation.h"
+
+class QLabel;
+class QToolButton;
+
+namespace widgets {
+class CustomCalendar;
+}
+
+namespace pages {
+
+class AppCloudPlayLogic;
+
+namespace cloud_play {
+
+constexpr int kCalendarPanelHeight = 300;
+// The date row's text: the day with month and day zero-padded.
+QString cloudHeaderDayText(const QDateTime& day);
+
+// A calendar panel over the controller's state; raised when floating. It follows the
+// state's day maps and selected day by itself.
+QWidget* cloudCalendarPanel(AppCloudPlayLogic& controller, bool floating, QWidget* parent);
+
+}  // namespace cloud_play
+
+class CloudDateHeader final : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kPinnedAnimation{300};
+
+  CloudDateHeader(AppCloudPlayLogic& controller, QWidget* parent = nullptr);
+
+  QLabel* dayLabel() const { return day_; }
+  QToolButton* pinButton() const { return pin_; }
+  QToolButton* openButton() const { return open_; }
+  // The pinned calendar's holder (0 high while closed or floating).
+  QWidget* pinnedHolder() const { return pinned_; }
+  // The height of the date row alone.
+  int dateRowHeight() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void refresh(bool animate);
+
+  AppCloudPlayLogic& controller_;
+  QWidget* row_;
+  QLabel* day_;
+  QToolButton* pin_;
+  QToolButton* open_;
+  QWidget* pinned_;
+  int pinnedHeight_ = 0;
+  core::ClockAnimation grow_;
+};
+
+}  // namespace pages

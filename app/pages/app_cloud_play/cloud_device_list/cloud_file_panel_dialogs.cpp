@@ -14,6 +14,8 @@
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
+#include "widgets/file_panel/file_panel_icons.h"
 #include "widgets/message_dialog/alert_dialog.h"
 
 namespace pages::cloud_play {
@@ -81,7 +83,9 @@ QCoro::Task<std::optional<std::string>> askExportDirectory(QWidget* context, QSt
   column->addWidget(field);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* browse = new QPushButton(QIcon::fromTheme(QStringLiteral("folder")), shell::trKey("浏览"), body);
+  auto* browse = new QPushButton(
+      QIcon(widgets::filePanelGlyph(widgets::FilePanelGlyph::folderOpen, widgets::colourOf(widgets::currentTheme().primary), 18)),
+      shell::trKey("浏览"), body);
   browse->setObjectName(QStringLiteral("cloudExportDirBrowse"));
   row->addWidget(browse);
   column->addLayout(row);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/coro.h"
+#include "core/day_text.h"
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/overlay_messages.h"
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include "pages/app_cloud_play/cloud_record_status.h"
+#include "pages/app_cloud_play/cloud_timeline_entries.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
 #include "pages/page_registration.h"
 #include "platform/scoped_app_data.h"
@@ -711,6 +713,53 @@ TEST_F(CloudDeviceListViewTest, TheFilePanelSlidesInAndADragClosesIt) {
   settle(milliseconds(300));
   EXPECT_FALSE(controller.showFileListPanel.value());
   EXPECT_FALSE(list.dimming()->isVisible());
+}
+
+// The adapter hands the panel the tab's own values and answers with the cloud policy.
+TEST_F(CloudDeviceListViewTest, TheFilePanelAdapterHandsOutTheTabsOwnState) {
+  auto& controller = make();
+  auto front = device("FRONT", 2);
+  auto& deviceLogic = core::Locator::global().find<widgets::AppDeviceLogic>();
+  CloudReplayTimelineFilePanelAdapter adapter(controller, deviceLogic, controller.state());
+  EXPECT_EQ(&adapter.checkedFileKeys(), &controller.state().cloudReplayCheckedFileKeys);
+  EXPECT_EQ(&adapter.batchCaching(), &controller.state().cloudReplayBatchCaching);
+  EXPECT_EQ(&adapter.batchDoneCount(), &controller.state().cloudReplayBatchDoneCount);
+  EXPECT_EQ(&adapter.timelineRecordings(), &controller.state().timelineRecordings);
+  EXPECT_EQ(&adapter.controlState(), &controller.panelControlState());
+  adapter.lastExportDir() = "/tmp/out";
+  EXPECT_EQ(controller.state().cloudReplayLastExportDir, "/tmp/out");
+  EXPECT_EQ(adapter.deviceIdOf(*front), "FRONT");
+  EXPECT_EQ(adapter.mainIdOf(*front), "FRONT");
+  // The cloud policy: no reload on open, the file being downloaded counts as caching.
+  EXPECT_FALSE(adapter.shouldAutoRefreshOnOpen(*front));
+  EXPECT_TRUE(adapter.activeDownloadFileMeansCaching());
+  EXPECT_TRUE(adapter.shouldShowInactiveDownloadProgress());
+  EXPECT_DOUBLE_EQ(adapter.cacheProgressTotalScale(), 1.0);
+  EXPECT_FALSE(adapter.isPlaybackCacheFile(*front, "a.kq"));
+  EXPECT_EQ(adapter.cacheBlockedReasonWhenPlaying(*front, "a.kq"), std::nullopt);
+  QCoro::waitFor(adapter.loadDeviceRecordings(front));
+  QCoro::waitFor(adapter.updateNvrSummary(front));
+  EXPECT_TRUE(provider_->dayAsks.empty());
+  // A picture message is labelled as category 4 whatever its own category.
+  widgets::RecordFileTimeline picture;
+  picture.previewOnly = true;
+  picture.recordCategory = 1;
+  EXPECT_EQ(adapter.recordCategoryLabel(picture), cloud_play::cloudReplayCategoryName(4));
+  picture.previewOnly = false;
+  EXPECT_EQ(adapter.recordCategoryLabel(picture), cloud_play::cloudReplayCategoryName(1));
+  // Playback: the device's progress, and playing while a file is asked for or plays.
+  EXPECT_EQ(adapter.currentPlaybackSecondOfDay(*front), std::nullopt);
+  controller.state().devicePlayProgress.put("FRONT", 3600);
+  EXPECT_EQ(adapter.currentPlaybackSecondOfDay(*front), 3600);
+  EXPECT_FALSE(adapter.isPlaybackActive(*front));
+  // Days: the cloud's and the cached ones as day keys.
+  deviceLogic.state().listCloudDatesLocal["FRONT"] = {core::dayText(QDate(2026, 3, 5))};
+  const auto local = adapter.getRecordTypeSearchDate("FRONT", true);
+  ASSERT_TRUE(local);
+  EXPECT_EQ(*local, (std::vector<std::string>{"2026-3-5"}));
+  // A device's colour is its slot's palette colour.
+  controller.toggleDeviceSelection(front);
+  EXPECT_EQ(adapter.getDeviceColorById("FRONT"), QColor::fromRgba(0xFF2195F3));
 }
 
 }  // namespace

@@ -28,23 +28,27 @@ using widgets::RecordFileTimeline;
 constexpr std::chrono::milliseconds kIdlePoll{200};
 constexpr std::chrono::milliseconds kIdleLimit{360000};
 
-// The cloud steps of the shared batch run. Lives in the batch's coroutine frame.
+// The cloud steps of the shared batch run. Lives in the batch's coroutine frame; the
+// controller may go (the page disposed) while the run waits, which ends the run.
 class CloudBatchPage final : public widgets::FilePanelBatchPage {
  public:
-  CloudBatchPage(AppCloudPlayLogic& controller, bool isExport) : controller_(controller), isExport_(isExport) {}
+  CloudBatchPage(AppCloudPlayLogic& controller, bool isExport) : controller_(&controller), isExport_(isExport) {}
+
+  bool pageGone() const override { return controller_.isNull(); }
 
   // The controller checked the device's task runner before the batch took it.
   bool isCacheTaskBusy(const model::DeviceModel&) override { return false; }
 
   QCoro::Task<bool> waitCacheIdle(FilePanelDevice device) override {
     const std::string deviceId = device->id;
-    const auto& inProgress = controller_._panelControlState.cacheInProgressFilesByDevice;
-    const auto busy = [&inProgress, &deviceId] {
+    const QPointer<AppCloudPlayLogic> controller = controller_;
+    const auto busy = [&controller, &deviceId] {
+      const auto& inProgress = controller->_panelControlState.cacheInProgressFilesByDevice;
       const auto found = inProgress.find(deviceId);
       return found != inProgress.end() && !found->second.empty();
     };
     const int64_t start = core::Clock::instance().monotonicMs();
-    while (busy()) {
+    while (controller && busy()) {
       if (core::Clock::instance().monotonicMs() - start >= kIdleLimit.count()) co_return false;
       co_await core::sleepFor(kIdlePoll);
     }
@@ -57,10 +61,10 @@ class CloudBatchPage final : public widgets::FilePanelBatchPage {
                                    std::string exportDirectory) override {
     bool started = false;
     if (isExport) {
-      auto exporting = controller_.exportRecordSourceM(device, file.fileName, exportDirectory, true);
+      auto exporting = controller_->exportRecordSourceM(device, file.fileName, exportDirectory, true);
       started = co_await std::move(exporting);
     } else {
-      auto caching = controller_.cacheRecordSourceM(device, file.fileName, true);
+      auto caching = controller_->cacheRecordSourceM(device, file.fileName, true);
       started = co_await std::move(caching);
     }
     if (!started) {
@@ -73,34 +77,34 @@ class CloudBatchPage final : public widgets::FilePanelBatchPage {
   // After a failed file: a job the player never ended (the 360 s limit) is cancelled
   // there, so the next file does not wait for it. Nothing makes a cloud device readier.
   QCoro::Task<bool> makeDeviceReady(FilePanelDevice device) override {
-    const auto& inProgress = controller_._panelControlState.cacheInProgressFilesByDevice;
+    const auto& inProgress = controller_->_panelControlState.cacheInProgressFilesByDevice;
     const auto found = inProgress.find(device->id);
     if (found != inProgress.end() && !found->second.empty()) {
-      auto cancelling = controller_._cancelCacheRecordSourceForDevice(device->id);
+      auto cancelling = controller_->_cancelCacheRecordSourceForDevice(device->id);
       co_await std::move(cancelling);
     }
     co_return false;
   }
 
   int64_t downloadedBytes(const model::DeviceModel& device, const RecordFileTimeline& file) override {
-    return controller_._resolveCloudBatchDownloadedBytes(device.id, file.fileName);
+    return controller_->_resolveCloudBatchDownloadedBytes(device.id, file.fileName);
   }
 
   bool isCellular(const model::DeviceModel& device) override { return widgets::FilePanelStatus::hasSimCard(device); }
 
   QCoro::Task<widgets::BatchFileFailedChoice> askBatchFileFailed(RecordFileTimeline file) override {
-    auto asking = controller_.batchQuestions.confirmFileFailure(isExport_, file.fileName);
+    auto asking = controller_->batchQuestions.confirmFileFailure(isExport_, file.fileName);
     co_return co_await std::move(asking);
   }
 
   QCoro::Task<std::optional<bool>> confirmCellularTraffic(int64_t bytes) override {
     const int64_t threshold = bytes / widgets::kCellularTrafficStep * widgets::kCellularTrafficStep;
-    auto asking = controller_.batchQuestions.confirmTrafficUsage(bytes, threshold);
+    auto asking = controller_->batchQuestions.confirmTrafficUsage(bytes, threshold);
     co_return co_await std::move(asking);
   }
 
  private:
-  AppCloudPlayLogic& controller_;
+  QPointer<AppCloudPlayLogic> controller_;
   bool isExport_;
 };
 

@@ -10,9 +10,11 @@ namespace {
 // The closing step of a batch, run however the batch ends.
 struct PanelBatchClose {
   ReplayTimelineFilePanelAdapter& adapter;
+  FilePanelBatchPage& page;
   std::string mainId;
 
   ~PanelBatchClose() {
+    if (page.pageGone()) return;
     auto& state = adapter.controlState();
     auto flag = state.deviceBatchCancelFlags.find(mainId);
     adapter.batchCancelRequested().set(flag != state.deviceBatchCancelFlags.end() && flag->second);
@@ -43,8 +45,10 @@ QCoro::Task<bool> runPanelBatchFile(ReplayTimelineFilePanelAdapter& adapter, Fil
   auto completion = std::make_shared<OneShotCompletion>();
   state.batchFileCompleters[mainId] = completion;
   const bool started = co_await page.startBatchFile(device, file, isExport, exportDirectory);
+  if (page.pageGone()) co_return false;
   std::optional<bool> outcome = false;
   if (started) outcome = co_await completion->wait(kBatchFileLimit);
+  if (page.pageGone()) co_return false;
   if (!outcome) KQLog::warn("批量任务单个文件超时: " + normalizeCacheFileName(file.fileName), "FilePanel");
   if (state.batchFileCompleters[mainId] == completion) state.batchFileCompleters.erase(mainId);
   co_return outcome.value_or(false);
@@ -65,7 +69,7 @@ QCoro::Task<void> runFilePanelBatch(ReplayTimelineFilePanelAdapter& adapter, Fil
   adapter.batchDoneCount().set(0);
   adapter.batchTotalCount().set(static_cast<int>(files.size()));
   (isExport ? adapter.batchExporting() : adapter.batchCaching()).set(true);
-  PanelBatchClose close{adapter, mainId};
+  PanelBatchClose close{adapter, page, mainId};
 
   const bool cellular = !isExport && page.isCellular(*device);
   int64_t downloaded = 0;
@@ -75,6 +79,7 @@ QCoro::Task<void> runFilePanelBatch(ReplayTimelineFilePanelAdapter& adapter, Fil
   while (index < files.size()) {
     const RecordFileTimeline& file = files[index];
     const bool idle = co_await page.waitCacheIdle(device);
+    if (page.pageGone()) co_return;
     if (!idle || batchCancelFlagSet(state, mainId)) break;
     if (!isExport && page.isFileCached(*device, file)) {
       adapter.batchDoneCount().set(adapter.batchDoneCount().value() + 1);
@@ -87,6 +92,7 @@ QCoro::Task<void> runFilePanelBatch(ReplayTimelineFilePanelAdapter& adapter, Fil
       continue;
     }
     const bool ok = co_await runPanelBatchFile(adapter, page, device, mainId, file, isExport, exportDirectory);
+    if (page.pageGone()) co_return;
     if (batchCancelFlagSet(state, mainId)) break;
     if (ok) {
       adapter.batchDoneCount().set(adapter.batchDoneCount().value() + 1);
@@ -97,6 +103,7 @@ QCoro::Task<void> runFilePanelBatch(ReplayTimelineFilePanelAdapter& adapter, Fil
       if (downloaded < nextQuestion) continue;
       nextQuestion = (downloaded / kCellularTrafficStep + 1) * kCellularTrafficStep;
       const std::optional<bool> goOn = co_await page.confirmCellularTraffic(downloaded);
+      if (page.pageGone()) co_return;
       if (goOn != true) {
         state.deviceBatchCancelFlags[mainId] = true;
         break;
@@ -106,9 +113,11 @@ QCoro::Task<void> runFilePanelBatch(ReplayTimelineFilePanelAdapter& adapter, Fil
     if (!readyTried) {
       readyTried = true;
       const bool ready = co_await page.makeDeviceReady(device);
+      if (page.pageGone()) co_return;
       if (ready) continue;
     }
     const BatchFileFailedChoice choice = co_await page.askBatchFileFailed(file);
+    if (page.pageGone()) co_return;
     if (batchCancelFlagSet(state, mainId)) break;
     if (choice == BatchFileFailedChoice::cancel) {
       state.deviceBatchCancelFlags[mainId] = true;

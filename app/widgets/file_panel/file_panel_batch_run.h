@@ -2,8 +2,9 @@
 // playback pages: one batch per main id (all channels of one NVR share it), files one
 // at a time, each waited for at most 360 s on core::Clock, a question on a failed file,
 // the 100 MiB question on cellular devices, and the closing step also after an error.
-// What differs per page comes through FilePanelBatchPage. The adapter and the page
-// outlive the run (both belong to the page controller).
+// What differs per page comes through FilePanelBatchPage. The page outlives the run; the
+// adapter too, unless the page says it is gone (pageGone), which the run checks after
+// every wait.
 #pragma once
 
 #include <QCoroTask>
@@ -40,6 +41,9 @@ class FilePanelBatchPage {
   virtual QCoro::Task<BatchFileFailedChoice> askBatchFileFailed(RecordFileTimeline file) = 0;
   // Whether to go on after `bytes` downloaded on a cellular device.
   virtual QCoro::Task<std::optional<bool>> confirmCellularTraffic(int64_t bytes) = 0;
+  // The controller behind the adapter is gone (the page was disposed during the run):
+  // the run then ends at its next step without touching the adapter again.
+  virtual bool pageGone() const { return false; }
 };
 
 inline constexpr std::chrono::seconds kBatchFileLimit{360};

@@ -1505,5 +1505,32 @@ TEST_F(CloudPlayLogicTest, TheBatchIsTheDevicesOneCacheTaskAndACancelEndsIt) {
             shell::trKey("缓存完成 @done/@total").replace("@done", "2").replace("@total", "2"));
 }
 
+// The page disposed while a batch file is waited for: the file's end (or its time-out)
+// comes later and ends the run without reaching the gone controller.
+TEST_F(CloudPlayLogicTest, ABatchOutlivedByItsControllerEndsQuietly) {
+  auto& controller = make();
+  auto desktop = std::make_shared<model::DeviceDesktop>(model_);
+  controller.deviceLogic.state().desktopDevices.add(desktop);
+  const std::vector<widgets::RecordFileTimeline> files{recording("20260310080000.kq"), recording("20260310090000.kq")};
+  controller.state().timelineRecordings.put(kCamera, files);
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  ready();
+  bool ended = false;
+  core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::vector<widgets::RecordFileTimeline> f,
+                  bool* out) -> QCoro::Task<void> {
+                 co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
+                 *out = true;
+               }(&controller, model_, files, &ended),
+               "test batch");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 1; }, 5000));
+  const auto waited = controller.panelControlState().batchFileCompleters[kCamera];
+  ASSERT_TRUE(waited);
+  controller_.reset();
+  waited->finish(true);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(player_.callsOf("cacheRecordSource").size(), 1u);  // nothing more was started
+  EXPECT_TRUE(desktop->tasks().cacheDownload.empty());
+}
+
 }  // namespace
 }  // namespace pages

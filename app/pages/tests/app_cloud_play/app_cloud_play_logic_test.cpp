@@ -1342,6 +1342,17 @@ TEST_F(CloudPlayLogicTest, TheDayTimelineJoinsGroupsAndMessagesOrTakesMessagesAl
   EXPECT_FALSE(controller.state().cloudDateValidationResults[kCamera][cloud_play::cloudDayKey(day)]);
 }
 
+// Starts the device's batch cache without waiting; `ended` turns true when it ends.
+void launchBatch(AppCloudPlayLogic& controller, std::shared_ptr<model::DeviceModel> device,
+                 std::vector<widgets::RecordFileTimeline> files, bool* ended) {
+  core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::vector<widgets::RecordFileTimeline> f,
+                  bool* out) -> QCoro::Task<void> {
+                 co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
+                 *out = true;
+               }(&controller, std::move(device), std::move(files), ended),
+               "test batch");
+}
+
 // A batch of one device on fake player events: files already cached count as done, a
 // 4G camera asks at each 100 MiB passed, a refusal cancels, a failed file asks what next.
 TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
@@ -1396,12 +1407,7 @@ TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
     ready();
     controller.state().recordDir = cache.path().toStdString();  // after the set-up's own folder
     bool ended = false;
-    core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::vector<widgets::RecordFileTimeline> f,
-                    bool* out) -> QCoro::Task<void> {
-                   co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
-                   *out = true;
-                 }(&controller, model_, files, &ended),
-                 "test batch");
+    launchBatch(controller, model_, files, &ended);
     for (int start = 0; start < row.starts; ++start) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() > before + start; }, 5000));
       EXPECT_TRUE(controller.state().cloudReplayBatchCaching.value());
@@ -1458,14 +1464,7 @@ TEST_F(CloudPlayLogicTest, TheBatchIsTheDevicesOneCacheTaskAndACancelEndsIt) {
     co_return widgets::BatchFileFailedChoice::next;
   };
   ready();
-  const auto batch = [&](bool* ended) {
-    core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d,
-                    std::vector<widgets::RecordFileTimeline> f, bool* out) -> QCoro::Task<void> {
-                   co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
-                   *out = true;
-                 }(&controller, model_, files, ended),
-                 "test batch");
-  };
+  const auto batch = [&](bool* ended) { launchBatch(controller, model_, files, ended); };
   bool first = false;
   batch(&first);
   ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 1; }, 5000));
@@ -1516,12 +1515,7 @@ TEST_F(CloudPlayLogicTest, ABatchOutlivedByItsControllerEndsQuietly) {
   player_.answer("cacheRecordSource", EncodableValue(true));
   ready();
   bool ended = false;
-  core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::vector<widgets::RecordFileTimeline> f,
-                  bool* out) -> QCoro::Task<void> {
-                 co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
-                 *out = true;
-               }(&controller, model_, files, &ended),
-               "test batch");
+  launchBatch(controller, model_, files, &ended);
   ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 1; }, 5000));
   const auto waited = controller.panelControlState().batchFileCompleters[kCamera];
   ASSERT_TRUE(waited);

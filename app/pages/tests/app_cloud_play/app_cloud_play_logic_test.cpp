@@ -1343,13 +1343,15 @@ TEST_F(CloudPlayLogicTest, TheDayTimelineJoinsGroupsAndMessagesOrTakesMessagesAl
 }
 
 // Starts the device's batch cache without waiting; `ended` turns true when it ends.
+// With `exportFolder` the batch exports there.
 void launchBatch(AppCloudPlayLogic& controller, std::shared_ptr<model::DeviceModel> device,
-                 std::vector<widgets::RecordFileTimeline> files, bool* ended) {
+                 std::vector<widgets::RecordFileTimeline> files, bool* ended, std::string exportFolder = {}) {
   core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::vector<widgets::RecordFileTimeline> f,
-                  bool* out) -> QCoro::Task<void> {
-                 co_await c->runDeviceCacheDownloadTaskM(d, f, false, {});
+                  bool* out, std::string folder) -> QCoro::Task<void> {
+                 const bool isExport = !folder.empty();
+                 co_await c->runDeviceCacheDownloadTaskM(d, f, isExport, folder);
                  *out = true;
-               }(&controller, std::move(device), std::move(files), ended),
+               }(&controller, std::move(device), std::move(files), ended, std::move(exportFolder)),
                "test batch");
 }
 
@@ -1368,12 +1370,14 @@ TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
     int starts;                     // files the player is asked for
     std::vector<std::pair<int64_t, int64_t>> asked;  // MiB total, threshold
     std::pair<int, int> status;     // done/total of "缓存完成"; {-1, -1}: "操作已取消"
+    bool isExport = false;          // then "导出完成", and cached files are exported too
   };
   const std::vector<Row> rows = {
       {"two of five cached", false, {1, 3}, 10, std::nullopt, {}, 3, {}, {5, 5}},
       {"4G asks at 120 MiB, then from 200", true, {}, 60, std::nullopt, {true, true}, 4, {{120, 100}, {240, 200}}, {4, 4}},
       {"4G refused", true, {}, 60, std::nullopt, {false}, 2, {{120, 100}}, {-1, -1}},
       {"failed file, next", false, {}, 1, 2, {}, 5, {}, {4, 5}},
+      {"4G export: cached files too, no data question", true, {1, 3}, 60, std::nullopt, {}, 4, {}, {4, 4}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -1407,14 +1411,22 @@ TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
     ready();
     controller.state().recordDir = cache.path().toStdString();  // after the set-up's own folder
     bool ended = false;
-    launchBatch(controller, model_, files, &ended);
+    QTemporaryDir exportFolder;
+    launchBatch(controller, model_, files, &ended, row.isExport ? exportFolder.path().toStdString() : std::string());
     for (int start = 0; start < row.starts; ++start) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() > before + start; }, 5000));
-      EXPECT_TRUE(controller.state().cloudReplayBatchCaching.value());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() > before + start; }, 5000))
+          << "start " << start;
+      EXPECT_EQ(controller.state().cloudReplayBatchCaching.value(), !row.isExport);
+      EXPECT_EQ(controller.state().cloudReplayBatchExporting.value(), row.isExport);
       const auto calls = player_.callsOf("cacheRecordSource");
       const auto& arguments = std::get<EncodableList>(calls[before + start].arguments);
       const std::string source = std::get<std::string>(arguments[4]);
       const std::string name = source.substr(0, source.find(','));
+      if (row.isExport)  // the MP4 in the chosen folder
+        EXPECT_EQ(QString::fromStdString(std::get<std::string>(arguments[6])),
+                  exportFolder.path() + "/" + QString::fromStdString(name).replace(".kq", ".mp4"));
+      else
+        EXPECT_EQ(std::get<std::string>(arguments[6]), "");
       if (row.failAt == start) {
         send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceFailedDownload"), EncodableValue(name),
               EncodableValue(int64_t{0})});
@@ -1436,7 +1448,7 @@ TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
     const QString expected =
         row.status.first < 0
             ? shell::trKey("操作已取消")
-            : shell::trKey("缓存完成 @done/@total")
+            : shell::trKey(row.isExport ? "导出完成 @done/@total" : "缓存完成 @done/@total")
                   .replace("@done", QString::number(row.status.first))
                   .replace("@total", QString::number(row.status.second));
     EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), expected);

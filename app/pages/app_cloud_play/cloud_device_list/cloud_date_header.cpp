@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/language_follower.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_category_icons.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_replay_timeline_file_panel_adapter.h"
@@ -133,7 +134,7 @@ CloudDateHeader::CloudDateHeader(AppCloudPlayLogic& controller, QWidget* parent)
   controller_.state().selectDate.listen(this, again);
   controller_.showDatePicker.listen(this, again);
   controller_.calendarFloating.listen(this, again);
-  refresh(false);
+  core::followLanguage(this, [this] { refresh(false); });
 }
 
 int CloudDateHeader::dateRowHeight() const { return row_->geometry().bottom() + 6; }

@@ -90,7 +90,7 @@ CloudDeviceList::CloudDeviceList(widgets::AppDeviceLogic& deviceLogic, QWidget* 
   controller_->searchQuery.listen(this, [this](const QString& text) {
     if (search_->text() != text) search_->setText(text);
   });
-  refreshCount();
+  core::followLanguage(count_, [this] { refreshCount(); });
   refreshFloating();
 }
 

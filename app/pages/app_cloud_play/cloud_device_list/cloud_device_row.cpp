@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/layout_swap.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
@@ -133,6 +134,7 @@ CloudDeviceRow::CloudDeviceRow(AppCloudPlayLogic& controller, widgets::DeviceVid
   layout_->setContentsMargins(8, 4, 8, 4);
   rebuild();
   listenToValues();
+  core::rebuildAfterLanguageChange(this, [this] { refresh(); });
 }
 
 CloudDeviceRow::Inputs CloudDeviceRow::readInputs() const {

@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_replay_timeline_file_panel_adapter.h"
@@ -143,7 +144,12 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
   controller_.panelLoading.listen(this, [this](auto&&) { refreshStatus(); });
   controller_.panelErrorMessage.listen(this, [this](auto&&) { refreshStatus(); });
   controller_.state().selectDate.listen(this, [this](auto&&) { refreshContent(false); });
-  refreshStatus();
+  core::followLanguage(this, [this] {
+    collapse_->setToolTip(shell::trKey("收起"));
+    retry_->setText(shell::trKey("重试"));
+    refreshStatus();
+    refreshContent(false);
+  });
   place();
 }
 

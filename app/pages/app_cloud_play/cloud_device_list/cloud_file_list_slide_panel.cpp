@@ -22,6 +22,7 @@
 #include "pages/home/tab_icons.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
+#include "widgets/file_panel/file_panel_icons.h"
 #include "widgets/file_panel/replay_timeline_file_list_panel.h"
 
 namespace pages {
@@ -128,6 +129,14 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
   auto* statusLine = new QHBoxLayout(status_);
   statusLine->setContentsMargins(10, 4, 10, 4);
   statusLine->setSpacing(6);
+  statusRing_ = new ProgressRing(16, 2, widgets::colourOf(widgets::currentTheme().primary), Qt::transparent, status_);
+  statusRing_->setObjectName(QStringLiteral("cloudFileListStatusRing"));
+  statusLine->addWidget(statusRing_);
+  errorIcon_ = new QLabel(status_);
+  errorIcon_->setObjectName(QStringLiteral("cloudFileListErrorIcon"));
+  errorIcon_->setPixmap(
+      widgets::filePanelGlyph(widgets::FilePanelGlyph::info, widgets::colourOf(widgets::currentTheme().error), 16));
+  statusLine->addWidget(errorIcon_);
   statusText_->setObjectName(QStringLiteral("cloudFileListStatusText"));
   statusText_->setWordWrap(true);
   statusLine->addWidget(statusText_, 1);
@@ -227,6 +236,8 @@ void CloudFileListSlidePanel::refreshStatus() {
   const bool failed = error && !error->isEmpty();
   status_->setVisible(loading || failed);
   retry_->setVisible(failed && !loading);
+  statusRing_->setVisible(loading);
+  errorIcon_->setVisible(failed && !loading);
   const auto theme = widgets::currentTheme();
   const QColor red = widgets::colourOf(theme.error);
   statusText_->setText(loading ? shell::trKey("文件列表加载中...") : (failed ? *error : QString()));

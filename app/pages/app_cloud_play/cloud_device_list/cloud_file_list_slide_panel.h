@@ -87,6 +87,8 @@ class CloudFileListSlidePanel final : public QWidget {
   QLabel* title_;
   QToolButton* collapse_;
   QWidget* status_;
+  QWidget* statusRing_ = nullptr;
+  QLabel* errorIcon_ = nullptr;
   QLabel* statusText_;
   QPushButton* retry_;
   widgets::ReplayTimelineFileListPanel* files_ = nullptr;

@@ -692,6 +692,23 @@ TEST_F(CloudDeviceListViewTest, TheFilePanelSlidesInAndADragClosesIt) {
   ASSERT_NE(panel->filePanel(), nullptr);
   EXPECT_NEAR(list.dimming()->opacity(), 0.22, 1e-9);
   EXPECT_FALSE(testsupport::grabWidgetPng(&list, QStringLiteral("cloud_file_panel_statuses")).isEmpty());
+  // The load's status line: the ring while loading, the error with "重试" after.
+  EXPECT_FALSE(panel->statusLine()->isVisible());
+  controller.panelLoading.set(true);
+  const auto text = [&] { return panel->findChild<QLabel*>(QStringLiteral("cloudFileListStatusText"))->text(); };
+  const auto shown = [&](const char* name) { return panel->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); };
+  EXPECT_TRUE(panel->statusLine()->isVisible());
+  EXPECT_EQ(text(), shell::trKey("文件列表加载中..."));
+  EXPECT_TRUE(shown("cloudFileListStatusRing"));
+  EXPECT_FALSE(shown("cloudFileListRetry"));
+  controller.panelLoading.set(false);
+  controller.panelErrorMessage.set(shell::trKey("文件列表加载失败，请稍后重试"));
+  EXPECT_EQ(text(), shell::trKey("文件列表加载失败，请稍后重试"));
+  EXPECT_TRUE(shown("cloudFileListRetry"));
+  EXPECT_TRUE(shown("cloudFileListErrorIcon"));
+  EXPECT_FALSE(shown("cloudFileListStatusRing"));
+  controller.panelErrorMessage.set(std::nullopt);
+  EXPECT_FALSE(panel->statusLine()->isVisible());
 
   // A short drag to the right slides back; a longer one closes.
   auto* title = panel->findChild<QWidget*>(QStringLiteral("cloudFileListTitleLine"));

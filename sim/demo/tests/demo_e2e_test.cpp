@@ -269,6 +269,20 @@ class DemoEndToEndTest : public ::testing::Test {
 
   // The named widget once the map lists it at the same place twice in a row, so a click
   // lands on a control that has finished its layout; a zero rectangle when it never does.
+  // Starts the demo, signs in and clicks "云回放": the device list's place, empty when a
+  // step failed (the failure is reported).
+  TestDisplay::Rect openCloudTab() {
+    window_ = startDemo();
+    if (window_ == 0u) return {};
+    const TestDisplay::Rect home = signIn(window_);
+    EXPECT_GT(home.width, kLoginWidth);
+    const TestDisplay::Rect tab = settledWidget(QStringLiteral("tab2"));
+    EXPECT_GT(tab.width, 0) << "the cloud tab's button is not shown";
+    if (tab.width <= 0 || !display_->click(tab.x + tab.width / 2, tab.y + tab.height / 2)) return {};
+    const TestDisplay::Rect list = settledWidget(QStringLiteral("cloudDeviceList"));
+    EXPECT_GT(list.width, 0) << "no device list; the client's log ends with:\n" << clientLogTail();
+    return list;
+  }
   TestDisplay::Rect settledWidget(const QString& name, int timeoutMs = 15000) const {
     TestDisplay::Rect last;
     TestDisplay::Rect now;
@@ -1034,16 +1048,9 @@ TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
 // The cloud playback tab: a click on "云回放" shows its page, the video panel beside the
 // device list on the right, and the client keeps running.
 TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceList) {
-  window_ = startDemo();
-  ASSERT_NE(window_, 0u);
-  const TestDisplay::Rect home = signIn(window_);
-  ASSERT_GT(home.width, kLoginWidth);
-  const TestDisplay::Rect tab = settledWidget(QStringLiteral("tab2"));
-  ASSERT_GT(tab.width, 0) << "the cloud tab's button is not shown";
-  ASSERT_TRUE(display_->click(tab.x + tab.width / 2, tab.y + tab.height / 2));
-  const TestDisplay::Rect list = settledWidget(QStringLiteral("cloudDeviceList"));
+  const TestDisplay::Rect list = openCloudTab();
+  ASSERT_GT(list.width, 0);
   const TestDisplay::Rect video = shownWidget(QStringLiteral("cloudVideoPanel"));
-  ASSERT_GT(list.width, 0) << "no device list; the client's log ends with:\n" << clientLogTail();
   ASSERT_GT(video.width, 0);
   EXPECT_LT(video.x, list.x);
   EXPECT_GE(list.width, 320);
@@ -1066,6 +1073,45 @@ TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceLis
   ASSERT_TRUE(display_->click(rowStart + 4 + 13, layouts.y + layouts.height / 2));
   QThread::msleep(800);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_play_single_layout"));
+  EXPECT_EQ(client_->state(), QProcess::Running);
+}
+
+// The cloud device list as a user meets it: the front door's tick (once its summary says
+// it has recordings) selects it, its menu's "文件列表" slides its file panel in over the
+// list with the day's files, and "收起" slides it out again.
+TEST_F(DemoEndToEndTest, TheCloudDeviceListTicksADeviceAndOpensItsFilePanel) {
+  const TestDisplay::Rect list = openCloudTab();
+  ASSERT_GT(list.width, 0);
+  const QString front = QStringLiteral("DEMO-000101-FRONT");
+  const TestDisplay::Rect check = settledWidget(QStringLiteral("cloudDeviceCheck_") + front);
+  ASSERT_GT(check.width, 0);
+  // The tick is enabled once the summary arrived; the selected row shows its colour dot.
+  const bool selected = waitUntil([&] {
+    display_->click(check.x + check.width / 2, check.y + check.height / 2);
+    return shownWidget(QStringLiteral("cloudDeviceColourDot"), 2000).width > 0;
+  }, 30000);
+  ASSERT_TRUE(selected) << "the front door could not be ticked; the client's log ends with:\n" << clientLogTail();
+  const TestDisplay::Rect menuButton = settledWidget(QStringLiteral("cloudDeviceMenuButton_") + front);
+  ASSERT_GT(menuButton.width, 0);
+  ASSERT_TRUE(display_->click(menuButton.x + menuButton.width / 2, menuButton.y + menuButton.height / 2));
+  const TestDisplay::Rect menu = settledWidget(QStringLiteral("cloudDeviceMenu"));
+  ASSERT_GT(menu.width, 0);
+  // "文件列表" is the menu's first item.
+  ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));
+  const TestDisplay::Rect panel = settledWidget(QStringLiteral("cloudFileListPanel"));
+  ASSERT_GT(panel.width, 0) << clientLogTail();
+  EXPECT_NEAR(panel.x, list.x, 2);
+  EXPECT_GT(shownWidget(QStringLiteral("cloudReplayFileListPanel")).width, 0);
+  QThread::msleep(1500);  // the day's files load
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_file_panel"));
+  const TestDisplay::Rect collapse = settledWidget(QStringLiteral("cloudFileListCollapse"));
+  ASSERT_GT(collapse.width, 0);
+  ASSERT_TRUE(display_->click(collapse.x + collapse.width / 2, collapse.y + collapse.height / 2));
+  // Out: gone, or out of sight at the list's right edge.
+  EXPECT_TRUE(waitUntil([&] {
+    const TestDisplay::Rect now = shownWidget(QStringLiteral("cloudFileListPanel"), 0);
+    return now.width == 0 || now.x >= list.x + list.width - 2;
+  }, 5000));
   EXPECT_EQ(client_->state(), QProcess::Running);
 }
 

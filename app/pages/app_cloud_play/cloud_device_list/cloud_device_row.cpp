@@ -272,7 +272,8 @@ QWidget* CloudDeviceRow::buildTrailing() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);
   check_ = new QCheckBox(box);
-  check_->setObjectName(QStringLiteral("cloudDeviceCheck"));
+  const QString id = QString::fromStdString(entry_->ownDevice().id);
+  check_->setObjectName(QStringLiteral("cloudDeviceCheck_") + id);
   check_->setChecked(built_.selected);
   check_->setEnabled(built_.facts.enabled);
   if (built_.selected) {
@@ -290,7 +291,7 @@ QWidget* CloudDeviceRow::buildTrailing() {
   menuButton_ = nullptr;
   if (built_.facts.showsMenu) {
     menuButton_ = new QToolButton(box);
-    menuButton_->setObjectName(QStringLiteral("cloudDeviceMenuButton"));
+    menuButton_->setObjectName(QStringLiteral("cloudDeviceMenuButton_") + id);
     menuButton_->setFixedSize(30, 30);
     menuButton_->setAutoRaise(true);
     menuButton_->setIcon(rowIcon(RowIcon::moreVertical, widgets::colourOf(widgets::currentTheme().onSurface), 20));

@@ -51,6 +51,7 @@
 #include "shell/startup/app_pages.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "widgets/controls/resizable_right_side_panel.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -777,6 +778,30 @@ TEST_F(CloudDeviceListViewTest, TheFilePanelAdapterHandsOutTheTabsOwnState) {
   // A device's colour is its slot's palette colour.
   controller.toggleDeviceSelection(front);
   EXPECT_EQ(adapter.getDeviceColorById("FRONT"), QColor::fromRgba(0xFF2195F3));
+}
+
+// A change of the interface language turns the column's texts in place.
+TEST_F(CloudDeviceListViewTest, ALanguageChangeTurnsTheTextsInPlace) {
+  make();
+  listed(device("YARD", 1));
+  auto& list = show();
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto turn = [&](const std::optional<shell::UiLocale>& locale) {
+    shell::AppTranslationService::setCurrentLocale(locale);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&list, &change);
+    for (QWidget* widget : list.findChildren<QWidget*>()) QApplication::sendEvent(widget, &change);
+    flush();
+  };
+  turn(shell::UiLocale{"en", "", ""});
+  EXPECT_EQ(list.countLabel()->text(), CloudDeviceList::countText(1, 0, 4));
+  EXPECT_NE(list.countLabel()->text(), QStringLiteral("1 个设备 (已选 0/4)"));
+  EXPECT_EQ(list.refreshButton()->toolTip(), shell::trKey("刷新摘要"));
+  EXPECT_EQ(list.dateHeader()->openButton()->toolTip(), shell::trKey("显示日期选择器"));
+  EXPECT_EQ(row("YARD")->facts().statusText, shell::trKey("无录像"));
+  EXPECT_NE(row("YARD")->facts().statusText, QStringLiteral("无录像"));
+  turn(previous);
+  EXPECT_EQ(list.countLabel()->text(), CloudDeviceList::countText(1, 0, 4));
 }
 
 }  // namespace

@@ -150,9 +150,8 @@ QStringList argumentsOf(qint64 pid) {
   return arguments;
 }
 
-// The sub render windows a process started: its children with "--sub-window" (or
-// another process kind's flag).
-std::vector<qint64> subWindowsOf(qint64 parent, const char* flag = "--sub-window") {
+// The running children of a process (read from /proc).
+std::vector<qint64> childrenOf(qint64 parent) {
   std::vector<qint64> found;
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     bool number = false;
@@ -162,7 +161,26 @@ std::vector<qint64> subWindowsOf(qint64 parent, const char* flag = "--sub-window
     if (!stat.open(QIODevice::ReadOnly)) continue;
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 2 || fields[1].toLongLong() != parent) continue;
+    if (fields.size() >= 2 && fields[1].toLongLong() == parent) found.push_back(pid);
+  }
+  return found;
+}
+
+// Every process below `parent`: its children, theirs, and so on.
+std::vector<qint64> descendantsOf(qint64 parent) {
+  std::vector<qint64> found = childrenOf(parent);
+  for (size_t next = 0; next < found.size(); ++next) {
+    const std::vector<qint64> below = childrenOf(found[next]);
+    found.insert(found.end(), below.begin(), below.end());
+  }
+  return found;
+}
+
+// The sub render windows a process started: its children with "--sub-window" (or
+// another process kind's flag).
+std::vector<qint64> subWindowsOf(qint64 parent, const char* flag = "--sub-window") {
+  std::vector<qint64> found;
+  for (const qint64 pid : childrenOf(parent)) {
     const QStringList arguments = argumentsOf(pid);
     if (arguments.size() > 1 && arguments[1] == QLatin1String(flag)) found.push_back(pid);
   }
@@ -3789,8 +3807,9 @@ class DemoLiveExtensionTest : public DemoLiveTest {
   // How long a press in the window may take to reach the client's log: a loaded machine
   // (load 27) took over 10 s once.
   static constexpr int kPressLoggedMs = 20000;
-  // The widget map of extension window 1, and of its sub render window `number`.
-  QString extensionMap() const { return widgetMapPath() + QStringLiteral(".live-extension-1"); }
+  // The widget map of extension window `id` (1 unless named), and of window 1's sub
+  // render window `number`.
+  QString extensionMap(int id = 1) const { return widgetMapPath() + QStringLiteral(".live-extension-%1").arg(id); }
   QString extensionSubWindowMap(int number) const { return extensionMap() + QStringLiteral("-sub-window-%1").arg(number); }
 
   // Presses the window's `button`, waits for the client's log line `logged` (unless
@@ -3827,7 +3846,9 @@ class DemoLiveExtensionTest : public DemoLiveTest {
 
   // The centre of the avatar in device `id`'s row of the main window's list (screen
   // coordinates), once the map shows it.
-  std::optional<QPoint> avatarOf(const QString& id) const {
+  std::optional<QPoint> avatarOf(const QString& id) const { return rowPartOf(id, "deviceAvatar"); }
+  // The centre of the widget named `part` in device `id`'s row of the main window's list.
+  std::optional<QPoint> rowPartOf(const QString& id, const char* part) const {
     const TestDisplay::Rect row = shownWidget(id);
     if (row.width <= 0) return std::nullopt;
     const QRect rowBox(row.x, row.y, row.width, row.height);
@@ -3835,12 +3856,52 @@ class DemoLiveExtensionTest : public DemoLiveTest {
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     for (const QByteArray& line : file.readAll().split('\n')) {
       const QList<QByteArray> parts = line.split(' ');
-      if (parts.size() != 5 || parts[0] != "deviceAvatar") continue;
-      const QRect avatar(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
-      if (rowBox.contains(avatar.center())) return avatar.center();
+      if (parts.size() != 5 || parts[0] != part) continue;
+      const QRect shown(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+      if (rowBox.contains(shown.center())) return shown.center();
     }
     return std::nullopt;
   }
+
+  // The user moves extension window `id` (its top level `window`) to `x, y` with that
+  // size; answers its grid on the screen once the window's map shows it there (empty
+  // when it never does).
+  QRect placeExtensionWindow(int id, TestDisplay::WindowId window, int x, int y, int width, int height) {
+    display_->placeWindow(window, x, y, width, height);
+    QThread::msleep(1500);  // the page follows the size and the map the move
+    const TestDisplay::Rect frame = display_->geometry(window);
+    const QRect box(frame.x, frame.y, frame.width, frame.height);
+    TestDisplay::Rect grid;
+    const bool placed = waitUntil(
+        [&] {
+          grid = shownWidget(QStringLiteral("extensionWindowGrid"), 1000, extensionMap(id));
+          return grid.width > 0 && box.contains(QPoint(grid.x, grid.y));
+        },
+        10000);
+    return placed ? QRect(grid.x, grid.y, grid.width, grid.height) : QRect();
+  }
+
+  // The user's drag (a 300 ms hold on the row's avatar, moves, the release at `to`) of
+  // `device` from the main window's list; true once camsim logs a new stream start of it.
+  ::testing::AssertionResult dragToStart(const std::string& device, QPoint to) {
+    const std::optional<QPoint> from = avatarOf(QString::fromStdString(device));
+    if (!from) return ::testing::AssertionFailure() << "no avatar of " << device << " in the widget map";
+    const size_t starts = camsimEntries(device, kStreamStart);
+    if (!display_->drag(from->x(), from->y(), to.x(), to.y(), 300)) return ::testing::AssertionFailure() << "no XTEST";
+    if (waitUntil([&] { return camsimEntries(device, kStreamStart) > starts; }, 15000))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "camsim got no stream start of " << device << "; the client's log:\n"
+                                         << clientLogMatching({"拖放", "drag", "Drag", "dropPreview", "直播扩展"});
+  }
+  // Waits for the client's log line of a picture landing in a window's cell.
+  ::testing::AssertionResult landedAt(int window, int position) const {
+    const std::string line = "扩展窗口纹理落位 window=" + std::to_string(window) + " position=" + std::to_string(position) + " ";
+    if (waitUntil([&] { return !clientLogMatching({line.c_str()}).empty(); }, 20000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << line << "\"; the client's log:\n"
+                                         << clientLogMatching({"扩展窗口", "LivePlayOK", "dropPreview"});
+  }
+  static constexpr const char* kStreamStart = "livestream.cgi?streamid=10";
+  static constexpr const char* kStreamStop = "livestream.cgi?streamid=16";
 };
 
 // The window is a child of the client with "--live-extension-window" whose arguments
@@ -3920,7 +3981,7 @@ TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
 // cell says "拖放开播失败" and starts nothing.
 TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATakenCellRefusesTheNext) {
   const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
-  const std::string start = "livestream.cgi?streamid=10";
+  const std::string start = kStreamStart;
   const qint64 child = openExtensionWindow(false);
   ASSERT_NE(child, 0);
   ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap()));
@@ -3931,33 +3992,20 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   ASSERT_TRUE(from) << "no avatar of Front door in the widget map";
   // The user moves the window off the device list: smaller, over the main window's
   // lower left, where the list is not.
-  display_->placeWindow(extension_window_, 0, 460, std::max(480, from->x() - 60), 600);
-  QThread::msleep(1500);  // the page follows the size and the map the move
+  const QRect grid = placeExtensionWindow(1, extension_window_, 0, 460, std::max(480, from->x() - 60), 600);
   const TestDisplay::Rect frame = display_->geometry(extension_window_);
   const QRect extensionBox(frame.x, frame.y, frame.width, frame.height);
   ASSERT_FALSE(extensionBox.contains(*from)) << "the extension window covers the device list: " << frame.x << ","
                                              << frame.y << " " << frame.width << "x" << frame.height << ", avatar at "
                                              << from->x() << "," << from->y();
-  TestDisplay::Rect grid;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        grid = shownWidget(QStringLiteral("extensionWindowGrid"), 1000, extensionMap());
-        return grid.width > 0 && extensionBox.contains(QPoint(grid.x, grid.y));
-      },
-      10000));
-  const QRect firstCell(grid.x, grid.y, grid.width / 2, grid.height / 2);
-  const size_t frontStarts = camsimEntries(front, start);
+  ASSERT_FALSE(grid.isEmpty());
+  const QRect firstCell(grid.x(), grid.y(), grid.width() / 2, grid.height() / 2);
   const QImage empty(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_drop_before")));
 
-  ASSERT_TRUE(display_->drag(from->x(), from->y(), firstCell.center().x(), firstCell.center().y(), 300));
-  EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, start) > frontStarts; }, 15000))
-      << "camsim got no stream start of Front door; the client's log:\n"
-      << clientLogMatching({"拖放", "drag", "Drag", "dropPreview", "直播扩展"});
+  EXPECT_TRUE(dragToStart(front, firstCell.center()));
   // At position 64: the window's first (the picture's arrival, not the start, logs it;
   // the client's log is busy with the recorder's traffic meanwhile).
-  EXPECT_TRUE(waitUntil(
-      [&] { return !clientLogMatching({"扩展窗口纹理落位 window=1 position=64 "}).empty(); }, 20000))
-      << clientLogMatching({"扩展窗口", "LivePlayOK", "dropPreview"});
+  EXPECT_TRUE(landedAt(1, 64));
   // The cell (in the window's own pixels) shows a picture where it was empty, and that
   // picture moves between two grabs a second apart.
   const QRect cellInWindow = firstCell.translated(-frame.x, -frame.y).adjusted(8, 8, -8, -8);
@@ -3989,6 +4037,57 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
   EXPECT_TRUE(client_->waitForFinished(15000));
+}
+
+// The demo's road through an extension window: "Front door" (not playing) dragged from
+// the list into window 1 plays there, the window's "开启子渲染窗口" opens a sub render window
+// of its page, and closing the main window ends every process the client started: the
+// windows within 5 s of the close, the backend and its simulators within 5 s of the
+// client's end (read from /proc, not from the client's log).
+TEST_F(DemoLiveExtensionTest, FrontDoorDraggedIntoAWindowAndItsSubRenderWindowAllEndWithTheMainWindow) {
+  const std::string front = "DEMO-000101-FRONT";
+  const qint64 child = openExtensionWindow(false);
+  ASSERT_NE(child, 0);
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap()));
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, kPressLoggedMs))
+      << clientLogTail();
+  QThread::msleep(1000);
+  const std::optional<QPoint> from = avatarOf(QString::fromStdString(front));
+  ASSERT_TRUE(from) << "no avatar of Front door in the widget map";
+  const QRect grid = placeExtensionWindow(1, extension_window_, 0, 460, std::max(480, from->x() - 60), 600);
+  ASSERT_FALSE(grid.isEmpty());
+  ASSERT_TRUE(dragToStart(front, QRect(grid.topLeft(), grid.size() / 2).center()));
+  EXPECT_TRUE(landedAt(1, 64));
+
+  const qint64 sub = openExtensionSubWindow();
+  ASSERT_NE(sub, 0);
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"直播扩展窗口 1 子渲染 1进程已启动"}).empty(); }, kPressLoggedMs))
+      << clientLogTail();
+  // The backend's processes end once it sees the client gone; every other one is a
+  // window of the client's.
+  const std::vector<qint64> backend = backendPids();
+  ASSERT_FALSE(backend.empty());
+  std::vector<qint64> backendTree = descendantsOf(backend.front());
+  backendTree.push_back(backend.front());
+  const std::vector<qint64> everyChild = descendantsOf(client_->processId());
+  std::vector<qint64> windows;
+  for (const qint64 pid : everyChild)
+    if (std::find(backendTree.begin(), backendTree.end(), pid) == backendTree.end()) windows.push_back(pid);
+  EXPECT_NE(std::find(windows.begin(), windows.end(), child), windows.end());
+  EXPECT_NE(std::find(windows.begin(), windows.end(), sub), windows.end());
+  const auto running = [](const std::vector<qint64>& pids) {
+    std::string left;
+    for (const qint64 pid : pids)
+      if (!argumentsOf(pid).isEmpty()) left += std::to_string(pid) + " " + argumentsOf(pid).join(' ').left(120).toStdString() + "\n";
+    return left;
+  };
+
+  display_->requestClose(window_);
+  EXPECT_TRUE(waitUntil([&] { return running(windows).empty(); }, 5000)) << "still running 5 s after the close:\n"
+                                                                          << running(windows);
+  ASSERT_TRUE(client_->waitForFinished(15000));
+  EXPECT_TRUE(waitUntil([&] { return running(everyChild).empty(); }, 5000)) << "still running 5 s after the client:\n"
+                                                                             << running(everyChild);
 }
 
 // "设备管理" → "Garage battery" → "健康" → "电源信息": the battery help page of the mobile

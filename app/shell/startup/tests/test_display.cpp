@@ -229,6 +229,12 @@ void TestDisplay::placeWindow(WindowId window, int x, int y, int width, int heig
   XFlush(display);
 }
 
+void TestDisplay::raiseWindow(WindowId window) {
+  Display* display = dpy(display_);
+  XRaiseWindow(display, window);
+  XFlush(display);
+}
+
 void TestDisplay::requestClose(WindowId window) {
   Display* display = dpy(display_);
   XEvent message{};

@@ -65,6 +65,9 @@ class TestDisplay {
   // Puts a top-level window at `x, y` (screen coordinates) with that size, as a user
   // moving and resizing it would (the test display runs no window manager).
   void placeWindow(WindowId window, int x, int y, int width, int height);
+  // Brings a top-level window to the top of the stack, as a user's click on it would
+  // under a window manager.
+  void raiseWindow(WindowId window);
   // What a window manager's close button sends: WM_DELETE_WINDOW.
   void requestClose(WindowId window);
 

@@ -3791,6 +3791,29 @@ class DemoLiveExtensionTest : public DemoLiveTest {
         << clientLogTail();
     return child;
   }
+  // Presses "创建直播扩展窗口" again and answers window `id`'s process (0 when none
+  // started within 15 s).
+  qint64 openAnotherExtensionWindow(int id) {
+    EXPECT_TRUE(clickWidget(QStringLiteral("createExtensionWindow")));
+    const QString argument = QStringLiteral("--live-extension-id=%1").arg(id);
+    qint64 found = 0;
+    waitUntil(
+        [&] {
+          for (const qint64 pid : subWindowsOf(client_->processId(), "--live-extension-window"))
+            if (argumentsOf(pid).contains(argument)) found = pid;
+          return found != 0;
+        },
+        15000);
+    EXPECT_NE(found, 0) << "no live extension window " << id << "; the client's log ends with:\n" << clientLogTail();
+    return found;
+  }
+  // The top level of a window process, once it shows one (it changes when the window
+  // is brought forward); 0 when none shows within 15 s.
+  TestDisplay::WindowId topLevelOf(qint64 pid) {
+    std::vector<TestDisplay::TopLevel> windows;
+    waitUntil([&] { return !(windows = display_->windowsOf(pid)).empty(); }, 15000);
+    return windows.empty() ? 0 : windows.back().id;
+  }
   // The client's first child started with `flag`, once there is one (0 after 15 s).
   qint64 firstChild(const char* flag) const {
     qint64 child = 0;
@@ -3899,6 +3922,11 @@ class DemoLiveExtensionTest : public DemoLiveTest {
     if (waitUntil([&] { return !clientLogMatching({line.c_str()}).empty(); }, 20000)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no \"" << line << "\"; the client's log:\n"
                                          << clientLogMatching({"扩展窗口", "LivePlayOK", "dropPreview"});
+  }
+  // How many of the client's log lines hold `text`.
+  size_t clientLogCount(const std::string& text) const {
+    const auto lines = clientLogLines();
+    return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
   static constexpr const char* kStreamStart = "livestream.cgi?streamid=10";
   static constexpr const char* kStreamStop = "livestream.cgi?streamid=16";
@@ -4088,6 +4116,119 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedIntoAWindowAndItsSubRenderWindowAl
   ASSERT_TRUE(client_->waitForFinished(15000));
   EXPECT_TRUE(waitUntil([&] { return running(everyChild).empty(); }, 5000)) << "still running 5 s after the client:\n"
                                                                              << running(everyChild);
+}
+
+// Two windows, both real processes. "Front door" dropped on cell 9 of window 2 (2 x 2,
+// its page 2) plays at position 136, "Garden pan-tilt" in window 1 at 64. With window 2
+// back on page 0 and window 1 and the main window raised over it, selecting Front door
+// in the list turns window 2 to page 2 and brings it forward. Window 2's close asks
+// first: "取消" keeps it and its stream; "关闭" stops Front door (camsim logs the stop),
+// ends the window and leaves window 1 playing.
+TEST_F(DemoLiveExtensionTest, SelectingAWindowsDeviceRevealsItsPageAndClosingTheWindowStopsOnlyItsStreams) {
+  const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
+  const qint64 first = openExtensionWindow(false);
+  ASSERT_NE(first, 0);
+  QThread::msleep(1000);
+  const std::optional<QPoint> avatar = avatarOf(QString::fromStdString(front));
+  ASSERT_TRUE(avatar) << "no avatar of Front door in the widget map";
+  const int width = std::max(480, avatar->x() - 60);
+  // Window 1 over the main window's top left, window 2 below it: neither covers the
+  // list, and window 1 leaves the main toolbar's create button free.
+  const QRect firstGrid = placeExtensionWindow(1, extension_window_, 0, 0, width, 440);
+  ASSERT_FALSE(firstGrid.isEmpty());
+  const qint64 second = openAnotherExtensionWindow(2);
+  ASSERT_NE(second, 0);
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:128:64:11:0"}).empty(); }, 15000))
+      << clientLogTail();
+  TestDisplay::WindowId secondTop = topLevelOf(second);
+  ASSERT_NE(secondTop, 0u);
+  const QRect secondGrid = placeExtensionWindow(2, secondTop, 0, 460, width, 600);
+  ASSERT_FALSE(secondGrid.isEmpty());
+  const auto leased = [&](const char* key) {
+    return waitUntil([&] { return !clientLogMatching({key}).empty(); }, kPressLoggedMs);
+  };
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap(2)));
+  ASSERT_TRUE(leased("获取分页场景租约 key=0:128:64:1:0")) << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionNextPage"), extensionMap(2)));
+  ASSERT_TRUE(leased("获取分页场景租约 key=0:128:64:1:1")) << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionNextPage"), extensionMap(2)));
+  ASSERT_TRUE(leased("获取分页场景租约 key=0:128:64:1:2")) << clientLogTail();
+  QThread::msleep(1000);  // the page's cells laid out
+
+  // Page 2's first cell is the window's ninth, position 128 + 8.
+  ASSERT_TRUE(dragToStart(front, QRect(secondGrid.topLeft(), secondGrid.size() / 2).center()));
+  EXPECT_TRUE(landedAt(2, 136));
+  ASSERT_TRUE(dragToStart(garden, QRect(firstGrid.topLeft(), firstGrid.size() / 8).center()));
+  EXPECT_TRUE(landedAt(1, 64));
+
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionPreviousPage"), extensionMap(2)));
+  QThread::msleep(1000);
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionPreviousPage"), extensionMap(2)));
+  const size_t pageTwoLeases = clientLogCount("获取分页场景租约 key=0:128:64:1:2");
+  ASSERT_TRUE(waitUntil([&] { return clientLogCount("获取分页场景租约 key=0:128:64:1:0") > 1; }, kPressLoggedMs))
+      << clientLogTail();
+  QThread::msleep(1000);
+  secondTop = topLevelOf(second);
+  const TestDisplay::WindowId firstTop = topLevelOf(first);
+  display_->raiseWindow(firstTop);
+  display_->raiseWindow(window_);
+  ASSERT_TRUE(waitUntil([&] { return display_->stackingIndex(secondTop) < display_->stackingIndex(firstTop); }, 5000));
+
+  // The user selects Front door's row (its id, clear of the avatar's preview button).
+  const std::optional<QPoint> row = rowPartOf(QString::fromStdString(front), "deviceId");
+  ASSERT_TRUE(row) << "no id label in Front door's row";
+  // (The drop revealed it once already.)
+  const std::string revealed = "列表定位直播扩展窗口 device=DEMO-000101-FRONT channel=-1 window=2 position=136 page=2";
+  const size_t reveals = clientLogCount(revealed);
+  ASSERT_TRUE(display_->click(row->x(), row->y()));
+  EXPECT_TRUE(waitUntil([&] { return clientLogCount(revealed) > reveals; }, kPressLoggedMs))
+      << clientLogMatching({"定位直播扩展窗口", "扩展窗口"});
+  EXPECT_GT(clientLogCount("获取分页场景租约 key=0:128:64:1:2"), pageTwoLeases) << "window 2 stayed on page 0";
+  // Brought forward: window 2's top level (X11 gives it a new one) above window 1 and the
+  // main window.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto tops = display_->windowsOf(second);
+        if (!tops.empty()) secondTop = tops.back().id;
+        const int at = display_->stackingIndex(secondTop);
+        return at > display_->stackingIndex(topLevelOf(first)) && at > display_->stackingIndex(window_);
+      },
+      10000))
+      << "window 2 was not brought forward";
+  testsupport::grabDisplayWindowPng(secondTop, QStringLiteral("demo_live_extension_revealed"));
+
+  // Closing window 2 asks first; "取消" keeps it.
+  QThread::msleep(1500);  // past the moment the reveal keeps it on top
+  secondTop = topLevelOf(second);
+  const size_t frontStops = camsimEntries(front, kStreamStop);
+  const size_t gardenStops = camsimEntries(garden, kStreamStop);
+  display_->requestClose(secondTop);
+  ASSERT_TRUE(clickWidget(QStringLiteral("alertAction0"), extensionMap(2)))
+      << "no close question in window 2; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  EXPECT_FALSE(argumentsOf(second).isEmpty()) << "\"取消\" ended the window";
+  EXPECT_EQ(camsimEntries(front, kStreamStop), frontStops) << "\"取消\" stopped Front door";
+
+  // "关闭" stops window 2's stream and ends it; window 1 plays on.
+  display_->requestClose(topLevelOf(second));
+  QThread::msleep(500);  // the question's buttons listed again
+  ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1"), extensionMap(2)));
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, kStreamStop) > frontStops; }, 10000))
+      << "camsim got no stop of Front door; the client's log:\n" << clientLogMatching({"扩展窗口", "直播扩展"});
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(second).isEmpty(); }, 5000)) << "window 2 did not end";
+  // The main side stopped what window 2 had registered, and only that.
+  EXPECT_TRUE(waitUntil(
+      [&] { return clientLogCount("关闭直播扩展窗口并停止登记设备 window=2 normal=[DEMO-000101-FRONT] nvr={}") == 1; },
+      kPressLoggedMs))
+      << clientLogMatching({"关闭直播扩展窗口"});
+  QThread::msleep(1000);
+  EXPECT_EQ(camsimEntries(garden, kStreamStop), gardenStops) << "closing window 2 stopped window 1's camera";
+  EXPECT_FALSE(argumentsOf(first).isEmpty());
+  testsupport::grabDisplayWindowPng(topLevelOf(first), QStringLiteral("demo_live_extension_window_1_after_close"));
+
+  display_->requestClose(window_);
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(first).isEmpty(); }, 5000)) << "window 1 outlived the main window";
+  EXPECT_TRUE(client_->waitForFinished(15000));
 }
 
 // "设备管理" → "Garage battery" → "健康" → "电源信息": the battery help page of the mobile

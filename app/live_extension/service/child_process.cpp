@@ -20,10 +20,21 @@ using pages::SubRenderProcessLauncher;
 class QtChildProcess final : public ChildProcess {
  public:
   explicit QtChildProcess(QProcess* process) : process_(process) {}
+  // A child still running when its owner lets go (a window ending by itself after its
+  // "close") is left to end: deleting its QProcess would kill it and wait on this thread.
   ~QtChildProcess() override {
-    if (process_) process_->deleteLater();
+    if (!process_) return;
+    if (process_->state() == QProcess::NotRunning) {
+      process_->deleteLater();
+      return;
+    }
+    QObject::connect(process_, &QProcess::finished, process_, &QObject::deleteLater);
   }
-  int64_t processId() const override { return process_ ? process_->processId() : 0; }
+  // The id it ran under, also once it ended (when QProcess answers 0).
+  int64_t processId() const override { return pid_; }
+  void rememberId() {
+    if (process_) pid_ = process_->processId();
+  }
   bool running() const override { return process_ && process_->state() != QProcess::NotRunning; }
   void terminate() override {
     if (running()) process_->terminate();
@@ -34,6 +45,7 @@ class QtChildProcess final : public ChildProcess {
 
  private:
   QPointer<QProcess> process_;
+  int64_t pid_ = 0;
 };
 
 }  // namespace
@@ -55,7 +67,10 @@ QCoro::Task<core::Result<std::shared_ptr<ChildProcess>>> QtChildLauncher::start(
     if (held && held->onExit) std::exchange(held->onExit, {})(exitCode);
   });
   auto started = std::make_shared<platform::SharedReply<bool>>();
-  QObject::connect(process, &QProcess::started, process, [started] { started->set(true); });
+  QObject::connect(process, &QProcess::started, process, [started, weak] {
+    if (const auto held = weak.lock()) held->rememberId();
+    started->set(true);
+  });
   QObject::connect(process, &QProcess::errorOccurred, process, [started](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart) started->set(false);
   });

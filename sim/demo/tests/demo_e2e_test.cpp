@@ -166,6 +166,21 @@ std::vector<qint64> childrenOf(qint64 parent) {
   return found;
 }
 
+// Each thread of a process with its state and where it waits, for a failure's message.
+std::string threadsOf(qint64 pid) {
+  std::string threads;
+  const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& task : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(folder + "/" + task + "/comm"), wchan(folder + "/" + task + "/wchan"), stat(folder + "/" + task + "/stat");
+    const bool read = comm.open(QIODevice::ReadOnly) && wchan.open(QIODevice::ReadOnly) && stat.open(QIODevice::ReadOnly);
+    if (!read) continue;
+    const QByteArray line = stat.readAll();
+    threads += task.toStdString() + " " + comm.readAll().trimmed().toStdString() + " " +
+               line.mid(line.lastIndexOf(')') + 2, 1).toStdString() + " " + wchan.readAll().toStdString() + "\n";
+  }
+  return threads;
+}
+
 // Every process below `parent`: its children, theirs, and so on.
 std::vector<qint64> descendantsOf(qint64 parent) {
   std::vector<qint64> found = childrenOf(parent);
@@ -4113,7 +4128,9 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedIntoAWindowAndItsSubRenderWindowAl
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return running(windows).empty(); }, 5000)) << "still running 5 s after the close:\n"
                                                                           << running(windows);
-  ASSERT_TRUE(client_->waitForFinished(15000));
+  ASSERT_TRUE(client_->waitForFinished(15000)) << "the client did not end; its threads:\n"
+                                               << threadsOf(client_->processId()) << "its log ends with:\n"
+                                               << clientLogTail(30);
   EXPECT_TRUE(waitUntil([&] { return running(everyChild).empty(); }, 5000)) << "still running 5 s after the client:\n"
                                                                              << running(everyChild);
 }

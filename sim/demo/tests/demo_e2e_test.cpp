@@ -405,6 +405,10 @@ class DemoEndToEndTest : public ::testing::Test {
                                          << " s after sign-in; the client's log:\n" << clientLogTail(600);
   }
 
+  // Whether the client has ended or ends within `timeoutMs`. The test's waits run the
+  // event loop, so its end may have been seen already, when waitForFinished answers false.
+  bool clientEnds(int timeoutMs) { return client_->state() == QProcess::NotRunning || client_->waitForFinished(timeoutMs); }
+
   QByteArray brokerLog() const {
     QFile file(runFolder() + "/mosquitto.log");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -3973,7 +3977,7 @@ TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWind
 
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
-  EXPECT_TRUE(client_->waitForFinished(15000));
+  EXPECT_TRUE(clientEnds(15000));
 }
 
 // The window's "开启子渲染窗口" button opens a sub render window of the window's page (a child
@@ -4000,7 +4004,7 @@ TEST_F(DemoLiveExtensionTest, ItsSubRenderButtonOpensASubWindowThatEndsWithTheMa
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty() && argumentsOf(sub).isEmpty(); }, 5000))
       << "a window outlived the main window";
-  EXPECT_TRUE(client_->waitForFinished(15000));
+  EXPECT_TRUE(clientEnds(15000));
 }
 
 // A main window killed without its exit road takes its extension window and the
@@ -4079,7 +4083,7 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
 
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
-  EXPECT_TRUE(client_->waitForFinished(15000));
+  EXPECT_TRUE(clientEnds(15000));
 }
 
 // The demo's road through an extension window: "Front door" (not playing) dragged from
@@ -4128,9 +4132,9 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedIntoAWindowAndItsSubRenderWindowAl
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return running(windows).empty(); }, 5000)) << "still running 5 s after the close:\n"
                                                                           << running(windows);
-  ASSERT_TRUE(client_->waitForFinished(15000)) << "the client did not end; its threads:\n"
-                                               << threadsOf(client_->processId()) << "its log ends with:\n"
-                                               << clientLogTail(30);
+  ASSERT_TRUE(clientEnds(15000))
+      << "the client did not end; its threads:\n" << threadsOf(client_->processId()) << "its log ends with:\n"
+      << clientLogTail(30);
   EXPECT_TRUE(waitUntil([&] { return running(everyChild).empty(); }, 5000)) << "still running 5 s after the client:\n"
                                                                              << running(everyChild);
 }
@@ -4245,7 +4249,7 @@ TEST_F(DemoLiveExtensionTest, SelectingAWindowsDeviceRevealsItsPageAndClosingThe
 
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(first).isEmpty(); }, 5000)) << "window 1 outlived the main window";
-  EXPECT_TRUE(client_->waitForFinished(15000));
+  EXPECT_TRUE(clientEnds(15000));
 }
 
 // "设备管理" → "Garage battery" → "健康" → "电源信息": the battery help page of the mobile

@@ -2,6 +2,7 @@
 
 #include "core/service_locator.h"
 
+#include "pages/app_loca_play/local_playback_refresh.h"
 #include "pages/app_video_preview/live_page_share_sessions.h"
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
@@ -38,7 +39,7 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
   if (auto* drags = core::Locator::global().tryFind<CrossWindowDragService>(); drags && !given.crossWindowDrag)
     given.crossWindowDrag = std::shared_ptr<CrossWindowDragService>(std::shared_ptr<void>(), drags);
   fill<CrossWindowDragService, NoCrossWindowDrag>(given.crossWindowDrag);
-  fill<LocalPlaybackRefresh, NoLocalPlaybackRefresh>(given.localPlayback);
+  fill<LocalPlaybackRefresh, LocalPlaybackRecordingsRefresh>(given.localPlayback);
   return given;
 }
 

@@ -2,8 +2,8 @@
 // the device list, the settings box, and the services of the extension windows, page
 // share, cross-window drags and local playback. Whatever a caller leaves empty is
 // filled by `resolve`: the process-wide player, the account's device list, the
-// process's settings box, the plain page-scene leases, and the stand-ins of services
-// not built yet (the extension windows' one serves the render pipe and the sub render
+// process's settings box, the plain page-scene leases, the device-recording tab's
+// refresh, and the stand-ins of services not built yet (the extension windows' one serves the render pipe and the sub render
 // windows over the process's pipe server and launcher).
 #pragma once
 

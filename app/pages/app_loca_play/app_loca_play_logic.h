@@ -1,0 +1,114 @@
+// The device-recording tab's controller: the tab's state, its two faces for the views
+// (the device list's and the video panel's, local_play_mixins.h), the parts that do the
+// work, and the player's record event channel. Registered under both faces and for the
+// video sync service's pause of the tab in the background (IReplayPauseControl), all
+// with the tag "AppLocalPlayState". The controller owns its event stream, so no event
+// reaches it after it closes; every await of it and its parts is guarded.
+#pragma once
+
+#include <QCoroTask>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/clock.h"
+#include "core/super_put_controller.h"
+#include "engine/encodable_value.h"
+#include "pages/app_loca_play/app_loca_play_state.h"
+#include "pages/app_loca_play/local_play_mixins.h"
+#include "pages/app_loca_play/local_record_lists.h"
+#include "widgets/file_panel/file_panel_control_state.h"
+#include "widgets/services/replay_pause_control.h"
+
+namespace engine {
+class EventStream;
+}
+namespace player_binding {
+class AppPlayerDesktop;
+}
+
+namespace pages {
+
+class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayState>,
+                                public LocalDeviceListLogic,
+                                public LocalVideoPanelLogic,
+                                public widgets::IReplayPauseControl {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTypeName = "AppLocalPlayLogic";
+
+  // The device-list controller must be registered already; a video sync service is
+  // made and kept for the process when none is.
+  explicit AppLocalPlayLogic(player_binding::AppPlayerDesktop* player = nullptr);
+  ~AppLocalPlayLogic() override;
+
+  // After the page's first frame: `initePlayer`.
+  QCoro::Task<void> onReady();
+  // Waits for the main player's start when it is still starting, then the cache
+  // folder, the record event channel and the record layout. Subscribes once.
+  QCoro::Task<void> initePlayer();
+  // Ends the size watches, the cover delays and the event stream, empties the file
+  // panel's state and the export moves, then drops the registrations.
+  void onClose() override;
+
+  // LocalDeviceListLogic.
+  void refreshDeviceRecordings(std::shared_ptr<model::DeviceModel> device) override;
+  QCoro::Task<void> fetchDeviceRecordingDates(std::shared_ptr<model::DeviceModel> device) override;
+  void removeDeviceRecordingDates(const model::DeviceModel& device) override { lists_->removeDeviceRecordingDates(device); }
+  bool isDeviceSelected(const model::DeviceModel& device) const override { return lists_->isDeviceSelected(device); }
+  void assignDeviceColorIndex(const model::DeviceModel& device) override { lists_->assignDeviceColorIndex(device); }
+
+  // The record lists (local_record_lists.h).
+  QCoro::Task<bool> loadDeviceRecordings(std::shared_ptr<model::DeviceModel> device) {
+    return lists_->loadDeviceRecordings(std::move(device));
+  }
+  void refreshAllDeviceRecordings() { lists_->refreshAllDeviceRecordings(); }
+  std::vector<int> localReplayAvailableRecordTypes() const { return lists_->localReplayAvailableRecordTypes(); }
+  void toggleLocalReplayRecordType(int type) { lists_->toggleLocalReplayRecordType(type); }
+  bool isLocalReplayRecordTypeVisible(int type) const { return lists_->isLocalReplayRecordTypeVisible(type); }
+  QString localReplayRecordTypeName(int type) const;
+  QRgb getFileTypeColor(int type) const;
+  QRgb getDeviceColorById(const std::string& deviceId) const { return lists_->getDeviceColorById(deviceId); }
+  std::optional<std::string> getDevNameBytxtId(int64_t textureId) const { return lists_->getDevNameBytxtId(textureId); }
+  void updateRecordCover(std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel) {
+    lists_->updateRecordCover(std::move(desktop), handle, channel);
+  }
+  bool _isDeviceLocalReplayPlaying(const widgets::NvrCompatibleInfo& info) const {
+    return lists_->_isDeviceLocalReplayPlaying(info);
+  }
+  local_play::LocalRecordLists& lists() { return *lists_; }
+
+  // The device-recording cache folder into the state's `recordDir`.
+  QCoro::Task<void> refreshLocalStorageDirectory();
+  // Whether a cache or export of the device writes the file at `path`.
+  bool _isLocalCacheFileInUse(const std::string& deviceId, const std::string& path) const;
+
+  // IReplayPauseControl.
+  std::vector<std::shared_ptr<model::DeviceModel>> selectedDevices() const override;
+  QCoro::Task<void> switchPauseSingleDevice(std::string deviceId, bool play) override;
+
+  // One event of the record channel ([handle, name, payload…]).
+  void _onCommandListener(const engine::EncodableValue& event);
+
+  widgets::ReplayTimelineFilePanelControlState& panelControlState() { return _panelControlState; }
+  bool subscribed() const { return _playerCommandStream != nullptr; }
+
+  // The controller's own fields.
+  std::set<std::string> _handlingNvrReplayBreakdownMainIds;
+  widgets::AppDeviceLogic& appDeviceLogic;
+  std::set<std::string> _deviceBatchRunningMainIds;
+  std::set<std::string> _nativeExportMoveRunningMainIds;
+  std::map<std::string, std::string> _playbackCacheFileByDevice;
+  std::map<std::string, core::TimerHandle> _downloadSizeTimers;
+  int timelineChannel = 2;
+
+ private:
+  player_binding::AppPlayerDesktop& player_;
+  widgets::ReplayTimelineFilePanelControlState _panelControlState;
+  std::unique_ptr<engine::EventStream> _playerCommandStream;
+  std::unique_ptr<local_play::LocalRecordLists> lists_;
+  bool subscribing_ = false;
+};
+
+}  // namespace pages

@@ -63,6 +63,19 @@ class DeviceListSimWorld : public device::connect_test::ConnectFixture {
     listedIds_.push_back(id);
     return std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
   }
+  // A listed device's model with its session connected to camsim; null when the
+  // connect fails.
+  ModelPtr connected(const std::string& id, const std::string& password, const std::string& type) {
+    auto info = listed(id, password, type);
+    if (!info || !info->device()) return nullptr;
+    auto session = info->device();
+    const auto state = await(type == "NVR" ? session->connectNVRDevice() : session->connect(true, false));
+    if (state.value_or(device::CameraConnectState::none) != device::CameraConnectState::connected) return nullptr;
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    model->onLineStatus.set(model::DeviceOnLineState::online);
+    model->connectState.set(model::DeviceConnectState::connected);
+    return model;
+  }
   // camsim's log lines of an event for devices whose id starts with the prefix.
   std::vector<nlohmann::json> eventsOf(const std::string& prefix, const std::string& event) {
     std::vector<nlohmann::json> found;

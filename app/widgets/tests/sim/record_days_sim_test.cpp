@@ -51,19 +51,6 @@ class RecordDaysSimTest : public DeviceListSimWorld {
     ASSERT_TRUE(cache_.isValid());
   }
 
-  // A listed device's model with its session connected to camsim.
-  ModelPtr connected(const std::string& id, const std::string& password, const std::string& type) {
-    auto info = listed(id, password, type);
-    if (!info || !info->device()) return nullptr;
-    auto session = info->device();
-    const auto state = await(type == "NVR" ? session->connectNVRDevice() : session->connect(true, false));
-    if (state.value_or(device::CameraConnectState::none) != device::CameraConnectState::connected) return nullptr;
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->onLineStatus.set(model::DeviceOnLineState::online);
-    model->connectState.set(model::DeviceConnectState::connected);
-    return model;
-  }
-
   // The two cameras and the NVR with its four channels, in the controller's lists.
   AppDeviceLogic& world() {
     // Connected before the controller listens (and the bus's events delivered): the

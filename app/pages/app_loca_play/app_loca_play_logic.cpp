@@ -52,7 +52,7 @@ AppLocalPlayLogic::AppLocalPlayLogic(player_binding::AppPlayerDesktop* player)
   // currentDownloadFileName.
   state().syncService = &syncService();
   lists_ = std::make_unique<local_play::LocalRecordLists>(
-      state(), appDeviceLogic, player_,
+      state(), player_,
       [this](const std::string& deviceId, const std::string& path) { return _isLocalCacheFileInUse(deviceId, path); });
   // initPut of the video panel's face, then of the device list's.
   lazyPut<LocalVideoPanelLogic>(static_cast<LocalVideoPanelLogic&>(*this));
@@ -129,7 +129,10 @@ QRgb AppLocalPlayLogic::getFileTypeColor(int type) const { return local_play::lo
 
 QCoro::Task<void> AppLocalPlayLogic::refreshLocalStorageDirectory() {
   auto self = core::guard(this);
-  const core::Result<std::string> folder = co_await appDeviceLogic.getRecordLocalDir(false);
+  auto* list = core::Locator::global().tryFind<widgets::AppDeviceLogic>();
+  if (!list) co_return;
+  auto reading = list->getRecordLocalDir(false);
+  const core::Result<std::string> folder = co_await std::move(reading);
   CORE_GUARD_OR_RETURN(self);
   if (folder.ok()) state().recordDir = *folder.value;
 }

@@ -55,7 +55,9 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
   // LocalDeviceListLogic.
   void refreshDeviceRecordings(std::shared_ptr<model::DeviceModel> device) override;
   QCoro::Task<void> fetchDeviceRecordingDates(std::shared_ptr<model::DeviceModel> device) override;
-  void removeDeviceRecordingDates(const model::DeviceModel& device) override { lists_->removeDeviceRecordingDates(device); }
+  void removeDeviceRecordingDates(const model::DeviceModel& device) override {
+    lists_->removeDeviceRecordingDates(device);
+  }
   bool isDeviceSelected(const model::DeviceModel& device) const override { return lists_->isDeviceSelected(device); }
   void assignDeviceColorIndex(const model::DeviceModel& device) override { lists_->assignDeviceColorIndex(device); }
 

@@ -74,9 +74,9 @@ std::optional<QString> localReplayCoverFileName(const std::string& deviceId, boo
   return QStringLiteral("local_%1_%2.jpg").arg(QString::fromStdString(deviceId)).arg(channel);
 }
 
-LocalRecordLists::LocalRecordLists(AppLocalPlayState& state, widgets::AppDeviceLogic& deviceLogic,
-                                   player_binding::AppPlayerDesktop& player, CacheFileInUse inUse)
-    : state_(state), deviceLogic_(deviceLogic), player_(player), inUse_(std::move(inUse)) {}
+LocalRecordLists::LocalRecordLists(AppLocalPlayState& state, player_binding::AppPlayerDesktop& player,
+                                   CacheFileInUse inUse)
+    : state_(state), player_(player), inUse_(std::move(inUse)) {}
 
 LocalRecordLists::~LocalRecordLists() { close(); }
 
@@ -85,20 +85,24 @@ void LocalRecordLists::close() {
   coverDelays_.clear();
 }
 
+widgets::AppDeviceLogic* LocalRecordLists::deviceList() const {
+  return core::Locator::global().tryFind<widgets::AppDeviceLogic>();
+}
+
 widgets::DeviceVideoSyncService& LocalRecordLists::sync() const {
   return core::Locator::global().find<widgets::DeviceVideoSyncService>();
 }
 
 bool LocalRecordLists::isDeviceSelected(const model::DeviceModel& device) const {
-  const std::string id = deviceLogic_.getNvrCompatibleInfo(device).deviceId;
+  const std::string id = widgets::nvrCompatibleInfoOf(device).deviceId;
   const auto& selected = state_.selectedDevices.value();
   return std::any_of(selected.begin(), selected.end(), [&](const auto& chosen) {
-    return chosen && deviceLogic_.getNvrCompatibleInfo(*chosen).deviceId == id;
+    return chosen && widgets::nvrCompatibleInfoOf(*chosen).deviceId == id;
   });
 }
 
 void LocalRecordLists::assignDeviceColorIndex(const model::DeviceModel& device) {
-  const std::string id = deviceLogic_.getNvrCompatibleInfo(device).deviceId;
+  const std::string id = widgets::nvrCompatibleInfoOf(device).deviceId;
   std::set<int> held;
   for (const auto& [holder, slot] : state_.deviceColorIndices.value())
     if (holder != id) held.insert(slot);
@@ -117,7 +121,9 @@ std::optional<std::string> LocalRecordLists::getDevNameBytxtId(int64_t textureId
   if (textureId <= 0) return std::nullopt;
   const std::string* deviceId = sync().videoToDeviceMap.find(textureId);
   if (!deviceId) return std::nullopt;
-  const widgets::NvrCompatibleInfo info = deviceLogic_.getNvrCompatibleInfoById(*deviceId);
+  const auto* list = deviceList();
+  if (!list) return std::nullopt;
+  const widgets::NvrCompatibleInfo info = list->getNvrCompatibleInfoById(*deviceId);
   if (!info.dskmodel) return std::nullopt;  // gone from the list
   return info.deviceName;
 }
@@ -137,9 +143,11 @@ void LocalRecordLists::markCalendar(core::RxMap<std::string, AppLocalPlayState::
 }
 
 void LocalRecordLists::fetchDeviceRecordingDates(const model::DeviceModel& device) {
-  const std::string id = deviceLogic_.getNvrCompatibleInfo(device).deviceId;
-  const auto cached = deviceLogic_.getRecordTypeSearchDate(id, true, false).value_or(std::vector<QDateTime>{});
-  const auto card = deviceLogic_.getRecordTypeSearchDate(id, false, false).value_or(std::vector<QDateTime>{});
+  const std::string id = widgets::nvrCompatibleInfoOf(device).deviceId;
+  const auto* list = deviceList();
+  if (!list) return;
+  const auto cached = list->getRecordTypeSearchDate(id, true, false).value_or(std::vector<QDateTime>{});
+  const auto card = list->getRecordTypeSearchDate(id, false, false).value_or(std::vector<QDateTime>{});
   std::vector<QDateTime> days;
   auto addDay = [&days](const QDateTime& day) {
     if (std::find(days.begin(), days.end(), day) == days.end()) days.push_back(day);
@@ -155,7 +163,7 @@ void LocalRecordLists::fetchDeviceRecordingDates(const model::DeviceModel& devic
 }
 
 void LocalRecordLists::removeDeviceRecordingDates(const model::DeviceModel& device) {
-  const std::string id = deviceLogic_.getNvrCompatibleInfo(device).deviceId;
+  const std::string id = widgets::nvrCompatibleInfoOf(device).deviceId;
   state_.deviceColorIndices.remove(id);
   const auto* held = state_.deviceRecordingDates.find(id);
   if (!held) return;
@@ -180,7 +188,10 @@ void LocalRecordLists::removeDeviceRecordingDates(const model::DeviceModel& devi
 QCoro::Task<std::string> LocalRecordLists::cacheFolder() {
   if (!state_.recordDir.empty()) co_return state_.recordDir;
   auto self = core::guard(this);
-  const core::Result<std::string> folder = co_await deviceLogic_.getRecordLocalDir(false);
+  auto* list = deviceList();
+  if (!list) co_return std::string();
+  auto reading = list->getRecordLocalDir(false);
+  const core::Result<std::string> folder = co_await std::move(reading);
   CORE_GUARD_OR_RETURN(self, std::string());
   if (folder.ok() && state_.recordDir.empty()) state_.recordDir = *folder.value;
   co_return std::string(state_.recordDir);
@@ -200,7 +211,14 @@ QCoro::Task<std::optional<RecordFiles>> LocalRecordLists::dayRecordList(std::sha
     }
     co_await devices->wakeupNVRChn(nvr, channel->second);
     CORE_GUARD_OR_RETURN(self, std::nullopt);
-    RecordFiles files = co_await deviceLogic_.getNvrRecordFile(channel->first, channel->second, -1, QDateTime(day, QTime(0, 0)));
+    auto* list = deviceList();
+    if (!list) {
+      KQLog::file("回放录像列表失败: 设备列表未就绪", "localPLAY");
+      co_return std::nullopt;
+    }
+    const QDateTime midnight(day, QTime(0, 0));
+    auto reading = list->getNvrRecordFile(channel->first, channel->second, -1, midnight);
+    RecordFiles files = co_await std::move(reading);
     CORE_GUARD_OR_RETURN(self, std::nullopt);
     co_return files;
   }
@@ -210,8 +228,9 @@ QCoro::Task<std::optional<RecordFiles>> LocalRecordLists::dayRecordList(std::sha
     co_return std::nullopt;
   }
   const bool typeSearch = device->supportRecordTypeSeach.value() == 2;
-  std::optional<RecordFiles> files =
-      co_await records->getRecordFile(info.deviceId, true, day.toString("yyyyMMdd").toStdString(), typeSearch);
+  const std::string dayName = day.toString("yyyyMMdd").toStdString();
+  auto asking = records->getRecordFile(info.deviceId, true, dayName, typeSearch);
+  std::optional<RecordFiles> files = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   co_return files.value_or(RecordFiles{});
 }
@@ -219,7 +238,7 @@ QCoro::Task<std::optional<RecordFiles>> LocalRecordLists::dayRecordList(std::sha
 QCoro::Task<bool> LocalRecordLists::loadDeviceRecordings(std::shared_ptr<model::DeviceModel> device) {
   if (!device) co_return false;
   auto self = core::guard(this);
-  const widgets::NvrCompatibleInfo info = deviceLogic_.getNvrCompatibleInfo(*device);
+  const widgets::NvrCompatibleInfo info = widgets::nvrCompatibleInfoOf(*device);
   const std::string id = info.deviceId;
   state_.deviceLoadingStates.put(id, true);
   _setLocalReplayTimelineRecordings(id, {});
@@ -234,9 +253,10 @@ QCoro::Task<bool> LocalRecordLists::loadDeviceRecordings(std::shared_ptr<model::
     const std::string folderRoot = co_await cacheFolder();
     CORE_GUARD_OR_RETURN(self, false);
     const std::string dayName = day.toString("yyyyMMdd").toStdString();
-    const QString folder = folderRoot.empty() ? QString()
-                                              : QDir(QString::fromStdString(folderRoot)).filePath(
-                                                    QString::fromStdString(id + "/" + dayName));
+    const QString folder =
+        folderRoot.empty()
+            ? QString()
+            : QDir(QString::fromStdString(folderRoot)).filePath(QString::fromStdString(id + "/" + dayName));
     auto inUse = [this, id](const QString& path) { return inUse_ && inUse_(id, path.toStdString()); };
     RecordFiles merged = folder.isEmpty() ? *list : getRecordFilesFromDirectory(folder, *list, inUse);
     std::cout << "getMergedData:" << merged.size() << std::endl;
@@ -247,7 +267,8 @@ QCoro::Task<bool> LocalRecordLists::loadDeviceRecordings(std::shared_ptr<model::
       const std::string dayFolder = folder.toStdString();
       copies.cachedPath = [dayFolder](std::string recordName) -> QCoro::Task<std::optional<std::string>> {
         if (dayFolder.empty()) co_return std::nullopt;
-        const QString path = QDir(QString::fromStdString(dayFolder)).filePath(QString::fromStdString(recordName + ".kq"));
+        const QString path =
+            QDir(QString::fromStdString(dayFolder)).filePath(QString::fromStdString(recordName + ".kq"));
         if (!QFileInfo(path).isFile()) co_return std::nullopt;
         co_return path.toStdString();
       };
@@ -287,7 +308,8 @@ void LocalRecordLists::_setLocalReplayTimelineRecordings(const std::string& devi
   state_.allTimelineRecordings.put(deviceId, std::move(entries));
   const std::set<int> actual = actualRecordTypes(state_.allTimelineRecordings.value());
   const std::set<int>& visible = state_.localReplayVisibleRecordTypes.value();
-  if (!visible.empty() && !actual.empty()) state_.localReplayVisibleRecordTypes.set(syncVisibleWithActual(visible, actual));
+  if (!visible.empty() && !actual.empty())
+    state_.localReplayVisibleRecordTypes.set(syncVisibleWithActual(visible, actual));
   state_.timelineRecordings.put(deviceId, filterLocalReplayTimelineFiles(*state_.allTimelineRecordings.find(deviceId),
                                                                          state_.localReplayVisibleRecordTypes.value()));
 }
@@ -295,14 +317,16 @@ void LocalRecordLists::_setLocalReplayTimelineRecordings(const std::string& devi
 void LocalRecordLists::_applyLocalReplayTimelineFilter() {
   const auto all = state_.allTimelineRecordings.value();
   for (const auto& [deviceId, entries] : all)
-    state_.timelineRecordings.put(deviceId, filterLocalReplayTimelineFiles(entries, state_.localReplayVisibleRecordTypes.value()));
+    state_.timelineRecordings.put(
+        deviceId, filterLocalReplayTimelineFiles(entries, state_.localReplayVisibleRecordTypes.value()));
   state_.timelineRecordings.update([](auto&) {});
 }
 
 void LocalRecordLists::toggleLocalReplayRecordType(int type) {
   const std::vector<int> available = localReplayAvailableRecordTypes();
   if (available.empty()) return;
-  state_.localReplayVisibleRecordTypes.set(toggledRecordType(state_.localReplayVisibleRecordTypes.value(), available, type));
+  state_.localReplayVisibleRecordTypes.set(
+      toggledRecordType(state_.localReplayVisibleRecordTypes.value(), available, type));
   _applyLocalReplayTimelineFilter();
 }
 
@@ -370,28 +394,29 @@ void LocalRecordLists::updateRecordCover(std::shared_ptr<model::DeviceDesktop> d
     return;
   }
   std::erase_if(coverDelays_, [](const core::TimerHandle& delay) { return !delay.isActive(); });
-  coverDelays_.push_back(core::Clock::instance().singleShot(kSnapshotDelay, this, [this, desktop, handle, channel, path] {
-    core::launch(
-        [](LocalRecordLists* lists, std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel,
-           QString path) -> QCoro::Task<void> {
-          auto self = core::guard(lists);
-          auto taking = lists->player_.snapshot(handle, kRecordMode, channel, path.toStdString(), 1.0);
-          const player_binding::PlayerReply reply = co_await std::move(taking);
-          CORE_GUARD_OR_RETURN(self);
-          if (!player_binding::isTrue(reply)) {
-            KQLog::file("更新本地回放封面失败: " + path.toStdString(), "localPLAY");
-            co_return;
-          }
-          KQLog::file("更新本地回放封面成功: " + path.toStdString(), "localPLAY");
-          if (desktop->isNvr && channel >= 0 && channel < static_cast<int64_t>(desktop->nvrList.size())) {
-            const auto& model = desktop->nvrList[static_cast<size_t>(channel)];
-            if (model && !model->backgroundImage.value()) model->backgroundImage.set(path.toStdString());
-          }
-          QPixmapCache::remove(path);
-          desktop->liveCoverRefreshTick.set(desktop->liveCoverRefreshTick.value() + 1);
-        }(this, desktop, handle, channel, path),
-        "device replay cover");
-  }));
+  coverDelays_.push_back(
+      core::Clock::instance().singleShot(kSnapshotDelay, this, [this, desktop, handle, channel, path] {
+        core::launch(
+            [](LocalRecordLists* lists, std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel,
+               QString path) -> QCoro::Task<void> {
+              auto self = core::guard(lists);
+              auto taking = lists->player_.snapshot(handle, kRecordMode, channel, path.toStdString(), 1.0);
+              const player_binding::PlayerReply reply = co_await std::move(taking);
+              CORE_GUARD_OR_RETURN(self);
+              if (!player_binding::isTrue(reply)) {
+                KQLog::file("更新本地回放封面失败: " + path.toStdString(), "localPLAY");
+                co_return;
+              }
+              KQLog::file("更新本地回放封面成功: " + path.toStdString(), "localPLAY");
+              if (desktop->isNvr && channel >= 0 && channel < static_cast<int64_t>(desktop->nvrList.size())) {
+                const auto& model = desktop->nvrList[static_cast<size_t>(channel)];
+                if (model && !model->backgroundImage.value()) model->backgroundImage.set(path.toStdString());
+              }
+              QPixmapCache::remove(path);
+              desktop->liveCoverRefreshTick.set(desktop->liveCoverRefreshTick.value() + 1);
+            }(this, desktop, handle, channel, path),
+            "device replay cover");
+      }));
 }
 
 }  // namespace pages::local_play

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
 #include <nlohmann/json.hpp>
+#include "core/clock.h"
 #include "pages/app_loca_play/app_loca_play_state.h"
 #include "pages/app_loca_play/local_record_entries.h"
 #include "widgets/device_list/nvr_compatible_info.h"
@@ -41,8 +41,9 @@ class LocalRecordLists final : public QObject {
   // Whether a cache or export of the device writes the file at `path`.
   using CacheFileInUse = std::function<bool(const std::string& deviceId, const std::string& path)>;
 
-  LocalRecordLists(AppLocalPlayState& state, widgets::AppDeviceLogic& deviceLogic,
-                   player_binding::AppPlayerDesktop& player, CacheFileInUse inUse);
+  // The device list is looked up at every use: a controller kept for the process
+  // outlives the device list it was made beside.
+  LocalRecordLists(AppLocalPlayState& state, player_binding::AppPlayerDesktop& player, CacheFileInUse inUse);
   ~LocalRecordLists() override;
 
   // The selected day of the device: the card list (IRecordFileProvider) or the NVR
@@ -80,6 +81,7 @@ class LocalRecordLists final : public QObject {
   void close();
 
  private:
+  widgets::AppDeviceLogic* deviceList() const;
   widgets::DeviceVideoSyncService& sync() const;
   QCoro::Task<std::optional<RecordFiles>> dayRecordList(std::shared_ptr<model::DeviceModel> device,
                                                         widgets::NvrCompatibleInfo info, QDate day);
@@ -88,7 +90,6 @@ class LocalRecordLists final : public QObject {
                     const std::string& deviceId, bool selected);
 
   AppLocalPlayState& state_;
-  widgets::AppDeviceLogic& deviceLogic_;
   player_binding::AppPlayerDesktop& player_;
   CacheFileInUse inUse_;
   std::vector<core::TimerHandle> coverDelays_;

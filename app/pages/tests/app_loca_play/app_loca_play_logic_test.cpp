@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QCoroTimer>
 
 #include "core/clock.h"
 #include "core/coro.h"
@@ -126,7 +126,8 @@ class LocalPlayLogicTest : public ::testing::Test {
     stores::DeviceManager::getInstance().setEntryFactory(nullptr);
   }
 
-  static std::shared_ptr<model::DeviceInfo> add(const std::string& id, const std::string& name, const std::string& type) {
+  static std::shared_ptr<model::DeviceInfo> add(const std::string& id, const std::string& name,
+                                                const std::string& type) {
     stores::NewDeviceEntry entry;
     entry.id = id;
     entry.password = "pw";
@@ -154,10 +155,12 @@ class LocalPlayLogicTest : public ::testing::Test {
   widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
   bool load(const std::shared_ptr<model::DeviceModel>& device) {
     std::optional<bool> loaded;
-    core::launch([](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device,
-                    std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await logic->loadDeviceRecordings(device); }(
-                     controller_.get(), device, &loaded),
-                 "test load");
+    core::launch(
+        [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device,
+           std::optional<bool>* out) -> QCoro::Task<void> {
+          *out = co_await logic->loadDeviceRecordings(device);
+        }(controller_.get(), device, &loaded),
+        "test load");
     EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.has_value(); }, 5000));
     return loaded.value_or(false);
   }
@@ -170,7 +173,8 @@ class LocalPlayLogicTest : public ::testing::Test {
     file.write(QByteArray(bytes, 'x'));
   }
   std::vector<std::string> names(const std::string& deviceId, bool visibleOnly = true) {
-    const auto& map = visibleOnly ? controller_->state().timelineRecordings : controller_->state().allTimelineRecordings;
+    const auto& map =
+        visibleOnly ? controller_->state().timelineRecordings : controller_->state().allTimelineRecordings;
     std::vector<std::string> out;
     if (const auto* entries = map.find(deviceId))
       for (const auto& entry : *entries) out.push_back(entry.fileName);
@@ -252,12 +256,13 @@ TEST_F(LocalPlayLogicTest, TheLivePagesHookMakesOneKeptControllerAndReturnsBefor
   records_->cardFiles = ScriptedRecords::Records{card("20240305100000_100.mp4", QTime(10, 0), 0)};
   LocalPlaybackRecordingsRefresh hook;
   bool returned = false;
-  core::launch([](LocalPlaybackRecordingsRefresh* hook, std::shared_ptr<model::DeviceModel> device,
-                  bool* done) -> QCoro::Task<void> {
-                 co_await hook->refreshDeviceRecordings(device);
-                 *done = true;
-               }(&hook, camera_, &returned),
-               "test hook");
+  core::launch(
+      [](LocalPlaybackRecordingsRefresh* hook, std::shared_ptr<model::DeviceModel> device,
+         bool* done) -> QCoro::Task<void> {
+        co_await hook->refreshDeviceRecordings(device);
+        *done = true;
+      }(&hook, camera_, &returned),
+      "test hook");
   ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, 5000));
   auto& locator = core::Locator::global();
   auto* logic = locator.tryFind<AppLocalPlayLogic>();
@@ -273,6 +278,40 @@ TEST_F(LocalPlayLogicTest, TheLivePagesHookMakesOneKeptControllerAndReturnsBefor
   core::launch(hook.refreshDeviceRecordings(camera_), "test hook again");
   ASSERT_TRUE(QTest::qWaitFor([&] { return records_->log.size() == 2; }, 5000));
   EXPECT_EQ(locator.tryFind<AppLocalPlayLogic>(), logic) << "the kept controller serves again";
+}
+
+// The kept controller outlives the device list it was made beside: a load after the
+// list was made anew reads the new one, and one without a list fails.
+TEST_F(LocalPlayLogicTest, TheKeptControllerReadsTheDeviceListOfTheMoment) {
+  LocalPlaybackRecordingsRefresh hook;
+  core::launch(hook.refreshDeviceRecordings(camera_), "test hook");
+  auto& locator = core::Locator::global();
+  auto* logic = locator.tryFind<AppLocalPlayLogic>();
+  ASSERT_NE(logic, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !*logic->state().deviceLoadingStates.find(kCamera); }, 5000));
+  locator.deleteInstance<widgets::AppDeviceLogic>(std::string(), true);
+  auto& fresh = locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  fresh.state().listDates["NVR1_1"] = {"20240305"};
+  records_->nvrFiles = {card("20240305080000_100.mp4", QTime(8, 0), 0)};
+  logic->state().selectDateTime.set(QDateTime(kDay, QTime(9, 0)));
+  std::optional<bool> loaded;
+  core::launch(
+      [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device, std::optional<bool>* out)
+          -> QCoro::Task<void> { *out = co_await logic->loadDeviceRecordings(device); }(logic, channel(1), &loaded),
+      "test load");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.has_value(); }, 5000));
+  EXPECT_TRUE(*loaded);
+  EXPECT_EQ(logic->state().timelineRecordings.find("NVR1_1")->size(), 1u);
+  locator.deleteInstance<widgets::AppDeviceLogic>(std::string(), true);
+  loaded.reset();
+  core::launch(
+      [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device, std::optional<bool>* out)
+          -> QCoro::Task<void> { *out = co_await logic->loadDeviceRecordings(device); }(logic, channel(1), &loaded),
+      "test load");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.has_value(); }, 5000));
+  EXPECT_FALSE(*loaded) << "no device list: the NVR's day cannot be read";
+  logic->state().syncService->videoToDeviceMap.put(41, kCamera);
+  EXPECT_EQ(logic->getDevNameBytxtId(41), std::nullopt);
 }
 
 // Without a device list the hook makes nothing (and does not throw).
@@ -299,8 +338,8 @@ TEST_F(LocalPlayLogicTest, ACameraDayMergesItsCachedCopies) {
   player_.answer("getFileAttribute", EncodableValue(std::string("42")));
   ASSERT_TRUE(load(camera_));
   EXPECT_EQ(records_->log, (std::vector<std::string>{"card CAM1 20240305 typed"}));
-  EXPECT_EQ(names(kCamera), (std::vector<std::string>{"20240305100000_010.mp4", "20240305101000_000.mp4",
-                                                      "20240305120000_012.mp4"}))
+  EXPECT_EQ(names(kCamera),
+            (std::vector<std::string>{"20240305100000_010.mp4", "20240305101000_000.mp4", "20240305120000_012.mp4"}))
       << "the file of another day is not on the timeline";
   const auto& entries = *controller.state().timelineRecordings.find(kCamera);
   EXPECT_TRUE(entries[0].isDownload);

@@ -3,6 +3,7 @@
 // ever opened, cameras with and without card time lines, and an NVR channel's day.
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -91,15 +92,20 @@ TEST_F(LocalPlayCamsimTest, ALiveRecordingStoppedBeforeTheTabOpenedAsksTheDaysRe
   auto* logic = core::Locator::global().tryFind<AppLocalPlayLogic>();
   ASSERT_NE(logic, nullptr);
   const std::string dayName = day_.toString("yyyyMMdd").toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    for (const auto& query : recordQueries(kTimelineCamera))
-      if (query.find("dirname=" + dayName) != std::string::npos) return true;
-    return false;
-  }, kWaitMs)) << "camsim logged no query of " << dayName;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    const bool* loading = logic->state().deviceLoadingStates.find(kTimelineCamera);
-    return loading && !*loading;
-  }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& query : recordQueries(kTimelineCamera))
+          if (query.find("dirname=" + dayName) != std::string::npos) return true;
+        return false;
+      },
+      kWaitMs))
+      << "camsim logged no query of " << dayName;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const bool* loading = logic->state().deviceLoadingStates.find(kTimelineCamera);
+        return loading && !*loading;
+      },
+      kWaitMs));
   EXPECT_EQ(typesOf(*logic, kTimelineCamera), (std::vector<int>{1, 13, 14, 21})) << "AOV, 24H and the live recording";
 }
 
@@ -110,18 +116,32 @@ TEST_F(LocalPlayCamsimTest, CamerasWithAndWithoutCardTimeLines) {
   auto plain = connected(kPlainCamera, "pw", "IPC");
   ASSERT_TRUE(timeline && plain);
   listOf({timeline, plain});
+  // A copy of the card's 10:00 file, and one of a file the card no longer lists.
+  const std::string dayName = day_.toString("yyyyMMdd").toStdString();
+  const QString folder =
+      cache_.filePath(QString::fromStdString("RecordPlayVideos/" + std::string(kPlainCamera) + "/" + dayName));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const std::string& name : {dayName + "100000_100.mp4.kq", dayName + "150000_011.mp4.kq"}) {
+    QFile copy(folder + "/" + QString::fromStdString(name));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("x");
+  }
   AppLocalPlayLogic logic;
   logic.state().selectDateTime.set(QDateTime(day_, QTime(12, 0)));
   ASSERT_TRUE(load(logic, plain));
   const auto& plainEntries = *logic.state().timelineRecordings.find(kPlainCamera);
-  ASSERT_EQ(plainEntries.size(), 2u);
+  ASSERT_EQ(plainEntries.size(), 3u);
   EXPECT_EQ(plainEntries[0].startTime, 36000);
   EXPECT_EQ(plainEntries[0].endTime, 36300);
+  EXPECT_TRUE(plainEntries[0].isDownload) << "the card's file, marked as cached";
   EXPECT_EQ(plainEntries[1].fileType, 2);
-  EXPECT_EQ(logic.state().replayFileListLoadedAt.count(std::string(kPlainCamera) + "-" +
-                                                       std::to_string(day_.year()) + "-" + std::to_string(day_.month()) +
-                                                       "-" + std::to_string(day_.day())),
-            1u);
+  EXPECT_FALSE(plainEntries[1].isDownload);
+  EXPECT_EQ(plainEntries[2].fileName, dayName + "150000_011.mp4") << "listed from the cache";
+  EXPECT_EQ(plainEntries[2].fileType, 2) << "code 011";
+  EXPECT_EQ(
+      logic.state().replayFileListLoadedAt.count(std::string(kPlainCamera) + "-" + std::to_string(day_.year()) + "-" +
+                                                 std::to_string(day_.month()) + "-" + std::to_string(day_.day())),
+      1u);
   ASSERT_TRUE(load(logic, timeline));
   const auto& entries = *logic.state().timelineRecordings.find(kTimelineCamera);
   ASSERT_EQ(entries.size(), 4u);

@@ -1,6 +1,7 @@
 // The cross-window drag service and the local-playback refresh as the live page reaches
-// them. Until they exist the page runs on the `No...` classes: no drag leaves the main
-// window and no recording list is refreshed.
+// them. Until the drag service exists the page runs on `NoCrossWindowDrag`: no drag
+// leaves the main window. The refresh is the device-recording tab's
+// (pages/app_loca_play/local_playback_refresh.h).
 #pragma once
 
 #include <QCoroTask>
@@ -37,11 +38,6 @@ class LocalPlaybackRefresh {
   virtual ~LocalPlaybackRefresh() = default;
   // Reloads the device's recordings and recording days.
   virtual QCoro::Task<void> refreshDeviceRecordings(std::shared_ptr<model::DeviceModel> device) = 0;
-};
-
-class NoLocalPlaybackRefresh final : public LocalPlaybackRefresh {
- public:
-  QCoro::Task<void> refreshDeviceRecordings(std::shared_ptr<model::DeviceModel>) override { co_return; }
 };
 
 }  // namespace pages

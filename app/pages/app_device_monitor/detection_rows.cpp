@@ -44,7 +44,8 @@ QWidget* vehicleRow(AppDeviceMonitorLogic& logic) {
       [&tab]() -> std::optional<bool> { return tab.isEnableVehicleDetection.value(); },
       [&tab] { return tab.isVehicleDetectionLoading.value(); },
       follow({&tab.isEnableVehicleDetection, &tab.isVehicleDetectionLoading}),
-      [&vehicle](bool on) { core::launch(vehicle.setVehicleDetectionEnabled(on), "vehicle detection"); });
+      [&vehicle](bool on) { core::launch(vehicle.setVehicleDetectionEnabled(on), "vehicle detection"); },
+      BusyMark::ring);
   scaleSwitch(detection, 0.7);  // the detection switch is drawn smaller than the other rows'
   rows->addWidget(detection);
   auto* divider = new QFrame;
@@ -57,7 +58,8 @@ QWidget* vehicleRow(AppDeviceMonitorLogic& logic) {
       [&tab]() -> std::optional<bool> { return tab.isEnableVehicleDetectionFrameOid.value(); },
       [&tab] { return tab.isVehicleDetectionFrameOidLoading.value(); },
       follow({&tab.isEnableVehicleDetectionFrameOid, &tab.isVehicleDetectionFrameOidLoading}),
-      [&vehicle](bool on) { core::launch(vehicle.setVehicleFrameOidEnabled(on), "vehicle framing"); });
+      [&vehicle](bool on) { core::launch(vehicle.setVehicleFrameOidEnabled(on), "vehicle framing"); },
+      BusyMark::ring);
   rows->addWidget(frame);
   // The framing cell and the line above it show only while detection is on.
   const auto show = [divider, frame](bool on) {

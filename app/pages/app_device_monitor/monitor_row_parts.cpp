@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "pages/chrome/theme_access.h"
+#include "widgets/device_list/views/loading_animations.h"
 
 namespace pages {
 
@@ -45,6 +46,15 @@ QLabel* thumbsUp() {
   mark->setObjectName(QStringLiteral("thumbsUpMark"));
   mark->setPixmap(picture);
   return mark;
+}
+
+QWidget* busyMark(BusyMark mark) {
+  if (mark == BusyMark::ring) return new widgets::ProgressSpinner(24);
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setFixedSize(39, 6);
+  return bar;
 }
 
 }  // namespace
@@ -105,7 +115,7 @@ Row tappableRow(MonitorRow kind, const QString& title, const QString& hint) {
 
 QWidget* switchRow(const QString& name, const QString& title, const QString& hint, std::function<std::optional<bool>()> on,
                    std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
-                   std::function<void(bool)> change) {
+                   std::function<void(bool)> change, BusyMark mark) {
   const shell::AppThemeData theme = currentTheme();
   auto* row = new QWidget;
   row->setObjectName(name);
@@ -127,11 +137,8 @@ QWidget* switchRow(const QString& name, const QString& title, const QString& hin
   line->addLayout(texts, 1);
   auto* toggle = new QCheckBox;
   toggle->setObjectName(QStringLiteral("lightSwitch"));
-  auto* spinner = new QProgressBar;
+  QWidget* spinner = busyMark(mark);
   spinner->setObjectName(QStringLiteral("lightBusy"));
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(39, 6);
   line->addWidget(toggle);
   line->addWidget(spinner);
   const auto refresh = [toggle, spinner, on, busy] {

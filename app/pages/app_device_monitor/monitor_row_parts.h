@@ -26,11 +26,15 @@ Row tappableRow(MonitorRow kind, const QString& title, const QString& hint);
 // A thumbs-up in the theme's primary colour right of a tappable row's title.
 void addThumbsUp(Row& row);
 
-// A switch row: title and hint, at its end a switch, or a busy bar while `busy()` or
+// What a switch row shows in place of its switch while it waits: the shared busy bar, or a
+// 24 × 24 progress ring.
+enum class BusyMark { bar, ring };
+
+// A switch row: title and hint, at its end a switch, or the busy mark while `busy()` or
 // while the camera's value is unknown. `follow` subscribes `refresh` to every value shown.
 QWidget* switchRow(const QString& name, const QString& title, const QString& hint, std::function<std::optional<bool>()> on,
                    std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
-                   std::function<void(bool)> change);
+                   std::function<void(bool)> change, BusyMark mark = BusyMark::bar);
 QWidget* switchRow(MonitorRow kind, const QString& title, const QString& hint, std::function<std::optional<bool>()> on,
                    std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
                    std::function<void(bool)> change);

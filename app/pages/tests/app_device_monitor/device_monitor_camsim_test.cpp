@@ -34,6 +34,7 @@
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "widget_grab.h"
+#include "widgets/device_list/views/loading_animations.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages::device_monitor_camsim_test {
@@ -1268,6 +1269,14 @@ TEST_F(DeviceMonitorCamsimTest, TheVehicleRowFollowsTheCameraAndARefusalTurnsBac
   ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNVEH"}, {"text", "4600/1"}, {"state", "refuse"}}));
   detection()->click();
   EXPECT_TRUE(state().isVehicleDetectionLoading.value());
+  // While the camera has not answered, a 24 × 24 progress ring stands in for the switch.
+  const auto* ring =
+      qobject_cast<widgets::ProgressSpinner*>(row()->findChild<QWidget*>("vehicleDetectionCell")->findChild<QWidget*>("lightBusy"));
+  ASSERT_TRUE(ring);
+  EXPECT_FALSE(ring->isHidden());
+  EXPECT_EQ(ring->size(), QSize(24, 24));
+  EXPECT_TRUE(detection()->isHidden());
+  (void)testsupport::grabWidgetPng(row(), QStringLiteral("device-monitor-vehicle-waiting"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isVehicleDetectionLoading.value(); }, 20000));
   QCoreApplication::processEvents();
   EXPECT_TRUE(state().isEnableVehicleDetection.value());

@@ -1,25 +1,34 @@
 #include "pages/app_device_monitor/baby_care_dialog.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <memory>
 
-#include "core/dialogs.h"
 #include "pages/app_device_monitor/monitor_dialog_parts.h"
 #include "pages/chrome/theme_access.h"
+#include "widgets/message_dialog/message_dialog.h"
 
 namespace pages {
 namespace baby_care_dialog {
 namespace {
 
 constexpr int kCareDialogMostWidth = 360;
+
+// A card over the window's barrier, at most 360 wide; a click beside it closes it without
+// a choice.
+class CareChoiceDialog final : public widgets::AnswerDialog<int64_t> {
+ public:
+  explicit CareChoiceDialog(QWidget* host) : AnswerDialog(host, Outside::closes) {
+    setObjectName(QStringLiteral("careChoiceDialog"));
+  }
+  void put(QWidget* content) { setContent(content, colourOf(currentTheme().dialogBackground), 12); }
+
+ protected:
+  int cardWidth(const QRect& area) const override { return std::min(kCareDialogMostWidth, area.width()); }
+};
 
 QPushButton* careChoiceRow(const CareChoice& choice, bool marked) {
   const QString accent = colourOf(currentTheme().primary).name();
@@ -55,35 +64,27 @@ using namespace baby_care_dialog;
 
 QCoro::Task<std::optional<int64_t>> showCareChoiceDialog(QString title, std::vector<CareChoice> choices,
                                                          std::optional<int64_t> current) {
-  const QWidget* window = QApplication::activeWindow();
-  if (!window) co_return std::nullopt;
-  auto* dialog = new QDialog;
-  dialog->setObjectName(QStringLiteral("careChoiceDialog"));
-  dialog->setStyleSheet(QStringLiteral("QDialog#careChoiceDialog { background: %1; border-radius: 12px; }")
-                            .arg(colourOf(currentTheme().dialogBackground).name()));
-  dialog->setMaximumWidth(kCareDialogMostWidth);
-  dialog->setFixedWidth(std::min(kCareDialogMostWidth, window->width()));
-  auto* column = new QVBoxLayout(dialog);
+  QWidget* host = widgets::dialogHostOf(QApplication::activeWindow());
+  if (!host) co_return std::nullopt;
+  auto* dialog = new CareChoiceDialog(host);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("careChoiceContent"));
+  auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 8, 0, 12);
   column->setSpacing(0);
   QHBoxLayout* header = dialogHeader(dialog, title, QStringLiteral("careChoiceTitle"));
   header->setContentsMargins(16, 0, 8, 4);
   column->addLayout(header);
   column->addWidget(dialogDivider());
-  auto picked = std::make_shared<std::optional<int64_t>>();
   for (const CareChoice& choice : choices) {
     QPushButton* row = careChoiceRow(choice, current == choice.key);
     const int64_t key = choice.key;
-    QObject::connect(row, &QPushButton::clicked, dialog, [dialog, picked, key] {
-      *picked = key;
-      dialog->accept();
-    });
+    QObject::connect(row, &QPushButton::clicked, dialog, [dialog, key] { dialog->choose(key); });
     column->addWidget(row);
   }
-  dialog->adjustSize();
-  const int result = co_await core::execDialog(dialog);
-  if (result != QDialog::Accepted) co_return std::nullopt;
-  co_return *picked;
+  dialog->put(content);
+  auto asked = widgets::askDialog<int64_t>(dialog, host);
+  co_return co_await std::move(asked);
 }
 
 }  // namespace pages

@@ -9,11 +9,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include "connect_fixture.h"
 #include "core/coro.h"
+#include "core/fake_clock.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
@@ -26,6 +28,7 @@
 #include "pages/app_device_monitor/app_device_monitor_logic.h"
 #include "pages/app_device_monitor/app_device_monitor_page.h"
 #include "pages/app_device_monitor/baby_care_logic.h"
+#include "pages/app_device_monitor/detection_rows.h"
 #include "pages/app_device_monitor/human_follow_dialogs.h"
 #include "pages/app_device_monitor/human_follow_logic.h"
 #include "stores/device_manager.h"
@@ -65,10 +68,14 @@ QString snackText() {
   return {};
 }
 
+// A shown dialog of that name: a window of its own or a layer over a window.
 QDialog* openDialog(const char* name) {
-  for (QWidget* top : QApplication::topLevelWidgets())
+  for (QWidget* top : QApplication::topLevelWidgets()) {
     if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->objectName() == name)
       return dialog;
+    for (auto* dialog : top->findChildren<QDialog*>(QString::fromLatin1(name)))
+      if (dialog->isVisible()) return dialog;
+  }
   return nullptr;
 }
 
@@ -324,11 +331,25 @@ TEST_F(CareAndFollowCamsimTest, BothRowsShowWhatTheCameraReportsAndOfferTheirCho
   EXPECT_EQ(noiseRow->findChild<QPushButton*>("NoiseDetectionInterval")->findChild<QLabel*>("rowHint")->text(),
             QStringLiteral("10分钟内不会提醒用户"));
 
+  // A click beside the choice dialog closes it and sends nothing.
+  camsim_->markLog();
+  noiseRow->findChild<QPushButton*>("NoiseDetectionInterval")->click();
+  QPointer<QDialog> dialog;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog("careChoiceDialog")) != nullptr; }, 5000));
+  auto* card = dialog->findChild<QWidget*>("dialogCard");
+  ASSERT_TRUE(card);
+  ASSERT_FALSE(card->geometry().contains(QPoint(5, 5)));
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+  QTest::qWait(300);
+  EXPECT_EQ(sent("BCRY3", "cmd=4120&command=5&"), 0u);
+
   // The interval dialog of noise detection marks 600.
   noiseRow->findChild<QPushButton*>("NoiseDetectionInterval")->click();
-  QDialog* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog("careChoiceDialog")) != nullptr; }, 5000));
-  EXPECT_LE(dialog->width(), 360);
+  card = dialog->findChild<QWidget*>("dialogCard");
+  ASSERT_TRUE(card);
+  EXPECT_LE(card->width(), 360);
   std::vector<std::string> marked;
   for (auto* row : dialog->findChildren<QPushButton*>())
     if (row->objectName().startsWith("careChoice"))
@@ -336,7 +357,7 @@ TEST_F(CareAndFollowCamsimTest, BothRowsShowWhatTheCameraReportsAndOfferTheirCho
   EXPECT_EQ(marked, (std::vector<std::string>{"careChoice0", "careChoice60", "careChoice300", "careChoice600*",
                                               "careChoice900"}));
   (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("device-monitor-baby-care"));
-  (void)testsupport::grabWidgetPng(dialog, QStringLiteral("device-monitor-baby-care-interval"));
+  (void)testsupport::grabWidgetPng(dialog.data(), QStringLiteral("device-monitor-baby-care-interval"));
   camsim_->markLog();
   dialog->findChild<QPushButton*>("careChoice900")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return value(noiseRow, "NoiseDetectionInterval") == QStringLiteral("15min"); }, 10000));
@@ -396,6 +417,32 @@ TEST_F(CareAndFollowCamsimTest, TheFramingSwitchSendsItsCommandAndShowsWhatTheRe
   EXPECT_EQ(device->humanFrame.value(), 1);
   EXPECT_TRUE(toggle->isChecked());
   EXPECT_EQ(snackText(), QString());
+
+  // A camera that never answers: the spinner stays for the provider's wait and 500 ms
+  // more, then the switch and the row's text show the state last reported, no message.
+  {
+    core::FakeClock clock;
+    core::ScopedClock scoped(clock);
+    ASSERT_TRUE(fault("HFRM1", "2126/0", "unanswered"));
+    camsim_->markLog();
+    toggle->click();
+    ASSERT_FALSE(commandsWith("HFRM1", "bHumanoidFrame=0&", 5000).empty());
+    const auto started = clock.monotonic();
+    clock.advance(1s);
+    QTest::qWait(100);
+    EXPECT_TRUE(follow.humanFramingLoading.value()) << "no answer yet";
+    EXPECT_TRUE(busy->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      clock.advance(100ms);
+      return !follow.humanFramingLoading.value();
+    }, 20000));
+    EXPECT_GE(clock.monotonic() - started, 1500ms);
+    EXPECT_EQ(device->humanFrame.value(), 1);
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(followStateName(device->humanFrame.value()), QStringLiteral("开启"));
+    EXPECT_EQ(snackText(), QString());
+  }
   ASSERT_TRUE(fault("HFRM1", "2126/0", "none"));
 
   // Zoom tracking, once framing is done, sends its own value.

@@ -3044,6 +3044,29 @@ TEST_F(DemoMonitorTabTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval)
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// "设备管理" → "Garage battery" (woken) → "监控功能": a PIR battery camera without AI detection
+// gets the alarm switch on top and the list of such cameras with its alarm on: the
+// distance, the humanoid judgement and the human detection-time row, but no sensitivity
+// (battery), no motion type and no motion detection-time row.
+TEST_F(DemoMonitorTabTest, TheBatteryCamerasTabIsTheListOfAPirCamera) {
+  constexpr int kGarageY = 351;
+  const std::string garage = "DEMO-000103-GARAGE";
+  openMonitorTab(kGarageY);
+  if (HasFatalFailure()) return;
+  ASSERT_GT(shownWidget(QStringLiteral("AlarmType"), 40000).width, 0)
+      << "no alarm switch; the client's log ends with:\n" << clientLogTail();
+  // The PIR alarm settings (level and distance) are read for the switch.
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(garage, "cmd=2106&command=3&") > 0; }, 20000))
+      << "the alarm settings were not read; the client's log ends with:\n" << clientLogTail();
+  for (const char* row : {"DetectionRange", "HumanoidDetection", "HumanPlan"})
+    EXPECT_GT(shownWidget(QString::fromLatin1(row), 20000).width, 0) << row;
+  for (const char* row : {"MotionCell", "MotionPlan", "HumanSensitivity", "MotionSensitivity"})
+    EXPECT_EQ(shownWidget(QString::fromLatin1(row), 500).width, 0) << row;
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_pir_battery"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 // Front door's monitor tab as a user works it: the detection-area editor (drawn, saved,
 // read back) and the detection-time plans (one added from the plan list), with what
 // camsim was sent and keeps.

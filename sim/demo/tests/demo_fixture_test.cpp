@@ -106,6 +106,23 @@ TEST(DemoFixtureTest, FrontDoorOffersTheWholeDetectionTab) {
   EXPECT_NE(std::find(motionPlans.begin(), motionPlans.end(), daytimeEveryDay), motionPlans.end());
 }
 
+// The battery camera's alarm comes from its PIR sensor (the tab's list for cameras
+// without AI detection), armed, with a detection distance and people detection.
+TEST(DemoFixtureTest, TheBatteryCameraIsAPirCameraWithDistanceAndPeopleDetection) {
+  const nlohmann::json cameras = load("demo-camsim.json");
+  nlohmann::json garage;
+  for (const auto& device : cameras["devices"])
+    if (device["id"] == "DEMO-000103-GARAGE") garage = device;
+  ASSERT_TRUE(garage.is_object());
+  const nlohmann::json& status = garage["status"];
+  EXPECT_EQ(status["support_low_power"], 1);  // so no AI detection
+  EXPECT_EQ(std::stoi(status["hardwareTestFunc"].get<std::string>()) & 2, 2);
+  EXPECT_EQ(status["support_Pir_Distance_Adjust"], "1");
+  EXPECT_GT(status["support_PeopleDetection"].get<int>(), 0);
+  EXPECT_NE(std::stoi(garage["params"]["humanDetection"].get<std::string>()), 0);  // the PIR level: armed
+  EXPECT_TRUE(garage["params"].contains("DistanceAdjust"));
+}
+
 // The password page is refused to an account with a phone or an e-mail: one demo
 // account has a name only.
 TEST(DemoFixtureTest, OneAccountIsKnownByItsNameOnly) {

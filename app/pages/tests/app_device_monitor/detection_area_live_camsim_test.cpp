@@ -3,17 +3,23 @@
 // the player for a scene of that live texture and the grid shows the moving picture;
 // every scene texture the dialog got is gone again from the engine's registry after
 // closing, after a switch-off while the scene was being made, and after the camera
-// went off line; with the camera not playing and no live page controller, the
-// confirmation makes the controller and starts the camera's live play; for an NVR
-// channel it restarts the NVR's stream with the channel added, and puts the NVR's
-// masks back when that restart fails.
+// went off line (camsim closed its sessions and cloudsim's wake-up server reported it
+// offline, both reaching the model through the device provider's listeners); with the
+// camera not playing and no live page controller, the confirmation makes the controller
+// and starts the camera's live play; for an NVR channel it restarts the NVR's stream
+// with the channel added, and puts the NVR's masks back when that restart fails.
 #include <QApplication>
 #include <QPushButton>
 
+#include "cloudsim_fixture.h"
 #include "core/coro.h"
+#include "device/commands/wakeup_command.h"
+#include "device/p2p_device/client_identity_settings.h"
+#include "device/wakeup/device_wakeup_server.h"
 #include "engine/texture_registrar.h"
 #include "engine/texture_view.h"
 #include "live_camsim_suite.h"
+#include "model/providers/device/device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -28,25 +34,77 @@
 namespace pages::live_logic_test {
 namespace {
 
+constexpr const char* kWakeAccessKey = "AKwake0123456789";
+constexpr const char* kWakeSigningKey = "SKwake0123456789";
+
 class DetectionAreaLiveTest : public LiveCamsimSuite {
  protected:
+  // camsim's two cameras, and cloudsim's wake-up servers, which know AREA1 awake.
   static void SetUpTestSuite() {
     startWorld({"AREA1", "AREA2", {{"id", "NVRA"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 2}}});
+    if (engine_ == nullptr) return;
+    auto fixture = testsupport::CloudsimFixture::defaultFixture();
+    fixture["wakeup"] = {{"accessKey", kWakeAccessKey},
+                         {"signingKey", kWakeSigningKey},
+                         {"nodes", {{"wifi", 1}, {"mobile", 1}}},
+                         {"devices", {{{"did", "AREA1"}, {"server", "wifi"}, {"node", 0}, {"status", "activation"}}}}};
+    cloudsim_ = std::make_unique<testsupport::CloudsimFixture>(testsupport::CloudsimFixture::Options{fixture, {"127.0.0.1"}});
+  }
+  static void TearDownTestSuite() {
+    cloudsim_.reset();
+    LiveCamsimSuite::TearDownTestSuite();
+  }
+  void SetUp() override {
+    LiveCamsimSuite::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(cloudsim_ && cloudsim_->started()) << (cloudsim_ ? cloudsim_->error() : std::string());
+    const nlohmann::json ports = cloudsim_->wakeupPorts();
+    device::WakeupSettings wake;
+    wake.defaultMasterHost = "127.0.0.1";
+    wake.wifiPort = ports["wifi"]["master"].get<int>();
+    wake.mobilePort = ports["mobile"]["master"].get<int>();
+    wake.accessKey = kWakeAccessKey;
+    wake.signingKey = kWakeSigningKey;
+    device::DeviceWakeUpServer::setSettings(wake);
+    device::DeviceWakeUpServer::reloadAagin();
+    // The provider's connect: client ids from the preferences, the service parameter
+    // from the init-string table (the identity services fail at once).
+    auto& identity = device::ClientIdentitySettings::current();
+    savedIdentity_ = identity;
+    identity.clientIdGlobalUrl = "http://127.0.0.1:1/vuid/";
+    identity.clientIdRegionalUrl = "http://127.0.0.1:1/vuid/";
+    identity.deviceAuthServiceUrl = "http://127.0.0.1:1/devauth";
+    identity.probeServers.clear();
+    identity.initStrings["AREA"] = camsim_->initString();
+  }
+  void TearDown() override {
+    if (session_) session_->cleanListener();
+    session_.reset();
+    model::DeviceProvider::resetSharedState();
+    device::DeviceWakeUpServer::dropInstance();
+    if (savedIdentity_) device::ClientIdentitySettings::current() = *savedIdentity_;
   }
 
-  // The live page playing AREA1, and the camera's model as the management window has it.
+  // The live page playing AREA1, and the camera's model as the device provider lists it,
+  // connected by the provider: it follows the session's connect state and the wake-up
+  // server's reports.
   void playCamera() {
-    ASSERT_TRUE(listAndConnect("AREA1"));
+    world.listCamera("AREA1");
+    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("AREA1");
+    ASSERT_TRUE(entry);
+    session_ = entry->device();
+    device_ = devices_.getOrCreateModel(entry);
+    device_->name.set("AREA1");
+    const auto connected = testsupport::awaitTask(devices_.connectDevice(device_, false));
+    ASSERT_EQ(connected, model::DeviceConnectState::connected);
+    session_->wakeup().requestWakeupStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device_->onLineStatus.value() == model::DeviceOnLineState::online; }, 10000))
+        << "the wake-up server's report did not reach the model";
     ASSERT_NO_FATAL_FAILURE(startLivePage());
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.controller->state().currentSynthesizedTextureId.value() > 0; }, 5000));
     ASSERT_TRUE(startLive("AREA1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
     core::Locator::global().put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
-    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("AREA1");
-    ASSERT_TRUE(entry);
-    device_ = std::make_shared<model::DeviceModel>("AREA1", entry);
-    device_->name.set("AREA1");
-    device_->connectState.set(model::DeviceConnectState::connected);
   }
   std::unique_ptr<DetectionAreaDialog> openDialog() {
     auto dialog = std::make_unique<DetectionAreaDialog>(device_, CustomAreaType::MoveDetect, &BindingScenePlayer::instance(),
@@ -63,6 +121,10 @@ class DetectionAreaLiveTest : public LiveCamsimSuite {
     core::launch(dialog.background()._setPreviewBackgroundEnabled(on), "test switch");
   }
 
+  static inline std::unique_ptr<testsupport::CloudsimFixture> cloudsim_;
+  model::DeviceProvider devices_;
+  std::shared_ptr<device::CameraDevice> session_;
+  std::optional<device::ClientIdentitySettings> savedIdentity_;
   std::shared_ptr<model::DeviceModel> device_;
 };
 
@@ -101,12 +163,20 @@ TEST_F(DetectionAreaLiveTest, TheSceneShowsTheMovingPictureAndEveryTextureGoesAg
   EXPECT_FALSE(dialog->background().sceneTextureId());
   EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before";
 
-  // Off line: the switch goes off and the scene is released.
+  // Off line: camsim closes the camera's sessions (the wake-up server still reports it
+  // awake, so the picture may stay), then the wake-up server reports it offline: the
+  // switch goes off and the scene is released.
   turn(*dialog, true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->background().sceneTextureId().value_or(0) > 0; }, 10000));
   EXPECT_EQ(textures(), before + 1);
-  device_->onLineStatus.set(model::DeviceOnLineState::offline);
-  device_->connectState.set(model::DeviceConnectState::offline);
+  ASSERT_TRUE(camsim_->control({{"cmd", "close_sessions"}, {"device", "AREA1"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device_->connectState.value() != model::DeviceConnectState::connected; }, 10000))
+      << "the closed session did not reach the model";
+  QTest::qWait(200);
+  EXPECT_TRUE(dialog->background().enabled()) << "still reported awake";
+  ASSERT_TRUE(cloudsim_->control({{"cmd", "wake_state"}, {"server", "wifi"}, {"device", "AREA1"}, {"status", "offline"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device_->onLineStatus.value() != model::DeviceOnLineState::online; }, 10000))
+      << "the wake-up server's offline report did not reach the model";
   EXPECT_FALSE(dialog->background().enabled());
   EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before";
   dialog.reset();

@@ -8,7 +8,8 @@
 //   2106/3, 4      the check-interval keys, in the cmd's shared key store (the
 //                  detection keys of the same commands come from the detection families;
 //                  "trigger_interval" only once the camera holds one)
-//   2311/1, 2      trigger interval with its slider
+//   2311/1, 2      trigger interval with its slider (refused by a camera without one:
+//                  families."trans_cmd_string.cgi".noTriggerInterval true)
 //   2310/1, 2      the numbered work mode (a mode whose bit is not in "support_mode" is
 //                  refused: 0x01 ECO 1, 0x10 AOV 2, 0x08 constant power 3, 0x20 sleep 6)
 //   4113/1         the remote power-off state
@@ -81,13 +82,29 @@ TransCmdHandler readValue(std::string key, std::string fallback) {
   };
 }
 
+// A camera without the trigger interval (families."trans_cmd_string.cgi"
+// .noTriggerInterval true) refuses both of its commands.
+bool withoutTriggerInterval(const nlohmann::ordered_json& settings) {
+  if (!settings.is_object()) return false;
+  const auto flag = settings.find("noTriggerInterval");
+  return flag != settings.end() && flag->is_boolean() && flag->get<bool>();
+}
+
 void getCheckV3(FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
+  if (withoutTriggerInterval(ctx.settings)) {
+    answer.result = "-1";
+    return;
+  }
   for (const auto& [key, fallback] : {std::pair{"trigger_interval", "10"}, {"support_slider_adjustment", "1"},
                                       {"slider_spacing", "5"}, {"trigger_interval_max", "60"}})
     report(ctx.device, answer, key, fallback);
 }
 
 void setCheckV3(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
+  if (withoutTriggerInterval(ctx.settings)) {
+    answer.result = "-1";
+    return;
+  }
   const int64_t max = wholeNumber(stored(ctx.device, "trigger_interval_max", "60")).value_or(60);
   const auto value = numberParam(request, "trigger_interval", 0, max);
   if (!value) {

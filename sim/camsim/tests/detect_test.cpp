@@ -10,6 +10,7 @@ constexpr const char* kDetectFixture = R"({"devices": [
    "families": {"trans_cmd_string.cgi": {"detect": {"fire_app_code": "ABCDEFGHIJKLMN"}}}},
   {"id": "DET2", "password": "pw"},
   {"id": "TRG1", "password": "pw", "params": {"trigger_interval": "45"}},
+  {"id": "NOTRG", "password": "pw", "families": {"trans_cmd_string.cgi": {"noTriggerInterval": true}}},
   {"id": "SEED1", "password": "pw", "families": {"trans_cmd_string.cgi": {"plans": [
     {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 538346792], "motion_push_plan_enable": 1}},
     {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576], "privacy_plan_enable": 1}}
@@ -280,6 +281,20 @@ TEST_F(DetectFamiliesTest, TheCheckIntervalReadReportsATriggerIntervalOnlyWhenHe
   EXPECT_EQ(valueOf(first, "SleepCheckIntervalDuration"), "15");
   EXPECT_EQ(valueOf(ask(trigger, read), "trigger_interval"), "45");
   EXPECT_EQ(valueOf(ask(plain, "trans_cmd_string.cgi?cmd=2106&command=4&trigger_interval=20&"), "result"), "0");
+  EXPECT_EQ(valueOf(ask(plain, read), "trigger_interval"), "20");
+}
+
+// The trigger interval's own commands: a camera without one refuses both; the others
+// read the default and keep a write within the maximum.
+TEST_F(DetectFamiliesTest, ACameraWithoutATriggerIntervalRefusesItsCommands) {
+  auto& without = connect("NOTRG");
+  auto& plain = connect("DET2");
+  const std::string read = "trans_cmd_string.cgi?cmd=2311&command=1&";
+  const std::string write = "trans_cmd_string.cgi?cmd=2311&command=2&trigger_interval=20&";
+  EXPECT_EQ(valueOf(ask(without, read), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(without, write), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(plain, read), "trigger_interval"), "10");
+  EXPECT_EQ(valueOf(ask(plain, write), "result"), "0");
   EXPECT_EQ(valueOf(ask(plain, read), "trigger_interval"), "20");
 }
 

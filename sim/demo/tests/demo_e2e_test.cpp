@@ -3067,6 +3067,67 @@ TEST_F(DemoMonitorTabTest, TheBatteryCamerasTabIsTheListOfAPirCamera) {
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// "设备管理" → "Front door" → "监控功能": the frequency row opens the dialog of its trigger
+// intervals (list 2) and the siren row the siren dialog; then "Garage battery" (its PIR
+// alarm records 15 s clips; it has no trigger interval): the record-length row opens its
+// dialog and the frequency row the dialog of detection levels (list 1). Each dialog is a
+// window of its own, closed by its close button.
+TEST_F(DemoMonitorTabTest, TheMonitorTabsOpenTheirAlarmDialogs) {
+  constexpr int kRowX = 1100, kFrontY = 215, kGarageY = 351;
+  openMonitorTab(kFrontY);
+  if (HasFatalFailure()) return;
+  const TestDisplay::Rect home = display_->geometry(window_);
+  // Scrolls the tab (in its left margin, away from the sliders) until the row is inside
+  // it, then clicks the row.
+  const auto clickRow = [&](const QString& row) {
+    for (int tries = 0; tries < 12; ++tries) {
+      const TestDisplay::Rect page = shownWidget(QStringLiteral("deviceMonitorScroll"), 5000);
+      const TestDisplay::Rect at = shownWidget(row, 5000);
+      if (page.width == 0 || at.width == 0) return false;
+      const int middle = at.y + at.height / 2;
+      if (middle > page.y + 10 && middle < page.y + page.height - 10) return display_->click(at.x + at.width / 2, middle);
+      EXPECT_TRUE(display_->scroll(page.x + 8, page.y + page.height / 2, middle < page.y ? -2 : 2));
+      QThread::msleep(800);  // the page scrolls and the map follows
+    }
+    return false;
+  };
+  // Opens the dialog of a row, takes its picture and closes it.
+  const auto openAndClose = [&](const QString& row, const QString& dialog, const QString& shot) {
+    ASSERT_TRUE(clickRow(row)) << row.toStdString() << " not reached";
+    ASSERT_GT(shownWidget(dialog, 15000).width, 0)
+        << dialog.toStdString() << " did not open; the client's log ends with:\n" << clientLogTail();
+    QThread::msleep(800);
+    testsupport::grabDisplayWindowPng(dialogWindow(), shot);
+    ASSERT_TRUE(clickWidget(QStringLiteral("dialogClose")));
+    EXPECT_TRUE(waitUntil([&] { return shownWidget(dialog, 0).width == 0; }, 5000)) << dialog.toStdString();
+    QThread::msleep(500);
+  };
+  ASSERT_GT(shownWidget(QStringLiteral("FrequencyDetection"), 40000).width, 0)
+      << "no frequency row; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  openAndClose(QStringLiteral("FrequencyDetection"), QStringLiteral("frequencyDialog"),
+               QStringLiteral("demo_monitor_frequency_intervals"));
+  if (HasFatalFailure()) return;
+  openAndClose(QStringLiteral("SirenWidget"), QStringLiteral("sirenDialog"), QStringLiteral("demo_monitor_siren_dialog"));
+  if (HasFatalFailure()) return;
+
+  // The battery camera (woken first) has five tabs.
+  ASSERT_TRUE(display_->click(home.x + kRowX, home.y + kGarageY));
+  ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the battery camera's tabs did not settle";
+  QThread::msleep(1500);
+  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  ASSERT_GT(shownWidget(QStringLiteral("VideoTime"), 40000).width, 0)
+      << "no record-length row; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  openAndClose(QStringLiteral("VideoTime"), QStringLiteral("videoTimeDialog"),
+               QStringLiteral("demo_monitor_record_length_dialog"));
+  if (HasFatalFailure()) return;
+  ASSERT_GT(shownWidget(QStringLiteral("LevelSport"), 20000).width, 0)
+      << "no detection-level row; the client's log ends with:\n" << clientLogTail();
+  openAndClose(QStringLiteral("LevelSport"), QStringLiteral("frequencyDialog"), QStringLiteral("demo_monitor_frequency_levels"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 // Front door's monitor tab as a user works it: the detection-area editor (drawn, saved,
 // read back) and the detection-time plans (one added from the plan list), with what
 // camsim was sent and keeps.

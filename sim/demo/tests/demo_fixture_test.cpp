@@ -121,6 +121,9 @@ TEST(DemoFixtureTest, TheBatteryCameraIsAPirCameraWithDistanceAndPeopleDetection
   EXPECT_GT(status["support_PeopleDetection"].get<int>(), 0);
   EXPECT_NE(std::stoi(garage["params"]["humanDetection"].get<std::string>()), 0);  // the PIR level: armed
   EXPECT_TRUE(garage["params"].contains("DistanceAdjust"));
+  // No trigger interval, so the frequency is chosen by detection level; 15 s clips.
+  EXPECT_EQ(garage["families"]["trans_cmd_string.cgi"]["noTriggerInterval"], true);
+  EXPECT_EQ(garage["params"]["CloudVideoDuration"], "15");
 }
 
 // The password page is refused to an account with a phone or an e-mail: one demo

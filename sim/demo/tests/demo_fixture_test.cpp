@@ -23,6 +23,14 @@ nlohmann::json load(const std::string& name) {
   return nlohmann::json::parse(in, nullptr, false);
 }
 
+// camsim's entry of one camera (null when the fixture has none).
+nlohmann::json camsimCamera(const std::string& id) {
+  const nlohmann::json cameras = load("demo-camsim.json");
+  for (const auto& device : cameras["devices"])
+    if (device["id"] == id) return device;
+  return nullptr;
+}
+
 TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
   const nlohmann::json cloud = load("demo-cloud.json");
   const nlohmann::json cameras = load("demo-camsim.json");
@@ -83,10 +91,7 @@ TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
 // human detection, a siren, both lights, a trigger interval and three motion plans,
 // 08:00-20:00 on every day among them.
 TEST(DemoFixtureTest, FrontDoorOffersTheWholeDetectionTab) {
-  const nlohmann::json cameras = load("demo-camsim.json");
-  nlohmann::json front;
-  for (const auto& device : cameras["devices"])
-    if (device["id"] == "DEMO-000101-FRONT") front = device;
+  const nlohmann::json front = camsimCamera("DEMO-000101-FRONT");
   ASSERT_TRUE(front.is_object());
   const nlohmann::json& status = front["status"];
   EXPECT_EQ(status["support_low_power"], 0);  // AI detection is only offered off battery
@@ -109,10 +114,7 @@ TEST(DemoFixtureTest, FrontDoorOffersTheWholeDetectionTab) {
 // The battery camera's alarm comes from its PIR sensor (the tab's list for cameras
 // without AI detection), armed, with a detection distance and people detection.
 TEST(DemoFixtureTest, TheBatteryCameraIsAPirCameraWithDistanceAndPeopleDetection) {
-  const nlohmann::json cameras = load("demo-camsim.json");
-  nlohmann::json garage;
-  for (const auto& device : cameras["devices"])
-    if (device["id"] == "DEMO-000103-GARAGE") garage = device;
+  const nlohmann::json garage = camsimCamera("DEMO-000103-GARAGE");
   ASSERT_TRUE(garage.is_object());
   const nlohmann::json& status = garage["status"];
   EXPECT_EQ(status["support_low_power"], 1);  // so no AI detection

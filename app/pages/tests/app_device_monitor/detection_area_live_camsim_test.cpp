@@ -11,11 +11,8 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "cloudsim_fixture.h"
 #include "core/coro.h"
 #include "device/commands/wakeup_command.h"
-#include "device/p2p_device/client_identity_settings.h"
-#include "device/wakeup/device_wakeup_server.h"
 #include "engine/texture_registrar.h"
 #include "engine/texture_view.h"
 #include "live_camsim_suite.h"
@@ -30,6 +27,7 @@
 #include "pages/live_background/live_picture_background.h"
 #include "drop_selection_world.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "sim_world_settings.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -58,24 +56,9 @@ class DetectionAreaLiveTest : public LiveCamsimSuite {
     LiveCamsimSuite::SetUp();
     if (IsSkipped()) return;
     ASSERT_TRUE(cloudsim_ && cloudsim_->started()) << (cloudsim_ ? cloudsim_->error() : std::string());
-    const nlohmann::json ports = cloudsim_->wakeupPorts();
-    device::WakeupSettings wake;
-    wake.defaultMasterHost = "127.0.0.1";
-    wake.wifiPort = ports["wifi"]["master"].get<int>();
-    wake.mobilePort = ports["mobile"]["master"].get<int>();
-    wake.accessKey = kWakeAccessKey;
-    wake.signingKey = kWakeSigningKey;
-    device::DeviceWakeUpServer::setSettings(wake);
-    device::DeviceWakeUpServer::reloadAagin();
-    // The provider's connect: client ids from the preferences, the service parameter
-    // from the init-string table (the identity services fail at once).
-    auto& identity = device::ClientIdentitySettings::current();
-    savedIdentity_ = identity;
-    identity.clientIdGlobalUrl = "http://127.0.0.1:1/vuid/";
-    identity.clientIdRegionalUrl = "http://127.0.0.1:1/vuid/";
-    identity.deviceAuthServiceUrl = "http://127.0.0.1:1/devauth";
-    identity.probeServers.clear();
-    identity.initStrings["AREA"] = camsim_->initString();
+    // The provider's connect: camsim's init string for the group, cloudsim's wake-up
+    // servers.
+    savedIdentity_ = model::testing::pointSessionsAtSims(*cloudsim_, *camsim_, "AREA", kWakeAccessKey, kWakeSigningKey);
   }
   void TearDown() override {
     if (session_) session_->cleanListener();

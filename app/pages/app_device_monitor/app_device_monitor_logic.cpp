@@ -181,10 +181,11 @@ QCoro::Task<void> AppDeviceMonitorLogic::getCgi(std::shared_ptr<model::DeviceMod
   auto self = core::guard(this);
   auto* provider = settings();
   if (!provider) co_return;
-  if (device->isSupportLowPower.value() == true) {
-    // The record length's mark follows this read (a second read beside it would be refused).
-    core::launch(readAlarmSettings(device), "alarm settings");
-  } else {
+  // The alarm settings (the switch of cameras without AI detection, the record length and
+  // its mark), read beside the rest: the one read a battery camera's load starts and the
+  // record length's read of every camera (a second read beside it would be refused).
+  core::launch(readAlarmSettings(device), "alarm settings");
+  if (device->isSupportLowPower.value() != true) {
     co_await readCloudService(device, number);
     CORE_GUARD_OR_RETURN(self);
   }

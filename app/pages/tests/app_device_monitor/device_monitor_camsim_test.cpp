@@ -139,6 +139,9 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "MNSND", "password": "pw", "status": {"support_humanDetect": "1", "support_voiceTypedef": "1"},
        "families": {"trans_cmd_string.cgi": {"voices": {"1": {"switch": "1", "filename": "hello.wav"}}, "plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032], "motion_push_plan_enable": 1}}]}}},
+      {"id": "MNHUM", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"},
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032], "motion_push_plan_enable": 5}}]}}},
       {"id": "MNNOP", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
@@ -167,6 +170,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNVE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNSN"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNHU"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -1018,6 +1022,30 @@ std::unique_ptr<AppDeviceMonitorPage> openPage() {
   page->build();
   page->show();
   return page;
+}
+
+// A mains motion camera without AI detection, armed, on human detection (so no motion
+// sensitivity is read): the load reads its alarm settings all the same, and the alarm
+// switch shows it armed.
+TEST_F(DeviceMonitorCamsimTest, AMainsCamerasAlarmSwitchShowsTheArmedStateTheLoadRead) {
+  auto desktop = listed("MNHUM");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->alarmType.set(1);
+  ASSERT_FALSE(device->alarmStatus.value());
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = openPage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->motionPushEnable.value() == 5; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->alarmStatus.value() == true; }, 10000)) << "the alarm settings were not read";
+  const auto toggle = [&] {
+    QWidget* row = page->findChild<QWidget*>("AlarmType");
+    return row ? row->findChild<QCheckBox*>("lightSwitch") : nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toggle() && toggle()->isChecked(); }, 5000));
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
 }
 
 TEST_F(DeviceMonitorCamsimTest, TheIntervalSliderSendsTheStopTakenOnReleaseAndReturnsWhenRefused) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/language_follower.h"
 #include "translations/tr.h"
 #include "widgets/calendar/calendar_views.h"
 #include "widgets/controls/toolbar_icons.h"
@@ -104,6 +105,8 @@ CustomCalendar::CustomCalendar(CustomCalendarArgs args, QWidget* parent)
   previous_->setObjectName(QStringLiteral("calendarPrevious"));
   next_ = chevronButton(ToolbarIcon::chevronRight, shell::trKey("下一个"), text);
   next_->setObjectName(QStringLiteral("calendarNext"));
+  core::followLanguage(previous_, [button = previous_] { button->setToolTip(shell::trKey("上一个")); });
+  core::followLanguage(next_, [button = next_] { button->setToolTip(shell::trKey("下一个")); });
   auto* title = new QPushButton;
   title->setObjectName(QStringLiteral("calendarTitle"));
   title->setFlat(true);
@@ -130,8 +133,10 @@ CustomCalendar::CustomCalendar(CustomCalendarArgs args, QWidget* parent)
   auto* days = new QHBoxLayout(week_days_);
   days->setContentsMargins(0, 0, 0, 0);
   days->setSpacing(0);
-  for (const QString& label : weekDayLabels(calendarInChinese())) {
-    auto* name = new QLabel(label);
+  const QStringList labels = weekDayLabels(calendarInChinese());
+  for (int day = 0; day < labels.size(); ++day) {
+    auto* name = new QLabel(labels[day]);
+    core::followLanguage(name, [name, day] { name->setText(weekDayLabels(calendarInChinese()).value(day)); });
     name->setAlignment(Qt::AlignCenter);
     QFont font = name->font();
     font.setBold(true);

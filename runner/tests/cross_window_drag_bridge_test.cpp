@@ -5,6 +5,8 @@
 // 65536-byte payload from one window to another; without it those cases are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -357,18 +359,31 @@ class Pointer {
 
 // Moves from `from` to `to` in 20 steps 15 ms apart, a few small moves over the target
 // 40 ms apart, and lets go there (at `to` + (15, 10)).
+// Twenty steps from `from` to `to`, 15 ms apart.
+void StepTo(testing::XTestPointer& pointer, QPoint from, QPoint to) {
+  for (int step = 1; step <= 20; ++step) {
+    pointer.moveTo((from + (to - from) * step / 20).x(), (from + (to - from) * step / 20).y());
+    std::this_thread::sleep_for(15ms);
+  }
+}
+
 std::thread MoveAndRelease(QPoint from, QPoint to) {
   return std::thread([from, to] {
     testing::XTestPointer own;
-    for (int step = 1; step <= 20; ++step) {
-      own.moveTo((from + (to - from) * step / 20).x(), (from + (to - from) * step / 20).y());
-      std::this_thread::sleep_for(15ms);
-    }
+    StepTo(own, from, to);
     for (int step = 1; step <= 5; ++step) {
       own.moveTo(to.x() + step * 3, to.y() + step * 2);
       std::this_thread::sleep_for(40ms);
     }
     own.button(false);
+  });
+}
+
+// Moves the pressed pointer onto `to`; the caller releases it.
+std::thread MoveOnto(QPoint from, QPoint to) {
+  return std::thread([from, to] {
+    testing::XTestPointer own;
+    StepTo(own, from, to);
   });
 }
 
@@ -515,15 +530,26 @@ TEST(CrossWindowDragXdnd, APayloadCrossesFromAnotherProcess) {
       },
       15s));
   ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
-  std::thread hand = MoveAndRelease(QPoint(150, 150), extension.window.geometry().center());
+  // The pointer is let go only once the window took the drag (a move after its enter):
+  // a drag source sends its next position only after the answer to the one before, so the
+  // other process then knows the window accepts, and a source slowed down by a loaded
+  // machine drops instead of leaving.
+  const QPoint centre = extension.window.geometry().center();
+  std::thread hand = MoveOnto(QPoint(150, 150), centre);
+  hand.join();
+  const auto taken = [&] {
+    const auto& seen = app.seen();
+    return std::any_of(seen.begin(), seen.end(), [](const Notification& n) { return n.method == "dragOver"; });
+  };
+  for (int step = 1; step <= 200 && !SpinUntil(taken, 50ms); ++step) pointer.moveTo(centre + QPoint(step % 7, step % 5));
+  ASSERT_TRUE(taken()) << "the window never took the drag";
+  pointer.button(false);
   const bool ended = SpinUntil(
       [&] {
         said += source.readAllStandardOutput();
         return source.state() == QProcess::NotRunning;
       },
       20s);
-  hand.join();
-  pointer.button(false);
   if (!ended) source.kill();
   source.waitForFinished(5000);
   said += source.readAllStandardOutput();

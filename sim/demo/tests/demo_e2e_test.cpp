@@ -419,9 +419,14 @@ class DemoEndToEndTest : public ::testing::Test {
     TestDisplay::Rect login;
     EXPECT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
     QThread::msleep(1500);  // the form filled and painted
-    EXPECT_TRUE(display_->drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY));
+    // A press that a loaded machine's client took before its form was ready is lost: the
+    // window is still the login's after 20 s, and the button is pressed once more.
     TestDisplay::Rect home;
-    EXPECT_TRUE(waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000));
+    for (int press = 0; press < 2 && home.width <= kLoginWidth; ++press) {
+      EXPECT_TRUE(display_->drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY));
+      waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000);
+    }
+    EXPECT_GT(home.width, kLoginWidth) << "the home page never came";
     return home;
   }
 
@@ -3536,12 +3541,16 @@ TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
   };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kFrontY));
+  // A click on the row while the list rebuilds is lost: the row is clicked again.
   std::vector<int> titles;
-  ASSERT_TRUE(waitUntil([&] {
-    titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_tabs"))));
-    return titles.size() == 4;  // a mains camera: no working-mode tab
-  }, 40000)) << titles.size() << " titles; the client's log ends with:\n" << clientLogTail();
+  for (int press = 0; press < 3 && titles.size() != 4; ++press) {
+    ASSERT_TRUE(click(kRowX, kFrontY));
+    waitUntil([&] {
+      titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_tabs"))));
+      return titles.size() == 4;  // a mains camera: no working-mode tab
+    }, 15000);
+  }
+  ASSERT_EQ(titles.size(), 4u) << "the client's log ends with:\n" << clientLogTail();
   const size_t reads = logged("get_record.cgi");
   ASSERT_TRUE(click(titles[3], 98));
   EXPECT_TRUE(waitUntil([&] { return logged("get_record.cgi") > reads; }, 30000))

@@ -241,7 +241,7 @@ TEST_F(LocalReplayEngineCamsimTest, RefusedCardStartStopsTheCameraAndForgetsTheN
 
   player_.answer("recordPlay", EncodableValue(true));
   ASSERT_TRUE(start(camera_, name, 0));
-  EXPECT_EQ(commandsWith(kCamera, "streamid=4&", kWaitMs).size(), 2u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return commandsWith(kCamera, "streamid=4&").size() == 2; }, kWaitMs));
 }
 
 // Timeline starts alternate the stream channel 3, 2, 3 …; the frame of the offset is
@@ -444,6 +444,66 @@ TEST_F(LocalReplayEngineCamsimTest, NvrPauseSpeedAndBreakdown) {
   EXPECT_EQ(commandsWith(kNvr, R"({"pb_stop":{"pindex":-1}})").size(), 1u);
   EXPECT_EQ(std::count(notices_.begin(), notices_.end(), QStringLiteral("NVR回放异常，已停止全部通道播放")), 1);
   EXPECT_TRUE(engine_under_test_->_handlingNvrReplayBreakdownMainIds.empty());
+}
+
+// An NVR channel's cached copy: pb_start without a slot of its own (pindex -1), no
+// slot taken, kind 4.
+TEST_F(LocalReplayEngineCamsimTest, NvrCachedCopyTakesNoSlot) {
+  const QDateTime begin(QDate(2024, 5, 3), QTime(7, 8, 9));
+  const auto& channel = channels_[3];
+  listFor(channel->id, {recording("20240503070809.mp4", begin, 4096, true)});
+  const QString folder = cache_.filePath(QString("RecordPlayVideos/%1/20240503").arg(QString::fromStdString(channel->id)));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile copy(folder + "/20240503070809.mp4.kq");
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write("kq") == 2);
+  copy.close();
+  ASSERT_TRUE(start(channel, "20240503070809.mp4", 5));
+  const auto sent = nvrCommands("pb_start");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(R"("pindex":-1,"ver":2)"), std::string::npos) << sent[0];
+  EXPECT_EQ(nvrEntry_->pindexs.data(), -1);
+  EXPECT_TRUE(nvrEntry_->replayPlayMaskNvr.getBit(3));
+  EXPECT_EQ(recordPlayNumbers(0).at(3), 4);
+  EXPECT_EQ(state_.recordType[channel->id], LocalRecordSource::nvrCachedCopy);
+}
+
+// Selecting a device for a replay command: a fifth device, a second channel of an NVR
+// without multi-channel replay, and a fifth active channel are refused with their codes;
+// an accepted channel is selected.
+TEST_F(LocalReplayEngineCamsimTest, SelectionForACommandRefusesWhatCannotReplay) {
+  auto& engine = *engine_under_test_;
+  const auto codeOf = [&](const ModelPtr& device) {
+    const auto result = await(engine._ensureLocalReplayDeviceSelected(device));
+    return result && *result ? (*result)->code : std::string("selected");
+  };
+  EXPECT_EQ(codeOf(channels_[0]), "selected");
+  EXPECT_EQ(codeOf(channels_[0]), "selected") << "already selected";
+  EXPECT_EQ(codeOf(channels_[1]), "local_replay_nvr_multi_channel_unsupported");
+  nvr_->isNvrSupportNewPb.set(true);
+  for (int i = 0; i < 4; ++i) nvrEntry_->pindexs.setInt8(i, i);  // four channels replay
+  EXPECT_EQ(codeOf(channels_[4]), "local_replay_nvr_channel_limit");
+  EXPECT_TRUE(notices_.empty()) << "the command's refusal shows nothing";
+  EXPECT_EQ(codeOf(channels_[1]), "selected");
+  EXPECT_EQ(codeOf(camera_), "selected");
+  EXPECT_EQ(codeOf(channels_[2]), "selected");
+  const auto refused = await(engine._ensureLocalReplayDeviceSelected(channels_[3]));
+  ASSERT_TRUE(refused && *refused);
+  EXPECT_EQ((*refused)->code, "local_replay_selection_limit");
+  EXPECT_NE((*refused)->message.find("4"), std::string::npos) << (*refused)->message;
+  EXPECT_EQ(state_.selectedDevices.size(), 4u);
+}
+
+// A tab made ready while the main player still starts waits for that start and then
+// gets its events.
+TEST_F(LocalReplayEngineCamsimTest, ReadyBeforeThePlayerStartedStillSubscribes) {
+  engine_under_test_.reset();
+  sink_.reset();
+  sync_->playerInit = false;
+  LocalReplayEngine late(state_, *logic_, facade_, LocalReplayPorts{});
+  ASSERT_TRUE(await(late.initePlayer()));
+  EXPECT_TRUE(sync_->playerInit);
+  EXPECT_TRUE(late.subscribed());
+  EXPECT_TRUE(sink_);
 }
 
 }  // namespace

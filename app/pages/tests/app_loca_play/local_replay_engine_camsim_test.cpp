@@ -506,5 +506,23 @@ TEST_F(LocalReplayEngineCamsimTest, ReadyBeforeThePlayerStartedStillSubscribes) 
   EXPECT_TRUE(sink_);
 }
 
+// A channel another client session replays is refused by the NVR (-10002): the message
+// shows, the start fails and no slot is taken.
+TEST_F(LocalReplayEngineCamsimTest, ChannelTakenByAnotherSessionIsRefused) {
+  auto other = session(kNvr, "pw", "NVR");
+  ASSERT_EQ(await(other->connectNVRDevice()).value_or(device::CameraConnectState::none),
+            device::CameraConnectState::connected);
+  ASSERT_TRUE(await(engine_under_test_->startRecordFileNVR(other, 4, -1, "2024,5,3,7,8,9", "2024,5,4,7,8,9",
+                                                           "2024,5,3,7,8,9", 7, 0, 0))
+                  .value_or(false));
+  const QDateTime begin(QDate(2024, 5, 3), QTime(7, 8, 9));
+  listFor(channels_[2]->id, {recording("20240503070809.mp4", begin, 4096, true)});
+  EXPECT_FALSE(start(channels_[2], "20240503070809.mp4", 0));
+  EXPECT_EQ(notices_, (std::vector<QString>{QStringLiteral("当前播放通道已被其他用户占用,请稍候再试")}));
+  EXPECT_EQ(nvrEntry_->pindexs.data(), -1);
+  EXPECT_EQ(nvrEntry_->replayPlayMaskNvr.value(), 0);
+  EXPECT_TRUE(player_.callsOf("recordPlay").empty());
+}
+
 }  // namespace
 }  // namespace pages::local_play

@@ -194,7 +194,6 @@ int speedCode(std::optional<double> speed) {
   return value >= 1 ? static_cast<int>(value) : 0;
 }
 }  // namespace local_replay_control_detail
-using namespace local_replay_control_detail;
 
 QCoro::Task<bool> LocalReplayEngine::switchPause(std::string deviceId, bool pause, int slot) {
   auto self = core::guard(this);
@@ -223,7 +222,7 @@ QCoro::Task<bool> LocalReplayEngine::switchPause(std::string deviceId, bool paus
       co_return false;
     }
     if (nvrSlot >= 0) {
-      const int code = speedCode(control->playSpeed.value());
+      const int code = local_replay_control_detail::speedCode(control->playSpeed.value());
       const std::shared_ptr<device::CameraDevice> camera = entry->device();
       device::CardCommand* card = camera ? camera->layer<device::CardCommand>() : nullptr;
       if (pause) {
@@ -299,7 +298,7 @@ QCoro::Task<void> LocalReplayEngine::setReplaySpeed(int64_t textureId, double sp
       }
       const std::shared_ptr<device::CameraDevice> camera = entry->device();
       if (auto* card = camera ? camera->layer<device::CardCommand>() : nullptr) {
-        auto controlling = card->nvrPlayCtrl(control->isPlaying.value() ? 0 : 1, speedCode(speed), slot);
+        auto controlling = card->nvrPlayCtrl(control->isPlaying.value() ? 0 : 1, local_replay_control_detail::speedCode(speed), slot);
         (void)co_await std::move(controlling);
         CORE_GUARD_OR_RETURN(self);
       }

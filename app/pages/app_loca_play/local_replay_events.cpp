@@ -52,7 +52,6 @@ QCoro::Task<void> startNext(QPointer<LocalReplayEngine> engine, std::shared_ptr<
 }
 
 }  // namespace local_replay_events_detail
-using namespace local_replay_events_detail;
 
 QCoro::Task<void> LocalReplayEngine::initePlayer() {
   auto self = core::guard(this);
@@ -77,7 +76,7 @@ QCoro::Task<void> LocalReplayEngine::initePlayer() {
   }
   if (stream_) co_return;
   stream_ = player_binding::subscribePlayerEvents(player_binding::kRecordPlayerEvents,
-                                                  [this](const EncodableValue& event) { _onCommandListener(event); });
+                                                  [this](const engine::EncodableValue& event) { _onCommandListener(event); });
   const auto layout = state_.currentLayoutMode.value();
   auto setting = player_.setLayoutType(kRecordMode, player_binding::indexOf(layout));
   const player_binding::PlayerReply set = co_await std::move(setting);
@@ -106,7 +105,7 @@ std::shared_ptr<model::DeviceInfo> LocalReplayEngine::entryOfHandle(int64_t hand
 std::shared_ptr<model::DeviceModel> LocalReplayEngine::eventDevice(int64_t handle, int64_t channel,
                                                                    std::shared_ptr<model::DeviceDesktop>* desktopOut) const {
   const auto entry = entryOfHandle(handle);
-  if (!entry || channel < 0 || channel > kMaxChannel) return nullptr;
+  if (!entry || channel < 0 || channel > local_replay_events_detail::kMaxChannel) return nullptr;
   const auto desktop = devices_.getDModelById(entry->id());
   if (!desktop) {
     KQLog::file("回放事件的设备已不在设备列表中: " + entry->id(), kLogTag);
@@ -119,20 +118,20 @@ std::shared_ptr<model::DeviceModel> LocalReplayEngine::eventDevice(int64_t handl
   return channelModel;
 }
 
-void LocalReplayEngine::_onCommandListener(const EncodableValue& event) {
-  const auto* items = event.GetIf<EncodableList>();
+void LocalReplayEngine::_onCommandListener(const engine::EncodableValue& event) {
+  const auto* items = event.GetIf<engine::EncodableList>();
   if (!items || items->size() < 2) return;
-  const std::string* name = textAt(*items, 1);
+  const std::string* name = local_replay_events_detail::textAt(*items, 1);
   if (!name) return;
-  const std::string* second = textAt(*items, 2);
-  const bool cacheMessage = isCacheRecordMessage(*name) || (second && isCacheRecordMessage(*second));
+  const std::string* second = local_replay_events_detail::textAt(*items, 2);
+  const bool cacheMessage = local_replay_events_detail::isCacheRecordMessage(*name) || (second && local_replay_events_detail::isCacheRecordMessage(*second));
   if (*name == "RecordPlayOK") {
     onPlayOk(*items);
   } else if (*name == "RecordModeTextureSizeChanged") {
     onTextureChanged(*items);
   } else if (*name == "LocalPauseState") {
-    const auto texture = integerAt(*items, 2);
-    const auto paused = integerAt(*items, 3);
+    const auto texture = local_replay_events_detail::integerAt(*items, 2);
+    const auto paused = local_replay_events_detail::integerAt(*items, 3);
     if (!texture || !paused) return;
     if (const std::string* device = sync().videoToDeviceMap.find(*texture)) updatePauseState(*device, *paused == 0);
   } else if (*name == "record_dowloading" || *name == "record_playing") {
@@ -146,11 +145,11 @@ void LocalReplayEngine::_onCommandListener(const EncodableValue& event) {
   }
 }
 
-void LocalReplayEngine::onPlayOk(const EncodableList& event) {
-  const int64_t handle = integerAt(event, 0).value_or(0);
-  const auto texture = integerAt(event, 2);
-  const auto position = integerAt(event, 3);
-  const int64_t channel = integerAt(event, 4).value_or(0);
+void LocalReplayEngine::onPlayOk(const engine::EncodableList& event) {
+  const int64_t handle = local_replay_events_detail::integerAt(event, 0).value_or(0);
+  const auto texture = local_replay_events_detail::integerAt(event, 2);
+  const auto position = local_replay_events_detail::integerAt(event, 3);
+  const int64_t channel = local_replay_events_detail::integerAt(event, 4).value_or(0);
   if (!texture || !position) return;
   KQLog::debug("回放播放器参数返回 client_pid=" + std::to_string(handle) + " msg=RecordPlayOK txt_id=" +
                std::to_string(*texture) + " posId=" + std::to_string(*position));
@@ -172,9 +171,9 @@ void LocalReplayEngine::onPlayOk(const EncodableList& event) {
     state_.textureIds.update([&](auto& ids) { ids[static_cast<size_t>(*position)] = static_cast<int>(*texture); });
 }
 
-void LocalReplayEngine::onTextureChanged(const EncodableList& event) {
-  const auto oldTexture = integerAt(event, 2);
-  const auto newTexture = integerAt(event, 3);
+void LocalReplayEngine::onTextureChanged(const engine::EncodableList& event) {
+  const auto oldTexture = local_replay_events_detail::integerAt(event, 2);
+  const auto newTexture = local_replay_events_detail::integerAt(event, 3);
   if (!oldTexture || !newTexture || *oldTexture <= 0) return;
   state_.textureIds.update([&](auto& ids) {
     for (int& id : ids)
@@ -184,7 +183,7 @@ void LocalReplayEngine::onTextureChanged(const EncodableList& event) {
       }
   });
   if (*newTexture == -1)
-    KQLog::debug("回放播放器注销纹理 client_pid=" + std::to_string(integerAt(event, 0).value_or(0)) +
+    KQLog::debug("回放播放器注销纹理 client_pid=" + std::to_string(local_replay_events_detail::integerAt(event, 0).value_or(0)) +
                  " texture=" + std::to_string(*oldTexture));
   _cleanupReplayTextureRegistration(*oldTexture, *newTexture);
 }
@@ -222,9 +221,9 @@ void LocalReplayEngine::_cleanupReplayTextureRegistration(int64_t oldTexture, in
   });
 }
 
-void LocalReplayEngine::onBreakdown(const EncodableList& event) {
-  const int64_t handle = integerAt(event, 0).value_or(0);
-  const auto channel = integerAt(event, 4);
+void LocalReplayEngine::onBreakdown(const engine::EncodableList& event) {
+  const int64_t handle = local_replay_events_detail::integerAt(event, 0).value_or(0);
+  const auto channel = local_replay_events_detail::integerAt(event, 4);
   if (!channel || *channel < 0) return;
   std::shared_ptr<model::DeviceDesktop> desktop;
   const auto device = eventDevice(handle, *channel, &desktop);
@@ -245,9 +244,9 @@ void LocalReplayEngine::onBreakdown(const EncodableList& event) {
       "local replay breakdown stop");
 }
 
-void LocalReplayEngine::onFileEvent(const std::string& kind, const std::string& fileName, const EncodableList& event) {
-  const int64_t handle = integerAt(event, 0).value_or(0);
-  const auto channel = integerAt(event, 4);
+void LocalReplayEngine::onFileEvent(const std::string& kind, const std::string& fileName, const engine::EncodableList& event) {
+  const int64_t handle = local_replay_events_detail::integerAt(event, 0).value_or(0);
+  const auto channel = local_replay_events_detail::integerAt(event, 4);
   if (!channel || *channel < 0) return;
   const auto device = eventDevice(handle, *channel, nullptr);
   if (!device) return;
@@ -268,7 +267,7 @@ void LocalReplayEngine::onFileEvent(const std::string& kind, const std::string& 
     }
     const int* previous = state_.devicePlayProgress.find(deviceId);
     const int progress = widgets::normalizeReplayTimelineProgress(
-        *found, previous ? std::optional<int>(*previous) : std::nullopt, integerAt(event, 2).value_or(0), offset);
+        *found, previous ? std::optional<int>(*previous) : std::nullopt, local_replay_events_detail::integerAt(event, 2).value_or(0), offset);
     state_.devicePlayProgress.put(deviceId, progress);
     return;
   }
@@ -284,7 +283,7 @@ void LocalReplayEngine::onFileEvent(const std::string& kind, const std::string& 
     if (!ensureControlState(info.mainId)->isPlaying.value()) return;
     _playbackCacheFileByDevice.erase(deviceId);
     _clearCurrentPlayingFileName(info, false);
-    core::launch(startNext(QPointer<LocalReplayEngine>(this), device, nextName), "local replay next file");
+    core::launch(local_replay_events_detail::startNext(QPointer<LocalReplayEngine>(this), device, nextName), "local replay next file");
     return;
   }
   if (ports_.onFileLoadEvent) ports_.onFileLoadEvent(deviceId, kind, fileName, event);

@@ -60,15 +60,14 @@ QCoro::Task<bool> writeNvr(std::shared_ptr<device::CameraDevice> camera, std::st
 }
 
 }  // namespace local_replay_nvr_detail
-using namespace local_replay_nvr_detail;
 
 int LocalReplayEngine::_activeNvrReplayChannelCount(const model::DeviceDesktop& desktop) {
   std::set<int> channels;
-  for (int slot = 0; slot < kSlots; ++slot) {
+  for (int slot = 0; slot < local_replay_nvr_detail::kSlots; ++slot) {
     const int channel = desktop.pindexs.getInt8(slot);
     if (channel >= 0) channels.insert(channel);
   }
-  for (int bit = 0; bit < kCountedChannelBits; ++bit)
+  for (int bit = 0; bit < local_replay_nvr_detail::kCountedChannelBits; ++bit)
     if (desktop.replayPlayMaskNvr.getBit(bit)) channels.insert(bit);
   return static_cast<int>(channels.size());
 }
@@ -113,7 +112,7 @@ QCoro::Task<std::optional<NvrReplayPrepareResult>> LocalReplayEngine::prepareAnd
   prepared.wasPlayingBefore = _isNvrReplayChannelActive(*desktop, channel);
   int slot = -1;
   if (pdown == 1) {
-    slot = kDownloadSlot;
+    slot = local_replay_nvr_detail::kDownloadSlot;
   } else {
     const int own = desktop->pindexs.findInt8ValueIndexAtFirst(channel);
     if (!cachedPath) {
@@ -163,9 +162,9 @@ QCoro::Task<bool> LocalReplayEngine::startRecordFileNVR(std::shared_ptr<device::
   nlohmann::ordered_json body;
   body["chns"] = channelMask;
   body["emask"] = emask;
-  body["stime"] = timeList(start);
-  body["etime"] = timeList(end);
-  body["ptime"] = timeList(playFrom);
+  body["stime"] = local_replay_nvr_detail::timeList(start);
+  body["etime"] = local_replay_nvr_detail::timeList(end);
+  body["ptime"] = local_replay_nvr_detail::timeList(playFrom);
   body["pbkey"] = key;
   body["pdown"] = pdown;
   body["pindex"] = slot;
@@ -174,13 +173,13 @@ QCoro::Task<bool> LocalReplayEngine::startRecordFileNVR(std::shared_ptr<device::
   command["pb_start"] = std::move(body);
   std::string text = command.dump();
   auto waiting = camera->p2pCommand().sendAndWait(
-      [camera, text]() { return writeNvr(camera, text); }, isPbStartReply, kStartReplyWait);
+      [camera, text]() { return local_replay_nvr_detail::writeNvr(camera, text); }, local_replay_nvr_detail::isPbStartReply, local_replay_nvr_detail::kStartReplyWait);
   const device::CommandResult reply = co_await std::move(waiting);
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply.isSuccess || !reply.data) co_return false;
   const std::string payload(reply.data->begin(), reply.data->end());
   KQLog::debug("NVR start结果 " + payload);
-  const auto json = core::json::parseBounded(payload, kMaxReplyDepth);
+  const auto json = core::json::parseBounded(payload, local_replay_nvr_detail::kMaxReplyDepth);
   if (!json || !json->is_object() || !json->contains("pb_start")) {
     KQLog::debug("NVR start结果 error: the reply holds no pb_start");
     co_return false;
@@ -202,7 +201,7 @@ QCoro::Task<void> LocalReplayEngine::_rollbackPreparedNvrReplay(std::shared_ptr<
                                                                 NvrReplayPrepareResult prepared) {
   auto self = core::guard(this);
   if (prepared.wasPlayingBefore || prepared.pdown == 1 || !info.nvrIndex || !desktop) co_return;
-  if (prepared.recordType == 3 && prepared.pindex >= 0 && prepared.pindex < kSlots && camera) {
+  if (prepared.recordType == 3 && prepared.pindex >= 0 && prepared.pindex < local_replay_nvr_detail::kSlots && camera) {
     if (auto* card = camera->layer<device::CardCommand>()) {
       auto stopping = card->stopDownNVR(prepared.pindex);
       (void)co_await std::move(stopping);
@@ -217,7 +216,7 @@ void LocalReplayEngine::_clearNvrReplayState(model::DeviceDesktop& desktop, cons
   if (!info.nvrIndex) return;
   const int channel = *info.nvrIndex;
   if (channel >= 0) desktop.replayPlayMaskNvr.clearBit(channel);
-  if (slot >= 0 && slot < kSlots) {
+  if (slot >= 0 && slot < local_replay_nvr_detail::kSlots) {
     if (desktop.pindexs.getInt8(slot) == channel) desktop.pindexs.setInt8(slot, -1);
   } else if (channel >= 0) {
     const int held = desktop.pindexs.findInt8ValueIndexAtFirst(channel);
@@ -231,7 +230,7 @@ void LocalReplayEngine::_clearNvrReplayState(model::DeviceDesktop& desktop, cons
 
 void LocalReplayEngine::_clearAllNvrReplayState(model::DeviceDesktop& desktop) {
   desktop.replayPlayMaskNvr.clearBitsRange();
-  for (int slot = 0; slot < kSlots; ++slot) desktop.pindexs.setInt8(slot, -1);
+  for (int slot = 0; slot < local_replay_nvr_detail::kSlots; ++slot) desktop.pindexs.setInt8(slot, -1);
   for (const auto& channel : desktop.nvrList) {
     if (!channel) continue;
     const std::string& id = channel->nvrId.empty() ? channel->id : channel->nvrId;

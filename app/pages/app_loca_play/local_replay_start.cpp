@@ -40,7 +40,6 @@ struct PlayArguments {
 };
 
 }  // namespace local_replay_start_detail
-using namespace local_replay_start_detail;
 
 QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::DeviceModel> device, std::string recordName,
                                                      int offset) {
@@ -82,7 +81,7 @@ QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::Devi
     co_return false;
   }
   const int64_t handle = clientHandle(info.mainId, true);
-  auto updating = player_.updateDeviceInfo(handle, encodableOf(devices_.getBaseInfo(desktop->ownDevice(), info.isNvr)));
+  auto updating = player_.updateDeviceInfo(handle, local_replay_start_detail::encodableOf(devices_.getBaseInfo(desktop->ownDevice(), info.isNvr)));
   const player_binding::PlayerReply updated = co_await std::move(updating);
   CORE_GUARD_OR_RETURN(self, false);
   if (!player_binding::isTrue(updated)) {
@@ -95,7 +94,7 @@ QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::Devi
 
   const std::shared_ptr<device::CameraDevice> camera = entry->device();
   device::CardCommand* card = camera ? camera->layer<device::CardCommand>() : nullptr;
-  PlayArguments play;
+  local_replay_start_detail::PlayArguments play;
   bool deviceAnswer = false;
   bool cachedWhilePlaying = false;
   bool cardStreamStarted = false;  // a card command was written: stopped again when the player refuses

@@ -9,7 +9,7 @@ namespace pages {
 
 AppLocalPlayState::AppLocalPlayState() : selectDateTime(std::optional<QDateTime>(core::Clock::instance().now())) {
   currentModeCurrentPage.assign(std::vector<int>(player_binding::kLayoutModeCount, 0));
-  textureIds.assign(std::vector<int>(kCellCount, -1));
+  textureIds.assign(std::vector<int64_t>(kCellCount, -1));
 }
 
 }  // namespace pages

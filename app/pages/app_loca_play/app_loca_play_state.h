@@ -59,7 +59,7 @@ class AppLocalPlayState {
   widgets::DeviceVideoSyncService* syncService = nullptr;        // process-wide, set by the controller
   core::Rx<player_binding::LayoutMode> currentLayoutMode{player_binding::LayoutMode::grid2x2};
   core::Rx<int> currentPage{0};
-  core::RxList<int> textureIds;  // sixteen -1
+  core::RxList<int64_t> textureIds;  // sixteen -1 (player texture ids pass 2^31)
   core::Rx<int> selectedTextureIndex{0};
   core::RxList<int> selectedItems;
   core::Rx<std::optional<QDateTime>> selectDateTime;

@@ -168,7 +168,7 @@ void LocalReplayEngine::onPlayOk(const engine::EncodableList& event) {
     if (ports_.applyAudioAvailability) ports_.applyAudioAvailability(replayId, *texture);
   }
   if (*position >= 0 && static_cast<size_t>(*position) < state_.textureIds.size())
-    state_.textureIds.update([&](auto& ids) { ids[static_cast<size_t>(*position)] = static_cast<int>(*texture); });
+    state_.textureIds.update([&](auto& ids) { ids[static_cast<size_t>(*position)] = *texture; });
 }
 
 void LocalReplayEngine::onTextureChanged(const engine::EncodableList& event) {
@@ -176,9 +176,9 @@ void LocalReplayEngine::onTextureChanged(const engine::EncodableList& event) {
   const auto newTexture = local_replay_events_detail::integerAt(event, 3);
   if (!oldTexture || !newTexture || *oldTexture <= 0) return;
   state_.textureIds.update([&](auto& ids) {
-    for (int& id : ids)
+    for (int64_t& id : ids)
       if (id == *oldTexture) {
-        id = static_cast<int>(*newTexture);
+        id = *newTexture;
         break;
       }
   });

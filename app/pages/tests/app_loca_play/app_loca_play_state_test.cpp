@@ -13,7 +13,7 @@ TEST(AppLocalPlayState, FreshStateValues) {
   core::ScopedClock scoped(clock);
   const AppLocalPlayState state;
   EXPECT_TRUE(state.selectedDevices.empty());
-  EXPECT_EQ(state.textureIds.value(), std::vector<int>(16, -1));
+  EXPECT_EQ(state.textureIds.value(), std::vector<int64_t>(16, -1));
   EXPECT_EQ(state.currentLayoutMode.value(), player_binding::LayoutMode::grid2x2);
   EXPECT_EQ(state.currentModeCurrentPage.value(), std::vector<int>(12, 0));
   EXPECT_EQ(state.currentPlaySpeed.value(), 1.0);

@@ -314,12 +314,13 @@ TEST_F(LocalReplayEngineCamsimTest, PlayerEventsFillCellsAndFollowTheDay) {
   state_.timelineRecordings.put(kCamera, {entryOf(first, 36000, 36060), entryOf(second, 36600, 36660)});
   ASSERT_TRUE(start(camera_, first, 0));
   const int64_t h = cameraHandle();
-  send({v(h), v("RecordPlayOK"), v(501), v(2), v(0)});
-  EXPECT_EQ(state_.textureIds.value()[2], 501);
-  ASSERT_TRUE(sync_->videoToDeviceMap.find(501));
-  EXPECT_EQ(*sync_->videoToDeviceMap.find(501), kCamera);
+  const int64_t t = (int64_t{1} << 32) + 501;  // the player's texture ids pass 2^31
+  send({v(h), v("RecordPlayOK"), v(t), v(2), v(0)});
+  EXPECT_EQ(state_.textureIds.value()[2], t);
+  ASSERT_TRUE(sync_->videoToDeviceMap.find(t));
+  EXPECT_EQ(*sync_->videoToDeviceMap.find(t), kCamera);
   ASSERT_TRUE(sync_->deviceIdToVideoMapRplay.find(kCamera));
-  EXPECT_EQ(*sync_->deviceIdToVideoMapRplay.find(kCamera), (std::vector<int64_t>{501}));
+  EXPECT_EQ(*sync_->deviceIdToVideoMapRplay.find(kCamera), (std::vector<int64_t>{t}));
 
   send({v(h), v("RecordFilePlayProgress_20261217100000_010.h264"), v(int64_t{30}), v(0), v(0)});
   ASSERT_TRUE(state_.devicePlayProgress.find(kCamera));
@@ -339,10 +340,10 @@ TEST_F(LocalReplayEngineCamsimTest, PlayerEventsFillCellsAndFollowTheDay) {
   EXPECT_EQ(state_.textureIds.value()[3], 777);
   EXPECT_FALSE(sync_->videoToDeviceMap.find(777));
   send({v(h), v("RecordModeTextureSizeChanged"), v(0), v(12)});
-  EXPECT_EQ(state_.textureIds.value()[2], 501) << "an old id of 0 changes nothing";
-  send({v(h), v("RecordModeTextureSizeChanged"), v(501), v(-1)});
+  EXPECT_EQ(state_.textureIds.value()[2], t) << "an old id of 0 changes nothing";
+  send({v(h), v("RecordModeTextureSizeChanged"), v(t), v(-1)});
   EXPECT_EQ(state_.textureIds.value()[2], -1);
-  EXPECT_FALSE(sync_->videoToDeviceMap.find(501));
+  EXPECT_FALSE(sync_->videoToDeviceMap.find(t));
   EXPECT_FALSE(sync_->deviceIdToVideoMapRplay.find(kCamera));
 }
 

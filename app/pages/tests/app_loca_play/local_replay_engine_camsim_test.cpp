@@ -525,5 +525,26 @@ TEST_F(LocalReplayEngineCamsimTest, ChannelTakenByAnotherSessionIsRefused) {
   EXPECT_TRUE(player_.callsOf("recordPlay").empty());
 }
 
+// The engine goes (its tab closed) while a start waits for the player: the start ends
+// without touching the state, and events sent afterwards reach nothing.
+TEST_F(LocalReplayEngineCamsimTest, AStartOutlivingItsEngineTouchesNothing) {
+  const std::string name = "20261217100000_010.h264";
+  listFor(kCamera, {recording(name, kMorning, 0, false)});
+  player_.hold("recordPlay");
+  std::optional<bool> started;
+  core::launch(
+      [](LocalReplayEngine* engine, ModelPtr device, std::string file, std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await engine->startRecordPlay(device, file, 0);
+      }(engine_under_test_.get(), camera_, name, &started),
+      "test start");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.heldCount("recordPlay") == 1; }, kWaitMs));
+  engine_under_test_.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !sink_; }, kWaitMs)) << "the event stream went with the engine";
+  player_.release("recordPlay");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, kWaitMs));
+  EXPECT_FALSE(*started);
+  EXPECT_FALSE(state_.currentPlayingFileName.count(kCamera));
+}
+
 }  // namespace
 }  // namespace pages::local_play

@@ -12,6 +12,7 @@
 #include "camsim_shot_support.h"
 #include "core/coro.h"
 #include "desk_player/desk_player_plugin_c_api.h"
+#include "device/device_cgi_manager.h"
 #include "device/commands/card_command.h"
 #include "device_list_sim_world.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -26,15 +27,25 @@ namespace pages::local_play {
 namespace {
 
 constexpr const char* kCamera = "LPCAM1";
+constexpr const char* kNvr = "LPNVR1";
 constexpr int kWaitMs = 30000;
 
-nlohmann::json cardFile(const char* start) { return {{"start", start}, {"type", 0}, {"frames", 45}, {"gop", 15}}; }
+nlohmann::json cardFile(const char* start, int frames = 45) {
+  return {{"start", start}, {"type", 0}, {"frames", frames}, {"gop", 15}};
+}
 
 nlohmann::json fixture() {
   return {{"devices",
            {{{"id", kCamera},
              {"password", "pw"},
-             {"card", {{"files", {cardFile("20261217100000"), cardFile("20261217101000")}}}}}}}};
+             {"card", {{"files", {cardFile("20261217100000"), cardFile("20261217101000")}}}}},
+            {{"id", kNvr},
+             {"kind", "nvr"},
+             {"password", "pw"},
+             {"channels",
+              {{{"card", {{"files", {cardFile("20261217100000", 600)}}}}},
+               {{"card", {{"files", {cardFile("20261217100000", 600)}}}}},
+               {{"card", {{"files", {cardFile("20261217100000", 600)}}}}}}}}}}};
 }
 
 class LocalReplayPlayerCamsimTest : public widgets::testing::DeviceListSimWorld {
@@ -43,7 +54,7 @@ class LocalReplayPlayerCamsimTest : public widgets::testing::DeviceListSimWorld 
 
   void SetUp() override {
     if (!video_grid::camsim_shots::useTestDisplay(configHome_)) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    setUpWorld({"LPCA"});
+    setUpWorld({"LPCA", "LPNV"});
     if (HasFatalFailure()) return;
     DeskPlayerPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
     platform::setPlatformMessenger(engine_.app_messenger());
@@ -107,6 +118,26 @@ class LocalReplayPlayerCamsimTest : public widgets::testing::DeviceListSimWorld 
     if (camera_) DeviceListSimWorld::TearDown();
   }
 
+  // Two snapshots of the cell half a second apart differ (kept as screenshots when the
+  // test output folder is set).
+  bool pictureMoves(int64_t handle, int channel, const QString& label) {
+    auto& player = player_binding::AppPlayerDesktop::instance();
+    std::vector<QImage> shots;
+    for (int i = 0; i < 2; ++i) {
+      const std::string path = cache_.filePath(QString("%1_%2.jpg").arg(label).arg(i)).toStdString();
+      if (!player_binding::isTrue(QCoro::waitFor(player.snapshot(handle, 1, channel, path, 1.0)))) return false;
+      QImage shot;
+      (void)QTest::qWaitFor([&] { return shot.load(QString::fromStdString(path)); }, 5000);
+      if (const char* out = std::getenv("CORVANE_TEST_OUTPUT"); out && *out) {
+        QDir().mkpath(out);
+        (void)shot.save(QString("%1/%2_%3.png").arg(out).arg(label).arg(i));
+      }
+      shots.push_back(shot);
+      QTest::qWait(500);
+    }
+    return !shots[0].isNull() && !shots[1].isNull() && shots[0] != shots[1];
+  }
+
   QTemporaryDir configHome_;
   QTemporaryDir cache_;
   AppLocalPlayState state_;
@@ -130,24 +161,8 @@ TEST_F(LocalReplayPlayerCamsimTest, CardFilesPlayOneAfterTheOtherAndPauseAtTheDa
       << "RecordPlayOK fills a cell";
   const auto* cells = sync_->deviceIdToVideoMapRplay.find(kCamera);
   ASSERT_TRUE(cells && !cells->empty() && cells->front() > 0);
-  // The cell shows the card's moving picture: two snapshots half a second apart differ.
-  auto& player = player_binding::AppPlayerDesktop::instance();
   const int64_t handle = camera_->data->device()->clientPtr().value_or(0);
-  std::vector<QImage> shots;
-  for (int i = 0; i < 2; ++i) {
-    const std::string path = cache_.filePath(QString("shot%1.jpg").arg(i)).toStdString();
-    ASSERT_TRUE(player_binding::isTrue(QCoro::waitFor(player.snapshot(handle, 1, 0, path, 1.0)))) << i;
-    QImage shot;
-    (void)QTest::qWaitFor([&] { return shot.load(QString::fromStdString(path)); }, 5000);
-    shots.push_back(shot);
-    if (const char* out = std::getenv("CORVANE_TEST_OUTPUT"); out && *out) {
-      QDir().mkpath(out);
-      (void)shots.back().save(QString("%1/card_replay_%2.png").arg(out).arg(i));
-    }
-    QTest::qWait(500);
-  }
-  ASSERT_FALSE(shots[0].isNull() || shots[1].isNull());
-  EXPECT_NE(shots[0], shots[1]) << "the picture moves";
+  EXPECT_TRUE(pictureMoves(handle, 0, "card_replay")) << "the cell shows the card's moving picture";
   ASSERT_TRUE(QTest::qWaitFor([&] { return state_.devicePlayProgress.find(kCamera) != nullptr; }, kWaitMs));
   const int firstPlace = *state_.devicePlayProgress.find(kCamera);
   EXPECT_GE(firstPlace, 36000);
@@ -163,6 +178,60 @@ TEST_F(LocalReplayPlayerCamsimTest, CardFilesPlayOneAfterTheOtherAndPauseAtTheDa
   const auto cell = sync_->getVideoControlState(1, texture->front());
   ASSERT_TRUE(cell);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !cell->isPlaying.value(); }, kWaitMs)) << "paused at the day's end";
+}
+
+// Two channels of an NVR replay in two slots with their moving pictures; stopping one
+// keeps the other playing and the NVR's shared state; the last stop ends every slot.
+TEST_F(LocalReplayPlayerCamsimTest, TwoNvrChannelsReplayInTheirSlots) {
+  auto info = listed(kNvr, "pw", "NVR");
+  ASSERT_TRUE(info && info->device());
+  auto& counts = device::DeviceCgiManager::getInstance();
+  ASSERT_TRUE(counts.setNvrChns(kNvr, 3) && counts.setNvrMaxDev(kNvr, 16));
+  ASSERT_EQ(await(info->device()->connectNVRDevice()).value_or(device::CameraConnectState::none),
+            device::CameraConnectState::connected);
+  auto nvr = std::make_shared<model::DeviceModel>(kNvr, info);
+  auto entry = std::make_shared<model::DeviceDesktop>(nvr);
+  entry->isNvr = true;
+  std::vector<std::shared_ptr<model::DeviceModel>> channels;
+  const QDateTime begin(QDate(2026, 12, 17), QTime(10, 0, 0));
+  for (int i = 0; i < 3; ++i) {
+    auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(i), nullptr);
+    channel->nvrId = channel->id;
+    entry->nvrList[static_cast<size_t>(i)] = channel;
+    channels.push_back(channel);
+    auto line = std::make_shared<model::RecordTimeLineModel>("20261217100000.mp4", begin.toSecsSinceEpoch(), 0, begin,
+                                                             begin.addSecs(40), 40, 600, 1);
+    state_.recordings.put(channel->id, {std::make_shared<model::RecordFileModel>("20261217100000.mp4", 0, begin, 4096,
+                                                                                 nlohmann::json(), -1, line)});
+  }
+  logic_->state().devices.assign({camera_, nvr});
+  logic_->state().desktopDevices.assign({logic_->state().desktopDevices.value().front(), entry});
+  const int64_t handle = info->device()->clientPtr().value_or(0);
+  ASSERT_GT(handle, 0);
+
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(channels[0], "20261217100000.mp4", 0)).value_or(false));
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(channels[2], "20261217100000.mp4", 0)).value_or(false));
+  EXPECT_EQ(entry->pindexs.getInt8(0), 0);
+  EXPECT_EQ(entry->pindexs.getInt8(1), 2);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return sync_->deviceIdToVideoMapRplay.find(channels[0]->id) && sync_->deviceIdToVideoMapRplay.find(channels[2]->id);
+      },
+      kWaitMs))
+      << "RecordPlayOK of both channels";
+  EXPECT_TRUE(pictureMoves(handle, 0, "nvr_channel0"));
+  EXPECT_TRUE(pictureMoves(handle, 2, "nvr_channel2"));
+
+  ASSERT_TRUE(await(engine_under_test_->_stopNvrLocalReplay(channels[0])));
+  EXPECT_FALSE(commandsWith(kNvr, R"({"pb_stop":{"pindex":0}})", kWaitMs).empty());
+  EXPECT_EQ(entry->pindexs.getInt8(1), 2);
+  ASSERT_TRUE(state_.deviceControlStates.find(kNvr));
+  EXPECT_TRUE((*state_.deviceControlStates.find(kNvr))->isPlaying.value());
+  EXPECT_TRUE(pictureMoves(handle, 2, "nvr_channel2_after"));
+  ASSERT_TRUE(await(engine_under_test_->_stopNvrLocalReplay(channels[2])));
+  EXPECT_FALSE(commandsWith(kNvr, R"({"pb_stop":{"pindex":-1}})", kWaitMs).empty());
+  EXPECT_EQ(entry->pindexs.data(), -1);
+  EXPECT_TRUE(state_.currentPlayingFileName.empty());
 }
 
 }  // namespace

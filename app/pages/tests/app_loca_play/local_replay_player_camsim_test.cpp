@@ -234,5 +234,31 @@ TEST_F(LocalReplayPlayerCamsimTest, TwoNvrChannelsReplayInTheirSlots) {
   EXPECT_TRUE(state_.currentPlayingFileName.empty());
 }
 
+// A card timeline from 1 s: the camera is asked for the frame at 1 s on stream channel 3,
+// and the player shows its moving picture.
+TEST_F(LocalReplayPlayerCamsimTest, CardTimelineStartsAtItsFrame) {
+  const auto* listedFiles = state_.recordings.find(kCamera);
+  ASSERT_TRUE(listedFiles && !listedFiles->empty());
+  const auto file = listedFiles->front();
+  const QDateTime start = file->recordTime;
+  auto line = std::make_shared<model::RecordTimeLineModel>(file->recordName, start.toSecsSinceEpoch(), 0, start,
+                                                           start.addSecs(3), 3, 45, 1);
+  for (int i = 0; i < 3; ++i) line->frames.emplace_back(start.addSecs(i), 15 * i, 15);
+  file->timeLine = line;
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(camera_, file->recordName, 1)).value_or(false));
+  const auto sent = commandsWith(kCamera, "livestream.cgi?streamid=5&", kWaitMs);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].value("command", "").find("&framenum=15&recch=3&"), std::string::npos) << sent[0].dump();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& ids = state_.textureIds.value();
+        return std::any_of(ids.begin(), ids.end(), [](int64_t id) { return id > 0; });
+      },
+      kWaitMs))
+      << "RecordPlayOK fills a cell";
+  const int64_t handle = camera_->data->device()->clientPtr().value_or(0);
+  EXPECT_TRUE(pictureMoves(handle, 0, "card_timeline"));
+}
+
 }  // namespace
 }  // namespace pages::local_play

@@ -4,6 +4,8 @@
 // end of one while the device plays, and the device paused with no playing name after
 // the last.
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <cstdlib>
 #include <QTemporaryDir>
@@ -258,6 +260,35 @@ TEST_F(LocalReplayPlayerCamsimTest, CardTimelineStartsAtItsFrame) {
       << "RecordPlayOK fills a cell";
   const int64_t handle = camera_->data->device()->clientPtr().value_or(0);
   EXPECT_TRUE(pictureMoves(handle, 0, "card_timeline"));
+}
+
+// A card file the player cached while it played plays again from its cached copy: kind
+// 2 from the offset, the camera asked nothing more, the picture moving.
+TEST_F(LocalReplayPlayerCamsimTest, CachedCopyPlaysAgainWithoutTheCamera) {
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(camera_, names_[1], 0)).value_or(false));
+  // The player's copy of the file, once its download is whole (the player names its
+  // user folder; the device list looks cached copies up under the same folder).
+  QString copy;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QDirIterator found(configHome_.path(), {QString::fromStdString(names_[1]) + ".kq"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        copy = found.hasNext() ? found.next() : QString();
+        return !copy.isEmpty() && !state_.currentPlayingFileName.count(kCamera);
+      },
+      kWaitMs));
+  QDir folder = QFileInfo(copy).dir();  // …/RecordPlayVideos/<device>/<day>
+  folder.cdUp();
+  folder.cdUp();
+  logic_->state().currentUserRecordDir = folder.path().toStdString();
+  const size_t commandsBefore = commandsWith(kCamera, "livestream.cgi").size();
+  // As a click on the timeline does: the device paused at its day's end is resumed first.
+  ASSERT_TRUE(await(engine_under_test_->switchPauseSingleDevice(kCamera, true)));
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(camera_, names_[1], 1)).value_or(false));
+  EXPECT_EQ(state_.recordType[kCamera], LocalRecordSource::cachedCopy);
+  const int64_t handle = camera_->data->device()->clientPtr().value_or(0);
+  EXPECT_TRUE(pictureMoves(handle, 0, "cached_copy"));
+  EXPECT_EQ(commandsWith(kCamera, "livestream.cgi").size(), commandsBefore);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/coro.h"
+#include "pages/common/replay_ai_sound.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "player_binding/video_control_state.h"
 #include "translations/tr.h"
@@ -116,36 +117,33 @@ namespace {
 
 std::string notPlayingMessage() { return shell::trKey("云回放尚未播放，无法设置声音。").toStdString(); }
 std::string notReadyMessage() { return shell::trKey("云回放播放器尚未准备好，无法设置声音。").toStdString(); }
-std::string switchFailedMessage(bool on) {
-  return (on ? shell::trKey("云回放声音打开失败。") : shell::trKey("云回放声音关闭失败。")).toStdString();
+replay_sound::AiSoundTexts aiSoundTexts() {
+  return replay_sound::AiSoundTexts{"cloud_replay_audio_",
+                                    notReadyMessage(),
+                                    shell::trKey("云回放声音打开失败。").toStdString(),
+                                    shell::trKey("云回放声音关闭失败。").toStdString(),
+                                    shell::trKey("云回放声音音量设置失败。").toStdString(),
+                                    shell::trKey("云回放声音设置已应用。").toStdString()};
 }
-std::string volumeFailedMessage() { return shell::trKey("云回放声音音量设置失败。").toStdString(); }
-std::string appliedMessage() { return shell::trKey("云回放声音设置已应用。").toStdString(); }
 
 }  // namespace
 
 QCoro::Task<void> CloudReplayAudio::closeOtherCloudReplayAudioForAi(std::string deviceId) {
-  auto self = core::guard(this);
-  std::vector<std::string> listening;
-  for (const auto& [id, control] : state_.deviceControlStates.value())
-    if (id != deviceId && control && control->isListening.value()) listening.push_back(id);
-  for (const auto& id : listening) {
-    const auto handle = usableHandle(id);
-    if (!handle) continue;
-    const bool closed = co_await ports_.switchAudio(*handle, false);
-    CORE_GUARD_OR_RETURN(self);
-    if (!closed) continue;
+  replay_sound::CloseOthersSteps steps;
+  steps.handleOf = [this](const std::string& id) { return usableHandle(id); };
+  steps.switchOff = [this](int64_t handle) { return ports_.switchAudio(handle, false); };
+  steps.markClosed = [this](const std::string& id) {
     controlStateOf(id)->isListening.set(false);
     if (const auto cells = ports_.cellsOf(id))
       for (int cell : *cells) ports_.syncCellSound(cell, false, std::nullopt);
-  }
-  state_.deviceControlStates.update([](auto&) {});
+  };
+  auto closing = replay_sound::closeOthersOneByOne(this, state_.deviceControlStates, std::move(deviceId), std::move(steps));
+  co_await std::move(closing);
 }
 
 QCoro::Task<CloudReplayCommandResult> CloudReplayAudio::applyDeviceCloudReplayAudioForAi(
     std::string deviceId, nlohmann::ordered_json deviceBlock, std::optional<bool> enabled,
     std::optional<int> volumePercent) {
-  auto self = core::guard(this);
   nlohmann::ordered_json data = std::move(deviceBlock);
   if (!ports_.isReplayPlaying || !ports_.isReplayPlaying(deviceId))
     co_return CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notPlayingMessage(), data);
@@ -153,39 +151,28 @@ QCoro::Task<CloudReplayCommandResult> CloudReplayAudio::applyDeviceCloudReplayAu
   if (!handle) co_return CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data);
   const std::vector<int> cells = ports_.cellsOf(deviceId).value_or(std::vector<int>{});
 
-  if (enabled) {
-    if (*enabled && state_.awaysCloseOtherAudioWhenOpenAudio.value_or(true)) {
-      co_await closeOtherCloudReplayAudioForAi(deviceId);
-      CORE_GUARD_OR_RETURN(self, CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data));
-    }
-    const bool answered = co_await ports_.switchAudio(*handle, *enabled);
-    CORE_GUARD_OR_RETURN(self, CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data));
+  replay_sound::AiSoundSteps steps;
+  if (state_.awaysCloseOtherAudioWhenOpenAudio.value_or(true))
+    steps.beforeSwitchOn = [this, deviceId] { return closeOtherCloudReplayAudioForAi(deviceId); };
+  steps.switchAudio = [this, handle = *handle](bool on) { return ports_.switchAudio(handle, on); };
+  steps.setVolume = [this, handle = *handle](int volume) { return ports_.setAudioVolume(handle, volume); };
+  steps.listening = [this, deviceId] {
     const auto* held = state_.deviceControlStates.find(deviceId);
-    const bool wasListening = held && *held && (*held)->isListening.value();
-    const bool applied = answered || wasListening == *enabled;
-    if (applied) {
-      controlStateOf(deviceId)->isListening.set(*enabled);
-      state_.deviceControlStates.update([](auto&) {});
-      for (int cell : cells) ports_.syncCellSound(cell, *enabled, std::nullopt);
-    }
-    const auto* now = state_.deviceControlStates.find(deviceId);
-    data["audioRequested"] = *enabled;
-    data["audioEnabled"] = now && *now && (*now)->isListening.value();
-    data["audioSwitchApplied"] = applied;
-    if (!applied)
-      co_return CloudReplayCommandResult::failure("cloud_replay_audio_switch_failed", switchFailedMessage(*enabled), data);
-  }
-  if (volumePercent) {
-    const int clamped = std::clamp(*volumePercent, 0, kMaxVolume);
-    const bool set = co_await ports_.setAudioVolume(*handle, clamped);
-    CORE_GUARD_OR_RETURN(self, CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data));
-    data["audioVolume"] = clamped;
-    data["audioVolumeApplied"] = set;
-    if (!set) co_return CloudReplayCommandResult::failure("cloud_replay_audio_volume_failed", volumeFailedMessage(), data);
-    controlStateOf(deviceId)->audioVolume.set(clamped);
-    for (int cell : cells) ports_.syncCellSound(cell, std::nullopt, clamped);
-  }
-  co_return CloudReplayCommandResult::success(appliedMessage(), data);
+    return held && *held && (*held)->isListening.value();
+  };
+  steps.markListening = [this, deviceId, cells](bool on) {
+    controlStateOf(deviceId)->isListening.set(on);
+    state_.deviceControlStates.update([](auto&) {});
+    for (int cell : cells) ports_.syncCellSound(cell, on, std::nullopt);
+  };
+  steps.markVolume = [this, deviceId, cells](int volume) {
+    controlStateOf(deviceId)->audioVolume.set(volume);
+    for (int cell : cells) ports_.syncCellSound(cell, std::nullopt, volume);
+  };
+  auto applying = replay_sound::applySoundForAi(this, aiSoundTexts(), std::move(steps), std::move(data), enabled,
+                                                volumePercent);
+  const replay_sound::AiSoundOutcome outcome = co_await std::move(applying);
+  co_return CloudReplayCommandResult{outcome.ok, outcome.code, outcome.message, outcome.data};
 }
 
 }  // namespace pages::cloud_play

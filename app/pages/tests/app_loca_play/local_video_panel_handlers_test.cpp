@@ -138,5 +138,28 @@ TEST_F(LocalVideoPanelHandlersTest, CellRequestsReachTheDeviceShown) {
   EXPECT_EQ(recordings_, (std::vector<std::pair<int64_t, bool>>{{11, true}}));
 }
 
+TEST_F(LocalVideoPanelHandlersTest, ListenAndVolumeReachThePlayerThroughTheTemporaryHandle) {
+  device("CAM");  // listed, without a session of its own
+  state_.deviceTempClientPtr.put("CAM", 9);
+  player_.answer("switchAudio", engine::EncodableValue(true));
+  player_.answer("setAudioVolume", engine::EncodableValue(true));
+  panel_->handleAudioListen(11, true);
+  settle();
+  const auto switches = player_.callsOf("switchAudio");
+  ASSERT_EQ(switches.size(), 1u);
+  const auto& listen = std::get<engine::EncodableList>(switches[0].arguments);
+  EXPECT_EQ(listen[0].LongValue(), 9);
+  EXPECT_EQ(listen[1].LongValue(), 1);
+  EXPECT_TRUE(std::get<bool>(listen[2]));
+  EXPECT_EQ(listen[3].LongValue(), -1);
+  const auto cell = sync().getVideoControlState(1, 11);
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->isListening.value());
+
+  EXPECT_TRUE(QCoro::waitFor(panel_->handleAudioVolumeChange(11, 200)));
+  EXPECT_EQ(sent("setAudioVolume"), (std::vector<std::vector<int64_t>>{{9, 1, 150, -1}}));
+  EXPECT_EQ(cell->audioVolume.value(), 150);
+}
+
 }  // namespace
 }  // namespace pages::local_play

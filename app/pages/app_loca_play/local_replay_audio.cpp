@@ -78,7 +78,8 @@ nlohmann::ordered_json localReplayDeviceBlock(const widgets::NvrCompatibleInfo& 
   return block;
 }
 
-LocalAudioPorts LocalAudioPorts::fromServices(widgets::AppDeviceLogic& devices, player_binding::AppPlayerDesktop& player,
+LocalAudioPorts LocalAudioPorts::fromServices(widgets::AppDeviceLogic& devices,
+                                              player_binding::AppPlayerDesktop& player,
                                               std::function<bool(const widgets::NvrCompatibleInfo&)> isReplayPlaying) {
   LocalAudioPorts ports;
   ports.desktopOf = [&devices](const std::string& id) { return devices.getDModelById(id); };
@@ -399,8 +400,8 @@ QCoro::Task<void> LocalReplayAudio::_closeOtherLocalReplayAudioForAi(std::string
     // The cells' buttons end enabled.
     for (int cell : cells ? *cells : getAllTextureIdsByMainNvrId(id)) syncCell(cell, false, std::nullopt);
   };
-  auto closing = replay_sound::closeOthersOneByOne(this, state_.deviceControlStates, std::move(controlStateId),
-                                                   std::move(steps));
+  auto closing =
+      replay_sound::closeOthersOneByOne(this, state_.deviceControlStates, std::move(controlStateId), std::move(steps));
   co_await std::move(closing);
 }
 
@@ -444,10 +445,11 @@ QCoro::Task<LocalReplayCommandResult> LocalReplayAudio::applyDeviceLocalReplayAu
   if (!_isReplayAudioSupportedForDeviceId(target->replayDeviceId)) {
     auto applying = _applyReplayAudioAvailabilityForDeviceId(target->replayDeviceId, target->textureIds);
     co_await std::move(applying);
-    CORE_GUARD_OR_RETURN(self, LocalReplayCommandResult::failure("local_replay_audio_not_ready", notReadyMessage(), data));
+    CORE_GUARD_OR_RETURN(self,
+                         LocalReplayCommandResult::failure("local_replay_audio_not_ready", notReadyMessage(), data));
     if (enabled.value_or(false) || volumePercent)
-      co_return LocalReplayCommandResult::failure(
-          "local_replay_audio_unsupported", shell::trKey("当前本地回放视频不支持声音播放。").toStdString(), data);
+      co_return LocalReplayCommandResult::failure("local_replay_audio_unsupported",
+                                                  shell::trKey("当前本地回放视频不支持声音播放。").toStdString(), data);
     if (enabled) {
       data["audioRequested"] = false;
       data["audioEnabled"] = false;
@@ -480,8 +482,8 @@ QCoro::Task<LocalReplayCommandResult> LocalReplayAudio::applyDeviceLocalReplayAu
     sound.audioVolume = volume;
     for (int cell : aim.textureIds) controls_.syncControlStateForVideoType(kRecordAudioMode, cell, sound);
   };
-  auto applying = replay_sound::applySoundForAi(this, aiSoundTexts(), std::move(steps), std::move(data), enabled,
-                                                volumePercent);
+  auto applying =
+      replay_sound::applySoundForAi(this, aiSoundTexts(), std::move(steps), std::move(data), enabled, volumePercent);
   const replay_sound::AiSoundOutcome outcome = co_await std::move(applying);
   co_return LocalReplayCommandResult{outcome.ok, outcome.code, outcome.message, outcome.data};
 }

@@ -123,8 +123,8 @@ class LocalReplayAudio final : public QObject {
   QCoro::Task<void> _closeOtherLocalReplayAudioForAi(std::string controlStateId);
   // The AI agent's sound for a playing camera or NVR channel.
   QCoro::Task<LocalReplayCommandResult> applyDeviceLocalReplayAudioForAi(std::shared_ptr<model::DeviceModel> device,
-                                                                        std::optional<bool> enabled,
-                                                                        std::optional<int> volumePercent);
+                                                                         std::optional<bool> enabled,
+                                                                         std::optional<int> volumePercent);
 
  private:
   std::optional<int64_t> clientHandleOf(const std::string& mainId) const;

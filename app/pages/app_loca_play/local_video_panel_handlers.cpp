@@ -23,8 +23,9 @@ const std::vector<double>& cameraReplaySpeeds() {
 }
 
 LocalVideoPanelHandlers::LocalVideoPanelHandlers(AppLocalPlayState& state, player_binding::AppPlayerDesktop& player,
-                                                 widgets::DeviceVideoSyncService& sync, widgets::AppDeviceLogic& devices,
-                                                 LocalReplayAudio& audio, LocalPanelReplayPorts replay, QObject* parent)
+                                                 widgets::DeviceVideoSyncService& sync,
+                                                 widgets::AppDeviceLogic& devices, LocalReplayAudio& audio,
+                                                 LocalPanelReplayPorts replay, QObject* parent)
     : QObject(parent),
       state_(state),
       player_(player),

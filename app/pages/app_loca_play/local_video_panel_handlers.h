@@ -48,8 +48,8 @@ class LocalVideoPanelHandlers final : public QObject {
   static constexpr int kRecordMode = 1;
 
   LocalVideoPanelHandlers(AppLocalPlayState& state, player_binding::AppPlayerDesktop& player,
-                          widgets::DeviceVideoSyncService& sync, widgets::AppDeviceLogic& devices, LocalReplayAudio& audio,
-                          LocalPanelReplayPorts replay, QObject* parent = nullptr);
+                          widgets::DeviceVideoSyncService& sync, widgets::AppDeviceLogic& devices,
+                          LocalReplayAudio& audio, LocalPanelReplayPorts replay, QObject* parent = nullptr);
 
   std::vector<double> getSpeedList(int64_t textureId) const;
   void snapshoot(int64_t textureId);

@@ -19,8 +19,8 @@ int globalIndexOf(const GridFields& fields, int position) {
 
 }  // namespace
 
-QCoro::Task<void> changeLayout(QObject* owner, GridFields fields, player_binding::AppPlayerDesktop& player, int playMode,
-                               player_binding::LayoutMode mode, widgets::DeviceVideoSyncService& sync) {
+QCoro::Task<void> changeLayout(QObject* owner, GridFields fields, player_binding::AppPlayerDesktop& player,
+                               int playMode, player_binding::LayoutMode mode, widgets::DeviceVideoSyncService& sync) {
   auto self = core::guard(owner);
   const int index = player_binding::indexOf(mode);
   auto setting = player.setLayoutType(playMode, index);
@@ -29,7 +29,7 @@ QCoro::Task<void> changeLayout(QObject* owner, GridFields fields, player_binding
   fields.currentLayoutMode.set(mode);
   const auto& pages = fields.currentModeCurrentPage.value();
   fields.currentPage.set(index >= 0 && static_cast<size_t>(index) < pages.size() ? pages[static_cast<size_t>(index)]
-                                                                                : 0);
+                                                                                 : 0);
   sync.switchLayoutMode(mode);
 }
 
@@ -42,7 +42,8 @@ QCoro::Task<void> changePage(QObject* owner, GridFields fields, player_binding::
   CORE_GUARD_OR_RETURN(self);
   fields.currentPage.set(page);
   fields.currentModeCurrentPage.update([&](std::vector<int>& pages) {
-    if (layoutIndex >= 0 && static_cast<size_t>(layoutIndex) < pages.size()) pages[static_cast<size_t>(layoutIndex)] = page;
+    if (layoutIndex >= 0 && static_cast<size_t>(layoutIndex) < pages.size())
+      pages[static_cast<size_t>(layoutIndex)] = page;
   });
 }
 

@@ -43,8 +43,8 @@ GridFields gridFieldsOf(State& state) {
 // The layout, whatever the player answers; the layout comes back on the page it last
 // showed (the player is not told the page), and the sync service records the layout of
 // the page in front.
-QCoro::Task<void> changeLayout(QObject* owner, GridFields fields, player_binding::AppPlayerDesktop& player, int playMode,
-                               player_binding::LayoutMode mode, widgets::DeviceVideoSyncService& sync);
+QCoro::Task<void> changeLayout(QObject* owner, GridFields fields, player_binding::AppPlayerDesktop& player,
+                               int playMode, player_binding::LayoutMode mode, widgets::DeviceVideoSyncService& sync);
 // The page of the current layout, whatever the player answers; remembered for `layoutIndex`.
 QCoro::Task<void> changePage(QObject* owner, GridFields fields, player_binding::AppPlayerDesktop& player, int playMode,
                              int page, int layoutIndex);

@@ -143,8 +143,9 @@ TEST_F(LocalReplayAudioTest, RecordingsWithoutSoundDisableTheButtonAndSendNothin
     bool sounds;
   };
   const Row rows[] = {
-      {"AOV every 120 s", 13, 120, true},  {"AOV every 60 s", 13, 60, false}, {"AOV without time line", 13, {}, false},
-      {"24H time-lapse", 14, 30, false},   {"24H time-lapse alarm", 15, {}, false}, {"motion", 1, {}, true},
+      {"AOV every 120 s", 13, 120, true},       {"AOV every 60 s", 13, 60, false},
+      {"AOV without time line", 13, {}, false}, {"24H time-lapse", 14, 30, false},
+      {"24H time-lapse alarm", 15, {}, false},  {"motion", 1, {}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -302,9 +303,9 @@ TEST_F(LocalReplayAudioTest, TheAiSoundCommand) {
   EXPECT_TRUE(cellEnabled(11)) << "the AI close leaves the button enabled";
   EXPECT_TRUE(listening("NVR") && cellListening(22));
   EXPECT_EQ(cell(22)->audioVolume.value(), 150);
-  EXPECT_EQ(keys(result), (std::vector<std::string>{"deviceId", "deviceName", "isNvr", "channel", "audioRequested",
-                                                    "audioEnabled", "audioSwitchApplied", "audioVolume",
-                                                    "audioVolumeApplied"}));
+  EXPECT_EQ(keys(result),
+            (std::vector<std::string>{"deviceId", "deviceName", "isNvr", "channel", "audioRequested", "audioEnabled",
+                                      "audioSwitchApplied", "audioVolume", "audioVolumeApplied"}));
   EXPECT_EQ(result.data["deviceId"], "NVR_2");
   EXPECT_EQ(result.data["deviceName"], "03-Door");
   EXPECT_EQ(result.data["channel"], 2);
@@ -327,16 +328,18 @@ TEST_F(LocalReplayAudioTest, ASwitchAnsweredAfterTheTabClosedTouchesNothing) {
       }(audio_->toggleAudioListen(11, true), &toggled),
       "test toggle");
   core::launch(
-      [](QCoro::Task<LocalReplayCommandResult> applying, std::optional<LocalReplayCommandResult>* out)
-          -> QCoro::Task<void> { *out = co_await std::move(applying); }(
-          audio_->applyDeviceLocalReplayAudioForAi(std::make_shared<model::DeviceModel>("CAM", nullptr), true, 30),
-          &result),
+      [](QCoro::Task<LocalReplayCommandResult> applying,
+         std::optional<LocalReplayCommandResult>* out) -> QCoro::Task<void> {
+        *out = co_await std::move(applying);
+      }(audio_->applyDeviceLocalReplayAudioForAi(std::make_shared<model::DeviceModel>("CAM", nullptr), true, 30),
+                                                       &result),
       "test ai");
   ASSERT_EQ(switches_.size(), 2u);
   audio_.reset();
   gate_.setSingleShot(true);
   gate_.start(0);
-  for (int turn = 0; turn < 100 && !(toggled && result); ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  for (int turn = 0; turn < 100 && !(toggled && result); ++turn)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(toggled && result);
   EXPECT_EQ(result->code, "local_replay_audio_not_ready");
   EXPECT_FALSE(listening("CAM") || cellListening(11));

@@ -42,7 +42,9 @@ class LocalVideoPanelHandlersTest : public testworld::CloudPlayTestWorld {
     sync().deviceIdToVideoMapRplay.put("NVR_1", {21});
 
     LocalPanelReplayPorts replay;
-    replay.switchPause = [this](std::string deviceId, bool pause, int slot) { return fakePause(deviceId, pause, slot); };
+    replay.switchPause = [this](std::string deviceId, bool pause, int slot) {
+      return fakePause(deviceId, pause, slot);
+    };
     replay.setReplaySpeed = [this](int64_t texture, double speed) { return fakeSpeed(texture, speed); };
     replay.toggleRecordingM = [this](int64_t texture, bool recording) { recordings_.emplace_back(texture, recording); };
     audio_ = std::make_unique<LocalReplayAudio>(state_, sync(), sync(),

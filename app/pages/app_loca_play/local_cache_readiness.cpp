@@ -12,7 +12,7 @@
 
 namespace pages {
 
-namespace {
+namespace local_cache_readiness_parts {
 
 using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kReadyLimit = 35s;
@@ -21,7 +21,9 @@ constexpr std::chrono::milliseconds kNvrWakeLimit = 8s;
 
 bool supportsLowPower(const model::DeviceModel& device) { return device.isSupportLowPower.value().value_or(false); }
 
-}  // namespace
+}  // namespace local_cache_readiness_parts
+
+using namespace local_cache_readiness_parts;
 
 LocalCacheReadiness::LocalCacheReadiness(LocalCacheReadinessPorts ports,
                                          widgets::ReplayTimelineFilePanelControlState& controlState,

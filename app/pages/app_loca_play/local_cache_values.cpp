@@ -11,7 +11,7 @@
 #include "widgets/file_panel/file_panel_names.h"
 
 namespace pages::local_cache {
-namespace {
+namespace local_cache_values_parts {
 
 constexpr int kMinimumSpanFrames = 30;
 constexpr int kChannelLimit = 64;
@@ -33,7 +33,9 @@ std::string textAt(const engine::EncodableList& list, size_t index) {
   return text ? *text : std::string();
 }
 
-}  // namespace
+}  // namespace local_cache_values_parts
+
+using namespace local_cache_values_parts;
 
 CacheSourceKind chooseCacheSourceKind(bool hasTimeline, bool hasCachedCopy, bool isNvrChannel) {
   if (!hasTimeline && !hasCachedCopy) return CacheSourceKind::cardFile;

@@ -6,9 +6,11 @@
 
 namespace pages {
 
-namespace {
+namespace local_download_size_watch_parts {
 constexpr std::chrono::seconds kSizeWatchInterval{1};
-}
+}  // namespace local_download_size_watch_parts
+
+using namespace local_download_size_watch_parts;
 
 LocalDownloadSizeWatch::LocalDownloadSizeWatch(Bytes& currentDownloadBytes, Paths& currentDownloadFilePath)
     : bytes_(currentDownloadBytes), paths_(currentDownloadFilePath) {}

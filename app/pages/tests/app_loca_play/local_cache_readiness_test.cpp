@@ -12,7 +12,7 @@
 #include "translations/tr.h"
 
 namespace pages {
-namespace {
+namespace local_cache_readiness_test {
 
 using namespace std::chrono_literals;
 using model::DeviceConnectState;
@@ -155,5 +155,5 @@ TEST(LocalCacheReadiness, ReadyAtOnceOrStoppedByCancelOrClose) {
   }
 }
 
-}  // namespace
+}  // namespace local_cache_readiness_test
 }  // namespace pages

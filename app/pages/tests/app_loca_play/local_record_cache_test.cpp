@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "core/clock.h"
+#include "core/fake_clock.h"
+#include "model/records/record_file_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_loca_play/local_record_cache.h"
+#include "translations/tr.h"
+
+namespace pages {
+namespace local_record_cache_test {
+
+using engine::EncodableList;
+using engine::EncodableValue;
+using model::DeviceConnectState;
+
+QCoro::Task<bool> answer(bool value) { co_return value; }
+QCoro::Task<void> nothing() { co_return; }
+QCoro::Task<std::optional<std::string>> path(std::optional<std::string> value) { co_return value; }
+
+struct NativeCall {
+  int64_t handle, size, stream, kind;
+  std::string name, exportName;
+};
+
+// A camera "cam" and the NVR "nvr" with its channel 2, the calls the cache makes of the
+// device and the player, and the player's cache events sent back.
+struct CacheWorld {
+  core::FakeClock clock;
+  core::ScopedClock scoped{clock};
+  QTemporaryDir dir;
+  AppLocalPlayState state;
+  widgets::ReplayTimelineFilePanelControlState control;
+  std::shared_ptr<model::DeviceModel> camera = deviceOf("cam", "");
+  std::shared_ptr<model::DeviceModel> nvr = deviceOf("nvr", "");
+  std::shared_ptr<model::DeviceModel> channel = deviceOf("nvr_2", "nvr_2");
+  std::map<std::string, std::string> cachedCopies;  // "<name>.kq" -> path
+  bool nativeAnswer = true;
+  std::vector<NativeCall> native;
+  std::vector<std::string> wholeFiles;
+  std::vector<device::RecordTimeLineDown> spans;
+  std::vector<int64_t> nvrSeconds;
+  std::vector<local_cache::CacheSourceKind> stops;
+  std::vector<int64_t> cancels;
+  std::vector<QString> snacks;
+  std::unique_ptr<LocalRecordCache> cache;
+
+  static std::shared_ptr<model::DeviceModel> deviceOf(const std::string& id, const std::string& nvrId) {
+    auto info = std::make_shared<model::DeviceInfo>(id, "pw", "IPC", "C1", QDateTime(), std::nullopt, "", 0, id, false, "c");
+    auto device = std::make_shared<model::DeviceModel>(id, info);
+    device->nvrId = nvrId;
+    device->connectState.set(DeviceConnectState::connected);
+    return device;
+  }
+
+  CacheWorld() {
+    LocalRecordCachePorts ports;
+    ports.cachedCopy = [this](std::string name, std::string) {
+      const auto found = cachedCopies.find(name);
+      return path(found == cachedCopies.end() ? std::nullopt : std::optional<std::string>(found->second));
+    };
+    ports.listedMainDevice = [this](const std::string& mainId) { return mainId == "cam" ? camera : mainId == "nvr" ? nvr : nullptr; };
+    ports.sessionHandle = [](const std::string& mainId) -> std::optional<int64_t> {
+      if (mainId == "cam") return 11;
+      return std::nullopt;  // the NVR gets a temporary handle
+    };
+    ports.describeDevice = [](int64_t, CacheDevice, bool) { return answer(true); };
+    ports.startWholeFile = [this](std::string, std::string name) {
+      wholeFiles.push_back(name);
+      return answer(true);
+    };
+    ports.startTimelineDown = [this](std::string, std::vector<device::RecordTimeLineDown> list) {
+      spans.insert(spans.end(), list.begin(), list.end());
+      return answer(true);
+    };
+    ports.prepareNvrDownload = [this](widgets::NvrCompatibleInfo, std::optional<std::string>,
+                                      std::shared_ptr<model::RecordFileModel>, int64_t seconds) {
+      nvrSeconds.push_back(seconds);
+      return answer(true);
+    };
+    ports.stopDeviceTransfer = [this](widgets::NvrCompatibleInfo, local_cache::CacheSourceKind kind) {
+      stops.push_back(kind);
+      return nothing();
+    };
+    ports.cacheRecordSource = [this](int64_t handle, int64_t size, int64_t stream, int64_t kind, std::string name,
+                                     std::string exportName) {
+      native.push_back({handle, size, stream, kind, name, exportName});
+      return answer(nativeAnswer);
+    };
+    ports.cancelCacheRecordSource = [this](int64_t handle) {
+      cancels.push_back(handle);
+      return nothing();
+    };
+    ports.resolveEventTarget = [this](int64_t handle, std::optional<int> index) -> std::optional<LocalCacheEventTarget> {
+      if (handle == 11) return LocalCacheEventTarget{camera, camera, widgets::nvrCompatibleInfoOf(*camera)};
+      const int64_t* nvrSlot = state.deviceTempClientPtr.find("nvr");
+      if (nvrSlot && handle == *nvrSlot && index == 2)
+        return LocalCacheEventTarget{channel, nvr, widgets::nvrCompatibleInfoOf(*channel)};
+      return std::nullopt;
+    };
+    ports.snack = [this](const QString&, const QString& text) { snacks.push_back(text); };
+    LocalCacheReadinessPorts ready;
+    ready.isReady = [](const model::DeviceModel& device) { return device.connectState.value() == DeviceConnectState::connected; };
+    ready.snack = [](const QString&) {};
+    state.recordDir = dir.path().toStdString();
+    cache = std::make_unique<LocalRecordCache>(std::move(ports), std::move(ready), state, control);
+  }
+
+  void addRecord(const std::string& deviceId, const std::string& name, std::shared_ptr<model::RecordTimeLineModel> line = {}) {
+    auto record = std::make_shared<model::RecordFileModel>(name, 1, QDateTime(QDate(2024, 3, 5), QTime(10, 0)), 4096,
+                                                           nlohmann::json(), -1, line);
+    state.recordings.update([&](auto& all) { all[deviceId].push_back(record); });
+    widgets::RecordFileTimeline row;
+    row.fileName = name;
+    state.timelineRecordings.update([&](auto& all) { all[deviceId].push_back(row); });
+  }
+  static std::shared_ptr<model::RecordTimeLineModel> timeline(int64_t alarm, int64_t frameLen, int64_t duration = 600) {
+    const QDateTime start(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC);
+    auto line = std::make_shared<model::RecordTimeLineModel>("20240305100000_001.mp4", 0, alarm, start,
+                                                             start.addSecs(600), duration, frameLen, 0);
+    line->frames.emplace_back(start, 0, 25);
+    return line;
+  }
+  std::optional<bool> run(QCoro::Task<bool> task) {
+    std::optional<bool> result;
+    std::move(task).then([&result](bool value) { result = value; });
+    return result;
+  }
+  void event(int64_t handle, const std::string& name, const std::string& file, int percent = 0, int index = -1) {
+    cache->handleCacheEvent(EncodableList{EncodableValue(handle), EncodableValue(name), EncodableValue(file),
+                                          EncodableValue(int32_t{percent}), EncodableValue(int32_t{index})});
+  }
+  QString status(const std::string& mainId) { return *control.operationMessagesByMainId.find(mainId); }
+  const widgets::RecordFileTimeline& row(const std::string& deviceId, size_t i) { return state.timelineRecordings.find(deviceId)->at(i); }
+};
+
+const std::string kCard = "20240305100000_001.mp4";
+
+TEST(LocalRecordCache, CardFileFromStartToFinished) {
+  CacheWorld w;
+  w.addRecord("cam", kCard);
+  EXPECT_EQ(w.run(w.cache->cacheRecordSourceM(w.camera, kCard)), true);
+  EXPECT_EQ(w.wholeFiles, std::vector<std::string>{kCard});
+  ASSERT_EQ(w.native.size(), 1u);
+  EXPECT_EQ(w.native[0].handle, 11);
+  EXPECT_EQ(w.native[0].size, 4096);
+  EXPECT_EQ(w.native[0].stream, 0);
+  EXPECT_EQ(w.native[0].kind, 0);
+  EXPECT_EQ(w.native[0].exportName, "");
+  EXPECT_EQ(w.status("cam"), shell::trKey("缓存中"));
+  EXPECT_TRUE(w.cache->files().isTargetFileCaching("cam", kCard));
+  EXPECT_EQ(w.state.recordType["cam"], LocalRecordSource::cardFile);
+
+  EXPECT_EQ(w.run(w.cache->cacheRecordSourceM(w.camera, kCard)), false);
+  EXPECT_EQ(w.native.size(), 1u) << "a second start of the file sends nothing";
+  ASSERT_EQ(w.snacks.size(), 1u);
+  EXPECT_EQ(w.snacks[0], shell::trKey("文件正在缓存,请稍候"));
+
+  const std::string written = w.state.recordDir + "/" + kCard + ".kq";
+  QFile file(QString::fromStdString(written));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(300, 'x'));
+  file.flush();
+  w.event(11, "CacheRecordSourceStart", written);
+  EXPECT_EQ(w.state.currentDownloadBytes.at("cam")->value(), 300);
+  w.event(11, "CacheRecordSourceProgress", written, 80);
+  EXPECT_DOUBLE_EQ(w.row("cam", 0).downloadProgress, 0.4) << "a plain camera counts two parts";
+  w.event(11, "CacheRecordSourceFinished", written, 100);
+  EXPECT_TRUE(w.row("cam", 0).isDownload);
+  EXPECT_DOUBLE_EQ(w.row("cam", 0).downloadProgress, 1);
+  EXPECT_EQ(w.status("cam"), local_cache::singleDoneText(false));
+  EXPECT_FALSE(*w.control.operationBusyByMainId.find("cam"));
+  EXPECT_FALSE(w.cache->sizeWatch().isWatching("cam"));
+  EXPECT_EQ(w.state.currentDownloadBytes.at("cam")->value(), 300) << "the count stays after the end";
+
+  w.event(99, "CacheRecordSourceFailedOpen", written);
+  EXPECT_EQ(w.status("cam"), local_cache::singleDoneText(false)) << "an unknown handle changes nothing";
+}
+
+TEST(LocalRecordCache, TimelineSpansTakeTurnsOnTheStream) {
+  CacheWorld w;
+  w.addRecord("cam", "short.mp4", CacheWorld::timeline(1, 29));
+  EXPECT_EQ(w.run(w.cache->cacheRecordSourceM(w.camera, "short.mp4")), false);
+  EXPECT_TRUE(w.spans.empty());
+  EXPECT_TRUE(w.native.empty()) << "29 frames of an ordinary recording are not downloaded";
+
+  w.addRecord("cam", "h24.mp4", CacheWorld::timeline(14, 29));
+  EXPECT_EQ(w.run(w.cache->cacheRecordSourceM(w.camera, "h24.mp4")), true);
+  ASSERT_EQ(w.spans.size(), 1u);
+  EXPECT_EQ(w.spans[0].end, 29);
+  ASSERT_EQ(w.native.size(), 1u);
+  EXPECT_EQ(w.native[0].kind, 1);
+  EXPECT_EQ(w.native[0].stream, 3) << "from the initial 2";
+  w.event(11, "CacheRecordSourceFinished", "h24.mp4");
+  w.addRecord("cam", "long.mp4", CacheWorld::timeline(1, 500));
+  EXPECT_EQ(w.run(w.cache->cacheRecordSourceM(w.camera, "long.mp4")), true);
+  EXPECT_EQ(w.native.back().stream, 2);
+}
+
+TEST(LocalRecordCache, NvrChannelRefusedByThePlayerStopsTheDevice) {
+  CacheWorld w;
+  w.addRecord("nvr_2", kCard, CacheWorld::timeline(1, 500, 0));
+  w.nativeAnswer = false;
+  EXPECT_EQ(w.run(w.cache->cacheRecordSourceM(w.channel, kCard)), false);
+  EXPECT_EQ(w.nvrSeconds, std::vector<int64_t>{600});
+  ASSERT_EQ(w.native.size(), 1u);
+  EXPECT_EQ(w.native[0].kind, 3);
+  EXPECT_EQ(w.native[0].stream, 2) << "the channel index";
+  EXPECT_EQ(w.native[0].size, 600) << "no duration: the span's length";
+  EXPECT_GT(w.native[0].handle, 0) << "a temporary handle for the NVR";
+  EXPECT_EQ(w.stops, std::vector<local_cache::CacheSourceKind>{local_cache::CacheSourceKind::nvrChannel});
+  EXPECT_TRUE(w.state.currentDownloadFileName["nvr_2"].empty());
+  EXPECT_FALSE(w.cache->files().isDeviceCachingInProgress("nvr_2"));
+  EXPECT_EQ(w.status("nvr"), shell::trKey("缓存失败"));
+
+  w.nativeAnswer = true;
+  EXPECT_EQ(w.run(w.cache->cacheRecordSourceM(w.channel, kCard)), true);
+  EXPECT_EQ(w.native.back().handle, w.native.front().handle) << "the same temporary handle";
+  w.event(w.native.back().handle, "CacheRecordSourceProgress", kCard, 80, 2);
+  EXPECT_DOUBLE_EQ(w.row("nvr_2", 0).downloadProgress, 0.8) << "a channel counts one part";
+  w.event(w.native.back().handle, "CacheRecordSourceProgress", kCard, 90, 70);
+  EXPECT_DOUBLE_EQ(w.row("nvr_2", 0).downloadProgress, 0.8) << "a channel outside 0..63 names nothing";
+}
+
+TEST(LocalRecordCache, ExportIntoANonAsciiFolderMovesTheBridgeFile) {
+  CacheWorld w;
+  const std::string copy = w.state.recordDir + "/cached.kq";
+  QFile(QString::fromStdString(copy)).open(QIODevice::WriteOnly);
+  w.cachedCopies[kCard + ".kq"] = copy;
+  w.addRecord("cam", kCard);
+  const QString folder = w.dir.path() + "/导出 录像";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_EQ(w.run(w.cache->exportRecordSourceM(w.camera, kCard, " " + folder.toStdString() + "/ ")), true);
+  ASSERT_EQ(w.native.size(), 1u);
+  EXPECT_EQ(w.native[0].kind, 2) << "from the cached copy, no device command";
+  EXPECT_TRUE(w.wholeFiles.empty());
+  ASSERT_EQ(w.control.pendingNativeExportMovesByMainId.count("cam"), 1u);
+  const std::string bridge = w.native[0].exportName;
+  EXPECT_NE(bridge, (folder + "/" + QString::fromStdString(kCard)).toStdString()) << "the player writes an ASCII path";
+  EXPECT_EQ(w.status("cam"), shell::trKey("导出中"));
+
+  QFile written(QString::fromStdString(bridge));
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write("video");
+  written.close();
+  w.event(11, "CacheRecordSourceExportDone", "");
+  EXPECT_TRUE(QFile::exists(folder + "/" + QString::fromStdString(kCard)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(bridge)));
+  EXPECT_EQ(w.status("cam"), local_cache::singleDoneText(true));
+  w.event(11, "CacheRecordSourceFinished", "");
+  EXPECT_EQ(w.status("cam"), local_cache::singleDoneText(true)) << "the later end changes no status";
+  EXPECT_TRUE(w.control.pendingNativeExportMovesByMainId.empty());
+
+  EXPECT_EQ(w.run(w.cache->exportRecordSourceM(w.camera, kCard, "   ")), false);
+  EXPECT_EQ(w.native.size(), 1u) << "a blank folder makes no call";
+}
+
+TEST(LocalRecordCache, EndEventsSetTheStatus) {
+  struct Row {
+    const char* event;
+    bool isExport;
+    const char* status;
+  };
+  const Row rows[] = {{"CacheRecordSourceFailedOpen", false, "缓存失败"},
+                      {"CacheRecordSourceFailedOpen", true, "导出失败"},
+                      {"CacheRecordSourceCanceled", true, "操作已取消"}};
+  for (const Row& row : rows) {
+    CacheWorld w;
+    w.addRecord("cam", kCard);
+    const auto started = row.isExport ? w.run(w.cache->exportRecordSourceM(w.camera, kCard, w.dir.path().toStdString()))
+                                      : w.run(w.cache->cacheRecordSourceM(w.camera, kCard));
+    ASSERT_EQ(started, true) << row.event;
+    w.control.batchCurrentFileNameByMainId["cam"] = kCard;
+    auto waiting = std::make_shared<widgets::OneShotCompletion>();
+    w.control.batchFileCompleters["cam"] = waiting;
+    w.event(11, "CacheRecordSourceProgress", kCard, 50);
+    EXPECT_FALSE(waiting->isFinished());
+    // The long form: the name in the third item.
+    w.cache->handleCacheEvent(EncodableList{EncodableValue(int64_t{11}), EncodableValue("record"),
+                                            EncodableValue(row.event), EncodableValue(kCard), EncodableValue(50)});
+    EXPECT_EQ(w.status("cam"), shell::trKey(row.status)) << row.event;
+    EXPECT_TRUE(waiting->isFinished()) << "the batch file ends as failed";
+    EXPECT_TRUE(w.state.currentDownloadFileName["cam"].empty());
+    EXPECT_DOUBLE_EQ(w.row("cam", 0).downloadProgress, 0);
+  }
+}
+
+TEST(LocalRecordCache, CancelEndsTheWaitingBatchFile) {
+  CacheWorld w;
+  w.addRecord("cam", kCard);
+  ASSERT_EQ(w.run(w.cache->cacheRecordSourceM(w.camera, kCard)), true);
+  auto waiting = std::make_shared<widgets::OneShotCompletion>();
+  w.control.batchFileCompleters["cam"] = waiting;
+  w.control.batchCurrentFileNameByMainId["cam"] = kCard;
+  w.cache->batchRunningMainIds().insert("cam");
+  w.state.localReplayBatchCaching.set(true);
+  bool done = false;
+  w.cache->cancelDeviceCacheDownloadTaskM(w.camera).then([&done] { done = true; });
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(waiting->isFinished());
+  EXPECT_EQ(w.cancels, std::vector<int64_t>{11});
+  EXPECT_TRUE(w.control.deviceBatchCancelFlags["cam"]);
+  EXPECT_FALSE(w.control.batchFileCompleters.count("cam"));
+  EXPECT_FALSE(w.cache->batchRunningMainIds().count("cam"));
+  EXPECT_FALSE(w.cache->files().isDeviceCachingInProgress("cam"));
+  EXPECT_TRUE(w.state.currentDownloadFileName["cam"].empty());
+  EXPECT_TRUE(w.state.localReplayBatchCancelRequested.value());
+  EXPECT_FALSE(w.state.localReplayBatchCaching.value());
+  EXPECT_EQ(w.status("cam"), shell::trKey("操作已取消"));
+}
+
+}  // namespace local_record_cache_test
+}  // namespace pages

@@ -351,8 +351,9 @@ void LocalRecordCache::handleCacheEvent(const engine::EncodableList& list) {
     cleanupPendingNativeExportMove(mainId);
     sizeWatch_.stop(deviceId, true);
     files_.clearCacheActiveStateByMessage(deviceId, f);
-    files_.notifyBatchFileStatusByMessage(mainId, f, true, false);
     setCacheOperationStatus(mainId, false, shell::trKey(end->c_str()));
+    // Last: the batch goes on inside it.
+    files_.notifyBatchFileStatusByMessage(mainId, f, true, false);
     return;
   }
   if (event->name == "CacheRecordSourceExportDone" || event->name == "ExportCacheRecordSourceDone") {
@@ -369,18 +370,18 @@ void LocalRecordCache::handleCacheEvent(const engine::EncodableList& list) {
     if (!e.empty()) files_.updateCachedTimelineFiles(e, true, true, deviceId, 1);
     const bool x = isExportOperation(mainId);
     const bool moving = controlState_.pendingNativeExportMovesByMainId.count(mainId) != 0;
-    if (!h || (event->name == "CacheRecordSourceFinished" && !moving))
-      files_.notifyBatchFileStatusByMessage(mainId, f, true, true);
     const std::string watched = sizeWatch_.watchedPath(deviceId);
     sizeWatch_.updateBytes(deviceId, watched.empty() ? event->file : watched);
     sizeWatch_.stop(deviceId);
-    if (!isStandaloneCacheOperation(mainId)) return;
-    const bool exists = event->name == "CacheRecordSourceExists";
-    if (x && !exists) {
-      if (!moving) controlState_.operationIsExportByMainId.erase(mainId);
-      return;
+    if (isStandaloneCacheOperation(mainId)) {
+      if (!x || event->name == "CacheRecordSourceExists")
+        completeStandaloneCacheOperation(mainId, local_cache::singleDoneText(x));
+      else if (!moving)
+        controlState_.operationIsExportByMainId.erase(mainId);
     }
-    completeStandaloneCacheOperation(mainId, local_cache::singleDoneText(x));
+    // Last: the batch goes on inside it.
+    if (!h || (event->name == "CacheRecordSourceFinished" && !moving))
+      files_.notifyBatchFileStatusByMessage(mainId, f, true, true);
   }
 }
 
@@ -390,13 +391,16 @@ QCoro::Task<void> LocalRecordCache::cancelDeviceCacheDownloadTaskM(CacheDevice d
   const widgets::NvrCompatibleInfo info = widgets::nvrCompatibleInfoOf(*device);
   const std::string& mainId = info.mainId;
   controlState_.deviceBatchCancelFlags[mainId] = true;
+  std::shared_ptr<widgets::OneShotCompletion> waiting;
   if (auto completer = controlState_.batchFileCompleters.find(mainId); completer != controlState_.batchFileCompleters.end()) {
-    if (completer->second && !completer->second->isFinished()) completer->second->finish(false);
+    waiting = std::move(completer->second);
     controlState_.batchFileCompleters.erase(completer);
   }
   controlState_.batchCurrentFileNameByMainId.erase(mainId);
   controlState_.batchCurrentIsExportByMainId.erase(mainId);
   batchRunningMainIds_.erase(mainId);
+  // The batch resumes inside finish and may end there: nothing of the maps is held.
+  if (waiting && !waiting->isFinished()) waiting->finish(false);
   if (ports_.listedMainDevice(mainId)) {
     const int64_t handle = playerSlot(mainId);
     if (handle > 0) {

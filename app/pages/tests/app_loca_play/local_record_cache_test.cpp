@@ -11,7 +11,9 @@
 #include "model/records/record_file_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_loca_play/local_batch_download.h"
 #include "pages/app_loca_play/local_record_cache.h"
+#include "widgets/tests/file_panel_scripted_adapter.h"
 #include "translations/tr.h"
 
 namespace pages {
@@ -37,7 +39,8 @@ struct CacheWorld {
   core::ScopedClock scoped{clock};
   QTemporaryDir dir;
   AppLocalPlayState state;
-  widgets::ReplayTimelineFilePanelControlState control;
+  file_panel_test::ScriptedAdapter adapter;
+  widgets::ReplayTimelineFilePanelControlState& control = adapter.state;
   std::shared_ptr<model::DeviceModel> camera = deviceOf("cam", "");
   std::shared_ptr<model::DeviceModel> nvr = deviceOf("nvr", "");
   std::shared_ptr<model::DeviceModel> channel = deviceOf("nvr_2", "nvr_2");
@@ -314,6 +317,173 @@ TEST(LocalRecordCache, CancelEndsTheWaitingBatchFile) {
   EXPECT_TRUE(w.state.localReplayBatchCancelRequested.value());
   EXPECT_FALSE(w.state.localReplayBatchCaching.value());
   EXPECT_EQ(w.status("cam"), shell::trKey("操作已取消"));
+}
+
+// The batch over the single-file cache: each started file ends with the event the
+// player sends for it, a cached copy of `bytesPerFile` left behind.
+struct BatchWorld : CacheWorld {
+  std::vector<std::string> failedAsked;
+  std::vector<widgets::BatchFileFailedChoice> failedAnswers;
+  std::vector<std::pair<QString, QString>> trafficAsked;
+  std::vector<std::optional<bool>> trafficAnswers;
+  std::unique_ptr<LocalBatchDownload> batch;
+  bool running = false;
+
+  static QCoro::Task<std::optional<widgets::BatchFileFailedChoice>> choose(std::optional<widgets::BatchFileFailedChoice> c) {
+    co_return c;
+  }
+  static QCoro::Task<std::optional<bool>> decide(std::optional<bool> goOn) { co_return goOn; }
+
+  BatchWorld() {
+    LocalBatchPorts ports;
+    ports.confirmFileFailure = [this](bool, std::string name) {
+      failedAsked.push_back(name);
+      std::optional<widgets::BatchFileFailedChoice> choice;
+      if (!failedAnswers.empty()) {
+        choice = failedAnswers.front();
+        failedAnswers.erase(failedAnswers.begin());
+      }
+      return choose(choice);
+    };
+    ports.confirmTraffic = [this](QString total, QString threshold) {
+      trafficAsked.emplace_back(total, threshold);
+      std::optional<bool> goOn = true;
+      if (!trafficAnswers.empty()) {
+        goOn = trafficAnswers.front();
+        trafficAnswers.erase(trafficAnswers.begin());
+      }
+      return decide(goOn);
+    };
+    batch = std::make_unique<LocalBatchDownload>(*cache, state, control, std::move(ports),
+                                                 [this](const std::string& mainId) { return mainId == "cam" ? camera : nullptr; });
+  }
+  widgets::RecordFileList files(const std::vector<std::string>& names, std::set<std::string> cached = {}) {
+    widgets::RecordFileList list;
+    for (const auto& name : names) {
+      addRecord("cam", name);
+      widgets::RecordFileTimeline row;
+      row.fileName = name;
+      row.isDownload = cached.count(name) != 0;
+      list.push_back(row);
+    }
+    return list;
+  }
+  void start(widgets::RecordFileList list, bool isExport = false) {
+    running = true;
+    batch->runDeviceCacheDownloadTaskM(adapter, camera, std::move(list), isExport, isExport ? dir.path().toStdString() : "")
+        .then([this] { running = false; });
+  }
+  // The player ends the file it transfers now.
+  void finishCurrent(int64_t bytes = 0, const char* event = "CacheRecordSourceFinished") {
+    const std::string name = native.back().name;
+    if (bytes > 0) {
+      const QString folder = QString::fromStdString(state.recordDir + "/cam/" + name.substr(0, 8));
+      QDir().mkpath(folder);
+      QFile copy(folder + "/" + QString::fromStdString(name) + ".kq");
+      ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(copy.resize(bytes)) << "sparse";
+    }
+    event_(name, event);
+  }
+  void event_(const std::string& name, const char* event) { CacheWorld::event(11, event, name); }
+};
+
+TEST(LocalBatchDownload, CachedItemsAreSkippedInACacheBatchOnly) {
+  BatchWorld w;
+  w.start(w.files({"20240305100000_001.mp4", "20240305101000_001.mp4", "20240305102000_001.mp4"},
+                  {"20240305100000_001.mp4", "20240305102000_001.mp4"}));
+  ASSERT_EQ(w.native.size(), 1u) << "one transfer";
+  EXPECT_EQ(w.native[0].name, "20240305101000_001.mp4");
+  w.finishCurrent();
+  EXPECT_FALSE(w.running);
+  EXPECT_EQ(w.adapter.done.value(), 3);
+  EXPECT_FALSE(w.cache->batchRunningMainIds().count("cam"));
+
+  BatchWorld e;
+  e.camera->simCardCcid.set(std::string("8986"));
+  e.start(e.files({"20240305100000_001.mp4", "20240305101000_001.mp4"}, {"20240305100000_001.mp4"}), true);
+  ASSERT_EQ(e.native.size(), 1u);
+  EXPECT_EQ(e.native[0].name, "20240305100000_001.mp4") << "an export takes cached items too";
+  e.finishCurrent(150 << 20);
+  ASSERT_EQ(e.native.size(), 2u);
+  e.finishCurrent(150 << 20);
+  EXPECT_FALSE(e.running);
+  EXPECT_EQ(e.adapter.done.value(), 2);
+  EXPECT_TRUE(e.trafficAsked.empty()) << "an export never asks about mobile data";
+}
+
+TEST(LocalBatchDownload, MobileDataQuestionEveryHundredMegabytes) {
+  BatchWorld w;
+  w.camera->simCardImei.set(std::string("860000000000001"));
+  w.start(w.files({"20240305100000_001.mp4", "20240305101000_001.mp4", "20240305102000_001.mp4",
+                   "20240305103000_001.mp4", "20240305104000_001.mp4"}));
+  constexpr int64_t k60MiB = int64_t{60} << 20;
+  w.finishCurrent(k60MiB);
+  EXPECT_TRUE(w.trafficAsked.empty());
+  w.finishCurrent(k60MiB);
+  ASSERT_EQ(w.trafficAsked.size(), 1u);
+  EXPECT_EQ(w.trafficAsked[0].first, "120 MB");
+  EXPECT_EQ(w.trafficAsked[0].second, "100 MB");
+  w.finishCurrent(k60MiB);
+  EXPECT_EQ(w.trafficAsked.size(), 1u) << "180 MiB: not yet";
+  w.trafficAnswers = {false};
+  w.finishCurrent(k60MiB);
+  ASSERT_EQ(w.trafficAsked.size(), 2u);
+  EXPECT_EQ(w.trafficAsked[1].first, "240 MB");
+  EXPECT_EQ(w.trafficAsked[1].second, "200 MB");
+  EXPECT_FALSE(w.running) << "cancel ends the batch";
+  EXPECT_EQ(w.native.size(), 4u);
+  EXPECT_TRUE(w.adapter.cancelRequested.value());
+}
+
+TEST(LocalBatchDownload, FailedFiles) {
+  using Choice = widgets::BatchFileFailedChoice;
+  struct Row {
+    const char* name;
+    std::vector<Choice> answers;
+    size_t starts;
+    int done;
+  };
+  const Row rows[] = {
+      {"retry starts the same file again", {Choice::retry}, 3, 2},
+      {"next leaves the count unchanged", {Choice::next}, 2, 1},
+      {"cancel ends the batch", {Choice::cancel}, 1, 0},
+  };
+  for (const Row& row : rows) {
+    BatchWorld w;
+    w.failedAnswers = row.answers;
+    w.start(w.files({"20240305100000_001.mp4", "20240305101000_001.mp4"}));
+    w.finishCurrent(0, "CacheRecordSourceFailedOpen");
+    ASSERT_EQ(w.failedAsked.size(), 1u) << row.name << ": a ready camera is asked at once";
+    if (row.starts > 1) w.finishCurrent();
+    if (row.starts > 2) w.finishCurrent();
+    EXPECT_FALSE(w.running) << row.name;
+    EXPECT_EQ(w.native.size(), row.starts) << row.name;
+    if (row.starts == 3) EXPECT_EQ(w.native[1].name, w.native[0].name) << row.name;
+    EXPECT_EQ(w.adapter.done.value(), row.done) << row.name;
+  }
+}
+
+TEST(LocalBatchDownload, SecondRunAndCancelDuringAFile) {
+  BatchWorld w;
+  w.start(w.files({"20240305100000_001.mp4", "20240305101000_001.mp4"}));
+  bool second = false;
+  w.batch->runDeviceCacheDownloadTaskM(w.adapter, w.camera, w.files({"20240305105000_001.mp4"}), false, "")
+      .then([&second] { second = true; });
+  EXPECT_TRUE(second) << "refused at once";
+  EXPECT_EQ(w.native.size(), 1u);
+  EXPECT_EQ(w.adapter.total.value(), 2);
+
+  bool cancelled = false;
+  w.cache->cancelDeviceCacheDownloadTaskM(w.camera).then([&cancelled] { cancelled = true; });
+  ASSERT_TRUE(cancelled);
+  EXPECT_FALSE(w.running);
+  EXPECT_TRUE(w.failedAsked.empty()) << "no failure question after a cancel";
+  EXPECT_EQ(w.native.size(), 1u);
+  EXPECT_TRUE(w.adapter.cancelRequested.value());
+
+  w.start(w.files({"20240305110000_001.mp4"}));
+  EXPECT_EQ(w.native.size(), 2u) << "a later batch runs";
 }
 
 }  // namespace local_record_cache_test

@@ -92,8 +92,8 @@ QCoro::Task<bool> LocalCacheReadiness::ensureDeviceReadyForCache(CacheDevice dev
       co_return false;
     }
   }
-  const QString waking = shell::trKey(asleep ? "设备休眠，正在唤醒设备..." : "设备离线，正在重连设备...");
-  const QString timedOut = shell::trKey(asleep ? "设备唤醒超时，请确认后续操作" : "设备重连超时，请确认后续操作");
+  const QString waking = (asleep ? shell::trKey("设备休眠，正在唤醒设备...") : shell::trKey("设备离线，正在重连设备..."));
+  const QString timedOut = (asleep ? shell::trKey("设备唤醒超时，请确认后续操作") : shell::trKey("设备重连超时，请确认后续操作"));
   setStatus(mainId, true, waking);
   ports_.snack(waking);
   const auto deadline = core::Clock::instance().monotonic() + kReadyLimit;
@@ -118,7 +118,7 @@ QCoro::Task<bool> LocalCacheReadiness::ensureDeviceReadyForCache(CacheDevice dev
   }
   if (!ready) ready = ports_.isReady(*mainDevice);
   if (ready) {
-    setStatus(mainId, true, shell::trKey(isExport ? "设备已连接，正在继续导出" : "设备已连接，正在继续缓存"));
+    setStatus(mainId, true, (isExport ? shell::trKey("设备已连接，正在继续导出") : shell::trKey("设备已连接，正在继续缓存")));
     co_return true;
   }
   if (cancelled(mainId)) {

@@ -113,7 +113,7 @@ std::optional<std::string> cacheEndStatusKey(const std::string& name, bool isExp
 }
 
 QString singleDoneText(bool isExport) {
-  return shell::trKey(isExport ? "导出完成 @done/@total" : "缓存完成 @done/@total")
+  return (isExport ? shell::trKey("导出完成 @done/@total") : shell::trKey("缓存完成 @done/@total"))
       .replace(QStringLiteral("@done"), QStringLiteral("1"))
       .replace(QStringLiteral("@total"), QStringLiteral("1"));
 }

@@ -17,7 +17,7 @@ namespace local_record_cache_parts {
 
 using local_cache::CacheSourceKind;
 
-QString failedText(bool isExport) { return shell::trKey(isExport ? "导出失败" : "缓存失败"); }
+QString failedText(bool isExport) { return (isExport ? shell::trKey("导出失败") : shell::trKey("缓存失败")); }
 
 std::string normalized(const std::string& name) { return LocalReplayFileStateController::normalizeCacheMessageFileName(name); }
 
@@ -203,7 +203,7 @@ QCoro::Task<bool> LocalRecordCache::cacheOrExport(CacheDevice device, std::strin
   state_.currentDownloadFileName[deviceId] = recordName;
   files_.markCacheRequestStarted(deviceId, recordName);
   controlState_.operationIsExportByMainId[mainId] = isExport;
-  setCacheOperationStatus(mainId, true, shell::trKey(isExport ? "导出中" : "缓存中"));
+  setCacheOperationStatus(mainId, true, (isExport ? shell::trKey("导出中") : shell::trKey("缓存中")));
   const std::string exportName = isExport ? (exportFileName.empty() ? recordName : exportFileName) : std::string();
   auto transferring = ports_.cacheRecordSource(handle, size, stream, static_cast<int64_t>(kind), recordName, exportName);
   const bool accepted = co_await std::move(transferring);

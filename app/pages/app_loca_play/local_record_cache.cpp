@@ -7,6 +7,8 @@
 #include "logging/kq_log.h"
 #include "model/records/record_file_model.h"
 #include "model/view_model/device_model.h"
+#include "player_binding/video_control_state.h"
+#include "shell/startup/cross_platform_paths.h"
 #include "services/export_path/native_export_path_bridge.h"
 #include "shell/utils/app_local_utils.h"
 #include "translations/tr.h"
@@ -425,6 +427,147 @@ QCoro::Task<void> LocalRecordCache::cancelDeviceCacheDownloadTaskM(CacheDevice d
   state_.localReplayBatchExporting.set(false);
   setCacheOperationStatus(mainId, false, shell::trKey("操作已取消"));
   controlState_.operationIsExportByMainId.erase(mainId);
+}
+
+std::optional<QString> LocalRecordCache::cacheBlockedReasonWhenPlaying(const model::DeviceModel& device,
+                                                                       const std::string& recordName) const {
+  const std::string mainId = widgets::nvrCompatibleInfoOf(device).mainId;
+  const auto* control = state_.deviceControlStates.find(mainId);
+  if (!control || !*control || !(*control)->isPlaying.value()) return std::nullopt;
+  const std::string wanted = normalized(recordName);
+  for (const auto& [deviceId, source] : state_.recordType) {
+    if (widgets::splitChannelId(deviceId).mainId != mainId) continue;
+    if (source != LocalRecordSource::cachedCopy && source != LocalRecordSource::nvrCachedCopy) continue;
+    const auto playing = state_.currentPlayingFileName.find(deviceId);
+    const std::string name = playing == state_.currentPlayingFileName.end() ? "" : normalized(playing->second);
+    if (name.empty()) continue;
+    return shell::trKey(name == wanted ? "当前文件正在本地回放播放中，无法删除或重新缓存，请先停止播放"
+                                       : "当前设备正在播放本地缓存文件，暂不支持删除或缓存其他文件，请先停止播放");
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<bool> LocalRecordCache::deleteCachedFileM(CacheDevice device, std::string recordName) {
+  auto self = core::guard(this);
+  if (!device) co_return false;
+  const std::string deviceId = widgets::nvrCompatibleInfoOf(*device).deviceId;
+  if (const auto reason = cacheBlockedReasonWhenPlaying(*device, recordName)) {
+    KQLog::file("拒绝删除正在播放/同设备播放中的本地缓存文件: " + deviceId + ", file=" + recordName +
+                    ", reason=" + reason->toStdString(),
+                "localPLAY");
+    co_return false;
+  }
+  auto finding = ports_.cachedCopy(recordName + ".kq", deviceId);
+  const std::optional<std::string> copy = co_await std::move(finding);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!copy || copy->empty()) co_return true;
+  QFile file(QString::fromStdString(*copy));
+  if (!file.exists()) co_return true;
+  if (!file.remove()) {
+    KQLog::file("删除本地缓存文件失败: " + *copy + ", err=" + file.errorString().toStdString(), "localPLAY");
+    co_return false;
+  }
+  co_return true;
+}
+
+QCoro::Task<widgets::CachedFileRevealResult> LocalRecordCache::revealCachedFileM(CacheDevice device,
+                                                                                 std::string recordName) {
+  using Reveal = widgets::CachedFileRevealResult;
+  auto self = core::guard(this);
+  if (!device) co_return Reveal::notFound;
+  auto finding = ports_.cachedCopy(recordName + ".kq", widgets::nvrCompatibleInfoOf(*device).deviceId);
+  const std::optional<std::string> copy = co_await std::move(finding);
+  CORE_GUARD_OR_RETURN(self, Reveal::notFound);
+  if (!copy || copy->empty()) co_return Reveal::notFound;
+  auto revealing = shell::CrossPlatformPaths::revealFileInDirectory(QString::fromStdString(*copy));
+  const bool shown = co_await std::move(revealing);
+  co_return shown ? Reveal::opened : Reveal::openFailed;
+}
+
+bool LocalRecordCache::isPlaybackCacheFile(const model::DeviceModel& device, const std::string& recordName) const {
+  const auto found = playbackCacheFileByDevice_.find(widgets::nvrCompatibleInfoOf(device).deviceId);
+  return normalized(found == playbackCacheFileByDevice_.end() ? std::string() : found->second) == normalized(recordName);
+}
+
+bool LocalRecordCache::isLocalCacheFileInUse(const std::string& deviceId, const std::string& recordName) const {
+  const auto current = state_.currentDownloadFileName.find(deviceId);
+  return current != state_.currentDownloadFileName.end() && current->second == recordName;
+}
+
+void LocalRecordCache::handlePlaybackCacheEvent(const std::string& event, const engine::EncodableList& list,
+                                                const model::DeviceModel& mainDevice,
+                                                const widgets::NvrCompatibleInfo& info, const std::string& entryName) {
+  const std::string& deviceId = info.deviceId;
+  const auto number = [&list](size_t index) -> double {
+    if (index >= list.size()) return 0;
+    if (const auto* real = list[index].GetIf<double>()) return *real;
+    if (list[index].Is<int32_t>() || list[index].Is<int64_t>()) return static_cast<double>(list[index].LongValue());
+    return 0;
+  };
+  const auto cached = playbackCacheFileByDevice_.find(deviceId);
+  const bool playbackCache =
+      normalized(cached == playbackCacheFileByDevice_.end() ? std::string() : cached->second) == normalized(entryName);
+  const bool standalone = isStandaloneCacheOperation(info.mainId);
+  if (event == "RecordFileLoadProgress" && playbackCache) {
+    const double total = number(3);
+    const double fraction = total > 0 ? number(2) / total : 0;
+    const double scale = local_cache::cacheProgressTotalScale(info.isNvr, mainDevice.supportMutilSensorStream.value(),
+                                                              mainDevice.supportVirtualOne.value());
+    bool cachedRow = false;
+    if (const auto* entries = state_.timelineRecordings.find(deviceId))
+      for (const auto& entry : *entries)
+        if (entry.fileName == entryName) cachedRow = entry.isDownload;
+    files_.updateCachedTimelineFiles(entryName, false, false, deviceId,
+                                     local_cache::localCacheDisplayProgress(fraction, scale, cachedRow));
+    files_.notifyBatchFileStatusByMessage(info.mainId, entryName, false, true);
+  } else if (event == "RecordFileLoadDone") {
+    const bool loaded = number(2) > 0;
+    if (playbackCache) {
+      files_.updateCacheMessageState(deviceId, loaded ? "CacheRecordSourceFinished" : "CacheRecordSourceFailedLoadDone",
+                                     entryName);
+      if (loaded)
+        files_.updateCachedTimelineFiles(entryName, true, true, deviceId, 1);
+      else
+        state_.currentDownloadFileName[deviceId].clear();
+      playbackCacheFileByDevice_.erase(deviceId);
+    }
+    if (standalone) {
+      if (loaded)
+        completeStandaloneCacheOperation(info.mainId, local_cache::singleDoneText(false));
+      else {
+        setCacheOperationStatus(info.mainId, false, shell::trKey("缓存失败"));
+        controlState_.operationIsExportByMainId.erase(info.mainId);
+      }
+    }
+    const int64_t seconds = static_cast<int64_t>(number(5));
+    if (seconds > 0)
+      state_.timelineRecordings.update([&](auto& all) {
+        if (auto own = all.find(deviceId); own != all.end())
+          for (auto& entry : own->second)
+            if (entry.fileName == entryName) {
+              entry.endTime = entry.startTime + static_cast<int>(seconds);
+              entry.duration = static_cast<int>(seconds);
+            }
+      });
+    if (playbackCache) files_.notifyBatchFileStatusByMessage(info.mainId, entryName, true, loaded);
+  }
+  if (playbackCache) {
+    double entryProgress = 0;
+    state_.timelineRecordings.update([&](auto& all) {
+      auto own = all.find(deviceId);
+      if (own == all.end()) return;
+      const std::string current = state_.currentDownloadFileName[deviceId];
+      for (auto& entry : own->second) {
+        if (!current.empty() && current != entryName && entry.fileName == current && entry.downloadProgress != 1)
+          entry.downloadProgress = 0;
+        if (entry.fileName == entryName) entryProgress = entry.downloadProgress;
+      }
+    });
+    if (auto shown = state_.currentDownloadProgress.find(deviceId); shown != state_.currentDownloadProgress.end())
+      shown->second->set(entryProgress);
+    if (entryProgress < 1) state_.currentDownloadFileName[deviceId] = entryName;
+  }
+  state_.timelineRecordings.update([](auto&) {});
 }
 
 }  // namespace pages

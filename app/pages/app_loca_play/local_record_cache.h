@@ -8,7 +8,9 @@
 
 #include <QObject>
 #include <QCoroTask>
+#include <QFile>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -81,6 +83,21 @@ class LocalRecordCache : public QObject {
   // is a cache event name.
   void handleCacheEvent(const engine::EncodableList& event);
 
+  // Why the file cannot be deleted or cached again while the device plays a cached copy.
+  std::optional<QString> cacheBlockedReasonWhenPlaying(const model::DeviceModel& device, const std::string& recordName) const;
+  QCoro::Task<bool> deleteCachedFileM(CacheDevice device, std::string recordName);
+  QCoro::Task<widgets::CachedFileRevealResult> revealCachedFileM(CacheDevice device, std::string recordName);
+  bool isPlaybackCacheFile(const model::DeviceModel& device, const std::string& recordName) const;
+  bool isLocalCacheFileInUse(const std::string& deviceId, const std::string& recordName) const;
+  // Device id -> the file a playback from the device caches at the same time.
+  std::map<std::string, std::string>& playbackCacheFileByDevice() { return playbackCacheFileByDevice_; }
+  // A played file's load events ("RecordFileLoadProgress", "RecordFileLoadDone"): L[2]
+  // loaded, L[3] total, L[5] the file's seconds; `entryName` names its timeline row and
+  // `mainDevice` (the camera or the NVR) gives the progress scale.
+  void handlePlaybackCacheEvent(const std::string& event, const engine::EncodableList& list,
+                                const model::DeviceModel& mainDevice, const widgets::NvrCompatibleInfo& info,
+                                const std::string& entryName);
+
   // The stream number of the last timeline transfer, 2 or 3; timeline playback takes
   // turns with it through nextTimelineChannel.
   int timelineChannel() const { return timelineChannel_; }
@@ -116,6 +133,7 @@ class LocalRecordCache : public QObject {
   LocalCacheReadiness readiness_;
   std::set<std::string> batchRunningMainIds_;
   std::set<std::string> exportMoveRunningMainIds_;
+  std::map<std::string, std::string> playbackCacheFileByDevice_;
   int timelineChannel_ = 2;
 };
 

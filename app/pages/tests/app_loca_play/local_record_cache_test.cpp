@@ -488,3 +488,53 @@ TEST(LocalBatchDownload, SecondRunAndCancelDuringAFile) {
 
 }  // namespace local_record_cache_test
 }  // namespace pages
+
+namespace pages::local_record_cache_test {
+
+TEST(LocalRecordCache, DeleteRefusedWhileTheDeviceServesACachedCopy) {
+  CacheWorld w;
+  const std::string copy = w.state.recordDir + "/a.kq";
+  ASSERT_TRUE(QFile(QString::fromStdString(copy)).open(QIODevice::WriteOnly));
+  w.cachedCopies[kCard + ".kq"] = copy;
+  auto playing = std::make_shared<player_binding::VideoControlState>();
+  playing->isPlaying.set(true);
+  w.state.deviceControlStates.put("nvr", playing);
+  w.state.recordType["nvr_2"] = LocalRecordSource::nvrCachedCopy;
+  w.state.currentPlayingFileName["nvr_2"] = "other.mp4.kq";
+  EXPECT_EQ(w.cache->cacheBlockedReasonWhenPlaying(*w.channel, kCard),
+            shell::trKey("当前设备正在播放本地缓存文件，暂不支持删除或缓存其他文件，请先停止播放"));
+  EXPECT_EQ(w.cache->cacheBlockedReasonWhenPlaying(*w.channel, "other.mp4"),
+            shell::trKey("当前文件正在本地回放播放中，无法删除或重新缓存，请先停止播放"));
+  EXPECT_EQ(w.run(w.cache->deleteCachedFileM(w.channel, kCard)), false);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
+  EXPECT_FALSE(w.cache->cacheBlockedReasonWhenPlaying(*w.camera, kCard)) << "another main device";
+
+  EXPECT_EQ(w.run(w.cache->deleteCachedFileM(w.camera, kCard)), true);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(copy)));
+  EXPECT_EQ(w.run(w.cache->deleteCachedFileM(w.camera, "never.mp4")), true) << "nothing cached counts as deleted";
+}
+
+TEST(LocalRecordCache, PlaybackCachesTheFileItPlays) {
+  CacheWorld w;
+  w.addRecord("cam", kCard);
+  w.cache->playbackCacheFileByDevice()["cam"] = kCard;
+  EXPECT_TRUE(w.cache->isPlaybackCacheFile(*w.camera, kCard + ".kq"));
+  const auto info = widgets::nvrCompatibleInfoOf(*w.camera);
+  w.cache->handlePlaybackCacheEvent("RecordFileLoadProgress",
+                                    EncodableList{EncodableValue(int64_t{11}), EncodableValue("x"),
+                                                  EncodableValue(int64_t{50}), EncodableValue(int64_t{100})},
+                                    *w.camera, info, kCard);
+  EXPECT_DOUBLE_EQ(w.row("cam", 0).downloadProgress, 0.25) << "half of a two-part camera";
+  EXPECT_EQ(w.state.currentDownloadFileName["cam"], kCard);
+  w.cache->handlePlaybackCacheEvent("RecordFileLoadDone",
+                                    EncodableList{EncodableValue(int64_t{11}), EncodableValue("x"), EncodableValue(int64_t{100}),
+                                                  EncodableValue(int64_t{100}), EncodableValue(int64_t{0}),
+                                                  EncodableValue(int64_t{42})},
+                                    *w.camera, info, kCard);
+  EXPECT_TRUE(w.row("cam", 0).isDownload);
+  EXPECT_EQ(w.row("cam", 0).duration, 42);
+  EXPECT_FALSE(w.cache->isPlaybackCacheFile(*w.camera, kCard)) << "forgotten once loaded";
+  EXPECT_TRUE(w.state.currentDownloadFileName["cam"].empty());
+}
+
+}  // namespace pages::local_record_cache_test

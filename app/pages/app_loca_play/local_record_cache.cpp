@@ -5,6 +5,7 @@
 
 #include "core/coro.h"
 #include "logging/kq_log.h"
+#include "model/pc_utils/device_desktop_model.h"
 #include "model/records/record_file_model.h"
 #include "model/view_model/device_model.h"
 #include "player_binding/video_control_state.h"
@@ -237,8 +238,8 @@ QCoro::Task<bool> LocalRecordCache::exportRecordSourceM(CacheDevice device, std:
   if (!device) co_return false;
   const auto target = local_cache::localExportTargetPath(folderText, recordName);
   if (!target) co_return false;
-  if (state_.recordDir.empty() && ports_.refreshStorageDirectory) {
-    auto refreshing = ports_.refreshStorageDirectory();
+  if (state_.recordDir.empty()) {
+    auto refreshing = refreshLocalStorageDirectory();
     co_await std::move(refreshing);
     CORE_GUARD_OR_RETURN(self, false);
   }
@@ -568,6 +569,37 @@ void LocalRecordCache::handlePlaybackCacheEvent(const std::string& event, const 
     if (entryProgress < 1) state_.currentDownloadFileName[deviceId] = entryName;
   }
   state_.timelineRecordings.update([](auto&) {});
+}
+
+QCoro::Task<void> LocalRecordCache::refreshLocalStorageDirectory() {
+  auto self = core::guard(this);
+  if (!ports_.ensureStorageDirectory) co_return;
+  const std::optional<std::string> folder = ports_.ensureStorageDirectory();
+  if (!folder) co_return;
+  state_.recordDir = *folder;
+  if (!ports_.playerReady || !ports_.playerReady() || !ports_.sendUserInfo) co_return;
+  auto sending = ports_.sendUserInfo();
+  co_await std::move(sending);
+  CORE_GUARD_OR_RETURN(self);
+}
+
+bool LocalRecordCache::isDeviceCacheTaskRunning(const std::string& deviceId, const std::string& mainId) {
+  if (files_.isDeviceCachingInProgress(deviceId) || batchRunningMainIds_.count(mainId)) return true;
+  const auto desktop = ports_.desktop ? ports_.desktop(mainId) : nullptr;
+  return desktop && desktop->isCacheDownloadTaskRunning();
+}
+
+void LocalRecordCache::clearAllNvrReplayState(model::DeviceDesktop& nvr) {
+  nvr.replayPlayMaskNvr.setValue(0);
+  nvr.pindexs.resetMinusOne();
+  for (const auto& channel : nvr.nvrList) {
+    if (!channel) continue;
+    const std::string deviceId = widgets::nvrCompatibleInfoOf(*channel).deviceId;
+    state_.recordType.erase(deviceId);
+    state_.currentDownloadFileName.erase(deviceId);
+    playbackCacheFileByDevice_.erase(deviceId);
+    state_.currentPlayingFileName.erase(deviceId);
+  }
 }
 
 }  // namespace pages

@@ -27,6 +27,7 @@
 #include "widgets/file_panel/file_panel_adapter.h"
 
 namespace model {
+class DeviceDesktop;
 class RecordFileModel;
 }
 
@@ -65,8 +66,14 @@ struct LocalRecordCachePorts {
   std::function<QCoro::Task<void>(int64_t handle)> cancelCacheRecordSource;
   std::function<std::optional<LocalCacheEventTarget>(int64_t handle, std::optional<int> channel)> resolveEventTarget;
   std::function<void(const QString& title, const QString& text)> snack;
-  // The player's cache folder; refreshed when empty before an export.
-  std::function<QCoro::Task<void>()> refreshStorageDirectory;
+  // The signed-in user's device-recording cache folder (ensured), or none without a
+  // user or when it cannot be made.
+  std::function<std::optional<std::string>()> ensureStorageDirectory;
+  // The native player is initialised; then it gets the user's record with the paths.
+  std::function<bool()> playerReady;
+  std::function<QCoro::Task<void>()> sendUserInfo;
+  // The main id's desktop model; null when there is none.
+  std::function<std::shared_ptr<model::DeviceDesktop>(const std::string& mainId)> desktop;
 };
 
 class LocalRecordCache : public QObject {
@@ -97,6 +104,13 @@ class LocalRecordCache : public QObject {
   void handlePlaybackCacheEvent(const std::string& event, const engine::EncodableList& list,
                                 const model::DeviceModel& mainDevice, const widgets::NvrCompatibleInfo& info,
                                 const std::string& entryName);
+
+  // The cache folder into the state's recordDir, then the player told.
+  QCoro::Task<void> refreshLocalStorageDirectory();
+  // The device transfers, or its main id runs a batch or a cache-download queue.
+  bool isDeviceCacheTaskRunning(const std::string& deviceId, const std::string& mainId);
+  // An NVR's replay mask and slots cleared and its channels' replay entries forgotten.
+  void clearAllNvrReplayState(model::DeviceDesktop& nvr);
 
   // The stream number of the last timeline transfer, 2 or 3; timeline playback takes
   // turns with it through nextTimelineChannel.

@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/fake_clock.h"
+#include "model/pc_utils/device_desktop_model.h"
 #include "model/records/record_file_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
@@ -535,6 +536,50 @@ TEST(LocalRecordCache, PlaybackCachesTheFileItPlays) {
   EXPECT_EQ(w.row("cam", 0).duration, 42);
   EXPECT_FALSE(w.cache->isPlaybackCacheFile(*w.camera, kCard)) << "forgotten once loaded";
   EXPECT_TRUE(w.state.currentDownloadFileName["cam"].empty());
+}
+
+}  // namespace pages::local_record_cache_test
+
+namespace pages::local_record_cache_test {
+
+QCoro::Task<void> told(int* count) {
+  ++*count;
+  co_return;
+}
+
+TEST(LocalRecordCache, StorageFolderAndNvrReplayClearing) {
+  for (const bool playerReady : {false, true}) {
+    widgets::ReplayTimelineFilePanelControlState control;
+    AppLocalPlayState state;
+    int userInfos = 0;
+    LocalRecordCachePorts ports;
+    ports.ensureStorageDirectory = [] { return std::optional<std::string>("/cache/7"); };
+    ports.playerReady = [playerReady] { return playerReady; };
+    ports.sendUserInfo = [&userInfos] { return told(&userInfos); };
+    LocalRecordCache cache(std::move(ports), {}, state, control);
+    bool done = false;
+    cache.refreshLocalStorageDirectory().then([&done] { done = true; });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(state.recordDir, "/cache/7");
+    EXPECT_EQ(userInfos, playerReady ? 1 : 0) << "the player is told only once it runs";
+  }
+
+  CacheWorld w;
+  model::DeviceDesktop desktop(w.nvr);
+  desktop.nvrList[2] = w.channel;
+  desktop.replayPlayMaskNvr.setBit(2);
+  desktop.pindexs.setInt8(0, 2);
+  w.state.recordType["nvr_2"] = LocalRecordSource::nvrSlot;
+  w.state.currentPlayingFileName["nvr_2"] = kCard;
+  w.state.currentDownloadFileName["nvr_2"] = kCard;
+  w.state.recordType["cam"] = LocalRecordSource::cardFile;
+  w.cache->clearAllNvrReplayState(desktop);
+  EXPECT_EQ(desktop.replayPlayMaskNvr.value(), 0);
+  EXPECT_EQ(desktop.pindexs.getInt8(0), -1);
+  EXPECT_FALSE(w.state.recordType.count("nvr_2"));
+  EXPECT_FALSE(w.state.currentPlayingFileName.count("nvr_2"));
+  EXPECT_FALSE(w.state.currentDownloadFileName.count("nvr_2"));
+  EXPECT_TRUE(w.state.recordType.count("cam")) << "other devices keep theirs";
 }
 
 }  // namespace pages::local_record_cache_test

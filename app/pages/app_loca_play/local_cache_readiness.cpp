@@ -98,12 +98,15 @@ QCoro::Task<bool> LocalCacheReadiness::ensureDeviceReadyForCache(CacheDevice dev
   ports_.snack(waking);
   const auto deadline = core::Clock::instance().monotonic() + kReadyLimit;
 
+  const int started = generation_;
   auto wakeUp = wakeOrReconnect(mainDevice, info);
   co_await std::move(wakeUp);
   CORE_GUARD_OR_RETURN(self, false);
+  if (started != generation_) co_return false;
 
   bool ready = false;
   while (core::Clock::instance().monotonic() < deadline) {
+    if (started != generation_) co_return false;
     if (cancelled(mainId)) {
       setStatus(mainId, false, shell::trKey("操作已取消"));
       co_return false;

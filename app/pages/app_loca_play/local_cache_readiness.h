@@ -46,6 +46,8 @@ class LocalCacheReadiness : public QObject {
   // waking or reconnecting when they cannot. Sets the main id's status on the way.
   QCoro::Task<bool> ensureDeviceReadyForCache(CacheDevice device, CacheDevice mainDevice, widgets::NvrCompatibleInfo info,
                                               bool isExport);
+  // Ends every running wait at its next poll with false (the tab's close).
+  void stopAll() { ++generation_; }
 
  private:
   bool cancelled(const std::string& mainId) const;
@@ -55,6 +57,7 @@ class LocalCacheReadiness : public QObject {
   LocalCacheReadinessPorts ports_;
   widgets::ReplayTimelineFilePanelControlState& controlState_;
   core::Rx<bool>& batchCancelRequested_;
+  int generation_ = 0;
 };
 
 }  // namespace pages

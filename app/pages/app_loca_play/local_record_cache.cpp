@@ -46,6 +46,7 @@ int LocalRecordCache::nextTimelineChannel() {
 
 void LocalRecordCache::close() {
   sizeWatch_.stopAll();
+  readiness_.stopAll();
   controlState_.clear();
   exportMoveRunningMainIds_.clear();
 }

@@ -153,6 +153,15 @@ TEST(LocalCacheReadiness, ReadyAtOnceOrStoppedByCancelOrClose) {
     EXPECT_EQ(closed.outcome, false) << "the poll ends with its owner";
     EXPECT_EQ(closed.clock.pendingTimers(), modelTimers);
   }
+  {
+    ReadinessWorld stopped;
+    stopped.start();
+    stopped.clock.advance(2s);
+    stopped.readiness->stopAll();
+    stopped.camera->connectState.set(DeviceConnectState::connected);
+    stopped.clock.advance(500ms);
+    EXPECT_EQ(stopped.outcome, false) << "the tab's close ends the poll though its owner lives";
+  }
 }
 
 }  // namespace local_cache_readiness_test

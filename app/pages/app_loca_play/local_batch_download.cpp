@@ -75,6 +75,20 @@ QCoro::Task<void> LocalBatchDownload::runDeviceCacheDownloadTaskM(widgets::Repla
   cache_.batchRunningMainIds().erase(mainId);
 }
 
+void LocalBatchDownload::stop() {
+  stopped_ = true;
+  auto& flags = controlState_.deviceBatchCancelFlags;
+  for (const std::string& mainId : cache_.batchRunningMainIds()) flags[mainId] = true;
+  pauses_.wakeAll();
+  cache_.readiness().stopAll();
+  std::vector<std::shared_ptr<widgets::OneShotCompletion>> waiting;
+  for (auto& [mainId, completion] : controlState_.batchFileCompleters)
+    if (completion) waiting.push_back(completion);
+  // The batches resume inside finish and may end there: nothing of the maps is held.
+  for (const auto& completion : waiting)
+    if (!completion->isFinished()) completion->finish(false);
+}
+
 bool LocalBatchDownload::isCacheTaskBusy(const model::DeviceModel& device) {
   const std::string mainId = widgets::nvrCompatibleInfoOf(device).mainId;
   const auto desktop = ports_.desktop ? ports_.desktop(mainId) : nullptr;
@@ -85,11 +99,11 @@ QCoro::Task<bool> LocalBatchDownload::waitCacheIdle(widgets::FilePanelDevice dev
   const std::string deviceId = widgets::nvrCompatibleInfoOf(*device).deviceId;
   const auto deadline = core::Clock::instance().monotonic() + kIdleLimit;
   while (cache_.files().isDeviceCachingInProgress(deviceId)) {
-    if (core::Clock::instance().monotonic() >= deadline) co_return false;
-    auto pausing = core::sleepFor(kIdlePoll);
+    if (stopped_ || core::Clock::instance().monotonic() >= deadline) co_return false;
+    auto pausing = pauses_.pause(kIdlePoll);
     co_await std::move(pausing);
   }
-  co_return true;
+  co_return !stopped_;
 }
 
 bool LocalBatchDownload::isFileCached(const model::DeviceModel&, const widgets::RecordFileTimeline& file) {

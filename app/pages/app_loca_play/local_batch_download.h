@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pages/app_loca_play/local_record_cache.h"
+#include "pages/app_loca_play/local_wakeable_pause.h"
 #include "widgets/file_panel/file_panel_batch_run.h"
 
 namespace model {
@@ -41,6 +42,10 @@ class LocalBatchDownload : public widgets::FilePanelBatchPage {
   QCoro::Task<void> runDeviceCacheDownloadTaskM(widgets::ReplayTimelineFilePanelAdapter& adapter, CacheDevice device,
                                                 widgets::RecordFileList files, bool isExport, std::string exportFolder);
 
+  // The tab's close: every running batch is cancelled and its waits end at once, so the
+  // batches finish while the controller still lives.
+  void stop();
+
   bool isCacheTaskBusy(const model::DeviceModel& device) override;
   QCoro::Task<bool> waitCacheIdle(widgets::FilePanelDevice device) override;
   bool isFileCached(const model::DeviceModel& device, const widgets::RecordFileTimeline& file) override;
@@ -60,6 +65,8 @@ class LocalBatchDownload : public widgets::FilePanelBatchPage {
   widgets::ReplayTimelineFilePanelControlState& controlState_;
   LocalBatchPorts ports_;
   std::function<CacheDevice(const std::string& mainId)> mainDevice_;
+  LocalWakeablePauses pauses_;
+  bool stopped_ = false;
   bool runningExport_ = false;
   std::string runningMainId_;
 };

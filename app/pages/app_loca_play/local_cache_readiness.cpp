@@ -115,9 +115,10 @@ QCoro::Task<bool> LocalCacheReadiness::ensureDeviceReadyForCache(CacheDevice dev
       ready = true;
       break;
     }
-    auto pausing = core::sleepFor(kReadyPoll);
+    auto pausing = pauses_.pause(kReadyPoll);
     co_await std::move(pausing);
     CORE_GUARD_OR_RETURN(self, false);
+    if (started != generation_) co_return false;
   }
   if (!ready) ready = ports_.isReady(*mainDevice);
   if (ready) {

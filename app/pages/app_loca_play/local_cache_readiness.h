@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/rx.h"
+#include "pages/app_loca_play/local_wakeable_pause.h"
 #include "widgets/device_list/nvr_compatible_info.h"
 #include "widgets/file_panel/file_panel_control_state.h"
 
@@ -46,8 +47,11 @@ class LocalCacheReadiness : public QObject {
   // waking or reconnecting when they cannot. Sets the main id's status on the way.
   QCoro::Task<bool> ensureDeviceReadyForCache(CacheDevice device, CacheDevice mainDevice, widgets::NvrCompatibleInfo info,
                                               bool isExport);
-  // Ends every running wait at its next poll with false (the tab's close).
-  void stopAll() { ++generation_; }
+  // Ends every running wait at once with false (the tab's close).
+  void stopAll() {
+    ++generation_;
+    pauses_.wakeAll();
+  }
 
  private:
   bool cancelled(const std::string& mainId) const;
@@ -58,6 +62,7 @@ class LocalCacheReadiness : public QObject {
   widgets::ReplayTimelineFilePanelControlState& controlState_;
   core::Rx<bool>& batchCancelRequested_;
   int generation_ = 0;
+  LocalWakeablePauses pauses_;
 };
 
 }  // namespace pages

@@ -583,3 +583,29 @@ TEST(LocalRecordCache, StorageFolderAndNvrReplayClearing) {
 }
 
 }  // namespace pages::local_record_cache_test
+
+namespace pages::local_record_cache_test {
+
+TEST(LocalBatchDownload, TheTabsCloseEndsEveryWaitAtOnce) {
+  {
+    BatchWorld w;
+    w.start(w.files({"20240305100000_001.mp4", "20240305101000_001.mp4"}));
+    ASSERT_TRUE(w.running) << "waiting for the first file's end";
+    w.batch->stop();
+    EXPECT_FALSE(w.running);
+    EXPECT_EQ(w.native.size(), 1u) << "no next file";
+    EXPECT_TRUE(w.failedAsked.empty());
+  }
+  {
+    BatchWorld w;
+    w.cache->files().markCacheRequestStarted("cam", "other.mp4");  // another transfer runs
+    w.start(w.files({"20240305100000_001.mp4"}));
+    w.clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(w.running) << "waiting for the device to be idle";
+    w.batch->stop();
+    EXPECT_FALSE(w.running);
+    EXPECT_TRUE(w.native.empty());
+  }
+}
+
+}  // namespace pages::local_record_cache_test

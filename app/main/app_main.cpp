@@ -13,6 +13,7 @@
 #include "file_player/sub_window_app_conf.h"
 #include "live_extension/install.h"
 #include "logging/kq_log.h"
+#include "pages/app_video_preview/live_page_share_dialogs.h"
 #include "pages/page_registration.h"
 #include "pages/services/main_window_services.h"
 #include "pages/services/texture_source.h"
@@ -40,6 +41,7 @@ APP_EXPORT int engine_app_main(engine::AppContext* context) {
   file_player::registerSubWindowPages();
   file_player::registerFilePlayerPage();
   pages::installDesktopServices();
+  pages::installPageShareDialogs();
   auto aiCommand = std::make_shared<ai_command::AiCommandService>();
   aiCommand->setBuiltInSkills(ai_command::builtInSkills);
   shell::StartupServices::instance().aiCommand = aiCommand;

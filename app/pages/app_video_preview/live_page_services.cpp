@@ -3,6 +3,7 @@
 #include "core/service_locator.h"
 
 #include "pages/app_loca_play/local_playback_refresh.h"
+#include "pages/app_video_preview/live_page_share_dialogs.h"
 #include "pages/app_video_preview/live_page_share_sessions.h"
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
@@ -35,7 +36,11 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
                                                                 &SubRenderProcessLauncher::instance());
   fill<PageShareSessionService, LivePageShareSessions>(given.pageShare);
   if (!given.sceneLeases) given.sceneLeases = std::make_shared<CountedPageSceneLeases>();
-  fill<PageShareDialogs, NoPageShareDialogs>(given.pageShareDialogs);
+  // The process's dialogs (installPageShareDialogs), else the ones over the process's
+  // share service.
+  if (auto* dialogs = core::Locator::global().tryFind<PageShareDialogs>(); dialogs && !given.pageShareDialogs)
+    given.pageShareDialogs = std::shared_ptr<PageShareDialogs>(std::shared_ptr<void>(), dialogs);
+  fill<PageShareDialogs, LivePageShareDialogs>(given.pageShareDialogs);
   if (auto* drags = core::Locator::global().tryFind<CrossWindowDragService>(); drags && !given.crossWindowDrag)
     given.crossWindowDrag = std::shared_ptr<CrossWindowDragService>(std::shared_ptr<void>(), drags);
   fill<CrossWindowDragService, NoCrossWindowDrag>(given.crossWindowDrag);

@@ -7,6 +7,7 @@
 
 #include "core/subscription.h"
 #include "page_share/page_share_enums.h"
+#include "page_share/page_share_receiver_records.h"
 
 namespace QCoro {
 template <typename T>
@@ -18,11 +19,9 @@ namespace shell {
 // Why every share stops: sign-out is logout, exit and restart applicationExit.
 using PageShareStopReason = page_share::PageShareStopReason;
 
-// A receiver waits for the sender's approval of a page share.
-struct PageShareApprovalNotice {
-  std::string sessionId;
-  std::string receiverId;
-};
+// A receiver waits for the sender's approval of a page share (with the notice's
+// sequence, which orders the management dialog's spotlights).
+using PageShareApprovalNotice = page_share::PageSharePendingApprovalNotice;
 // Shows the page a session shares; false when it cannot.
 using PageShareLocateAction = std::function<QCoro::Task<bool>(std::string sessionId)>;
 

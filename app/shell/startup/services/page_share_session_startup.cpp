@@ -23,7 +23,7 @@ PageShareSessionStartup::PageShareSessionStartup(page_share::PageShareSessionSer
   service_.setEnvironment(std::move(environment));
   // Receivers waiting to join; an audio request's notice is the management dialog's own.
   forwarding_ = service_.pendingApprovalNotices().listen([this](const page_share::PageSharePendingApprovalNotice& notice) {
-    if (!notice.audioRequestId) notices_.notify(PageShareApprovalNotice{notice.sessionId, notice.receiverId});
+    if (!notice.audioRequestId) notices_.notify(notice);
   });
 }
 
@@ -40,6 +40,19 @@ void PageShareSessionStartup::activateCurrentUser(std::optional<std::string> use
 QCoro::Task<void> PageShareSessionStartup::stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) {
   auto stopping = service_.stopAllForLifecycle(std::move(logPrefix), reason);
   co_await std::move(stopping);
+}
+
+namespace {
+PageShareManagementOpener& managementOpener() {
+  static PageShareManagementOpener opener;
+  return opener;
+}
+}  // namespace
+
+void setPageShareManagementOpener(PageShareManagementOpener opener) { managementOpener() = std::move(opener); }
+
+void PageShareSessionStartup::showManagementDialog(PageShareApprovalNotice approval, PageShareLocateAction locate) {
+  if (managementOpener()) managementOpener()(std::move(approval), std::move(locate));
 }
 
 }  // namespace shell

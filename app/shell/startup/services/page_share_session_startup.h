@@ -23,11 +23,18 @@ class PageShareSessionStartup final : public IPageShareSessionService {
   QCoro::Task<void> stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) override;
   void activateCurrentUser(std::optional<std::string> userId) override;
   core::Subscribers<PageShareApprovalNotice>& pendingApprovalNotices() override { return notices_; }
+  // The dialog the pages layer installed (setPageShareManagementOpener); nothing without one.
+  void showManagementDialog(PageShareApprovalNotice approval, PageShareLocateAction locate) override;
 
  private:
   page_share::PageShareSessionService& service_;
   core::Subscribers<PageShareApprovalNotice> notices_;
   core::Subscription forwarding_;
 };
+
+// Opens the share management dialog with the notice as its spotlight; installed by
+// the pages layer, which holds the dialogs (the shell sits below the widgets).
+using PageShareManagementOpener = std::function<void(PageShareApprovalNotice, PageShareLocateAction)>;
+void setPageShareManagementOpener(PageShareManagementOpener opener);
 
 }  // namespace shell

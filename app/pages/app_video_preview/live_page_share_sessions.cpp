@@ -65,4 +65,10 @@ std::optional<PageShareSessionSummary> LivePageShareSessions::sessionById(const 
   return summaryOf(*session);
 }
 
+core::Subscription LivePageShareSessions::listenSessions(std::function<void()> changed) {
+  return service_.sessions().listen([changed = std::move(changed)](const auto&) {
+    if (changed) changed();
+  });
+}
+
 }  // namespace pages

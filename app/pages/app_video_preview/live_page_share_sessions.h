@@ -24,6 +24,7 @@ class LivePageShareSessions final : public PageShareSessionService {
   bool sessionMayListen(const std::string& sessionId) const override;
   bool sessionMayTalk(const std::string& sessionId) const override;
   bool isSourcePageSharing(const PageShareSource& source) const override;
+  core::Subscription listenSessions(std::function<void()> changed) override;
   int activeSessionCount() const override;
   QCoro::Task<core::Result<PageShareSessionSummary>> createMainWindowShare(PageShareCreateOptions options,
                                                                           int layoutType, int page) override;

@@ -61,6 +61,11 @@ int SubWindowAndShareHooks::activePageShareCount() const {
   return needs_.sessions != nullptr ? needs_.sessions->activeSessionCount() : 0;
 }
 
+core::Subscription SubWindowAndShareHooks::listenPageShares(std::function<void()> changed) {
+  if (needs_.sessions == nullptr) return {};
+  return needs_.sessions->listenSessions(std::move(changed));
+}
+
 // ---- the sub render window ----
 
 QCoro::Task<void> SubWindowAndShareHooks::openNewWindow() {

@@ -68,6 +68,7 @@ class SubWindowAndShareHooks final : public LivePageShareHooks,
   void openPageShareManagement() override;
   bool isCurrentPageSharing() const override;
   int activePageShareCount() const override;
+  core::Subscription listenPageShares(std::function<void()> changed) override;
 
   // ---- the sub render window ----
   QCoro::Task<void> openNewWindow();

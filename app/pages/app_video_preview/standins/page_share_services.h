@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/subscription.h"
 #include "page_share/page_share_error.h"
 #include "page_share/page_share_receiver_records.h"
 #include "page_share/page_share_session_records.h"
@@ -71,6 +72,12 @@ class PageShareSessionService {
   virtual QCoro::Task<core::Result<PageShareSessionSummary>> createExtensionWindowShare(
       PageShareCreateOptions options, int windowId) = 0;
   virtual std::optional<PageShareSessionSummary> sessionById(const std::string& sessionId) const = 0;
+  // Calls `changed` after every change of the share list while the handle lives (none:
+  // the list never changes).
+  virtual core::Subscription listenSessions(std::function<void()> changed) {
+    (void)changed;
+    return {};
+  }
 };
 
 class NoPageShareSessions : public PageShareSessionService {
@@ -128,6 +135,12 @@ class LivePageShareHooks {
   virtual void openPageShareManagement() = 0;
   virtual bool isCurrentPageSharing() const = 0;
   virtual int activePageShareCount() const = 0;
+  // Calls `changed` after every change of the shares while the handle lives, so the
+  // toolbar shows the count and the shared pages anew.
+  virtual core::Subscription listenPageShares(std::function<void()> changed) {
+    (void)changed;
+    return {};
+  }
 };
 
 }  // namespace pages

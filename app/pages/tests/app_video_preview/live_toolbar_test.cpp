@@ -3,6 +3,8 @@
 // screenshots of both rows with and without page share.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -31,9 +33,14 @@ class FakeShareHooks final : public LivePageShareHooks {
   void openPageShareManagement() override { ++managements; }
   bool isCurrentPageSharing() const override { return sharing; }
   int activePageShareCount() const override { return count; }
+  core::Subscription listenPageShares(std::function<void()> callback) override {
+    changed = std::move(callback);
+    return core::Subscription([this] { changed = nullptr; });
+  }
   bool sharing = false;
   int count = 0;
   int subWindows = 0, shares = 0, managements = 0;
+  std::function<void()> changed;  // the toolbar's, while it listens
 };
 
 class FakeShareSessions final : public NoPageShareSessions {
@@ -145,6 +152,20 @@ TEST_F(LiveToolbarTest, PageShareControlsComeOnlyWithTheEditionThatSharesPages) 
   EXPECT_EQ(hooks->shares, 1);
   EXPECT_EQ(hooks->managements, 1);
   EXPECT_EQ(hooks->subWindows, 1);
+
+  // A change of the shares shows the new count and state without any other change.
+  hooks->count = 0;
+  hooks->sharing = false;
+  std::unique_ptr<QWidget> following(buildLiveToolbarBottom(*logic, true));
+  ASSERT_TRUE(hooks->changed);
+  hooks->count = 2;
+  hooks->sharing = true;
+  hooks->changed();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(child(*following, "pageShareManagement")->badge(), "2");
+  EXPECT_EQ(child(*following, "shareCurrentPage")->toolTip(), "当前页分享中");
+  following.reset();
+  EXPECT_FALSE(hooks->changed) << "the listening ends with the toolbar";
 
   std::unique_ptr<QWidget> plain(buildLiveToolbarBottom(*logic, false));
   EXPECT_EQ(child(*plain, "shareCurrentPage"), nullptr);

@@ -61,6 +61,9 @@ LiveToolbarBottom::LiveToolbarBottom(AppVideoPreviewLogic& logic, bool enablePag
   state.currentPage.listen(this, [this](const auto&) { scheduleRebuild(); });
   state.currentSynthesizedTextureId.listen(this, [this](const auto&) { scheduleRebuild(); });
   state.performanceModeShowSubWidgets.listen(this, [this](const auto&) { scheduleRebuild(); });
+  if (enablePageShare_ && logic_.services().pageShareHooks) {
+    shares_ = logic_.services().pageShareHooks->listenPageShares([this] { scheduleRebuild(); });
+  }
   widgets::followTheme(this);
   rebuild();
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/subscription.h"
+
 namespace pages {
 
 class AppVideoPreviewLogic;
@@ -35,6 +37,7 @@ class LiveToolbarBottom final : public QWidget {
   QPointer<AppVideoPreviewLogic> alive_;
   bool enablePageShare_;
   bool rebuildPending_ = false;
+  core::Subscription shares_;  // the share count and the shared pages follow the shares
   QPointer<QWidget> content_;
 };
 

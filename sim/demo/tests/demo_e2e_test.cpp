@@ -851,6 +851,95 @@ TEST_F(DemoSubRenderWindowTest, KillingTheClientEndsItsSubRenderWindow) {
   EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
 }
 
+// The "Ruvo Pro" edition shares the live page: after play all, the toolbar's share
+// button opens the creation dialog; a private share with a password shows its invite
+// dialog, whose QR code on screen reads as the code "复制分享码" puts on the clipboard;
+// share management lists the share, and its stop button stops it.
+class DemoPageShareTest : public DemoLiveTest {
+ protected:
+  void SetUp() override {
+    DemoLiveTest::SetUp();
+    if (IsSkipped()) return;
+    productName_ = QStringLiteral("Ruvo Pro");
+  }
+  // The named widget's part of a screenshot of the main window.
+  QImage shownPart(const QString& name, const QString& screenshot) {
+    const TestDisplay::Rect at = shownWidget(name, 5000);
+    const TestDisplay::Rect window = display_->geometry(window_);
+    const QImage shot(testsupport::grabDisplayWindowPng(window_, screenshot));
+    return shot.copy(at.x - window.x, at.y - window.y, at.width, at.height);
+  }
+  // This edition's login page has its own layout: its sign-in button is found by name.
+  void signInByNameAndPlayAll() {
+    window_ = startDemo();
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(waitUntil([&] { return display_->geometry(window_).width == kLoginWidth; }, 15000));
+    QThread::msleep(1500);  // the form filled and painted
+    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_login"));
+    ASSERT_TRUE(clickWidget(QStringLiteral("loginButton")));
+    ASSERT_TRUE(waitUntil([&] { return (home_rect_ = display_->geometry(window_)).width > kLoginWidth; }, 20000))
+        << clientLogTail();
+    ASSERT_TRUE(firstSessionOpened());
+    QThread::msleep(500);
+    ASSERT_TRUE(click(kPlayAllX, kPlayAllY));
+  }
+  // Clicks the named control until `shows` is on screen (at most four tries): the live
+  // toolbar is built anew while the cells start, and a click whose button was replaced
+  // between press and release does nothing.
+  bool clickUntilShown(const QString& name, const QString& shows) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const TestDisplay::Rect at = settledWidget(name, 5000);
+      if (at.width > 0) display_->click(at.x + at.width / 2, at.y + at.height / 2);
+      if (settledWidget(shows, 3000).width > 0) return true;
+    }
+    return false;
+  }
+  static QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000)) return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  }
+};
+
+TEST_F(DemoPageShareTest, APrivateShareShowsItsCodeCopiesItAndStopsInShareManagement) {
+  ASSERT_NO_FATAL_FAILURE(signInByNameAndPlayAll());
+  QThread::msleep(2000);
+  ASSERT_TRUE(clickUntilShown(QStringLiteral("shareCurrentPage"), QStringLiteral("titleField"))) << clientLogTail();
+  ASSERT_TRUE(clickUntilShown(QStringLiteral("passwordSwitch"), QStringLiteral("passwordField")));
+  ASSERT_TRUE(clickWidget(QStringLiteral("passwordField")));
+  display_->typeText(window_, "demo-share-1");
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_create"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("confirm")));
+  ASSERT_GT(settledWidget(QStringLiteral("inviteQr")).width, 0) << clientLogTail();
+  // The screen's pixels, doubled without blending, read by zbarimg.
+  const QImage qr = shownPart(QStringLiteral("inviteQr"), QStringLiteral("demo_page_share_invite"));
+  QTemporaryDir scratch;
+  const QString qrFile = scratch.filePath(QStringLiteral("qr.png"));
+  ASSERT_TRUE(qr.scaled(qr.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(qrFile));
+  const QString code = run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), qrFile});
+  EXPECT_TRUE(code.startsWith(QLatin1String("torvik-share.1."))) << code.toStdString();
+  ASSERT_TRUE(clickWidget(QStringLiteral("copy")));
+  QThread::msleep(500);
+  EXPECT_EQ(run(QStringLiteral("xclip"), {QStringLiteral("-display"), qEnvironmentVariable("CORVANE_TEST_DISPLAY"),
+                                          QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}),
+            code);
+  const std::vector<std::string> log = clientLogLines();
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [&](const std::string& line) {
+    return line.find("demo-share-1") != std::string::npos || (!code.isEmpty() && line.find(code.toStdString()) != std::string::npos);
+  })) << "no password or code in the log";
+
+  QThread::msleep(1000);  // the invite dialog gone
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_toolbar"));
+  const bool listed = clickUntilShown(QStringLiteral("pageShareManagement"), QStringLiteral("sessionItem"));
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_management"));
+  ASSERT_TRUE(listed) << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("stop")));
+  // Stopped: the share may be restored now.
+  EXPECT_GT(settledWidget(QStringLiteral("restore")).width, 0) << clientLogTail();
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_stopped"));
+}
+
 // The login page's "注册账号" opens the sign-up tips over the page; only their close icon
 // closes them.
 TEST_F(DemoEndToEndTest, TheRegisterLinkOpensTheSignUpTipsAndTheirCloseIconClosesThem) {

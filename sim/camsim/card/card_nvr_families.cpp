@@ -26,6 +26,7 @@
 #include "card_streamer.h"
 #include "p2p/device_server.h"
 #include "family_registry.h"
+#include "p2p/device_server.h"
 
 namespace camsim::card {
 namespace {

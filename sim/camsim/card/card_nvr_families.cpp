@@ -22,9 +22,7 @@
 #include <optional>
 
 #include "card_store.h"
-#include "p2p/device_server.h"
 #include "card_streamer.h"
-#include "p2p/device_server.h"
 #include "family_registry.h"
 #include "p2p/device_server.h"
 

@@ -321,7 +321,7 @@ void AppCloudPlayLogic::onPlayOk(int64_t handle, int64_t texture, int64_t positi
   }
   KQLog::debug("云回放播放器参数返回 client_pid=" + std::to_string(handle) + " msg=CloudRecordPlayOK txt_id=" +
                std::to_string(texture) + " posId=" + std::to_string(position));
-  state().textureIds.update([&](auto& ids) { ids[static_cast<size_t>(position)] = static_cast<int>(texture); });
+  state().textureIds.update([&](auto& ids) { ids[static_cast<size_t>(position)] = texture; });
 }
 
 void AppCloudPlayLogic::onTextureChanged(int64_t handle, int64_t oldTexture, int64_t newTexture, int64_t channel) {
@@ -331,7 +331,7 @@ void AppCloudPlayLogic::onTextureChanged(int64_t handle, int64_t oldTexture, int
     const auto position = static_cast<size_t>(at - current.begin());
     if (newTexture == -1)
       KQLog::debug("云回放播放器注销纹理 client_pid=" + std::to_string(handle) + " texture=" + std::to_string(oldTexture));
-    ids.update([&](auto& list) { list[position] = static_cast<int>(newTexture); });
+    ids.update([&](auto& list) { list[position] = newTexture; });
   }
   auto& sync = this->sync();
   const std::string* owner = sync.videoToDeviceMap.find(oldTexture);
@@ -509,7 +509,7 @@ void AppCloudPlayLogic::_clearCloudReplayRuntimeState(const std::string& deviceI
   });
   sync.deviceIdToVideoMapCloudRplay.remove(deviceId);
   state().textureIds.update([&](auto& ids) {
-    for (int& id : ids)
+    for (int64_t& id : ids)
       if (textures.count(id)) id = -1;
   });
   if (!keepRequestedFile) {

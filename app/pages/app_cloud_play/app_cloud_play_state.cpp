@@ -10,7 +10,7 @@ namespace pages {
 AppCloudPlayState::AppCloudPlayState()
     : selectDate(core::Clock::instance().now()) {
   currentModeCurrentPage.assign(std::vector<int>(player_binding::kLayoutModeCount, 0));
-  textureIds.assign(std::vector<int>(kCellCount, -1));
+  textureIds.assign(std::vector<int64_t>(kCellCount, -1));
 }
 
 }  // namespace pages

@@ -61,7 +61,7 @@ class AppCloudPlayState {
   core::Rx<player_binding::LayoutMode> currentLayoutMode{player_binding::LayoutMode::grid2x2};
   core::Rx<int> selectedTextureIndex{0};
   core::Rx<int> currentPage{0};
-  core::RxList<int> textureIds;  // sixteen -1
+  core::RxList<int64_t> textureIds;  // sixteen -1 (the player's ids pass 2^31)
   core::RxList<int> selectedItems;
   core::Rx<bool> showTimeline{true};
 

@@ -59,7 +59,7 @@ QCoro::Task<void> swapCells(QObject* owner, GridFields fields, player_binding::A
   CORE_GUARD_OR_RETURN(self);
   // The texture list and the native layout never disagree.
   if (!swapped) co_return;
-  fields.textureIds.update([&](std::vector<int>& ids) {
+  fields.textureIds.update([&](std::vector<int64_t>& ids) {
     if (static_cast<size_t>(from) < ids.size() && static_cast<size_t>(to) < ids.size())
       std::swap(ids[static_cast<size_t>(from)], ids[static_cast<size_t>(to)]);
   });

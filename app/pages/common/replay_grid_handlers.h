@@ -27,7 +27,7 @@ class DeviceVideoSyncService;
 namespace pages::replay_grid {
 
 struct GridFields {
-  core::RxList<int>& textureIds;  // texture id per cell position, -1 empty
+  core::RxList<int64_t>& textureIds;  // texture id per cell position, -1 empty
   core::Rx<player_binding::LayoutMode>& currentLayoutMode;
   core::Rx<int>& currentPage;
   core::RxList<int>& currentModeCurrentPage;  // the page last shown, per layout index

@@ -20,9 +20,9 @@ std::vector<int64_t> widened(const std::vector<int>& values) { return std::vecto
 class CloudGridLists final : public QObject {
  public:
   explicit CloudGridLists(AppCloudPlayState& state) {
-    textureIds.assign(widened(state.textureIds.value()));
+    textureIds.assign(state.textureIds.value());
     selectedItems.assign(widened(state.selectedItems.value()));
-    state.textureIds.listen(this, [this](const std::vector<int>& ids) { textureIds.assign(widened(ids)); });
+    state.textureIds.listen(this, [this](const std::vector<int64_t>& ids) { textureIds.assign(ids); });
     state.selectedItems.listen(this, [this](const std::vector<int>& items) { selectedItems.assign(widened(items)); });
   }
   core::RxList<int64_t> textureIds;

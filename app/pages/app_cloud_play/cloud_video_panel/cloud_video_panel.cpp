@@ -267,9 +267,9 @@ void CloudVideoPanel::onDeviceHover(const widgets::TimelineDevice& device, bool 
   }
   const std::vector<int64_t> textures = *cells;
   std::vector<int64_t> selected;
-  const std::vector<int>& ids = state.textureIds.value();
+  const std::vector<int64_t>& ids = state.textureIds.value();
   for (int64_t texture : textures) {
-    const auto at = std::find(ids.begin(), ids.end(), static_cast<int>(texture));
+    const auto at = std::find(ids.begin(), ids.end(), texture);
     if (at != ids.end()) selected.push_back(at - ids.begin());
     if (auto control = sync.getVideoControlState(kCloudMode, texture)) control->isHovering.set(entered && area == 0);
   }

@@ -178,7 +178,7 @@ class CloudPlayLogicTest : public ::testing::Test {
                                                 EncodableValue(int64_t{0})}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(15) == sentinel; }, 5000));
   }
-  int cell(size_t position) { return controller_->state().textureIds.value()[position]; }
+  int64_t cell(size_t position) { return controller_->state().textureIds.value()[position]; }
   // A plain cloud recording of the day whose address is known.
   static widgets::RecordFileTimeline recording(const std::string& name) {
     auto group = std::make_shared<model::CloudVideoGroupModel>(kCamera, nlohmann::ordered_json::object());
@@ -260,7 +260,7 @@ TEST_F(CloudPlayLogicTest, TheKeptPageBindsOneControllerUntilDisposed) {
   ASSERT_NE(AppCloudPlayConfig::getWidget(), nullptr);
   auto* second = core::tryFind<AppCloudPlayLogic>();
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->state().textureIds.value(), std::vector<int>(16, -1));
+  EXPECT_EQ(second->state().textureIds.value(), std::vector<int64_t>(16, -1));
   EXPECT_EQ(second->state().currentLayoutMode.value(), player_binding::LayoutMode::grid2x2);
   EXPECT_EQ(second->state().selectDate.value().date(), core::Clock::instance().now().date());
   AppCloudPlayConfig::dispose();

@@ -14,7 +14,7 @@ TEST(AppCloudPlayState, FreshStateValues) {
   const AppCloudPlayState state;
   EXPECT_TRUE(state.selectedDevices.empty());
   EXPECT_EQ(state.currentModeCurrentPage.value(), std::vector<int>(12, 0));
-  EXPECT_EQ(state.textureIds.value(), std::vector<int>(16, -1));
+  EXPECT_EQ(state.textureIds.value(), std::vector<int64_t>(16, -1));
   EXPECT_EQ(state.currentLayoutMode.value(), player_binding::LayoutMode::grid2x2);
   EXPECT_EQ(state.selectDate.value(), QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
   EXPECT_EQ(state.cloudReplayVisibleCategories.value(), (std::set<int>{0, 1, 2, 3, 4}));

@@ -120,7 +120,7 @@ class CloudVideoPanelTest : public testworld::CloudPlayTestWorld {
   // The device plays in the cells (texture ids at global cell positions).
   void placeCells(const std::string& id, const std::vector<std::pair<int, int>>& cells) {
     std::vector<int64_t> textures;
-    state().textureIds.update([&](std::vector<int>& ids) {
+    state().textureIds.update([&](std::vector<int64_t>& ids) {
       for (auto [position, texture] : cells) ids.at(static_cast<size_t>(position)) = texture;
     });
     for (auto [position, texture] : cells) {
@@ -252,7 +252,7 @@ TEST_F(CloudVideoPanelTest, ALayoutReturnsToItsPageAndARefusedSwapKeepsTheCells)
 
   core::launch(controller_->handleLayoutChange(LayoutMode::grid2x2), "layout");
   settle();
-  state().textureIds.update([](std::vector<int>& ids) { ids[0] = 11, ids[1] = 12; });
+  state().textureIds.update([](std::vector<int64_t>& ids) { ids[0] = 11, ids[1] = 12; });
   player_.answer("switchPosition", engine::EncodableValue(false));
   core::launch(controller_->handleVideoSwap(0, 1), "swap");
   settle();

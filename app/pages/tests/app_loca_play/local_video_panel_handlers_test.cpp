@@ -109,7 +109,7 @@ TEST_F(LocalVideoPanelHandlersTest, ALayoutComesBackOnItsPage) {
 }
 
 TEST_F(LocalVideoPanelHandlersTest, SwapsFollowOnlyThePlayersYes) {
-  state_.textureIds.update([](std::vector<int>& ids) { ids[0] = 11, ids[1] = 21; });
+  state_.textureIds.update([](std::vector<int64_t>& ids) { ids[0] = 11, ids[1] = 21; });
   player_.answer("switchPosition", engine::EncodableValue(false));
   run(panel_->handleVideoSwap(0, 1));
   EXPECT_EQ(sent("switchPosition"), (std::vector<std::vector<int64_t>>{{1, 0, 1}}));

@@ -530,19 +530,23 @@ TEST(CrossWindowDragXdnd, APayloadCrossesFromAnotherProcess) {
       },
       15s));
   ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
-  // The pointer is let go only once the window took the drag (a move after its enter):
-  // a drag source sends its next position only after the answer to the one before, so the
-  // other process then knows the window accepts, and a source slowed down by a loaded
-  // machine drops instead of leaving.
+  // The pointer is let go only after the window took the drag (its enter) and the moves
+  // went on for half a second more: the window's answer to the drag's position then had
+  // time to reach the other process, so a source slowed down by a loaded machine drops
+  // instead of leaving.
   const QPoint centre = extension.window.geometry().center();
   std::thread hand = MoveOnto(QPoint(150, 150), centre);
   hand.join();
-  const auto taken = [&] {
+  const auto entered = [&] {
     const auto& seen = app.seen();
-    return std::any_of(seen.begin(), seen.end(), [](const Notification& n) { return n.method == "dragOver"; });
+    return std::any_of(seen.begin(), seen.end(), [](const Notification& n) { return n.method == "dragEnter"; });
   };
-  for (int step = 1; step <= 200 && !SpinUntil(taken, 50ms); ++step) pointer.moveTo(centre + QPoint(step % 7, step % 5));
-  ASSERT_TRUE(taken()) << "the window never took the drag";
+  for (int step = 1; step <= 200 && !SpinUntil(entered, 50ms); ++step) pointer.moveTo(centre + QPoint(step % 7, step % 5));
+  ASSERT_TRUE(entered()) << "the window never took the drag; seen: " << ::testing::PrintToString(app.methods());
+  for (int step = 1; step <= 10; ++step) {
+    pointer.moveTo(centre + QPoint(step * 2, step));
+    SpinUntil([] { return false; }, 50ms);
+  }
   pointer.button(false);
   const bool ended = SpinUntil(
       [&] {

@@ -1,0 +1,49 @@
+// The LAN peer script (page_share_lan_peer.py) run in one of the test's namespaces: the
+// request goes in as one JSON line, each JSON line it prints is read back in order.
+#pragma once
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+
+#include "lan_namespaces.h"
+
+namespace page_share_test {
+
+class LanPeerProcess {
+ public:
+  LanPeerProcess(const test_support::LanNamespaces& spaces, test_support::LanNamespaces::Side side,
+                 const QString& command, const QJsonObject& request) {
+    QStringList arguments = spaces.execPrefix(side);
+    arguments << CORVANE_PAGE_SHARE_PYTHON << CORVANE_PAGE_SHARE_LAN_PEER << command;
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(arguments.front(), arguments.mid(1));
+    process_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+  }
+  ~LanPeerProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(3000);
+    }
+  }
+
+  // The next line it prints, waiting at most `limitMs` while the event loop runs; an
+  // object with "error" when none came.
+  QJsonObject nextLine(int limitMs) {
+    for (int waited = 0; !process_.canReadLine() && waited < limitMs; waited += 20) {
+      if (process_.state() == QProcess::NotRunning && !process_.canReadLine()) break;
+      QTest::qWait(20);
+    }
+    if (!process_.canReadLine()) return QJsonObject{{"error", "the peer printed nothing"}};
+    return QJsonDocument::fromJson(process_.readLine()).object();
+  }
+  // Ends its standard input (the announce command withdraws then).
+  void closeInput() { process_.closeWriteChannel(); }
+
+ private:
+  QProcess process_;
+};
+
+}  // namespace page_share_test

@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""The viewer's end of the page-share LAN protocol, written from its rules alone, for the
+network tests: mDNS with python3-zeroconf, the WebSocket with python3-websockets, hello
+and sealed envelopes with the channel of page_share_peer.py.
+
+`page_share_lan_peer.py COMMAND` with a JSON object on standard input:
+- resolve {"type", "timeout", "untilRemoved"}: prints the first instance of the type
+  found ({"name", "server", "port", "addresses", "txt"}) or {"error": ...}; with
+  "untilRemoved" it then waits for its goodbye and prints a second line {"removed":
+  seconds after it was found} or {"error": ...}.
+- announce {"name", "type", "port", "txt"}: publishes an instance from this host, prints
+  {"registered": true} on a line of its own, withdraws it when standard input ends, and
+  prints {"unregistered": true}.
+- session {"url", "steps", "timeout"}: connects and runs the steps in order; prints
+  {"steps": [one answer per step], "closeCode", "closeReason"}. Steps:
+    {"hello": {overrides}}        plain hello, then reads helloAck and opens the channel
+    {"sealed": object}            sends object sealed with the next sequence number
+    {"plain": text}               sends text as it is
+    {"binary": length}            sends a binary frame of length bytes
+    {"replay": true}              sends the last sealed envelope again
+    {"tampered": object}          seals object, changes one byte of its data, sends it
+    {"receive": seconds}          waits for one message (opened when sealed)
+    {"untilClosed": seconds}      waits for the close
+"""
+
+import asyncio
+import base64
+import json
+import os
+import socket
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import page_share_peer as channel  # noqa: E402
+
+
+def emit(answer):
+    sys.stdout.write(json.dumps(answer) + "\n")
+    sys.stdout.flush()
+
+
+def service_answer(info):
+    addresses = []
+    for packed in info.addresses:
+        family = socket.AF_INET if len(packed) == 4 else socket.AF_INET6
+        addresses.append(socket.inet_ntop(family, packed))
+    txt = {}
+    for key, value in (info.properties or {}).items():
+        txt[key.decode("utf-8", "replace")] = None if value is None else value.decode("utf-8", "replace")
+    return {"name": info.name, "server": info.server, "port": info.port, "addresses": addresses, "txt": txt}
+
+
+def resolve(request):
+    from zeroconf import ServiceBrowser, ServiceStateChange, Zeroconf
+
+    full_type = request["type"] + ".local."
+    found = threading.Event()
+    removed = threading.Event()
+    state = {}
+    zc = Zeroconf()
+
+    def on_change(zeroconf, service_type, name, state_change):
+        if state_change in (ServiceStateChange.Added, ServiceStateChange.Updated) and "answer" not in state:
+            info = zeroconf.get_service_info(service_type, name, timeout=3000)
+            if info is not None and info.port:
+                state["answer"] = service_answer(info)
+                state["name"] = name
+                state["at"] = time.monotonic()
+                found.set()
+        elif state_change == ServiceStateChange.Removed and name == state.get("name"):
+            state["removedAt"] = time.monotonic()
+            removed.set()
+
+    ServiceBrowser(zc, full_type, handlers=[on_change])
+    timeout = float(request.get("timeout", 10))
+    try:
+        if not found.wait(timeout):
+            return {"error": "not found"}
+        answer = state["answer"]
+        if not request.get("untilRemoved"):
+            return answer
+        emit(answer)
+        if not removed.wait(timeout):
+            return {"error": "not removed"}
+        return {"removed": round(state["removedAt"] - state["at"], 3)}
+    finally:
+        zc.close()
+
+
+def announce(request):
+    from zeroconf import ServiceInfo, Zeroconf
+
+    full_type = request["type"] + ".local."
+    info = ServiceInfo(full_type, request["name"] + "." + full_type, port=int(request["port"]),
+                       properties={k: v.encode("utf-8") for k, v in request.get("txt", {}).items()},
+                       addresses=[socket.inet_aton(a) for a in request.get("addresses", [])] or None,
+                       server=request.get("server", "lanpeer.local."))
+    zc = Zeroconf()
+    zc.register_service(info)
+    emit({"registered": True})
+    sys.stdin.read()
+    zc.unregister_service(info)
+    zc.close()
+    return {"unregistered": True}
+
+
+class Session:
+    def __init__(self, socket_):
+        self.socket = socket_
+        self.handshake = None
+        self.send_key = None
+        self.receive_key = None
+        self.send_sequence = 0
+        self.receive_sequence = 0
+        self.last_sealed = None
+
+    def seal(self, payload):
+        text = channel.seal(self.send_key, self.send_sequence, payload)
+        self.send_sequence += 1
+        self.last_sealed = text
+        return text
+
+    def open(self, text):
+        if self.receive_key is None:
+            return {"plain": json.loads(text)}
+        try:
+            opened = channel.open_envelope(self.receive_key, self.receive_sequence, text)
+        except (channel.Refused, ValueError) as error:
+            return {"unreadable": str(error), "text": text[:200]}
+        self.receive_sequence += 1
+        return {"sealed": opened}
+
+    async def hello(self, overrides):
+        key = channel.new_key()
+        hello = {"v": 1, "type": "hello", "id": "hello-1", "clientKey": channel.public_text(key),
+                 "clientNonce": channel.b64_encode(os.urandom(16))}
+        hello.update(overrides)
+        hello = {k: v for k, v in hello.items() if v is not None}
+        await self.socket.send(json.dumps(hello))
+        ack = json.loads(await self.socket.recv())
+        if ack.get("type") != "helloAck" or ack.get("id") != hello["id"]:
+            return {"plain": ack}
+        self.send_key, self.receive_key = channel.derive_keys(
+            key, self.sender_key, hello["clientNonce"], ack["serverNonce"])
+        return {"plain": ack}
+
+
+async def run_session(request):
+    import websockets
+
+    steps = request["steps"]
+    answers = []
+    async with websockets.connect(request["url"], max_size=None, open_timeout=10, ping_interval=None,
+                                  close_timeout=2) as ws:
+        session = Session(ws)
+        session.sender_key = request.get("senderKey", "")
+        for step in steps:
+            try:
+                answers.append(await run_step(session, ws, step))
+            except websockets.ConnectionClosed:
+                answers.append({"closed": True})
+                break
+        try:
+            await asyncio.wait_for(ws.wait_closed(), float(request.get("closeWait", 0.2)))
+        except asyncio.TimeoutError:
+            pass
+        return {"steps": answers, "closeCode": ws.close_code, "closeReason": ws.close_reason}
+
+
+async def run_step(session, ws, step):
+    if "hello" in step:
+        return await session.hello(step["hello"])
+    if "sealed" in step:
+        await ws.send(session.seal(step["sealed"]))
+        return {"sent": True}
+    if "plain" in step:
+        await ws.send(step["plain"])
+        return {"sent": True}
+    if "binary" in step:
+        await ws.send(b"\0" * int(step["binary"]))
+        return {"sent": True}
+    if "replay" in step:
+        await ws.send(session.last_sealed)
+        return {"sent": True}
+    if "tampered" in step:
+        envelope = json.loads(session.seal(step["tampered"]))
+        data = bytearray(channel.decode_binary(envelope["data"], 131072))
+        data[0] ^= 1
+        envelope["data"] = channel.b64_encode(bytes(data))
+        await ws.send(json.dumps(envelope))
+        return {"sent": True}
+    if "receive" in step:
+        text = await asyncio.wait_for(ws.recv(), float(step["receive"]))
+        return session.open(text)
+    if "untilClosed" in step:
+        started = time.monotonic()
+        await asyncio.wait_for(ws.wait_closed(), float(step["untilClosed"]))
+        return {"closedAfter": round(time.monotonic() - started, 3)}
+    raise ValueError("unknown step %r" % step)
+
+
+def session(request):
+    import websockets
+
+    try:
+        return asyncio.run(run_session(request))
+    except websockets.InvalidStatusCode as error:
+        return {"httpStatus": error.status_code}
+    except (OSError, asyncio.TimeoutError) as error:
+        return {"error": str(error) or type(error).__name__}
+
+
+COMMANDS = {"resolve": resolve, "announce": announce, "session": session}
+
+
+def main():
+    request = json.loads(sys.stdin.readline() or "{}")
+    emit(COMMANDS[sys.argv[1]](request))
+
+
+if __name__ == "__main__":
+    main()

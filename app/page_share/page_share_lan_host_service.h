@@ -1,0 +1,145 @@
+// The sender's network face for page share. While a share is active it listens on an
+// ephemeral port of every IPv4 interface, admits LAN peers only, announces itself by
+// mDNS, opens the secure channel of each WebSocket with the plain hello, and carries the
+// sealed share protocol; when no share is active it withdraws and closes everything.
+// Keep-in-step runs (start, stop, binding reconciliation) run one at a time; each
+// connection's messages are handled one at a time in arrival order. UI thread only.
+//
+// The share protocol's messages (list, join, leave, audio control, media signalling) are
+// served by handlers set with `setMessageHandler`; a type without one is refused as an
+// unsupported type. "ping" is the host's own.
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "core/subscription.h"
+#include "page_share/page_share_lan_crypto.h"
+#include "page_share/page_share_lan_host_environment.h"
+#include "page_share/page_share_lan_rate_limiter.h"
+#include "page_share/page_share_operation_queue.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace page_share {
+
+namespace mdns {
+class MdnsAnnouncer;
+}
+
+inline constexpr int kMaxLanConnections = 32;
+inline constexpr std::chrono::milliseconds kLanHandshakeDeadline{6000};
+inline constexpr std::chrono::milliseconds kLanStartRetryDelay{5000};
+inline constexpr std::chrono::milliseconds kLanUnregisterLimit{5000};
+inline constexpr std::chrono::milliseconds kLanKeepAliveInterval{20000};
+inline constexpr std::chrono::milliseconds kLanDeviceTargetInterval{1000};
+
+// A connection authorised for one share (the token empty while its join waits).
+struct PageShareSocketBinding {
+  std::string sessionId;
+  std::string receiverId;
+  std::string accessToken;
+};
+
+// One opened message for a handler.
+struct PageShareLanRequest {
+  QWebSocket* connection = nullptr;
+  std::string peerAddress;  // IPv4 dotted text for an IPv4 or IPv4-mapped peer
+  std::string id;
+  Json message;
+};
+
+class PageShareLanHostService : public QObject {
+  Q_OBJECT
+
+ public:
+  using MessageHandler = std::function<QCoro::Task<PageShareCheck>(PageShareLanRequest)>;
+
+  static PageShareLanHostService& instance();
+  explicit PageShareLanHostService(PageShareLanHostEnvironment environment, QObject* parent = nullptr);
+  ~PageShareLanHostService() override;
+
+  // First call only: follows the sessions list and runs the first keep-in-step run.
+  void initialize();
+  // Queues one keep-in-step run; completes when it has run.
+  QCoro::Task<void> scheduleSync();
+
+  void setMessageHandler(const std::string& type, MessageHandler handler);
+  // Runs every second while the host runs (the device-target pass).
+  void setDeviceTargetPass(std::function<void()> pass) { deviceTargetPass_ = std::move(pass); }
+
+  // For the handlers: seal and send (dropped for a closed or unsecured connection), the
+  // rate limiter, and the binding of a connection that was authorised.
+  void sendJson(QWebSocket* connection, const OrderedJson& object);
+  bool allowRequest(const std::string& key, int limit) { return limiter_.allow(key, limit); }
+  void replaceSocketBinding(QWebSocket* connection, PageShareSocketBinding binding);
+  std::optional<PageShareSocketBinding> bindingOf(QWebSocket* connection) const;
+  std::map<QWebSocket*, PageShareSocketBinding>& pendingSocketBindings() { return pendingSocketBindings_; }
+  bool isConnected(QWebSocket* connection) const { return clients_.count(connection) != 0; }
+
+  // The bound port while running.
+  std::optional<uint16_t> port() const;
+  bool isRunning() const { return running_; }
+  int connectionCount() const { return static_cast<int>(clients_.size()); }
+  std::string announcedInstanceName() const;
+
+ private:
+  struct Connection;
+  struct PendingRequest;
+
+  QCoro::Task<PageShareCheck> syncWithSessions();
+  QCoro::Task<PageShareCheck> startHostIfNeeded();
+  QCoro::Task<void> stopHost();
+  void scheduleRetryIfNeeded();
+  QCoro::Task<void> reconcileSocketBindings();
+  bool anyActiveShare() const;
+
+  void acceptTcpConnections();
+  void readRequestHead(QTcpSocket* socket);
+  void answerAndClose(QTcpSocket* socket, int status);
+  void admitWebSockets();
+  void admit(QWebSocket* socket);
+
+  void queueSocketMessage(QWebSocket* connection, QString text);
+  QCoro::Task<void> drainQueue(QWebSocket* connection);
+  QCoro::Task<PageShareCheck> handleSocketMessage(QWebSocket* connection, QString text);
+  PageShareCheck handleHandshake(Connection& connection, const std::string& text);
+  void sendPlainJson(QWebSocket* connection, const OrderedJson& object);
+  void cleanupSocket(QWebSocket* connection);
+  QCoro::Task<void> releaseBinding(std::optional<PageShareSocketBinding> binding,
+                                   std::optional<PageShareSocketBinding> pending);
+
+  PageShareLanHostEnvironment environment_;
+  std::map<QWebSocket*, std::unique_ptr<Connection>> clients_;
+  std::map<QTcpSocket*, std::unique_ptr<PendingRequest>> pendingRequests_;
+  std::map<QWebSocket*, PageShareSocketBinding> socketBindings_;
+  std::map<QWebSocket*, PageShareSocketBinding> pendingSocketBindings_;
+  std::map<QWebSocket*, std::string> lastDeviceTargetPayloads_;
+  std::map<std::string, MessageHandler> messageHandlers_;
+  std::function<void()> deviceTargetPass_;
+  PageShareLanRateLimiter limiter_;
+  std::unique_ptr<QTcpServer> server_;
+  std::unique_ptr<QWebSocketServer> upgrader_;
+  std::shared_ptr<mdns::MdnsAnnouncer> announcer_;
+  std::shared_ptr<const PageShareLanCryptoIdentity> identity_;
+  core::TimerHandle retryTimer_;
+  core::TimerHandle deviceTargetTimer_;
+  core::Subscription sessionsSubscription_;
+  PageShareOperationQueue operations_;
+  bool running_ = false;
+  bool initialized_ = false;
+};
+
+}  // namespace page_share

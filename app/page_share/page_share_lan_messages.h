@@ -1,0 +1,43 @@
+// The LAN protocol's framing as the host reads it: the plain "hello" that opens a
+// connection, the header every sealed message carries, and the host's own plain and
+// sealed answers of the transport (helloAck, the errors, pong).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "page_share/page_share_error.h"
+#include "page_share/page_share_json.h"
+
+namespace page_share {
+
+// The largest text message a connection accepts, in UTF-8 bytes.
+inline constexpr std::size_t kMaxLanMessageBytes = 65536;
+inline constexpr std::size_t kMaxLanRequestIdCharacters = 80;
+
+struct PageShareLanHello {
+  std::string id;
+  std::string clientKey;
+  std::string clientNonce;
+};
+
+// {"v": 1, "type": "hello", "id" (1 to 80 characters), "clientKey", "clientNonce"}:
+// "invalid page share handshake" when the text is no JSON object, "invalid page share
+// handshake fields" for anything else wrong.
+PageShareResult<PageShareLanHello> readPageShareLanHello(std::string_view text);
+
+struct PageShareLanRequestHeader {
+  std::string type;
+  std::string id;
+};
+
+// "v" 1, "type" and "id" texts ("invalid page share message header"), then an id of 1
+// to 80 characters ("invalid page share request id").
+PageShareResult<PageShareLanRequestHeader> readPageShareLanRequestHeader(const Json& object);
+
+OrderedJson pageShareLanHelloAck(const std::string& id, const std::string& senderId, const std::string& serverNonce);
+OrderedJson pageShareLanInvalidRequest();
+OrderedJson pageShareLanRateLimited(const std::string& id);
+OrderedJson pageShareLanPong(const std::string& id);
+
+}  // namespace page_share

@@ -1,0 +1,126 @@
+// The LAN host's decisions before and around the WebSocket: the LAN rule, the request
+// head reader with its cap, the sliding windows and the hello and header readers.
+#include <gtest/gtest.h>
+
+#include "core/fake_clock.h"
+#include "page_share/page_share_lan_admission.h"
+#include "page_share/page_share_lan_messages.h"
+#include "page_share/page_share_lan_rate_limiter.h"
+
+namespace page_share {
+namespace {
+
+TEST(PageShareLanRulesTest, LanRuleAdmitsPrivateLoopbackAndLinkLocalPeersOnly) {
+  const struct {
+    const char* address;
+    bool lan;
+  } rows[] = {
+      {"8.8.8.8", false},         {"172.32.0.1", false},     {"172.15.0.1", false},     {"203.0.113.2", false},
+      {"10.1.2.3", true},         {"172.16.0.1", true},      {"172.31.255.255", true},  {"192.168.1.1", true},
+      {"169.254.3.4", true},      {"127.0.0.1", true},       {"127.200.0.9", true},     {"192.169.0.1", false},
+      {"fd12::1", true},          {"fc00::5", true},         {"fe80::1", true},         {"::1", true},
+      {"2001:db8::1", false},     {"::ffff:10.0.0.7", true}, {"::ffff:8.8.8.8", false}, {"::ffff:127.0.0.1", true},
+      {"::ffff:192.168.9.9", true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(isLanAddress(QHostAddress(QString(row.address))), row.lan) << row.address;
+  }
+  EXPECT_FALSE(isLanAddress(QHostAddress()));
+}
+
+TEST(PageShareLanRulesTest, RequestHeadIsReadOnlyWhenCompleteAndWithinItsCap) {
+  using State = HttpRequestHead::State;
+  const QByteArray upgrade =
+      "GET /page-share/v1?x=1 HTTP/1.1\r\nHost: a\r\nUpgrade: WebSocket\r\nConnection: keep-alive, Upgrade\r\n"
+      "Sec-WebSocket-Key: abc\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  const struct {
+    QByteArray bytes;
+    State state;
+    const char* path;
+    bool upgrade;
+  } rows[] = {
+      {upgrade, State::complete, "/page-share/v1", true},
+      {upgrade.left(upgrade.size() - 2), State::incomplete, "", false},
+      {"GET /page-share/v1 HTTP/1.1\r\nHost: a\r\n\r\n", State::complete, "/page-share/v1", false},
+      {"POST /page-share/v1 HTTP/1.1\r\nUpgrade: websocket\r\nConnection: upgrade\r\n\r\n", State::complete,
+       "/page-share/v1", false},
+      {"GET /other HTTP/1.1\r\nUpgrade: websocket\r\nConnection: upgrade\r\n\r\n", State::complete, "/other", true},
+      {"GET / HTTP/1.1\r\nUpgrade: websocket\r\n\r\n", State::complete, "/", false},
+      {"hello\r\n\r\n", State::malformed, "", false},
+      {"GET /x HTTP/1.1\r\nno colon here\r\n\r\n", State::malformed, "", false},
+      {"GET /x SPDY/3\r\n\r\n", State::malformed, "", false},
+      {"GET /x HTTP/1.1\r\nX: " + QByteArray(8200, 'a'), State::tooLarge, "", false},
+      {"GET /x HTTP/1.1\r\nX: " + QByteArray(8180, 'a') + "\r\n\r\n", State::tooLarge, "", false},
+  };
+  for (const auto& row : rows) {
+    const HttpRequestHead head = readHttpRequestHead(row.bytes);
+    EXPECT_EQ(head.state, row.state) << row.bytes.left(60).toStdString();
+    if (row.state != State::complete) continue;
+    EXPECT_EQ(head.path, row.path);
+    EXPECT_EQ(head.webSocketUpgrade, row.upgrade) << row.bytes.left(60).toStdString();
+  }
+  EXPECT_TRUE(httpEmptyAnswer(503).startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
+  EXPECT_TRUE(httpEmptyAnswer(403).endsWith("Content-Length: 0\r\nConnection: close\r\n\r\n"));
+}
+
+TEST(PageShareLanRulesTest, WindowsSlideOverSixtySecondsAndARefusalIsNotCounted) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  PageShareLanRateLimiter limiter;
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_TRUE(limiter.allow("list:10.0.0.2", 30)) << i;
+    clock.advance(std::chrono::seconds(1));
+  }
+  EXPECT_FALSE(limiter.allow("list:10.0.0.2", 30));
+  EXPECT_TRUE(limiter.allow("list:10.0.0.3", 30));  // keys are apart
+  // The first request was at 0 s; at 60 s it has left the window.
+  clock.advance(std::chrono::seconds(29));
+  EXPECT_FALSE(limiter.allow("list:10.0.0.2", 30));
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(limiter.allow("list:10.0.0.2", 30));
+  EXPECT_FALSE(limiter.allow("list:10.0.0.2", 30));
+  limiter.clear();
+  EXPECT_TRUE(limiter.allow("list:10.0.0.2", 30));
+}
+
+TEST(PageShareLanRulesTest, HelloAndHeaderReadersRefuseWhatTheProtocolRefuses) {
+  const std::string id80(80, 'i');
+  const struct {
+    std::string text;
+    const char* error;  // empty: accepted
+  } hellos[] = {
+      {R"({"v":1,"type":"hello","id":")" + id80 + R"(","clientKey":"k","clientNonce":"n"})", ""},
+      {R"({"v":1,"type":"hello","id":")" + id80 + R"(i","clientKey":"k","clientNonce":"n"})",
+       "invalid page share handshake fields"},
+      {R"({"v":1,"type":"hello","id":"","clientKey":"k","clientNonce":"n"})", "invalid page share handshake fields"},
+      {R"({"v":2,"type":"hello","id":"a","clientKey":"k","clientNonce":"n"})", "invalid page share handshake fields"},
+      {R"({"v":"1","type":"hello","id":"a","clientKey":"k","clientNonce":"n"})", "invalid page share handshake fields"},
+      {R"({"v":1,"type":"list","id":"a","clientKey":"k","clientNonce":"n"})", "invalid page share handshake fields"},
+      {R"({"v":1,"type":"hello","id":"a","clientKey":5,"clientNonce":"n"})", "invalid page share handshake fields"},
+      {R"({"v":1,"type":"hello","id":"a","clientKey":"k"})", "invalid page share handshake fields"},
+      {R"([1,2])", "invalid page share handshake"},
+      {"not json", "invalid page share handshake"},
+      {std::string(100, '[') + std::string(100, ']'), "invalid page share handshake"},
+  };
+  for (const auto& row : hellos) {
+    const auto hello = readPageShareLanHello(row.text);
+    EXPECT_EQ(hello.ok(), std::string(row.error).empty()) << row.text;
+    if (!hello.ok()) {
+      EXPECT_EQ(hello.errorMessage, row.error) << row.text;
+    }
+  }
+  // 80 characters of text counted as characters, not bytes.
+  std::string wide;
+  for (int i = 0; i < 80; ++i) wide += "\xe5\x88\x86";
+  EXPECT_TRUE(readPageShareLanRequestHeader(Json{{"v", 1}, {"type", "list"}, {"id", wide}}).ok());
+  EXPECT_EQ(readPageShareLanRequestHeader(Json{{"v", 1}, {"type", "list"}, {"id", wide + "x"}}).errorMessage,
+            "invalid page share request id");
+  EXPECT_EQ(readPageShareLanRequestHeader(Json{{"v", 1}, {"type", "list"}}).errorMessage,
+            "invalid page share message header");
+  EXPECT_EQ(readPageShareLanRequestHeader(Json{{"v", 1}, {"type", 3}, {"id", "a"}}).errorMessage,
+            "invalid page share message header");
+  EXPECT_EQ(readPageShareLanRequestHeader(Json::array()).errorMessage, "invalid page share message header");
+}
+
+}  // namespace
+}  // namespace page_share

@@ -1,6 +1,7 @@
 #include "page_share/page_share_lan_host_service.h"
 
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -12,6 +13,7 @@
 #include "page_share/mdns/mdns_announcer.h"
 #include "page_share/mdns/page_share_mdns_names.h"
 #include "page_share/page_share_lan_admission.h"
+#include "page_share/page_share_completer.h"
 #include "page_share/page_share_lan_messages.h"
 
 namespace page_share {
@@ -39,6 +41,23 @@ std::string mdnsHostName(const std::string& senderId) {
     if (std::isalnum(static_cast<unsigned char>(c))) name += static_cast<char>(std::tolower(c));
   }
   return name;
+}
+
+// How long a close waits for the peer's side of the closing handshake.
+constexpr std::chrono::milliseconds kCloseWaitLimit{3000};
+
+// Closes `socket` and waits until it is disconnected (or the wait's limit passed).
+QCoro::Task<void> closeAndWait(QWebSocket* socket, QWebSocketProtocol::CloseCode code, QString reason) {
+  QPointer<QWebSocket> held(socket);
+  if (!held || held->state() == QAbstractSocket::UnconnectedState) co_return;
+  PageShareCompleter<bool> closed;
+  auto* context = new QObject();
+  QObject::connect(socket, &QWebSocket::disconnected, context, [closed] { closed.complete(true); });
+  QObject::connect(socket, &QObject::destroyed, context, [closed] { closed.complete(true); });
+  QTimer::singleShot(kCloseWaitLimit, context, [closed] { closed.complete(false); });
+  socket->close(code, reason);
+  co_await closed.wait();
+  delete context;
 }
 
 QCoro::Task<bool> withdrawAnnouncement(std::shared_ptr<mdns::MdnsAnnouncer> announcer) {
@@ -219,15 +238,18 @@ QCoro::Task<void> PageShareLanHostService::stopHost() {
   if (!server_ && !announcer_) co_return;
   running_ = false;
   if (std::shared_ptr<mdns::MdnsAnnouncer> announcer = std::exchange(announcer_, nullptr)) {
-    std::optional<bool> withdrawn =
-        co_await core::awaitAtMost(withdrawAnnouncement(announcer), kLanUnregisterLimit, "mDNS unregistration");
+    auto withdrawing = core::awaitAtMost(withdrawAnnouncement(announcer), kLanUnregisterLimit, "mDNS unregistration");
+    std::optional<bool> withdrawn = co_await std::move(withdrawing);
     CORE_GUARD_OR_RETURN(self);
     if (!withdrawn) KQLog::warn("注销分页分享 mDNS 服务失败: timed out\n");
   }
   std::vector<QWebSocket*> open;
   for (const auto& [socket, connection] : clients_) open.push_back(socket);
   for (QWebSocket* socket : open) {
-    if (clients_.count(socket) != 0) socket->close(QWebSocketProtocol::CloseCodeGoingAway, "page share host stopped");
+    if (clients_.count(socket) == 0) continue;
+    auto closing = closeAndWait(socket, QWebSocketProtocol::CloseCodeGoingAway, "page share host stopped");
+    co_await std::move(closing);
+    CORE_GUARD_OR_RETURN(self);
   }
   for (auto& [socket, pending] : pendingRequests_) {
     socket->disconnect(this);
@@ -261,7 +283,9 @@ QCoro::Task<void> PageShareLanHostService::reconcileSocketBindings() {
       closed["sessionId"] = binding.sessionId;
       sendJson(socket, closed);
       if (clients_.count(socket) != 0) {
-        socket->close(QWebSocketProtocol::CloseCodeNormal, "page share authorization ended");
+        auto closing = closeAndWait(socket, QWebSocketProtocol::CloseCodeNormal, "page share authorization ended");
+        co_await std::move(closing);
+        CORE_GUARD_OR_RETURN(self);
       }
       continue;
     }

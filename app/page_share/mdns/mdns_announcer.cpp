@@ -134,7 +134,8 @@ QCoro::Task<PageShareCheck> MdnsAnnouncer::announce(MdnsAnnouncement announcemen
     co_return refused(error);
   }
   if (state->server->state() == AVAHI_SERVER_RUNNING) state->publish();
-  std::optional<PageShareCheck> outcome = co_await core::awaitAtMost(settled.wait(), limit, "mDNS registration");
+  auto waiting = core::awaitAtMost(settled.wait(), limit, "mDNS registration");
+  std::optional<PageShareCheck> outcome = co_await std::move(waiting);
   if (state->settled && state->settled->sameAs(settled)) state->settled.reset();
   if (!outcome) {
     state->drop();

@@ -16,11 +16,13 @@ and sealed envelopes with the channel of page_share_peer.py.
     {"hello": {overrides}}        plain hello, then reads helloAck and opens the channel
     {"sealed": object}            sends object sealed with the next sequence number
     {"plain": text}               sends text as it is
+    {"textOfLength": n}           sends a text message of n bytes
     {"binary": length}            sends a binary frame of length bytes
     {"replay": true}              sends the last sealed envelope again
     {"tampered": object}          seals object, changes one byte of its data, sends it
     {"receive": seconds}          waits for one message (opened when sealed)
     {"untilClosed": seconds}      waits for the close
+- crowd and get: see their functions.
 """
 
 import asyncio
@@ -178,6 +180,9 @@ async def run_step(session, ws, step):
     if "plain" in step:
         await ws.send(step["plain"])
         return {"sent": True}
+    if "textOfLength" in step:
+        await ws.send("x" * int(step["textOfLength"]))
+        return {"sent": True}
     if "binary" in step:
         await ws.send(b"\0" * int(step["binary"]))
         return {"sent": True}
@@ -212,7 +217,53 @@ def session(request):
         return {"error": str(error) or type(error).__name__}
 
 
-COMMANDS = {"resolve": resolve, "announce": announce, "session": session}
+async def run_crowd(request):
+    import websockets
+
+    async def upgrade():
+        try:
+            return await websockets.connect(request["url"], open_timeout=5, ping_interval=None, close_timeout=1), 101
+        except websockets.InvalidStatusCode as error:
+            return None, error.status_code
+
+    held = []
+    for _ in range(int(request["count"])):
+        ws, status = await upgrade()
+        if ws is None:
+            return {"error": "upgrade %d refused with %d" % (len(held) + 1, status)}
+        held.append(ws)
+    extra, extra_status = await upgrade()
+    await held.pop().close()
+    await asyncio.sleep(0.5)
+    after, after_status = await upgrade()
+    for ws in held + [w for w in (extra, after) if w is not None]:
+        await ws.close()
+    return {"extra": extra_status, "afterClose": after_status}
+
+
+def crowd(request):
+    """{"url", "count"}: holds count upgraded connections, tries one more ("extra": its
+    HTTP status), closes one and tries again ("afterClose")."""
+    return asyncio.run(run_crowd(request))
+
+
+def http_get(request):
+    """{"url"}: a plain GET; {"status"} or {"error"}."""
+    import http.client
+    import urllib.parse
+
+    url = urllib.parse.urlsplit(request["url"])
+    connection = http.client.HTTPConnection(url.hostname, url.port, timeout=5)
+    try:
+        connection.request("GET", url.path)
+        return {"status": connection.getresponse().status}
+    except OSError as error:
+        return {"error": str(error)}
+    finally:
+        connection.close()
+
+
+COMMANDS = {"resolve": resolve, "announce": announce, "session": session, "crowd": crowd, "get": http_get}
 
 
 def main():

@@ -1,0 +1,312 @@
+// The LAN host in the test's namespaces, driven by the independent Python peer: start
+// and stop with the sessions, the announcement, admission (403, 404, 503), the hello,
+// framing and sealing faults, the list window, replacement and the end of
+// authorisation. The session service is a small fake of the host's environment.
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <memory>
+
+#include "core/rx.h"
+#include "lan_namespaces.h"
+#include "lan_peer_process.h"
+#include "page_share/page_share_lan_host_service.h"
+#include "page_share/page_share_lan_messages.h"
+
+namespace page_share {
+namespace {
+
+using page_share_test::LanPeerProcess;
+using test_support::LanNamespaces;
+
+constexpr const char* kSessionId = "S0123456789abcdefghijk";
+
+PageShareSession session(PageShareSessionStatus status, std::optional<std::string> receiverId) {
+  PageShareSession made;
+  made.sessionId = kSessionId;
+  made.title = "Lobby";
+  made.status = status;
+  made.receiverId = std::move(receiverId);
+  return made;
+}
+
+// The host over a sessions list of the test's own, with a journal of what it called.
+class LanHostFixture {
+ public:
+  LanHostFixture() {
+    PageShareLanHostEnvironment environment;
+    environment.sessions = [this] { return sessions.value(); };
+    environment.onSessionsChanged = [this](std::function<void()> changed) {
+      return sessions.listen([changed = std::move(changed)](const std::vector<PageShareSession>&) { changed(); });
+    };
+    environment.senderInstanceId = [] { return std::string(); };
+    environment.connectedReceiver = [](const std::string&) { return std::optional<PageShareReceiverIdentity>(); };
+    environment.persistentTokens = [](const std::string&) { return std::map<std::string, std::string>(); };
+    environment.deviceTargets = [](const PageShareSession&) { return std::vector<PageShareDeviceTarget>(); };
+    environment.cancelPendingJoin = [this](std::string receiverId, std::string) -> QCoro::Task<void> {
+      journal.push_back("cancelPendingJoin " + receiverId);
+      co_return;
+    };
+    environment.cancelPendingAudioRequests = [this](std::string receiverId, std::string) -> QCoro::Task<void> {
+      journal.push_back("cancelPendingAudioRequests " + receiverId);
+      co_return;
+    };
+    environment.disconnectReceiver = [this](std::string, std::string receiverId) -> QCoro::Task<bool> {
+      journal.push_back("disconnectReceiver " + receiverId);
+      co_return true;
+    };
+    environment.stopPublisher = [this](std::string sessionId) -> QCoro::Task<void> {
+      journal.push_back("stopPublisher " + sessionId);
+      co_return;
+    };
+    environment.stopAllPublishers = [this]() -> QCoro::Task<void> {
+      journal.push_back("stopAllPublishers");
+      co_return;
+    };
+    host = std::make_unique<PageShareLanHostService>(std::move(environment));
+    // "join" binds as the receiver the message names; "list" answers an empty list.
+    host->setMessageHandler("join", [this](PageShareLanRequest request) -> QCoro::Task<PageShareCheck> {
+      const std::string receiverId = request.message.value("receiverId", "");
+      host->replaceSocketBinding(request.connection, {kSessionId, receiverId, "token"});
+      OrderedJson answer{{"v", 1}, {"type", "joinResult"}, {"id", request.id}, {"status", "accepted"}};
+      host->sendJson(request.connection, answer);
+      co_return PageShareCheck::success();
+    });
+    host->setMessageHandler("list", [this](PageShareLanRequest request) -> QCoro::Task<PageShareCheck> {
+      OrderedJson answer{{"v", 1}, {"type", "listResult"}, {"id", request.id}, {"shares", OrderedJson::array()}};
+      host->sendJson(request.connection, answer);
+      co_return PageShareCheck::success();
+    });
+  }
+
+  bool waitUntil(const std::function<bool()>& done, int limitMs) {
+    for (int waited = 0; !done() && waited < limitMs; waited += 20) QTest::qWait(20);
+    return done();
+  }
+
+  QString url(const char* address) const {
+    return QString("ws://%1:%2/page-share/v1").arg(address).arg(host->port().value_or(0));
+  }
+
+  // A peer session from `side` with `steps`; the sender's key comes from the host.
+  QJsonObject runSession(const LanNamespaces& spaces, LanNamespaces::Side side, const QJsonArray& steps,
+                         const char* address = LanNamespaces::kHostAddress) {
+    LanPeerProcess peer(spaces, side, "session", sessionRequest(steps, address));
+    return peer.nextLine(30000);
+  }
+  QJsonObject sessionRequest(const QJsonArray& steps, const char* address = LanNamespaces::kHostAddress) const {
+    const auto identity = PageShareLanCryptoIdentity::instance();
+    return {{"url", url(address)},
+            {"senderKey", QString::fromStdString((*identity.value)->publicKeyEncoded())},
+            {"steps", steps},
+            {"closeWait", 3}};
+  }
+
+  core::RxList<PageShareSession> sessions;
+  std::vector<std::string> journal;
+  std::unique_ptr<PageShareLanHostService> host;
+};
+
+QJsonObject sealed(const char* type, const char* id, QJsonObject extra = {}) {
+  extra["v"] = 1;
+  extra["type"] = type;
+  extra["id"] = id;
+  return extra;
+}
+
+QJsonObject stepAnswer(const QJsonObject& result, int index) { return result["steps"].toArray()[index].toObject(); }
+
+TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherViewers) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanHostFixture fixture;
+  fixture.host->initialize();
+  QTest::qWait(100);
+  EXPECT_FALSE(fixture.host->isRunning());
+  EXPECT_FALSE(fixture.host->port());
+
+  LanPeerProcess resolver(*spaces, LanNamespaces::Side::peer, "resolve",
+                          {{"type", "_torvikshare._tcp"}, {"timeout", 15}});
+  fixture.sessions.assign({session(PageShareSessionStatus::active, "receiver-one")});
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+  ASSERT_NE(fixture.host->port().value_or(0), 0);
+
+  const auto identity = PageShareLanCryptoIdentity::instance();
+  const std::string senderId = (*identity.value)->senderId();
+  const QJsonObject found = resolver.nextLine(15000);
+  ASSERT_FALSE(found.contains("error"));
+  EXPECT_EQ(found["name"].toString().toStdString(), "Torvik-" + senderId.substr(0, 8) + "._torvikshare._tcp.local.");
+  EXPECT_EQ(found["port"].toInt(), fixture.host->port().value_or(0));
+  const QJsonObject txt = found["txt"].toObject();
+  EXPECT_EQ(txt.keys(), (QStringList{"key", "path", "sender", "v"}));
+  EXPECT_EQ(txt["sender"].toString().toStdString(), senderId);
+  EXPECT_EQ(txt["key"].toString().toStdString(), (*identity.value)->publicKeyEncoded());
+
+  // One viewer bound to the share, one only secured.
+  LanPeerProcess bound(*spaces, LanNamespaces::Side::peer, "session",
+                       fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}},
+                                               QJsonObject{{"sealed", sealed("ping", "p1")}},
+                                               QJsonObject{{"receive", 5}},
+                                               QJsonObject{{"sealed", sealed("join", "j1", {{"receiverId", "receiver-one"}})}},
+                                               QJsonObject{{"receive", 5}},
+                                               QJsonObject{{"receive", 20}},
+                                               QJsonObject{{"untilClosed", 20}}}));
+  LanPeerProcess other(*spaces, LanNamespaces::Side::peer, "session",
+                       fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}}, QJsonObject{{"untilClosed", 20}}}));
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->connectionCount() == 2; }, 10000));
+  QTest::qWait(1500);  // the join and the second hello are through
+
+  fixture.journal.clear();
+  fixture.sessions.assign({session(PageShareSessionStatus::stopped, "receiver-one")});
+  const QJsonObject boundResult = bound.nextLine(25000);
+  const QJsonObject otherResult = other.nextLine(25000);
+
+  const QJsonObject ack = stepAnswer(boundResult, 0)["plain"].toObject();
+  EXPECT_EQ(ack["type"].toString(), "helloAck");
+  EXPECT_EQ(ack["id"].toString(), "hello-1");
+  EXPECT_EQ(ack["senderId"].toString().toStdString(), senderId);
+  EXPECT_EQ(stepAnswer(boundResult, 2)["sealed"].toObject(),
+            (QJsonObject{{"v", 1}, {"type", "pong"}, {"id", "p1"}}));
+  EXPECT_EQ(stepAnswer(boundResult, 4)["sealed"].toObject()["type"].toString(), "joinResult");
+  EXPECT_EQ(stepAnswer(boundResult, 5)["sealed"].toObject(),
+            (QJsonObject{{"v", 1}, {"type", "sessionClosed"}, {"sessionId", kSessionId}}));
+  EXPECT_EQ(boundResult["closeCode"].toInt(), 1000);
+  EXPECT_EQ(boundResult["closeReason"].toString(), "page share authorization ended");
+  EXPECT_EQ(otherResult["closeCode"].toInt(), 1001);
+  EXPECT_EQ(otherResult["closeReason"].toString(), "page share host stopped");
+
+  ASSERT_TRUE(fixture.waitUntil([&] { return !fixture.host->isRunning(); }, 10000));
+  EXPECT_FALSE(fixture.host->port());
+  // The bound viewer's publisher was stopped by the reconciliation, then every publisher;
+  // the clean-up of its connection released the receiver.
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.journal.size() >= 5; }, 5000));
+  EXPECT_EQ(fixture.journal,
+            (std::vector<std::string>{std::string("stopPublisher ") + kSessionId,
+                                      "cancelPendingAudioRequests receiver-one",
+                                      std::string("stopPublisher ") + kSessionId, "disconnectReceiver receiver-one",
+                                      "stopAllPublishers"}));
+}
+
+TEST(PageShareLanHostTest, AdmitsLanPeersOnlyAndAtMostThirtyTwoConnections) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanHostFixture fixture;
+  fixture.sessions.assign({session(PageShareSessionStatus::active, std::nullopt)});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+
+  const QJsonObject outside = fixture.runSession(*spaces, LanNamespaces::Side::outside,
+                                                 {QJsonObject{{"hello", QJsonObject{}}}},
+                                                 LanNamespaces::kHostOutsideAddress);
+  EXPECT_EQ(outside["httpStatus"].toInt(), 403);
+
+  LanPeerProcess get(*spaces, LanNamespaces::Side::peer, "get", {{"url", fixture.url(LanNamespaces::kHostAddress).replace("ws:", "http:")}});
+  EXPECT_EQ(get.nextLine(15000)["status"].toInt(), 404);
+
+  LanPeerProcess crowd(*spaces, LanNamespaces::Side::peer, "crowd",
+                       {{"url", fixture.url(LanNamespaces::kHostAddress)}, {"count", kMaxLanConnections}});
+  const QJsonObject crowded = crowd.nextLine(30000);
+  EXPECT_EQ(crowded["extra"].toInt(), 503) << crowded["error"].toString().toStdString();
+  EXPECT_EQ(crowded["afterClose"].toInt(), 101);
+}
+
+TEST(PageShareLanHostTest, FaultsOfTheHelloFramingAndSealingCloseTheConnection) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanHostFixture fixture;
+  fixture.sessions.assign({session(PageShareSessionStatus::active, std::nullopt)});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+
+  const QJsonObject hello{{"hello", QJsonObject{}}};
+  const QJsonObject receive{{"receive", 5}};
+  const QJsonObject invalidRequest{{"v", 1}, {"type", "error"}, {"code", "invalid_request"}};
+  const struct {
+    const char* name;
+    QJsonArray steps;
+    int closeCode;
+    const char* closeReason;  // null: not checked (the WebSocket library's own)
+    bool sealedInvalidRequest;
+  } rows[] = {
+      {"81-character hello id", {QJsonObject{{"hello", QJsonObject{{"id", QString(81, 'h')}}}}}, 1002,
+       "page share handshake rejected", false},
+      {"plain message after the handshake", {hello, QJsonObject{{"plain", R"({"v":1,"type":"ping","id":"p"})"}}, receive},
+       1002, "invalid secure message", true},
+      {"replayed envelope",
+       {hello, QJsonObject{{"sealed", sealed("ping", "p")}}, receive, QJsonObject{{"replay", true}}, receive}, 1002,
+       "invalid secure message", true},
+      {"changed byte", {hello, QJsonObject{{"tampered", sealed("ping", "p")}}, receive}, 1002, "invalid secure message",
+       true},
+      {"unsupported type", {hello, QJsonObject{{"sealed", sealed("dance", "d")}}, receive}, 1002,
+       "invalid secure message", true},
+      {"empty request id", {hello, QJsonObject{{"sealed", sealed("ping", "")}}, receive}, 1002,
+       "invalid secure message", true},
+      {"65537 bytes", {hello, QJsonObject{{"textOfLength", 65537}}}, 1009, nullptr, false},
+      {"binary frame", {hello, QJsonObject{{"binary", 10}}}, 1009, "invalid page share message", false},
+  };
+  for (const auto& row : rows) {
+    const QJsonObject result = fixture.runSession(*spaces, LanNamespaces::Side::peer, row.steps);
+    EXPECT_EQ(result["closeCode"].toInt(), row.closeCode) << row.name;
+    if (row.closeReason != nullptr) EXPECT_EQ(result["closeReason"].toString(), row.closeReason) << row.name;
+    if (row.sealedInvalidRequest) {
+      const QJsonArray steps = result["steps"].toArray();
+      EXPECT_EQ(steps.last().toObject()["sealed"].toObject(), invalidRequest) << row.name;
+    }
+  }
+
+  // The 31st list within a minute is refused with its id and the connection stays.
+  QJsonArray lists{hello};
+  for (int i = 1; i <= 31; ++i) {
+    lists.append(QJsonObject{{"sealed", sealed("list", QString("l%1").arg(i).toUtf8().constData())}});
+    lists.append(receive);
+  }
+  lists.append(QJsonObject{{"sealed", sealed("ping", "after")}});
+  lists.append(receive);
+  const QJsonObject listed = fixture.runSession(*spaces, LanNamespaces::Side::peer, lists);
+  const QJsonArray answers = listed["steps"].toArray();
+  ASSERT_EQ(answers.size(), lists.size());
+  EXPECT_EQ(answers[60].toObject()["sealed"].toObject()["type"].toString(), "listResult");
+  EXPECT_EQ(answers[62].toObject()["sealed"].toObject(),
+            (QJsonObject{{"v", 1}, {"type", "error"}, {"id", "l31"}, {"code", "rateLimited"}}));
+  EXPECT_EQ(answers[64].toObject()["sealed"].toObject()["type"].toString(), "pong");
+}
+
+TEST(PageShareLanHostTest, ASilentConnectionClosesAfterSixSecondsAndANewerBindingReplacesTheOlder) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanHostFixture fixture;
+  fixture.sessions.assign({session(PageShareSessionStatus::active, "receiver-one")});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+
+  LanPeerProcess silent(*spaces, LanNamespaces::Side::peer, "session",
+                        fixture.sessionRequest({QJsonObject{{"untilClosed", 15}}}));
+  const QJsonObject join = QJsonObject{{"sealed", sealed("join", "j", {{"receiverId", "receiver-one"}})}};
+  LanPeerProcess first(*spaces, LanNamespaces::Side::peer, "session",
+                       fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}}, join,
+                                               QJsonObject{{"receive", 5}}, QJsonObject{{"receive", 15}}}));
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->connectionCount() == 2; }, 10000));
+  QTest::qWait(1500);
+  const QJsonObject second = fixture.runSession(
+      *spaces, LanNamespaces::Side::peer, {QJsonObject{{"hello", QJsonObject{}}}, join, QJsonObject{{"receive", 5}}});
+  EXPECT_EQ(stepAnswer(second, 2)["sealed"].toObject()["status"].toString(), "accepted");
+
+  const QJsonObject replaced = first.nextLine(20000);
+  const QJsonObject notice = stepAnswer(replaced, 3)["sealed"].toObject();
+  EXPECT_EQ(notice["type"].toString(), "sessionReplaced");
+  EXPECT_EQ(notice["sessionId"].toString(), kSessionId);
+  EXPECT_TRUE(notice["id"].toString().startsWith("replace-"));
+  EXPECT_EQ(replaced["closeCode"].toInt(), 1000);
+  EXPECT_EQ(replaced["closeReason"].toString(), "page share connection replaced");
+
+  const QJsonObject timedOut = silent.nextLine(20000);
+  EXPECT_EQ(timedOut["closeCode"].toInt(), 1008);
+  EXPECT_EQ(timedOut["closeReason"].toString(), "page share handshake timeout");
+  const double after = stepAnswer(timedOut, 0)["closedAfter"].toDouble();
+  EXPECT_GT(after, 5.0);
+  EXPECT_LT(after, 8.0);
+}
+
+}  // namespace
+}  // namespace page_share

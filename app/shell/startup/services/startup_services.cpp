@@ -6,6 +6,7 @@
 #include "shell/startup/app_stores.h"
 #include "shell/startup/file_player_open_bridge.h"
 #include "shell/startup/language_provider.h"
+#include "shell/startup/services/page_share_lan_host_startup.h"
 #include "shell/startup/services/page_share_session_startup.h"
 #include "shell/startup/services/provider_registration.h"
 
@@ -26,11 +27,6 @@ class StandInClientPolicyService final : public IClientPolicyService {
  public:
   QCoro::Task<void> init() override { co_return; }
   QCoro::Task<void> checkStartupPolicy() override { co_return; }
-};
-
-class StandInPageShareLanHostService final : public IPageShareLanHostService {
- public:
-  QCoro::Task<void> initialize() override { co_return; }
 };
 
 class StandInPageShareGuestMediaService final : public IPageShareGuestMediaService {
@@ -86,7 +82,7 @@ StartupServices StartupServices::standIns() {
   return StartupServices{
       std::make_shared<StandInStoreUpdateService>(),         std::make_shared<StandInClientPolicyService>(),
       std::make_shared<AppProvider>(),                       std::make_shared<PageShareSessionStartup>(),
-      std::make_shared<StandInPageShareLanHostService>(),    std::make_shared<StandInPageShareGuestMediaService>(),
+      std::make_shared<PageShareLanHostStartup>(),           std::make_shared<StandInPageShareGuestMediaService>(),
       std::make_shared<StandInPageShareGuestService>(),      std::make_shared<StandInAiCommandService>(),
       std::make_shared<StandInLiveExtensionWindowService>(), std::make_shared<FilePlayerOpenBridge>()};
 }

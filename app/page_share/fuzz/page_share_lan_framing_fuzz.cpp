@@ -1,0 +1,43 @@
+// Fuzz target: any bytes as the HTTP request head a LAN peer sends before the upgrade,
+// as its plain hello and as the header of an opened message. Nothing throws or crashes;
+// a head is read only from within its cap, and an accepted hello keeps the id bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "page_share/page_share_lan_admission.h"
+#include "page_share/page_share_lan_messages.h"
+#include "page_share/page_share_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const page_share::HttpRequestHead head = page_share::readHttpRequestHead(bytes);
+  if (head.state == page_share::HttpRequestHead::State::complete &&
+      bytes.indexOf("\r\n\r\n") + 4 > static_cast<qsizetype>(page_share::kMaxHttpRequestHeadBytes)) {
+    std::abort();
+  }
+  const auto hello = page_share::readPageShareLanHello(text);
+  if (hello.ok()) {
+    const std::size_t length = page_share::utf16Length(hello.value->id);
+    if (length < 1 || length > page_share::kMaxLanRequestIdCharacters) std::abort();
+  }
+  if (const auto parsed = page_share::parsePageShareJson(text)) {
+    (void)page_share::readPageShareLanRequestHeader(*parsed);
+  }
+  return 0;
+}
+
+std::vector<std::string> corvaneFuzzSeeds() {
+  return {
+      "GET /page-share/v1 HTTP/1.1\r\nHost: 10.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
+      "GET / HTTP/1.0\r\n\r\n",
+      R"({"v":1,"type":"hello","id":"h1","clientKey":"BAAA","clientNonce":"AAAA"})",
+      R"({"v":1,"type":"list","id":"l1"})",
+      R"({"v":1,"type":"join","id":"j","sessionId":"s","password":" pw "})",
+  };
+}

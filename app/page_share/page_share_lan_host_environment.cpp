@@ -36,6 +36,15 @@ PageShareLanHostEnvironment processPageShareLanHostEnvironment() {
     return PageShareMediaHostService::instance().stopPublisher(std::move(sessionId));
   };
   environment.stopAllPublishers = [] { return PageShareMediaHostService::instance().stopAll(); };
+  environment.publicActiveSessions = [] { return PageShareSessionService::instance().publicActiveSessions(); };
+  environment.senderDisplayName = [] { return PageShareSessionService::instance().senderDisplayName(); };
+  environment.requestJoin = [](PageShareJoinRequest request) {
+    return PageShareSessionService::instance().requestJoin(std::move(request));
+  };
+  environment.waitForPendingJoinDecision = [](std::string receiverId, std::string sessionId) {
+    return PageShareSessionService::instance().waitForPendingJoinDecision(std::move(receiverId),
+                                                                          std::move(sessionId));
+  };
   return environment;
 }
 

@@ -31,6 +31,13 @@ struct PageShareLanHostEnvironment {
   std::function<QCoro::Task<bool>(std::string sessionId, std::string receiverId)> disconnectReceiver;
   std::function<QCoro::Task<void>(std::string sessionId)> stopPublisher;
   std::function<QCoro::Task<void>()> stopAllPublishers;
+
+  // The share messages: the public list, joins and approvals.
+  std::function<std::vector<PageShareSession>()> publicActiveSessions;
+  std::function<std::optional<std::string>()> senderDisplayName;
+  std::function<QCoro::Task<PageShareJoinResult>(PageShareJoinRequest)> requestJoin;
+  std::function<QCoro::Task<PageShareJoinResult>(std::string receiverId, std::string sessionId)>
+      waitForPendingJoinDecision;
 };
 
 // Over the process's share session service and media host.

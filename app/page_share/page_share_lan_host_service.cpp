@@ -15,6 +15,7 @@
 #include "page_share/page_share_lan_admission.h"
 #include "page_share/page_share_completer.h"
 #include "page_share/page_share_lan_messages.h"
+#include "page_share/page_share_lan_share_desk.h"
 
 namespace page_share {
 
@@ -89,7 +90,20 @@ PageShareLanHostService& PageShareLanHostService::instance() {
 }
 
 PageShareLanHostService::PageShareLanHostService(PageShareLanHostEnvironment environment, QObject* parent)
-    : QObject(parent), environment_(std::move(environment)) {}
+    : QObject(parent), environment_(std::move(environment)) {
+  shareDesk_ = std::make_unique<PageShareLanShareDesk>(*this, environment_);
+  PageShareLanShareDesk* desk = shareDesk_.get();
+  messageHandlers_["list"] = [desk](PageShareLanRequest request) { return desk->sendPublicList(std::move(request)); };
+  messageHandlers_["join"] = [desk](PageShareLanRequest request) { return desk->handleJoin(std::move(request)); };
+  messageHandlers_["leave"] = [desk](PageShareLanRequest request) { return desk->handleLeave(std::move(request)); };
+}
+
+QCoro::Task<void> PageShareLanHostService::startMedia(QWebSocket* connection, PageShareSocketBinding binding) {
+  if (!mediaStart_) co_return;
+  MediaStart start = mediaStart_;
+  auto starting = start(connection, std::move(binding));
+  co_await std::move(starting);
+}
 
 PageShareLanHostService::~PageShareLanHostService() {
   retryTimer_.cancel();

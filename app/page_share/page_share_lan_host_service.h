@@ -5,9 +5,9 @@
 // Keep-in-step runs (start, stop, binding reconciliation) run one at a time; each
 // connection's messages are handled one at a time in arrival order. UI thread only.
 //
-// The share protocol's messages (list, join, leave, audio control, media signalling) are
-// served by handlers set with `setMessageHandler`; a type without one is refused as an
-// unsupported type. "ping" is the host's own.
+// "ping" is the host's own; "list", "join" and "leave" are its share desk's
+// (page_share_lan_share_desk.h). The media and audio-control messages are served by
+// handlers set with `setMessageHandler`; a type without one is refused as unsupported.
 #pragma once
 
 #include <QHostAddress>
@@ -38,6 +38,7 @@ namespace page_share {
 namespace mdns {
 class MdnsAnnouncer;
 }
+class PageShareLanShareDesk;
 
 inline constexpr int kMaxLanConnections = 32;
 inline constexpr std::chrono::milliseconds kLanHandshakeDeadline{6000};
@@ -85,6 +86,12 @@ class PageShareLanHostService : public QObject {
   void sendJson(QWebSocket* connection, const OrderedJson& object);
   bool allowRequest(const std::string& key, int limit) { return limiter_.allow(key, limit); }
   void replaceSocketBinding(QWebSocket* connection, PageShareSocketBinding binding);
+  void removeSocketBinding(QWebSocket* connection) { socketBindings_.erase(connection); }
+  // Starts the media of a newly bound connection (the media messages' part); nothing
+  // until one is set.
+  using MediaStart = std::function<QCoro::Task<void>(QWebSocket*, PageShareSocketBinding)>;
+  void setMediaStart(MediaStart start) { mediaStart_ = std::move(start); }
+  QCoro::Task<void> startMedia(QWebSocket* connection, PageShareSocketBinding binding);
   std::optional<PageShareSocketBinding> bindingOf(QWebSocket* connection) const;
   std::map<QWebSocket*, PageShareSocketBinding>& pendingSocketBindings() { return pendingSocketBindings_; }
   bool isConnected(QWebSocket* connection) const { return clients_.count(connection) != 0; }
@@ -129,6 +136,8 @@ class PageShareLanHostService : public QObject {
   std::map<QWebSocket*, std::string> lastDeviceTargetPayloads_;
   std::map<std::string, MessageHandler> messageHandlers_;
   std::function<void()> deviceTargetPass_;
+  MediaStart mediaStart_;
+  std::unique_ptr<PageShareLanShareDesk> shareDesk_;
   PageShareLanRateLimiter limiter_;
   std::unique_ptr<QTcpServer> server_;
   std::unique_ptr<QWebSocketServer> upgrader_;

@@ -12,6 +12,7 @@
 #include "lan_namespaces.h"
 #include "lan_peer_process.h"
 #include "page_share/page_share_lan_host_service.h"
+#include "page_share/page_share_completer.h"
 #include "page_share/page_share_lan_messages.h"
 
 namespace page_share {
@@ -21,6 +22,13 @@ using page_share_test::LanPeerProcess;
 using test_support::LanNamespaces;
 
 constexpr const char* kSessionId = "S0123456789abcdefghijk";
+constexpr const char* kApprovalSessionId = "A0123456789abcdefghijk";
+constexpr const char* kReceiverOne = "receiver-one-0123456789";
+constexpr const char* kPassword = " secret";  // with its leading blank
+
+QJsonObject receiverJson(const char* receiverId) {
+  return {{"receiverId", receiverId}, {"clientInstanceId", "client-instance-0123456789"}, {"displayName", "Viewer"}};
+}
 
 PageShareSession session(PageShareSessionStatus status, std::optional<std::string> receiverId) {
   PageShareSession made;
@@ -64,20 +72,42 @@ class LanHostFixture {
       journal.push_back("stopAllPublishers");
       co_return;
     };
+    environment.publicActiveSessions = [this] {
+      std::vector<PageShareSession> shares;
+      for (const PageShareSession& item : sessions.value()) {
+        if (item.isPublic && item.status == PageShareSessionStatus::active) shares.push_back(item);
+      }
+      return shares;
+    };
+    environment.senderDisplayName = [] { return std::optional<std::string>("Front desk"); };
+    // Accepts the share's password exactly as typed, asks for approval on the approval
+    // share, and knows no other share.
+    environment.requestJoin = [this](PageShareJoinRequest request) -> QCoro::Task<PageShareJoinResult> {
+      joinRequests.push_back(request);
+      PageShareJoinResult result;
+      const std::string sessionId = request.sessionId.value_or(kSessionId);
+      if (sessionId == kApprovalSessionId) {
+        result.status = PageShareJoinStatus::approvalRequired;
+        result.sessionId = sessionId;
+      } else if (sessionId != kSessionId) {
+        result.status = PageShareJoinStatus::sessionUnavailable;
+      } else if (request.password && *request.password != kPassword) {
+        result.status = PageShareJoinStatus::invalidPassword;
+        result.sessionId = sessionId;
+      } else {
+        result.status = PageShareJoinStatus::accepted;
+        result.sessionId = sessionId;
+        result.accessToken = "token-" + request.receiver.receiverId;
+        result.title = "Lobby";
+      }
+      co_return result;
+    };
+    environment.waitForPendingJoinDecision = [this](std::string, std::string) -> QCoro::Task<PageShareJoinResult> {
+      PageShareCompleter<PageShareJoinResult> waiting = decision;
+      PageShareJoinResult decided = co_await waiting.wait();
+      co_return decided;
+    };
     host = std::make_unique<PageShareLanHostService>(std::move(environment));
-    // "join" binds as the receiver the message names; "list" answers an empty list.
-    host->setMessageHandler("join", [this](PageShareLanRequest request) -> QCoro::Task<PageShareCheck> {
-      const std::string receiverId = request.message.value("receiverId", "");
-      host->replaceSocketBinding(request.connection, {kSessionId, receiverId, "token"});
-      OrderedJson answer{{"v", 1}, {"type", "joinResult"}, {"id", request.id}, {"status", "accepted"}};
-      host->sendJson(request.connection, answer);
-      co_return PageShareCheck::success();
-    });
-    host->setMessageHandler("list", [this](PageShareLanRequest request) -> QCoro::Task<PageShareCheck> {
-      OrderedJson answer{{"v", 1}, {"type", "listResult"}, {"id", request.id}, {"shares", OrderedJson::array()}};
-      host->sendJson(request.connection, answer);
-      co_return PageShareCheck::success();
-    });
   }
 
   bool waitUntil(const std::function<bool()>& done, int limitMs) {
@@ -105,6 +135,8 @@ class LanHostFixture {
 
   core::RxList<PageShareSession> sessions;
   std::vector<std::string> journal;
+  std::vector<PageShareJoinRequest> joinRequests;
+  PageShareCompleter<PageShareJoinResult> decision;
   std::unique_ptr<PageShareLanHostService> host;
 };
 
@@ -128,7 +160,7 @@ TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherView
 
   LanPeerProcess resolver(*spaces, LanNamespaces::Side::peer, "resolve",
                           {{"type", "_torvikshare._tcp"}, {"timeout", 15}});
-  fixture.sessions.assign({session(PageShareSessionStatus::active, "receiver-one")});
+  fixture.sessions.assign({session(PageShareSessionStatus::active, kReceiverOne)});
   ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
   ASSERT_NE(fixture.host->port().value_or(0), 0);
 
@@ -148,7 +180,7 @@ TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherView
                        fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}},
                                                QJsonObject{{"sealed", sealed("ping", "p1")}},
                                                QJsonObject{{"receive", 5}},
-                                               QJsonObject{{"sealed", sealed("join", "j1", {{"receiverId", "receiver-one"}})}},
+                                               QJsonObject{{"sealed", sealed("join", "j1", {{"receiver", receiverJson(kReceiverOne)}})}},
                                                QJsonObject{{"receive", 5}},
                                                QJsonObject{{"receive", 20}},
                                                QJsonObject{{"untilClosed", 20}}}));
@@ -158,7 +190,7 @@ TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherView
   QTest::qWait(1500);  // the join and the second hello are through
 
   fixture.journal.clear();
-  fixture.sessions.assign({session(PageShareSessionStatus::stopped, "receiver-one")});
+  fixture.sessions.assign({session(PageShareSessionStatus::stopped, kReceiverOne)});
   const QJsonObject boundResult = bound.nextLine(25000);
   const QJsonObject otherResult = other.nextLine(25000);
 
@@ -183,8 +215,8 @@ TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherView
   ASSERT_TRUE(fixture.waitUntil([&] { return fixture.journal.size() >= 5; }, 5000));
   EXPECT_EQ(fixture.journal,
             (std::vector<std::string>{std::string("stopPublisher ") + kSessionId,
-                                      "cancelPendingAudioRequests receiver-one",
-                                      std::string("stopPublisher ") + kSessionId, "disconnectReceiver receiver-one",
+                                      std::string("cancelPendingAudioRequests ") + kReceiverOne,
+                                      std::string("stopPublisher ") + kSessionId, std::string("disconnectReceiver ") + kReceiverOne,
                                       "stopAllPublishers"}));
 }
 
@@ -276,13 +308,13 @@ TEST(PageShareLanHostTest, ASilentConnectionClosesAfterSixSecondsAndANewerBindin
   CORVANE_LAN_NAMESPACES(spaces);
   ASSERT_TRUE(spaces->enterHost());
   LanHostFixture fixture;
-  fixture.sessions.assign({session(PageShareSessionStatus::active, "receiver-one")});
+  fixture.sessions.assign({session(PageShareSessionStatus::active, kReceiverOne)});
   fixture.host->initialize();
   ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
 
   LanPeerProcess silent(*spaces, LanNamespaces::Side::peer, "session",
                         fixture.sessionRequest({QJsonObject{{"untilClosed", 15}}}));
-  const QJsonObject join = QJsonObject{{"sealed", sealed("join", "j", {{"receiverId", "receiver-one"}})}};
+  const QJsonObject join = QJsonObject{{"sealed", sealed("join", "j", {{"receiver", receiverJson(kReceiverOne)}})}};
   LanPeerProcess first(*spaces, LanNamespaces::Side::peer, "session",
                        fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}}, join,
                                                QJsonObject{{"receive", 5}}, QJsonObject{{"receive", 15}}}));
@@ -306,6 +338,149 @@ TEST(PageShareLanHostTest, ASilentConnectionClosesAfterSixSecondsAndANewerBindin
   const double after = stepAnswer(timedOut, 0)["closedAfter"].toDouble();
   EXPECT_GT(after, 5.0);
   EXPECT_LT(after, 8.0);
+}
+
+TEST(PageShareLanHostTest, JoinsKeepTheirRulesWindowsApprovalAndLeave) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanHostFixture fixture;
+  PageShareSession shared = session(PageShareSessionStatus::active, std::nullopt);
+  shared.isPublic = true;
+  fixture.sessions.assign({shared});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+  const QJsonObject hello{{"hello", QJsonObject{}}};
+  const QJsonObject receive{{"receive", 5}};
+  auto join = [](const char* id, QJsonObject fields) {
+    fields["receiver"] = receiverJson(kReceiverOne);
+    return QJsonObject{{"sealed", sealed("join", id, fields)}};
+  };
+
+  // Messages that end the connection.
+  const struct {
+    const char* name;
+    QJsonObject message;
+  } fatal[] = {
+      {"no receiver", QJsonObject{{"sealed", sealed("join", "j")}}},
+      {"65-character password", join("j", {{"password", QString(65, 'p')}})},
+      {"session id not text", join("j", {{"sessionId", 5}})},
+  };
+  for (const auto& row : fatal) {
+    const QJsonObject result = fixture.runSession(*spaces, LanNamespaces::Side::peer, {hello, row.message, receive});
+    EXPECT_EQ(result["closeCode"].toInt(), 1002) << row.name;
+    EXPECT_EQ(stepAnswer(result, 2)["sealed"].toObject()["code"].toString(), "invalid_request") << row.name;
+  }
+  EXPECT_TRUE(fixture.joinRequests.empty());
+
+  // A receiver without its identity, six wrong passwords and the seventh refused by the
+  // password window.
+  QJsonArray steps{hello,
+                   QJsonObject{{"sealed", sealed("join", "bad", {{"receiver", QJsonObject{{"receiverId", "x"}}}})}},
+                   receive};
+  for (int i = 0; i < 7; ++i) {
+    steps.append(join("wrong", {{"sessionId", kSessionId}, {"password", "nope"}}));
+    steps.append(receive);
+  }
+  steps.append(join("right", {{"sessionId", kSessionId}, {"password", kPassword}}));
+  steps.append(receive);
+  steps.append(join("plain", {{"sessionId", kSessionId}}));
+  steps.append(receive);
+  steps.append(join("again", {}));
+  steps.append(receive);
+  const QJsonObject first = fixture.runSession(*spaces, LanNamespaces::Side::peer, steps);
+  EXPECT_EQ(stepAnswer(first, 2)["sealed"].toObject()["status"].toString(), "invalidIdentity");
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(stepAnswer(first, 4 + 2 * i)["sealed"].toObject()["status"].toString(), "invalidPassword") << i;
+  }
+  const QJsonObject limited = stepAnswer(first, 16)["sealed"].toObject();
+  EXPECT_EQ(limited["status"].toString(), "rateLimited");
+  EXPECT_EQ(limited["sessionId"].toString(), kSessionId);
+  EXPECT_EQ(limited["deviceTargets"].toArray().size(), 0);
+  // The share's password window is full, so even the right password is refused; a join
+  // without a password is not held by it; then the bound connection cannot join again.
+  EXPECT_EQ(stepAnswer(first, 18)["sealed"].toObject()["status"].toString(), "rateLimited");
+  EXPECT_EQ(stepAnswer(first, 20)["sealed"].toObject()["status"].toString(), "accepted");
+  ASSERT_EQ(fixture.joinRequests.size(), 7u);
+  EXPECT_EQ(fixture.joinRequests[6].password, std::nullopt);
+  EXPECT_EQ(stepAnswer(first, 22)["sealed"].toObject()["code"].toString(), "invalid_request");
+  EXPECT_EQ(first["closeCode"].toInt(), 1002);
+
+  // On a fresh host's windows the right password with its leading blank is accepted as typed.
+  LanHostFixture fresh;
+  fresh.sessions.assign({shared});
+  fresh.host->initialize();
+  ASSERT_TRUE(fresh.waitUntil([&] { return fresh.host->isRunning(); }, 15000));
+  const QJsonObject accepted = fresh.runSession(
+      *spaces, LanNamespaces::Side::peer,
+      {hello, join("right", {{"sessionId", kSessionId}, {"password", kPassword}}), receive,
+       QJsonObject{{"sealed", sealed("list", "l")}}, receive, join("again", {}), receive});
+  const QJsonObject answer = stepAnswer(accepted, 2)["sealed"].toObject();
+  EXPECT_EQ(answer["status"].toString(), "accepted");
+  ASSERT_EQ(fresh.joinRequests.size(), 1u);
+  EXPECT_EQ(fresh.joinRequests[0].password, std::optional<std::string>(kPassword));
+  EXPECT_EQ(answer["senderDisplayName"].toString(), "Front desk");
+  const QJsonObject listed = stepAnswer(accepted, 4)["sealed"].toObject();
+  const QJsonArray shares = listed["shares"].toArray();
+  ASSERT_EQ(shares.size(), 1);
+  EXPECT_EQ(shares[0].toObject()["sessionId"].toString(), kSessionId);
+  EXPECT_EQ(shares[0].toObject()["senderDisplayName"].toString(), "Front desk");
+  EXPECT_EQ(stepAnswer(accepted, 6)["sealed"].toObject()["code"].toString(), "invalid_request");
+  EXPECT_EQ(accepted["closeCode"].toInt(), 1002);
+
+  // With that one, 20 joins from the address in a minute pass; the 21st is refused and
+  // the connection stays.
+  QJsonArray many{hello};
+  for (int i = 0; i < 20; ++i) {
+    many.append(join("many", {{"sessionId", "nowhere-0123456789abc"}}));
+    many.append(receive);
+  }
+  many.append(QJsonObject{{"sealed", sealed("ping", "still")}});
+  many.append(receive);
+  const QJsonObject crowded = fresh.runSession(*spaces, LanNamespaces::Side::peer, many);
+  EXPECT_EQ(stepAnswer(crowded, 38)["sealed"].toObject()["status"].toString(), "sessionUnavailable");
+  const QJsonObject refused = stepAnswer(crowded, 40)["sealed"].toObject();
+  EXPECT_EQ(refused["status"].toString(), "rateLimited");
+  EXPECT_EQ(refused["sessionId"].toString(), "nowhere-0123456789abc");
+  EXPECT_EQ(stepAnswer(crowded, 42)["sealed"].toObject()["type"].toString(), "pong");
+  EXPECT_EQ(fresh.joinRequests.size(), 20u);
+}
+
+TEST(PageShareLanHostTest, AnApprovalArrivesAsJoinDecisionAndALeaveAllowsANewJoin) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanHostFixture fixture;
+  fixture.sessions.assign({session(PageShareSessionStatus::active, kReceiverOne)});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+  auto join = [](const char* id, const char* sessionId) {
+    return QJsonObject{
+        {"sealed", sealed("join", id, {{"receiver", receiverJson(kReceiverOne)}, {"sessionId", sessionId}})}};
+  };
+  const QJsonObject receive{{"receive", 10}};
+  LanPeerProcess peer(
+      *spaces, LanNamespaces::Side::peer, "session",
+      fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}}, join("ask", kApprovalSessionId), receive,
+                              QJsonObject{{"sealed", sealed("ping", "meanwhile")}}, receive, receive,
+                              QJsonObject{{"sealed", sealed("leave", "bye", {{"sessionId", kApprovalSessionId},
+                                                                             {"receiverId", kReceiverOne}})}},
+                              receive, join("back", kSessionId), receive}));
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.joinRequests.size() == 1; }, 10000));
+  QTest::qWait(500);
+  PageShareJoinResult approved{PageShareJoinStatus::accepted};
+  approved.sessionId = kApprovalSessionId;
+  approved.accessToken = "token-approved";
+  fixture.decision.complete(approved);
+  const QJsonObject result = peer.nextLine(20000);
+  EXPECT_EQ(stepAnswer(result, 2)["sealed"].toObject()["status"].toString(), "approvalRequired");
+  EXPECT_EQ(stepAnswer(result, 4)["sealed"].toObject()["type"].toString(), "pong");  // the queue went on
+  const QJsonObject decided = stepAnswer(result, 5)["sealed"].toObject();
+  EXPECT_EQ(decided["type"].toString(), "joinDecision");
+  EXPECT_EQ(decided["id"].toString(), "ask");
+  EXPECT_EQ(decided["status"].toString(), "accepted");
+  EXPECT_EQ(stepAnswer(result, 7)["sealed"].toObject(),
+            (QJsonObject{{"v", 1}, {"type", "leaveResult"}, {"id", "bye"}, {"success", true}}));
+  EXPECT_EQ(stepAnswer(result, 9)["sealed"].toObject()["status"].toString(), "accepted");
+  EXPECT_EQ(fixture.joinRequests.size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,210 @@
+#include "page_share/page_share_lan_share_desk.h"
+
+#include <QWebSocket>
+
+#include "core/coro.h"
+#include "logging/kq_log.h"
+#include "page_share/page_share_lan_records.h"
+#include "page_share/page_share_text.h"
+
+namespace page_share {
+
+namespace {
+
+constexpr int kJoinLimit = 20;
+constexpr int kPasswordLimit = 6;
+constexpr std::size_t kIdLimit = 128;
+constexpr std::size_t kInviteLimit = 2048;
+constexpr std::size_t kPasswordCharacters = 64;
+
+PageShareCheck failed(const std::string& text) { return PageShareCheck::failure(PageShareError::format(text)); }
+
+// The approval wait's key: one wait per connection, share and receiver.
+std::string decisionKey(const QWebSocket* connection, const std::string& sessionId, const std::string& receiverId) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(connection)) + ":" + sessionId + ":" + receiverId;
+}
+
+}  // namespace
+
+PageShareResult<std::optional<std::string>> readOptionalLanString(const Json& message, const std::string& key,
+                                                                  std::size_t limit, bool preserveWhitespace) {
+  using Result = PageShareResult<std::optional<std::string>>;
+  const auto member = message.find(key);
+  if (member == message.end() || member->is_null()) return Result::success(std::nullopt);
+  if (!member->is_string()) return Result::failure(PageShareError::format("invalid " + key));
+  const std::string text = member->get<std::string>();
+  if (utf16Length(text) > limit) return Result::failure(PageShareError::format("invalid " + key));
+  const std::string trimmed = trimWhiteSpace(text);
+  if (trimmed.empty()) return Result::success(std::nullopt);
+  return Result::success(preserveWhitespace ? text : trimmed);
+}
+
+PageShareLanShareDesk::PageShareLanShareDesk(PageShareLanHostService& host, PageShareLanHostEnvironment& environment)
+    : host_(host), environment_(environment) {}
+
+QCoro::Task<PageShareCheck> PageShareLanShareDesk::sendPublicList(PageShareLanRequest request) {
+  const std::string senderId = environment_.senderInstanceId();
+  const std::optional<std::string> displayName = environment_.senderDisplayName();
+  OrderedJson shares = OrderedJson::array();
+  for (const PageShareSession& session : environment_.publicActiveSessions()) {
+    shares.push_back(PageSharePublicSummary::fromSession({}, displayName, senderId, session).toJson());
+  }
+  OrderedJson answer;
+  answer["v"] = 1;
+  answer["type"] = "listResult";
+  answer["id"] = request.id;
+  answer["senderId"] = senderId;
+  answer["shares"] = std::move(shares);
+  host_.sendJson(request.connection, answer);
+  co_return PageShareCheck::success();
+}
+
+void PageShareLanShareDesk::sendJoinResult(QWebSocket* connection, const std::string& requestId,
+                                           const PageShareJoinResult& result, const char* type) {
+  PageShareJoinResult sent = result;
+  sent.senderDisplayName = environment_.senderDisplayName();
+  OrderedJson answer;
+  answer["v"] = 1;
+  answer["type"] = type;
+  answer["id"] = requestId;
+  const OrderedJson fields = sent.toJson();  // named: items() of a temporary outlives it
+  for (const auto& [key, value] : fields.items()) answer[key] = value;
+  host_.sendJson(connection, answer);
+}
+
+QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleJoin(PageShareLanRequest request) {
+  auto self = core::guard(&host_);
+  QWebSocket* connection = request.connection;
+  const Json& message = request.message;
+  if (host_.bindingOf(connection) || host_.pendingSocketBindings().count(connection) != 0) {
+    co_return failed("page share socket is already bound");
+  }
+  const auto receiverMember = message.find("receiver");
+  if (receiverMember == message.end() || !receiverMember->is_object()) co_return failed("missing page share receiver");
+  const std::optional<PageShareReceiverIdentity> receiver = PageShareReceiverIdentity::fromJson(*receiverMember);
+  if (!receiver) {
+    sendJoinResult(connection, request.id, PageShareJoinResult::invalidIdentity());
+    co_return PageShareCheck::success();
+  }
+  PageShareJoinRequest join{*receiver};
+  const struct {
+    const char* key;
+    std::size_t limit;
+    bool preserve;
+    std::optional<std::string>* into;
+  } fields[] = {
+      {"sessionId", kIdLimit, false, &join.sessionId},
+      {"inviteCode", kInviteLimit, false, &join.inviteCode},
+      // Verified exactly as typed: the credential was made from the untrimmed password.
+      {"password", kPasswordCharacters, true, &join.password},
+      {"accessToken", kIdLimit, false, &join.accessToken},
+      {"persistentAccessToken", kIdLimit, false, &join.persistentAccessToken},
+  };
+  for (const auto& field : fields) {
+    PageShareResult<std::optional<std::string>> read = readOptionalLanString(message, field.key, field.limit, field.preserve);
+    if (!read.ok()) co_return PageShareCheck::failureOf(read);
+    *field.into = *read.value;
+  }
+
+  bool allowed = host_.allowRequest("join:" + request.peerAddress, kJoinLimit);
+  if (allowed && join.password) {
+    allowed = host_.allowRequest("password:" + request.peerAddress + ":" + join.sessionId.value_or("invite"),
+                                 kPasswordLimit);
+  }
+  if (!allowed) {
+    PageShareJoinResult limited{PageShareJoinStatus::rateLimited};
+    limited.sessionId = join.sessionId;
+    sendJoinResult(connection, request.id, limited);
+    co_return PageShareCheck::success();
+  }
+
+  const std::optional<std::string> requestedSession = join.sessionId;
+  auto asking = environment_.requestJoin(std::move(join));
+  PageShareJoinResult result = co_await std::move(asking);
+  CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
+  KQLog::info("分页分享加入判定 session=" + result.sessionId.value_or(requestedSession.value_or("")) +
+              " status=" + std::string(pageShareEnumName(result.status)) + " remote=" + request.peerAddress);
+  if (!host_.isConnected(connection)) {
+    // The viewer went while the join was decided: no receiver stays connected for it.
+    if (result.status == PageShareJoinStatus::accepted && result.sessionId) {
+      auto undoing = environment_.disconnectReceiver(*result.sessionId, receiver->receiverId);
+      co_await std::move(undoing);
+    }
+    co_return PageShareCheck::success();
+  }
+  sendJoinResult(connection, request.id, result);
+  if (result.status == PageShareJoinStatus::accepted && result.sessionId && result.accessToken) {
+    PageShareSocketBinding binding{*result.sessionId, receiver->receiverId, *result.accessToken};
+    host_.replaceSocketBinding(connection, binding);
+    auto starting = host_.startMedia(connection, binding);
+    co_await std::move(starting);
+  } else if (result.status == PageShareJoinStatus::approvalRequired && result.sessionId) {
+    host_.pendingSocketBindings()[connection] = {*result.sessionId, receiver->receiverId, ""};
+    core::launch(sendPendingDecision(QPointer<QWebSocket>(connection), *receiver, request.id, *result.sessionId),
+                 "page share join approval");
+  }
+  co_return PageShareCheck::success();
+}
+
+QCoro::Task<void> PageShareLanShareDesk::sendPendingDecision(QPointer<QWebSocket> connection,
+                                                             PageShareReceiverIdentity receiver, std::string requestId,
+                                                             std::string sessionId) {
+  auto self = core::guard(&host_);
+  QWebSocket* socket = connection.data();
+  const std::string key = decisionKey(socket, sessionId, receiver.receiverId);
+  if (!pendingDecisionKeys_.insert(key).second) co_return;
+  auto waiting = environment_.waitForPendingJoinDecision(receiver.receiverId, sessionId);
+  PageShareJoinResult decision = co_await std::move(waiting);
+  CORE_GUARD_OR_RETURN(self);
+  pendingDecisionKeys_.erase(key);
+  auto& pending = host_.pendingSocketBindings();
+  if (auto held = pending.find(socket);
+      held != pending.end() && held->second.sessionId == sessionId && held->second.receiverId == receiver.receiverId) {
+    pending.erase(held);
+  }
+  if (!connection || !host_.isConnected(socket)) {
+    if (decision.status == PageShareJoinStatus::accepted) {
+      auto undoing = environment_.disconnectReceiver(sessionId, receiver.receiverId);
+      co_await std::move(undoing);
+    }
+    co_return;
+  }
+  sendJoinResult(socket, requestId, decision, "joinDecision");
+  if (decision.status == PageShareJoinStatus::accepted && decision.accessToken) {
+    PageShareSocketBinding binding{decision.sessionId.value_or(sessionId), receiver.receiverId, *decision.accessToken};
+    host_.replaceSocketBinding(socket, binding);
+    auto starting = host_.startMedia(socket, binding);
+    co_await std::move(starting);
+  }
+}
+
+QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleLeave(PageShareLanRequest request) {
+  auto self = core::guard(&host_);
+  PageShareResult<std::optional<std::string>> sessionId = readOptionalLanString(request.message, "sessionId", kIdLimit);
+  if (!sessionId.ok()) co_return PageShareCheck::failureOf(sessionId);
+  PageShareResult<std::optional<std::string>> receiverId =
+      readOptionalLanString(request.message, "receiverId", kIdLimit);
+  if (!receiverId.ok()) co_return PageShareCheck::failureOf(receiverId);
+  const std::optional<PageShareSocketBinding> binding = host_.bindingOf(request.connection);
+  bool left = false;
+  if (binding && *sessionId.value == binding->sessionId && *receiverId.value == binding->receiverId) {
+    auto leaving = environment_.disconnectReceiver(binding->sessionId, binding->receiverId);
+    left = co_await std::move(leaving);
+    CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
+    if (left) {
+      host_.removeSocketBinding(request.connection);
+      auto stopping = environment_.stopPublisher(binding->sessionId);
+      co_await std::move(stopping);
+      CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
+    }
+  }
+  OrderedJson answer;
+  answer["v"] = 1;
+  answer["type"] = "leaveResult";
+  answer["id"] = request.id;
+  answer["success"] = left;
+  host_.sendJson(request.connection, answer);
+  co_return PageShareCheck::success();
+}
+
+}  // namespace page_share

@@ -48,6 +48,59 @@ PageShareResult<PageShareLanRequestHeader> readPageShareLanRequestHeader(const J
   return PageShareResult<PageShareLanRequestHeader>::success({*type, *id});
 }
 
+PageShareResult<std::optional<std::string>> readOptionalLanString(const Json& message, const std::string& key,
+                                                                  std::size_t limit, bool preserveWhitespace) {
+  using Result = PageShareResult<std::optional<std::string>>;
+  const auto member = message.find(key);
+  if (member == message.end() || member->is_null()) return Result::success(std::nullopt);
+  if (!member->is_string()) return Result::failure(PageShareError::format("invalid " + key));
+  const std::string text = member->get<std::string>();
+  if (utf16Length(text) > limit) return Result::failure(PageShareError::format("invalid " + key));
+  const std::string trimmed = trimWhiteSpace(text);
+  if (trimmed.empty()) return Result::success(std::nullopt);
+  return Result::success(preserveWhitespace ? text : trimmed);
+}
+
+PageShareResult<PageShareLanJoinMessage> readPageShareLanJoin(const Json& message) {
+  using Result = PageShareResult<PageShareLanJoinMessage>;
+  const auto receiver = message.is_object() ? message.find("receiver") : message.end();
+  if (receiver == message.end() || !receiver->is_object()) {
+    return Result::failure(PageShareError::format("missing page share receiver"));
+  }
+  const std::optional<PageShareReceiverIdentity> identity = PageShareReceiverIdentity::fromJson(*receiver);
+  if (!identity) return Result::success({});
+  PageShareJoinRequest join{*identity};
+  const struct {
+    const char* key;
+    std::size_t limit;
+    bool preserve;
+    std::optional<std::string> PageShareJoinRequest::*into;
+  } fields[] = {
+      {"sessionId", 128, false, &PageShareJoinRequest::sessionId},
+      {"inviteCode", 2048, false, &PageShareJoinRequest::inviteCode},
+      // Verified exactly as typed: the credential was made from the untrimmed password.
+      {"password", 64, true, &PageShareJoinRequest::password},
+      {"accessToken", 128, false, &PageShareJoinRequest::accessToken},
+      {"persistentAccessToken", 128, false, &PageShareJoinRequest::persistentAccessToken},
+  };
+  for (const auto& field : fields) {
+    PageShareResult<std::optional<std::string>> read = readOptionalLanString(message, field.key, field.limit, field.preserve);
+    if (!read.ok()) return Result::failureOf(read);
+    join.*field.into = *read.value;
+  }
+  return Result::success({std::move(join)});
+}
+
+PageShareResult<PageShareLanLeaveMessage> readPageShareLanLeave(const Json& message) {
+  using Result = PageShareResult<PageShareLanLeaveMessage>;
+  if (!message.is_object()) return Result::failure(PageShareError::format("invalid page share message header"));
+  PageShareResult<std::optional<std::string>> sessionId = readOptionalLanString(message, "sessionId", 128);
+  if (!sessionId.ok()) return Result::failureOf(sessionId);
+  PageShareResult<std::optional<std::string>> receiverId = readOptionalLanString(message, "receiverId", 128);
+  if (!receiverId.ok()) return Result::failureOf(receiverId);
+  return Result::success({*sessionId.value, *receiverId.value});
+}
+
 OrderedJson pageShareLanHelloAck(const std::string& id, const std::string& senderId, const std::string& serverNonce) {
   OrderedJson ack;
   ack["v"] = 1;

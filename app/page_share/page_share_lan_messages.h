@@ -8,6 +8,7 @@
 
 #include "page_share/page_share_error.h"
 #include "page_share/page_share_json.h"
+#include "page_share/page_share_receiver_records.h"
 
 namespace page_share {
 
@@ -34,6 +35,28 @@ struct PageShareLanRequestHeader {
 // "v" 1, "type" and "id" texts ("invalid page share message header"), then an id of 1
 // to 80 characters ("invalid page share request id").
 PageShareResult<PageShareLanRequestHeader> readPageShareLanRequestHeader(const Json& object);
+
+// A text field of a viewer's message: absent when missing, null or blank; "invalid " +
+// key when it is not text or longer than `limit` characters before trimming. Trimmed
+// unless `preserveWhitespace`.
+PageShareResult<std::optional<std::string>> readOptionalLanString(const Json& message, const std::string& key,
+                                                                  std::size_t limit, bool preserveWhitespace = false);
+
+// A "join": "missing page share receiver" without a "receiver" object; no request when
+// the receiver's identity is invalid (its optional fields are then not read); else the
+// request with "sessionId", "inviteCode" (2048), "password" (64, kept as typed),
+// "accessToken" and "persistentAccessToken" (128 each).
+struct PageShareLanJoinMessage {
+  std::optional<PageShareJoinRequest> request;
+};
+PageShareResult<PageShareLanJoinMessage> readPageShareLanJoin(const Json& message);
+
+// A "leave": "sessionId" and "receiverId" (128 each).
+struct PageShareLanLeaveMessage {
+  std::optional<std::string> sessionId;
+  std::optional<std::string> receiverId;
+};
+PageShareResult<PageShareLanLeaveMessage> readPageShareLanLeave(const Json& message);
 
 OrderedJson pageShareLanHelloAck(const std::string& id, const std::string& senderId, const std::string& serverNonce);
 OrderedJson pageShareLanInvalidRequest();

@@ -5,7 +5,7 @@
 #include "core/coro.h"
 #include "logging/kq_log.h"
 #include "page_share/page_share_lan_records.h"
-#include "page_share/page_share_text.h"
+#include "page_share/page_share_lan_messages.h"
 
 namespace page_share {
 
@@ -13,9 +13,6 @@ namespace {
 
 constexpr int kJoinLimit = 20;
 constexpr int kPasswordLimit = 6;
-constexpr std::size_t kIdLimit = 128;
-constexpr std::size_t kInviteLimit = 2048;
-constexpr std::size_t kPasswordCharacters = 64;
 
 PageShareCheck failed(const std::string& text) { return PageShareCheck::failure(PageShareError::format(text)); }
 
@@ -25,19 +22,6 @@ std::string decisionKey(const QWebSocket* connection, const std::string& session
 }
 
 }  // namespace
-
-PageShareResult<std::optional<std::string>> readOptionalLanString(const Json& message, const std::string& key,
-                                                                  std::size_t limit, bool preserveWhitespace) {
-  using Result = PageShareResult<std::optional<std::string>>;
-  const auto member = message.find(key);
-  if (member == message.end() || member->is_null()) return Result::success(std::nullopt);
-  if (!member->is_string()) return Result::failure(PageShareError::format("invalid " + key));
-  const std::string text = member->get<std::string>();
-  if (utf16Length(text) > limit) return Result::failure(PageShareError::format("invalid " + key));
-  const std::string trimmed = trimWhiteSpace(text);
-  if (trimmed.empty()) return Result::success(std::nullopt);
-  return Result::success(preserveWhitespace ? text : trimmed);
-}
 
 PageShareLanShareDesk::PageShareLanShareDesk(PageShareLanHostService& host, PageShareLanHostEnvironment& environment)
     : host_(host), environment_(environment) {}
@@ -79,32 +63,14 @@ QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleJoin(PageShareLanReques
   if (host_.bindingOf(connection) || host_.pendingSocketBindings().count(connection) != 0) {
     co_return failed("page share socket is already bound");
   }
-  const auto receiverMember = message.find("receiver");
-  if (receiverMember == message.end() || !receiverMember->is_object()) co_return failed("missing page share receiver");
-  const std::optional<PageShareReceiverIdentity> receiver = PageShareReceiverIdentity::fromJson(*receiverMember);
-  if (!receiver) {
+  PageShareResult<PageShareLanJoinMessage> read = readPageShareLanJoin(message);
+  if (!read.ok()) co_return PageShareCheck::failureOf(read);
+  if (!read.value->request) {
     sendJoinResult(connection, request.id, PageShareJoinResult::invalidIdentity());
     co_return PageShareCheck::success();
   }
-  PageShareJoinRequest join{*receiver};
-  const struct {
-    const char* key;
-    std::size_t limit;
-    bool preserve;
-    std::optional<std::string>* into;
-  } fields[] = {
-      {"sessionId", kIdLimit, false, &join.sessionId},
-      {"inviteCode", kInviteLimit, false, &join.inviteCode},
-      // Verified exactly as typed: the credential was made from the untrimmed password.
-      {"password", kPasswordCharacters, true, &join.password},
-      {"accessToken", kIdLimit, false, &join.accessToken},
-      {"persistentAccessToken", kIdLimit, false, &join.persistentAccessToken},
-  };
-  for (const auto& field : fields) {
-    PageShareResult<std::optional<std::string>> read = readOptionalLanString(message, field.key, field.limit, field.preserve);
-    if (!read.ok()) co_return PageShareCheck::failureOf(read);
-    *field.into = *read.value;
-  }
+  PageShareJoinRequest join = *read.value->request;
+  const PageShareReceiverIdentity receiver = join.receiver;
 
   bool allowed = host_.allowRequest("join:" + request.peerAddress, kJoinLimit);
   if (allowed && join.password) {
@@ -127,20 +93,20 @@ QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleJoin(PageShareLanReques
   if (!host_.isConnected(connection)) {
     // The viewer went while the join was decided: no receiver stays connected for it.
     if (result.status == PageShareJoinStatus::accepted && result.sessionId) {
-      auto undoing = environment_.disconnectReceiver(*result.sessionId, receiver->receiverId);
+      auto undoing = environment_.disconnectReceiver(*result.sessionId, receiver.receiverId);
       co_await std::move(undoing);
     }
     co_return PageShareCheck::success();
   }
   sendJoinResult(connection, request.id, result);
   if (result.status == PageShareJoinStatus::accepted && result.sessionId && result.accessToken) {
-    PageShareSocketBinding binding{*result.sessionId, receiver->receiverId, *result.accessToken};
+    PageShareSocketBinding binding{*result.sessionId, receiver.receiverId, *result.accessToken};
     host_.replaceSocketBinding(connection, binding);
     auto starting = host_.startMedia(connection, binding);
     co_await std::move(starting);
   } else if (result.status == PageShareJoinStatus::approvalRequired && result.sessionId) {
-    host_.pendingSocketBindings()[connection] = {*result.sessionId, receiver->receiverId, ""};
-    core::launch(sendPendingDecision(QPointer<QWebSocket>(connection), *receiver, request.id, *result.sessionId),
+    host_.pendingSocketBindings()[connection] = {*result.sessionId, receiver.receiverId, ""};
+    core::launch(sendPendingDecision(QPointer<QWebSocket>(connection), receiver, request.id, *result.sessionId),
                  "page share join approval");
   }
   co_return PageShareCheck::success();
@@ -180,14 +146,11 @@ QCoro::Task<void> PageShareLanShareDesk::sendPendingDecision(QPointer<QWebSocket
 
 QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleLeave(PageShareLanRequest request) {
   auto self = core::guard(&host_);
-  PageShareResult<std::optional<std::string>> sessionId = readOptionalLanString(request.message, "sessionId", kIdLimit);
-  if (!sessionId.ok()) co_return PageShareCheck::failureOf(sessionId);
-  PageShareResult<std::optional<std::string>> receiverId =
-      readOptionalLanString(request.message, "receiverId", kIdLimit);
-  if (!receiverId.ok()) co_return PageShareCheck::failureOf(receiverId);
+  PageShareResult<PageShareLanLeaveMessage> read = readPageShareLanLeave(request.message);
+  if (!read.ok()) co_return PageShareCheck::failureOf(read);
   const std::optional<PageShareSocketBinding> binding = host_.bindingOf(request.connection);
   bool left = false;
-  if (binding && *sessionId.value == binding->sessionId && *receiverId.value == binding->receiverId) {
+  if (binding && read.value->sessionId == binding->sessionId && read.value->receiverId == binding->receiverId) {
     auto leaving = environment_.disconnectReceiver(binding->sessionId, binding->receiverId);
     left = co_await std::move(leaving);
     CORE_GUARD_OR_RETURN(self, PageShareCheck::success());

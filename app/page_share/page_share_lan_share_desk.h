@@ -15,12 +15,6 @@
 
 namespace page_share {
 
-// A text field of a viewer's message: absent when missing, null or blank; "invalid " +
-// key when it is not text or longer than `limit` characters before trimming. Trimmed
-// unless `preserveWhitespace`.
-PageShareResult<std::optional<std::string>> readOptionalLanString(const Json& message, const std::string& key,
-                                                                  std::size_t limit, bool preserveWhitespace = false);
-
 class PageShareLanShareDesk {
  public:
   PageShareLanShareDesk(PageShareLanHostService& host, PageShareLanHostEnvironment& environment);

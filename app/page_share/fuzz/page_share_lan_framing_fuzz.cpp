@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as the HTTP request head a LAN peer sends before the upgrade,
-// as its plain hello and as the header of an opened message. Nothing throws or crashes;
+// as its plain hello, and as an opened message's header, join and leave. Nothing throws or crashes;
 // a head is read only from within its cap, and an accepted hello keeps the id bounds.
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (const auto parsed = page_share::parsePageShareJson(text)) {
     (void)page_share::readPageShareLanRequestHeader(*parsed);
+    const auto join = page_share::readPageShareLanJoin(*parsed);
+    if (join.ok() && join.value->request && join.value->request->password &&
+        page_share::utf16Length(*join.value->request->password) > 64) {
+      std::abort();
+    }
+    (void)page_share::readPageShareLanLeave(*parsed);
   }
   return 0;
 }
@@ -38,6 +44,8 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "GET / HTTP/1.0\r\n\r\n",
       R"({"v":1,"type":"hello","id":"h1","clientKey":"BAAA","clientNonce":"AAAA"})",
       R"({"v":1,"type":"list","id":"l1"})",
-      R"({"v":1,"type":"join","id":"j","sessionId":"s","password":" pw "})",
+      R"({"v":1,"type":"join","id":"j","sessionId":"s","password":" pw ","receiver":{"receiverId":)"
+      R"("receiver-one-0123456789","clientInstanceId":"client-instance-0123456789","displayName":"V"}})",
+      R"({"v":1,"type":"leave","id":"l","sessionId":"s","receiverId":"r"})",
   };
 }

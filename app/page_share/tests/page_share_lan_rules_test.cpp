@@ -122,5 +122,36 @@ TEST(PageShareLanRulesTest, HelloAndHeaderReadersRefuseWhatTheProtocolRefuses) {
   EXPECT_EQ(readPageShareLanRequestHeader(Json::array()).errorMessage, "invalid page share message header");
 }
 
+TEST(PageShareLanRulesTest, OptionalTextsAreBoundedBeforeTrimmingAndAPasswordKeepsItsBlanks) {
+  const Json message{{"blank", "   "}, {"padded", "  abc "}, {"number", 5}, {"null", nullptr},
+                     {"long", " " + std::string(64, 'a')}, {"fits", std::string(64, 'a')}};
+  EXPECT_EQ(*readOptionalLanString(message, "missing", 64).value, std::nullopt);
+  EXPECT_EQ(*readOptionalLanString(message, "null", 64).value, std::nullopt);
+  EXPECT_EQ(*readOptionalLanString(message, "blank", 64, true).value, std::nullopt);
+  EXPECT_EQ(*readOptionalLanString(message, "padded", 64).value, std::optional<std::string>("abc"));
+  EXPECT_EQ(*readOptionalLanString(message, "padded", 64, true).value, std::optional<std::string>("  abc "));
+  EXPECT_EQ(readOptionalLanString(message, "number", 64).errorMessage, "invalid number");
+  EXPECT_EQ(readOptionalLanString(message, "long", 64).errorMessage, "invalid long");
+  EXPECT_TRUE(readOptionalLanString(message, "fits", 64).ok());
+
+  const Json receiver{{"receiverId", "receiver-one-0123456789"},
+                      {"clientInstanceId", "client-instance-0123456789"},
+                      {"displayName", " Viewer "}};
+  const auto join = readPageShareLanJoin(Json{{"receiver", receiver}, {"password", " pw "}, {"sessionId", " s "}});
+  ASSERT_TRUE(join.ok());
+  ASSERT_TRUE(join.value->request);
+  EXPECT_EQ(join.value->request->password, std::optional<std::string>(" pw "));
+  EXPECT_EQ(join.value->request->sessionId, std::optional<std::string>("s"));
+  EXPECT_EQ(join.value->request->receiver.displayName, "Viewer");
+  // An invalid identity is answered before the other fields are read.
+  const auto stranger = readPageShareLanJoin(Json{{"receiver", Json{{"receiverId", "x"}}}, {"password", 5}});
+  ASSERT_TRUE(stranger.ok());
+  EXPECT_FALSE(stranger.value->request);
+  EXPECT_EQ(readPageShareLanJoin(Json{{"receiver", "x"}}).errorMessage, "missing page share receiver");
+  EXPECT_EQ(readPageShareLanJoin(Json{{"receiver", receiver}, {"inviteCode", std::string(2049, 'i')}}).errorMessage,
+            "invalid inviteCode");
+  EXPECT_EQ(readPageShareLanLeave(Json{{"sessionId", 1}}).errorMessage, "invalid sessionId");
+}
+
 }  // namespace
 }  // namespace page_share

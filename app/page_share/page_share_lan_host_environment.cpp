@@ -45,6 +45,44 @@ PageShareLanHostEnvironment processPageShareLanHostEnvironment() {
     return PageShareSessionService::instance().waitForPendingJoinDecision(std::move(receiverId),
                                                                           std::move(sessionId));
   };
+  environment.startPublisher = [](std::string accessToken, std::string receiverId, PageShareSignalSender sendSignal,
+                                  PageShareSession session) {
+    return PageShareMediaHostService::instance().startPublisher(std::move(accessToken), std::move(receiverId),
+                                                                std::move(sendSignal), std::move(session));
+  };
+  environment.handleAnswer = [](std::string accessToken, std::string receiverId, std::string sdp,
+                                std::string sessionId) {
+    return PageShareMediaHostService::instance().handleAnswer(std::move(accessToken), std::move(receiverId),
+                                                              std::move(sdp), std::move(sessionId));
+  };
+  environment.handleCandidate = [](std::string accessToken, std::string candidate, std::string receiverId,
+                                   int64_t mLineIndex, std::string mid, std::string sessionId) {
+    return PageShareMediaHostService::instance().handleCandidate(std::move(accessToken), std::move(candidate),
+                                                                 std::move(receiverId), mLineIndex, std::move(mid),
+                                                                 std::move(sessionId));
+  };
+  environment.handleRenegotiationOffer = [](std::string accessToken, std::string receiverId, std::string sdp,
+                                            std::string sessionId) {
+    return PageShareMediaHostService::instance().handleRenegotiationOffer(std::move(accessToken), std::move(receiverId),
+                                                                          std::move(sdp), std::move(sessionId));
+  };
+  environment.activeTalkTargetFor = [](const std::string& sessionId, const std::string& receiverId) {
+    return PageShareSessionService::instance().activeTalkTargetFor(sessionId, receiverId);
+  };
+  environment.requestAudioControl = [](PageShareAudioControlKind kind, std::string receiverId, std::string requestId,
+                                       std::string sessionId, std::string targetId) {
+    return PageShareSessionService::instance().requestAudioControl(kind, std::move(receiverId), std::move(requestId),
+                                                                   std::move(sessionId), std::move(targetId));
+  };
+  environment.waitForAudioControlDecision = [](std::string requestId, std::string sessionId) {
+    return PageShareSessionService::instance().waitForAudioControlDecision(std::move(requestId), std::move(sessionId));
+  };
+  environment.stopAudioControl = [](PageShareAudioControlKind kind, std::string receiverId, std::string sessionId) {
+    return PageShareSessionService::instance().stopAudioControl(kind, std::move(receiverId), std::move(sessionId));
+  };
+  environment.reconcileDeviceAudioTargets = [](std::string sessionId) {
+    return PageShareSessionService::instance().reconcileDeviceAudioTargets(std::move(sessionId));
+  };
   return environment;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/subscription.h"
+#include "page_share/page_share_media_publisher.h"
 #include "page_share/page_share_receiver_records.h"
 #include "page_share/page_share_session_records.h"
 
@@ -38,6 +39,32 @@ struct PageShareLanHostEnvironment {
   std::function<QCoro::Task<PageShareJoinResult>(PageShareJoinRequest)> requestJoin;
   std::function<QCoro::Task<PageShareJoinResult>(std::string receiverId, std::string sessionId)>
       waitForPendingJoinDecision;
+
+  // The media messages: the publisher of a bound viewer and its signalling.
+  std::function<QCoro::Task<PageShareCheck>(std::string accessToken, std::string receiverId,
+                                            PageShareSignalSender sendSignal, PageShareSession session)>
+      startPublisher;
+  std::function<QCoro::Task<PageShareCheck>(std::string accessToken, std::string receiverId, std::string sdp,
+                                            std::string sessionId)>
+      handleAnswer;
+  std::function<QCoro::Task<PageShareCheck>(std::string accessToken, std::string candidate, std::string receiverId,
+                                            int64_t mLineIndex, std::string mid, std::string sessionId)>
+      handleCandidate;
+  std::function<QCoro::Task<PageShareCheck>(std::string accessToken, std::string receiverId, std::string sdp,
+                                            std::string sessionId)>
+      handleRenegotiationOffer;
+  std::function<std::optional<PageShareDeviceTarget>(const std::string& sessionId, const std::string& receiverId)>
+      activeTalkTargetFor;
+  // Audio control and the device-target reconciliation.
+  std::function<QCoro::Task<std::optional<PageSharePendingAudioRequest>>(
+      PageShareAudioControlKind kind, std::string receiverId, std::string requestId, std::string sessionId,
+      std::string targetId)>
+      requestAudioControl;
+  std::function<QCoro::Task<PageShareResult<PageShareAudioControlResult>>(std::string requestId, std::string sessionId)>
+      waitForAudioControlDecision;
+  std::function<QCoro::Task<bool>(PageShareAudioControlKind kind, std::string receiverId, std::string sessionId)>
+      stopAudioControl;
+  std::function<QCoro::Task<void>(std::string sessionId)> reconcileDeviceAudioTargets;
 };
 
 // Over the process's share session service and media host.

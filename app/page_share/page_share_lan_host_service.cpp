@@ -15,6 +15,7 @@
 #include "page_share/page_share_lan_admission.h"
 #include "page_share/page_share_completer.h"
 #include "page_share/page_share_lan_messages.h"
+#include "page_share/page_share_lan_media_desk.h"
 #include "page_share/page_share_lan_share_desk.h"
 
 namespace page_share {
@@ -96,6 +97,24 @@ PageShareLanHostService::PageShareLanHostService(PageShareLanHostEnvironment env
   messageHandlers_["list"] = [desk](PageShareLanRequest request) { return desk->sendPublicList(std::move(request)); };
   messageHandlers_["join"] = [desk](PageShareLanRequest request) { return desk->handleJoin(std::move(request)); };
   messageHandlers_["leave"] = [desk](PageShareLanRequest request) { return desk->handleLeave(std::move(request)); };
+  mediaDesk_ = std::make_unique<PageShareLanMediaDesk>(*this, environment_);
+  PageShareLanMediaDesk* media = mediaDesk_.get();
+  messageHandlers_["webrtcAnswer"] = [media](PageShareLanRequest request) {
+    return media->handleAnswer(std::move(request));
+  };
+  messageHandlers_["webrtcCandidate"] = [media](PageShareLanRequest request) {
+    return media->handleCandidate(std::move(request));
+  };
+  messageHandlers_["webrtcRenegotiationOffer"] = [media](PageShareLanRequest request) {
+    return media->handleRenegotiationOffer(std::move(request));
+  };
+  messageHandlers_["audioControl"] = [media](PageShareLanRequest request) {
+    return media->handleAudioControl(std::move(request));
+  };
+  mediaStart_ = [media](QWebSocket* connection, PageShareSocketBinding binding) {
+    return media->startMediaPublisher(connection, std::move(binding));
+  };
+  deviceTargetPass_ = [media] { core::launch(media->broadcastDeviceTargetUpdates(), "page share device targets"); };
 }
 
 QCoro::Task<void> PageShareLanHostService::startMedia(QWebSocket* connection, PageShareSocketBinding binding) {

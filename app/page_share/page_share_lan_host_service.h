@@ -6,8 +6,9 @@
 // connection's messages are handled one at a time in arrival order. UI thread only.
 //
 // "ping" is the host's own; "list", "join" and "leave" are its share desk's
-// (page_share_lan_share_desk.h). The media and audio-control messages are served by
-// handlers set with `setMessageHandler`; a type without one is refused as unsupported.
+// (page_share_lan_share_desk.h); the media signals, audio control, the media start of a
+// bound viewer and the device-target pass are its media desk's
+// (page_share_lan_media_desk.h). Any other type is refused as unsupported.
 #pragma once
 
 #include <QHostAddress>
@@ -39,6 +40,7 @@ namespace mdns {
 class MdnsAnnouncer;
 }
 class PageShareLanShareDesk;
+class PageShareLanMediaDesk;
 
 inline constexpr int kMaxLanConnections = 32;
 inline constexpr std::chrono::milliseconds kLanHandshakeDeadline{6000};
@@ -95,6 +97,8 @@ class PageShareLanHostService : public QObject {
   std::optional<PageShareSocketBinding> bindingOf(QWebSocket* connection) const;
   std::map<QWebSocket*, PageShareSocketBinding>& pendingSocketBindings() { return pendingSocketBindings_; }
   bool isConnected(QWebSocket* connection) const { return clients_.count(connection) != 0; }
+  const std::map<QWebSocket*, PageShareSocketBinding>& socketBindings() const { return socketBindings_; }
+  std::map<QWebSocket*, std::string>& lastDeviceTargetPayloads() { return lastDeviceTargetPayloads_; }
 
   // The bound port while running.
   std::optional<uint16_t> port() const;
@@ -138,6 +142,7 @@ class PageShareLanHostService : public QObject {
   std::function<void()> deviceTargetPass_;
   MediaStart mediaStart_;
   std::unique_ptr<PageShareLanShareDesk> shareDesk_;
+  std::unique_ptr<PageShareLanMediaDesk> mediaDesk_;
   PageShareLanRateLimiter limiter_;
   std::unique_ptr<QTcpServer> server_;
   std::unique_ptr<QWebSocketServer> upgrader_;

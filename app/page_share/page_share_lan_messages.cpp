@@ -101,6 +101,10 @@ PageShareResult<PageShareLanLeaveMessage> readPageShareLanLeave(const Json& mess
   return Result::success({*sessionId.value, *receiverId.value});
 }
 
+PageShareCheck pageShareLanFailure(const std::string& text) {
+  return PageShareCheck::failure(PageShareError::format(text));
+}
+
 OrderedJson pageShareLanHelloAck(const std::string& id, const std::string& senderId, const std::string& serverNonce) {
   OrderedJson ack;
   ack["v"] = 1;

@@ -58,6 +58,9 @@ struct PageShareLanLeaveMessage {
 };
 PageShareResult<PageShareLanLeaveMessage> readPageShareLanLeave(const Json& message);
 
+// A message that fails with `text` (which ends its connection).
+PageShareCheck pageShareLanFailure(const std::string& text);
+
 OrderedJson pageShareLanHelloAck(const std::string& id, const std::string& senderId, const std::string& serverNonce);
 OrderedJson pageShareLanInvalidRequest();
 OrderedJson pageShareLanRateLimited(const std::string& id);

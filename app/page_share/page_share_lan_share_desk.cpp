@@ -14,7 +14,6 @@ namespace {
 constexpr int kJoinLimit = 20;
 constexpr int kPasswordLimit = 6;
 
-PageShareCheck failed(const std::string& text) { return PageShareCheck::failure(PageShareError::format(text)); }
 
 // The approval wait's key: one wait per connection, share and receiver.
 std::string decisionKey(const QWebSocket* connection, const std::string& sessionId, const std::string& receiverId) {
@@ -61,7 +60,7 @@ QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleJoin(PageShareLanReques
   QWebSocket* connection = request.connection;
   const Json& message = request.message;
   if (host_.bindingOf(connection) || host_.pendingSocketBindings().count(connection) != 0) {
-    co_return failed("page share socket is already bound");
+    co_return pageShareLanFailure("page share socket is already bound");
   }
   PageShareResult<PageShareLanJoinMessage> read = readPageShareLanJoin(message);
   if (!read.ok()) co_return PageShareCheck::failureOf(read);

@@ -51,7 +51,6 @@ class LanHostFixture {
     environment.senderInstanceId = [] { return std::string(); };
     environment.connectedReceiver = [](const std::string&) { return std::optional<PageShareReceiverIdentity>(); };
     environment.persistentTokens = [](const std::string&) { return std::map<std::string, std::string>(); };
-    environment.deviceTargets = [](const PageShareSession&) { return std::vector<PageShareDeviceTarget>(); };
     environment.cancelPendingJoin = [this](std::string receiverId, std::string) -> QCoro::Task<void> {
       journal.push_back("cancelPendingJoin " + receiverId);
       co_return;
@@ -107,6 +106,49 @@ class LanHostFixture {
       PageShareJoinResult decided = co_await waiting.wait();
       co_return decided;
     };
+    environment.deviceTargets = [this](const PageShareSession&) { return targets; };
+    // The publisher offers at once; the signalling calls are journalled.
+    environment.startPublisher = [this](std::string accessToken, std::string receiverId, PageShareSignalSender send,
+                                        PageShareSession shared) -> QCoro::Task<PageShareCheck> {
+      journal.push_back("startPublisher " + receiverId);
+      send(Json{{"type", "webrtcOffer"}, {"id", "media-1"}, {"sessionId", shared.sessionId},
+                {"receiverId", receiverId}, {"accessToken", accessToken}, {"sdp", "v=0 offer"}});
+      co_return PageShareCheck::success();
+    };
+    environment.handleAnswer = [this](std::string, std::string, std::string sdp,
+                                      std::string) -> QCoro::Task<PageShareCheck> {
+      journal.push_back("answer " + sdp);
+      co_return PageShareCheck::success();
+    };
+    environment.handleCandidate = [this](std::string, std::string candidate, std::string, int64_t mLineIndex,
+                                         std::string mid, std::string) -> QCoro::Task<PageShareCheck> {
+      journal.push_back("candidate " + candidate + " " + std::to_string(mLineIndex) + " " + mid);
+      co_return PageShareCheck::success();
+    };
+    environment.handleRenegotiationOffer = [this](std::string, std::string, std::string,
+                                                  std::string) -> QCoro::Task<PageShareCheck> {
+      journal.push_back("renegotiation");
+      co_return PageShareCheck::success();
+    };
+    environment.activeTalkTargetFor = [](const std::string&, const std::string&) {
+      return std::optional<PageShareDeviceTarget>();
+    };
+    environment.requestAudioControl = [this](PageShareAudioControlKind kind, std::string receiverId,
+                                             std::string requestId, std::string sessionId,
+                                             std::string targetId) -> QCoro::Task<std::optional<PageSharePendingAudioRequest>> {
+      if (targets.empty() || targets.front().targetId() != targetId) co_return std::nullopt;
+      PageSharePendingAudioRequest pending{requestId, sessionId, {receiverId, "client-instance-0123456789", "Viewer"},
+                                           kind, targets.front()};
+      co_return pending;
+    };
+    environment.waitForAudioControlDecision =
+        [this](std::string, std::string) -> QCoro::Task<PageShareResult<PageShareAudioControlResult>> {
+      co_return PageShareResult<PageShareAudioControlResult>::success(
+          {true, PageShareAudioControlKind::listening, targets.front(), std::nullopt});
+    };
+    environment.stopAudioControl = [](PageShareAudioControlKind, std::string,
+                                      std::string) -> QCoro::Task<bool> { co_return false; };
+    environment.reconcileDeviceAudioTargets = [](std::string) -> QCoro::Task<void> { co_return; };
     host = std::make_unique<PageShareLanHostService>(std::move(environment));
   }
 
@@ -136,6 +178,7 @@ class LanHostFixture {
   core::RxList<PageShareSession> sessions;
   std::vector<std::string> journal;
   std::vector<PageShareJoinRequest> joinRequests;
+  std::vector<PageShareDeviceTarget> targets;
   PageShareCompleter<PageShareJoinResult> decision;
   std::unique_ptr<PageShareLanHostService> host;
 };
@@ -481,6 +524,102 @@ TEST(PageShareLanHostTest, AnApprovalArrivesAsJoinDecisionAndALeaveAllowsANewJoi
             (QJsonObject{{"v", 1}, {"type", "leaveResult"}, {"id", "bye"}, {"success", true}}));
   EXPECT_EQ(stepAnswer(result, 9)["sealed"].toObject()["status"].toString(), "accepted");
   EXPECT_EQ(fixture.joinRequests.size(), 2u);
+}
+
+TEST(PageShareLanHostTest, MediaSignalsAreAuthorisedBoundedAndAudioControlAnswersTwice) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanHostFixture fixture;
+  fixture.targets = {PageShareDeviceTarget{2, "CAM0001", "Door", 0, false}};
+  fixture.sessions.assign({session(PageShareSessionStatus::active, kReceiverOne)});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+  const QJsonObject receive{{"receive", 5}};
+  const QJsonArray bound{QJsonObject{{"hello", QJsonObject{}}},
+                         QJsonObject{{"sealed", sealed("join", "j", {{"receiver", receiverJson(kReceiverOne)}})}},
+                         receive, receive};
+  auto media = [](const char* type, QJsonObject fields, const char* token = "token-receiver-one-0123456789") {
+    fields["sessionId"] = kSessionId;
+    fields["receiverId"] = kReceiverOne;
+    fields["accessToken"] = token;
+    return QJsonObject{{"sealed", sealed(type, "m", fields)}};
+  };
+  const QJsonObject candidate = media("webrtcCandidate", {{"candidate", "candidate:1 1 udp 1 10.94.0.2 5000 typ host"},
+                                                          {"sdpMLineIndex", 16}});
+
+  // A bound viewer: the offer, one device-target push, signals through, audio control.
+  QJsonArray steps = bound;
+  steps.append(receive);  // deviceTargetsUpdated
+  steps.append(media("webrtcAnswer", {{"sdp", "v=0 answer"}}));
+  steps.append(candidate);
+  steps.append(QJsonObject{{"sealed", sealed("audioControl", "listen-1",
+                                             {{"kind", "listening"}, {"action", "start"},
+                                              {"targetId", "2:CAM0001:0"}})}});
+  steps.append(receive);
+  steps.append(receive);
+  steps.append(QJsonObject{{"sealed", sealed("audioControl", "stop-1", {{"kind", "talk"}, {"action", "stop"}})}});
+  steps.append(receive);
+  steps.append(QJsonObject{{"quiet", 2.5}});
+  const QJsonObject viewer = fixture.runSession(*spaces, LanNamespaces::Side::peer, steps);
+  const QJsonObject offer = stepAnswer(viewer, 3)["sealed"].toObject();
+  EXPECT_EQ(offer["type"].toString(), "webrtcOffer");
+  EXPECT_EQ(offer["v"].toInt(), 1);
+  const QJsonObject pushed = stepAnswer(viewer, 4)["sealed"].toObject();
+  EXPECT_EQ(pushed["type"].toString(), "deviceTargetsUpdated");
+  EXPECT_TRUE(pushed["id"].toString().startsWith("targets-"));
+  EXPECT_EQ(pushed["deviceTargets"].toArray().size(), 1);
+  const QJsonObject pending = stepAnswer(viewer, 8)["sealed"].toObject();
+  EXPECT_EQ(pending["type"].toString(), "audioControlPending");
+  EXPECT_EQ(pending["id"].toString(), "listen-1");
+  EXPECT_EQ(pending["target"].toObject()["targetId"].toString(), "2:CAM0001:0");
+  const QJsonObject decided = stepAnswer(viewer, 9)["sealed"].toObject();
+  EXPECT_EQ(decided["type"].toString(), "audioControlResult");
+  EXPECT_EQ(decided["id"].toString(), "listen-1");
+  EXPECT_TRUE(decided["approved"].toBool());
+  EXPECT_EQ(stepAnswer(viewer, 11)["sealed"].toObject()["code"].toString(), "not_active");
+  EXPECT_EQ(stepAnswer(viewer, 11)["sealed"].toObject()["id"].toString(), "stop-1");
+  // Nothing changed: no further push.
+  EXPECT_EQ(stepAnswer(viewer, 12)["heard"].toArray().size(), 0);
+  EXPECT_NE(std::find(fixture.journal.begin(), fixture.journal.end(), "answer v=0 answer"), fixture.journal.end());
+  EXPECT_NE(std::find(fixture.journal.begin(), fixture.journal.end(),
+                      "candidate candidate:1 1 udp 1 10.94.0.2 5000 typ host 16 0"),
+            fixture.journal.end());
+
+  // Signals that end the connection.
+  const struct {
+    const char* name;
+    QJsonObject message;
+    bool bind;
+  } fatal[] = {
+      {"token with a changed last character", media("webrtcAnswer", {{"sdp", "v=0"}}, "token-receiver-one-012345678X"),
+       true},
+      {"unbound socket", media("webrtcAnswer", {{"sdp", "v=0"}}), false},
+      {"m-line index 17", media("webrtcCandidate", {{"candidate", "c"}, {"sdpMLineIndex", 17}}), true},
+      {"m-line index -1", media("webrtcCandidate", {{"candidate", "c"}, {"sdpMLineIndex", -1}}), true},
+      {"m-line index as text", media("webrtcCandidate", {{"candidate", "c"}, {"sdpMLineIndex", "1"}}), true},
+      {"talk offer before approval", media("webrtcRenegotiationOffer", {{"sdp", "v=0 m=audio"}}), true},
+      {"empty answer", media("webrtcAnswer", {{"sdp", ""}}), true},
+  };
+  for (const auto& row : fatal) {
+    QJsonArray rowSteps = row.bind ? bound : QJsonArray{QJsonObject{{"hello", QJsonObject{}}}};
+    rowSteps.append(row.message);
+    rowSteps.append(QJsonObject{{"quiet", 2}});
+    const QJsonObject result = fixture.runSession(*spaces, LanNamespaces::Side::peer, rowSteps);
+    EXPECT_EQ(result["closeCode"].toInt(), 1002) << row.name;
+  }
+
+  // The 181st signal within a minute ends the connection.
+  QJsonArray flood = bound;
+  for (int i = 0; i < 181; ++i) flood.append(candidate);
+  flood.append(QJsonObject{{"quiet", 2}});
+  const size_t before = fixture.journal.size();
+  const QJsonObject flooded = fixture.runSession(*spaces, LanNamespaces::Side::peer, flood);
+  EXPECT_EQ(flooded["closeCode"].toInt(), 1002);
+  const auto candidates = std::count_if(fixture.journal.begin() + static_cast<long>(before), fixture.journal.end(),
+                                        [](const std::string& line) { return line.rfind("candidate ", 0) == 0; });
+  // One window per address for all three types: the first viewer's two signals and the
+  // seven refused rows' ones were counted before these.
+  EXPECT_EQ(candidates, 180 - 2 - 7);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ and sealed envelopes with the channel of page_share_peer.py.
     {"replay": true}              sends the last sealed envelope again
     {"tampered": object}          seals object, changes one byte of its data, sends it
     {"receive": seconds}          waits for one message (opened when sealed)
+    {"quiet": seconds}            every message of the next seconds ({"heard": [...]})
     {"untilClosed": seconds}      waits for the close
 - crowd and get: see their functions.
 """
@@ -199,6 +200,17 @@ async def run_step(session, ws, step):
     if "receive" in step:
         text = await asyncio.wait_for(ws.recv(), float(step["receive"]))
         return session.open(text)
+    if "quiet" in step:
+        heard = []
+        deadline = time.monotonic() + float(step["quiet"])
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return {"heard": heard}
+            try:
+                heard.append(session.open(await asyncio.wait_for(ws.recv(), left)))
+            except asyncio.TimeoutError:
+                return {"heard": heard}
     if "untilClosed" in step:
         started = time.monotonic()
         await asyncio.wait_for(ws.wait_closed(), float(step["untilClosed"]))

@@ -192,6 +192,27 @@ QJsonObject sealed(const char* type, const char* id, QJsonObject extra = {}) {
 
 QJsonObject stepAnswer(const QJsonObject& result, int index) { return result["steps"].toArray()[index].toObject(); }
 
+// Every opened message of a session in arrival order: the media start and the
+// device-target pushes come between answers at their own times, so later checks look
+// messages up by type and id.
+std::vector<QJsonObject> allSealed(const QJsonObject& result) {
+  std::vector<QJsonObject> messages;
+  for (const QJsonValue& step : result["steps"].toArray()) {
+    if (step.toObject().contains("sealed")) messages.push_back(step.toObject()["sealed"].toObject());
+    for (const QJsonValue& heard : step.toObject()["heard"].toArray()) {
+      if (heard.toObject().contains("sealed")) messages.push_back(heard.toObject()["sealed"].toObject());
+    }
+  }
+  return messages;
+}
+
+QJsonObject sealedOf(const QJsonObject& result, const QString& type, const QString& id = {}) {
+  for (const QJsonObject& message : allSealed(result)) {
+    if (message["type"].toString() == type && (id.isEmpty() || message["id"].toString() == id)) return message;
+  }
+  return {};
+}
+
 TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherViewers) {
   CORVANE_LAN_NAMESPACES(spaces);
   ASSERT_TRUE(spaces->enterHost());
@@ -225,7 +246,6 @@ TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherView
                                                QJsonObject{{"receive", 5}},
                                                QJsonObject{{"sealed", sealed("join", "j1", {{"receiver", receiverJson(kReceiverOne)}})}},
                                                QJsonObject{{"receive", 5}},
-                                               QJsonObject{{"receive", 20}},
                                                QJsonObject{{"untilClosed", 20}}}));
   LanPeerProcess other(*spaces, LanNamespaces::Side::peer, "session",
                        fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}}, QJsonObject{{"untilClosed", 20}}}));
@@ -244,8 +264,9 @@ TEST(PageShareLanHostTest, RunsOnlyWhileAShareIsActiveAndStopsBoundThenOtherView
   EXPECT_EQ(stepAnswer(boundResult, 2)["sealed"].toObject(),
             (QJsonObject{{"v", 1}, {"type", "pong"}, {"id", "p1"}}));
   EXPECT_EQ(stepAnswer(boundResult, 4)["sealed"].toObject()["type"].toString(), "joinResult");
-  EXPECT_EQ(stepAnswer(boundResult, 5)["sealed"].toObject(),
+  EXPECT_EQ(allSealed(boundResult).back(),
             (QJsonObject{{"v", 1}, {"type", "sessionClosed"}, {"sessionId", kSessionId}}));
+  EXPECT_EQ(sealedOf(boundResult, "webrtcOffer")["sessionId"].toString(), kSessionId);
   EXPECT_EQ(boundResult["closeCode"].toInt(), 1000);
   EXPECT_EQ(boundResult["closeReason"].toString(), "page share authorization ended");
   EXPECT_EQ(otherResult["closeCode"].toInt(), 1001);
@@ -360,7 +381,7 @@ TEST(PageShareLanHostTest, ASilentConnectionClosesAfterSixSecondsAndANewerBindin
   const QJsonObject join = QJsonObject{{"sealed", sealed("join", "j", {{"receiver", receiverJson(kReceiverOne)}})}};
   LanPeerProcess first(*spaces, LanNamespaces::Side::peer, "session",
                        fixture.sessionRequest({QJsonObject{{"hello", QJsonObject{}}}, join,
-                                               QJsonObject{{"receive", 5}}, QJsonObject{{"receive", 15}}}));
+                                               QJsonObject{{"receive", 5}}, QJsonObject{{"untilClosed", 15}}}));
   ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->connectionCount() == 2; }, 10000));
   QTest::qWait(1500);
   const QJsonObject second = fixture.runSession(
@@ -368,7 +389,7 @@ TEST(PageShareLanHostTest, ASilentConnectionClosesAfterSixSecondsAndANewerBindin
   EXPECT_EQ(stepAnswer(second, 2)["sealed"].toObject()["status"].toString(), "accepted");
 
   const QJsonObject replaced = first.nextLine(20000);
-  const QJsonObject notice = stepAnswer(replaced, 3)["sealed"].toObject();
+  const QJsonObject notice = allSealed(replaced).back();
   EXPECT_EQ(notice["type"].toString(), "sessionReplaced");
   EXPECT_EQ(notice["sessionId"].toString(), kSessionId);
   EXPECT_TRUE(notice["id"].toString().startsWith("replace-"));
@@ -429,7 +450,7 @@ TEST(PageShareLanHostTest, JoinsKeepTheirRulesWindowsApprovalAndLeave) {
   steps.append(join("plain", {{"sessionId", kSessionId}}));
   steps.append(receive);
   steps.append(join("again", {}));
-  steps.append(receive);
+  steps.append(QJsonObject{{"untilClosed", 5}});
   const QJsonObject first = fixture.runSession(*spaces, LanNamespaces::Side::peer, steps);
   EXPECT_EQ(stepAnswer(first, 2)["sealed"].toObject()["status"].toString(), "invalidIdentity");
   for (int i = 0; i < 6; ++i) {
@@ -445,7 +466,7 @@ TEST(PageShareLanHostTest, JoinsKeepTheirRulesWindowsApprovalAndLeave) {
   EXPECT_EQ(stepAnswer(first, 20)["sealed"].toObject()["status"].toString(), "accepted");
   ASSERT_EQ(fixture.joinRequests.size(), 7u);
   EXPECT_EQ(fixture.joinRequests[6].password, std::nullopt);
-  EXPECT_EQ(stepAnswer(first, 22)["sealed"].toObject()["code"].toString(), "invalid_request");
+  EXPECT_EQ(allSealed(first).back()["code"].toString(), "invalid_request");
   EXPECT_EQ(first["closeCode"].toInt(), 1002);
 
   // On a fresh host's windows the right password with its leading blank is accepted as typed.
@@ -456,18 +477,18 @@ TEST(PageShareLanHostTest, JoinsKeepTheirRulesWindowsApprovalAndLeave) {
   const QJsonObject accepted = fresh.runSession(
       *spaces, LanNamespaces::Side::peer,
       {hello, join("right", {{"sessionId", kSessionId}, {"password", kPassword}}), receive,
-       QJsonObject{{"sealed", sealed("list", "l")}}, receive, join("again", {}), receive});
+       QJsonObject{{"sealed", sealed("list", "l")}}, join("again", {}), QJsonObject{{"untilClosed", 5}}});
   const QJsonObject answer = stepAnswer(accepted, 2)["sealed"].toObject();
   EXPECT_EQ(answer["status"].toString(), "accepted");
   ASSERT_EQ(fresh.joinRequests.size(), 1u);
   EXPECT_EQ(fresh.joinRequests[0].password, std::optional<std::string>(kPassword));
   EXPECT_EQ(answer["senderDisplayName"].toString(), "Front desk");
-  const QJsonObject listed = stepAnswer(accepted, 4)["sealed"].toObject();
+  const QJsonObject listed = sealedOf(accepted, "listResult");
   const QJsonArray shares = listed["shares"].toArray();
   ASSERT_EQ(shares.size(), 1);
   EXPECT_EQ(shares[0].toObject()["sessionId"].toString(), kSessionId);
   EXPECT_EQ(shares[0].toObject()["senderDisplayName"].toString(), "Front desk");
-  EXPECT_EQ(stepAnswer(accepted, 6)["sealed"].toObject()["code"].toString(), "invalid_request");
+  EXPECT_EQ(allSealed(accepted).back()["code"].toString(), "invalid_request");
   EXPECT_EQ(accepted["closeCode"].toInt(), 1002);
 
   // With that one, 20 joins from the address in a minute pass; the 21st is refused and
@@ -492,7 +513,9 @@ TEST(PageShareLanHostTest, AnApprovalArrivesAsJoinDecisionAndALeaveAllowsANewJoi
   CORVANE_LAN_NAMESPACES(spaces);
   ASSERT_TRUE(spaces->enterHost());
   LanHostFixture fixture;
-  fixture.sessions.assign({session(PageShareSessionStatus::active, kReceiverOne)});
+  PageShareSession approvalShare = session(PageShareSessionStatus::active, kReceiverOne);
+  approvalShare.sessionId = kApprovalSessionId;
+  fixture.sessions.assign({session(PageShareSessionStatus::active, kReceiverOne), approvalShare});
   fixture.host->initialize();
   ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
   auto join = [](const char* id, const char* sessionId) {
@@ -506,7 +529,7 @@ TEST(PageShareLanHostTest, AnApprovalArrivesAsJoinDecisionAndALeaveAllowsANewJoi
                               QJsonObject{{"sealed", sealed("ping", "meanwhile")}}, receive, receive,
                               QJsonObject{{"sealed", sealed("leave", "bye", {{"sessionId", kApprovalSessionId},
                                                                              {"receiverId", kReceiverOne}})}},
-                              receive, join("back", kSessionId), receive}));
+                              join("back", kSessionId), QJsonObject{{"quiet", 2}}}));
   ASSERT_TRUE(fixture.waitUntil([&] { return fixture.joinRequests.size() == 1; }, 10000));
   QTest::qWait(500);
   PageShareJoinResult approved{PageShareJoinStatus::accepted};
@@ -520,9 +543,9 @@ TEST(PageShareLanHostTest, AnApprovalArrivesAsJoinDecisionAndALeaveAllowsANewJoi
   EXPECT_EQ(decided["type"].toString(), "joinDecision");
   EXPECT_EQ(decided["id"].toString(), "ask");
   EXPECT_EQ(decided["status"].toString(), "accepted");
-  EXPECT_EQ(stepAnswer(result, 7)["sealed"].toObject(),
+  EXPECT_EQ(sealedOf(result, "leaveResult"),
             (QJsonObject{{"v", 1}, {"type", "leaveResult"}, {"id", "bye"}, {"success", true}}));
-  EXPECT_EQ(stepAnswer(result, 9)["sealed"].toObject()["status"].toString(), "accepted");
+  EXPECT_EQ(sealedOf(result, "joinResult", "back")["status"].toString(), "accepted");
   EXPECT_EQ(fixture.joinRequests.size(), 2u);
 }
 

@@ -22,7 +22,7 @@ and sealed envelopes with the channel of page_share_peer.py.
     {"tampered": object}          seals object, changes one byte of its data, sends it
     {"receive": seconds}          waits for one message (opened when sealed)
     {"quiet": seconds}            every message of the next seconds ({"heard": [...]})
-    {"untilClosed": seconds}      waits for the close
+    {"untilClosed": seconds}      waits for the close, with every message until then
 - crowd and get: see their functions.
 """
 
@@ -212,9 +212,15 @@ async def run_step(session, ws, step):
             except asyncio.TimeoutError:
                 return {"heard": heard}
     if "untilClosed" in step:
+        import websockets
         started = time.monotonic()
-        await asyncio.wait_for(ws.wait_closed(), float(step["untilClosed"]))
-        return {"closedAfter": round(time.monotonic() - started, 3)}
+        heard = []
+        deadline = started + float(step["untilClosed"])
+        while True:
+            try:
+                heard.append(session.open(await asyncio.wait_for(ws.recv(), max(0.01, deadline - time.monotonic()))))
+            except websockets.ConnectionClosed:
+                return {"closedAfter": round(time.monotonic() - started, 3), "heard": heard}
     raise ValueError("unknown step %r" % step)
 
 

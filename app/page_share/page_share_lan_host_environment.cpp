@@ -6,82 +6,89 @@
 namespace page_share {
 
 PageShareLanHostEnvironment processPageShareLanHostEnvironment() {
+  return pageShareLanHostEnvironment(PageShareSessionService::instance(), PageShareMediaHostService::instance());
+}
+
+PageShareLanHostEnvironment pageShareLanHostEnvironment(PageShareSessionService& sessions,
+                                                        PageShareMediaHostService& media) {
+  PageShareSessionService* service = &sessions;
+  PageShareMediaHostService* host = &media;
   PageShareLanHostEnvironment environment;
-  environment.sessions = [] { return PageShareSessionService::instance().sessions().value(); };
-  environment.onSessionsChanged = [](std::function<void()> changed) {
-    return PageShareSessionService::instance().sessions().listen(
+  environment.sessions = [service] { return service->sessions().value(); };
+  environment.onSessionsChanged = [service](std::function<void()> changed) {
+    return service->sessions().listen(
         [changed = std::move(changed)](const std::vector<PageShareSession>&) { changed(); });
   };
-  environment.senderInstanceId = [] { return PageShareSessionService::instance().senderInstanceId(); };
-  environment.connectedReceiver = [](const std::string& sessionId) {
-    return PageShareSessionService::instance().connectedReceiverFor(sessionId);
+  environment.senderInstanceId = [service] { return service->senderInstanceId(); };
+  environment.connectedReceiver = [service](const std::string& sessionId) {
+    return service->connectedReceiverFor(sessionId);
   };
-  environment.persistentTokens = [](const std::string& sessionId) {
-    return PageShareSessionService::instance().persistentTokensOf(sessionId);
+  environment.persistentTokens = [service](const std::string& sessionId) {
+    return service->persistentTokensOf(sessionId);
   };
-  environment.deviceTargets = [](const PageShareSession& session) {
-    return PageShareSessionService::instance().deviceTargetsFor(session);
+  environment.deviceTargets = [service](const PageShareSession& session) {
+    return service->deviceTargetsFor(session);
   };
-  environment.cancelPendingJoin = [](std::string receiverId, std::string sessionId) {
-    return PageShareSessionService::instance().cancelPendingJoin(std::move(receiverId), std::move(sessionId));
+  environment.cancelPendingJoin = [service](std::string receiverId, std::string sessionId) {
+    return service->cancelPendingJoin(std::move(receiverId), std::move(sessionId));
   };
-  environment.cancelPendingAudioRequests = [](std::string receiverId, std::string sessionId) {
-    return PageShareSessionService::instance().cancelPendingAudioRequests(std::move(receiverId),
+  environment.cancelPendingAudioRequests = [service](std::string receiverId, std::string sessionId) {
+    return service->cancelPendingAudioRequests(std::move(receiverId),
                                                                           std::move(sessionId));
   };
-  environment.disconnectReceiver = [](std::string sessionId, std::string receiverId) {
-    return PageShareSessionService::instance().disconnectReceiver(std::move(sessionId), std::move(receiverId));
+  environment.disconnectReceiver = [service](std::string sessionId, std::string receiverId) {
+    return service->disconnectReceiver(std::move(sessionId), std::move(receiverId));
   };
-  environment.stopPublisher = [](std::string sessionId) {
-    return PageShareMediaHostService::instance().stopPublisher(std::move(sessionId));
+  environment.stopPublisher = [host](std::string sessionId) {
+    return host->stopPublisher(std::move(sessionId));
   };
-  environment.stopAllPublishers = [] { return PageShareMediaHostService::instance().stopAll(); };
-  environment.publicActiveSessions = [] { return PageShareSessionService::instance().publicActiveSessions(); };
-  environment.senderDisplayName = [] { return PageShareSessionService::instance().senderDisplayName(); };
-  environment.requestJoin = [](PageShareJoinRequest request) {
-    return PageShareSessionService::instance().requestJoin(std::move(request));
+  environment.stopAllPublishers = [host] { return host->stopAll(); };
+  environment.publicActiveSessions = [service] { return service->publicActiveSessions(); };
+  environment.senderDisplayName = [service] { return service->senderDisplayName(); };
+  environment.requestJoin = [service](PageShareJoinRequest request) {
+    return service->requestJoin(std::move(request));
   };
-  environment.waitForPendingJoinDecision = [](std::string receiverId, std::string sessionId) {
-    return PageShareSessionService::instance().waitForPendingJoinDecision(std::move(receiverId),
+  environment.waitForPendingJoinDecision = [service](std::string receiverId, std::string sessionId) {
+    return service->waitForPendingJoinDecision(std::move(receiverId),
                                                                           std::move(sessionId));
   };
-  environment.startPublisher = [](std::string accessToken, std::string receiverId, PageShareSignalSender sendSignal,
+  environment.startPublisher = [host](std::string accessToken, std::string receiverId, PageShareSignalSender sendSignal,
                                   PageShareSession session) {
-    return PageShareMediaHostService::instance().startPublisher(std::move(accessToken), std::move(receiverId),
+    return host->startPublisher(std::move(accessToken), std::move(receiverId),
                                                                 std::move(sendSignal), std::move(session));
   };
-  environment.handleAnswer = [](std::string accessToken, std::string receiverId, std::string sdp,
+  environment.handleAnswer = [host](std::string accessToken, std::string receiverId, std::string sdp,
                                 std::string sessionId) {
-    return PageShareMediaHostService::instance().handleAnswer(std::move(accessToken), std::move(receiverId),
+    return host->handleAnswer(std::move(accessToken), std::move(receiverId),
                                                               std::move(sdp), std::move(sessionId));
   };
-  environment.handleCandidate = [](std::string accessToken, std::string candidate, std::string receiverId,
+  environment.handleCandidate = [host](std::string accessToken, std::string candidate, std::string receiverId,
                                    int64_t mLineIndex, std::string mid, std::string sessionId) {
-    return PageShareMediaHostService::instance().handleCandidate(std::move(accessToken), std::move(candidate),
+    return host->handleCandidate(std::move(accessToken), std::move(candidate),
                                                                  std::move(receiverId), mLineIndex, std::move(mid),
                                                                  std::move(sessionId));
   };
-  environment.handleRenegotiationOffer = [](std::string accessToken, std::string receiverId, std::string sdp,
+  environment.handleRenegotiationOffer = [host](std::string accessToken, std::string receiverId, std::string sdp,
                                             std::string sessionId) {
-    return PageShareMediaHostService::instance().handleRenegotiationOffer(std::move(accessToken), std::move(receiverId),
+    return host->handleRenegotiationOffer(std::move(accessToken), std::move(receiverId),
                                                                           std::move(sdp), std::move(sessionId));
   };
-  environment.activeTalkTargetFor = [](const std::string& sessionId, const std::string& receiverId) {
-    return PageShareSessionService::instance().activeTalkTargetFor(sessionId, receiverId);
+  environment.activeTalkTargetFor = [service](const std::string& sessionId, const std::string& receiverId) {
+    return service->activeTalkTargetFor(sessionId, receiverId);
   };
-  environment.requestAudioControl = [](PageShareAudioControlKind kind, std::string receiverId, std::string requestId,
+  environment.requestAudioControl = [service](PageShareAudioControlKind kind, std::string receiverId, std::string requestId,
                                        std::string sessionId, std::string targetId) {
-    return PageShareSessionService::instance().requestAudioControl(kind, std::move(receiverId), std::move(requestId),
+    return service->requestAudioControl(kind, std::move(receiverId), std::move(requestId),
                                                                    std::move(sessionId), std::move(targetId));
   };
-  environment.waitForAudioControlDecision = [](std::string requestId, std::string sessionId) {
-    return PageShareSessionService::instance().waitForAudioControlDecision(std::move(requestId), std::move(sessionId));
+  environment.waitForAudioControlDecision = [service](std::string requestId, std::string sessionId) {
+    return service->waitForAudioControlDecision(std::move(requestId), std::move(sessionId));
   };
-  environment.stopAudioControl = [](PageShareAudioControlKind kind, std::string receiverId, std::string sessionId) {
-    return PageShareSessionService::instance().stopAudioControl(kind, std::move(receiverId), std::move(sessionId));
+  environment.stopAudioControl = [service](PageShareAudioControlKind kind, std::string receiverId, std::string sessionId) {
+    return service->stopAudioControl(kind, std::move(receiverId), std::move(sessionId));
   };
-  environment.reconcileDeviceAudioTargets = [](std::string sessionId) {
-    return PageShareSessionService::instance().reconcileDeviceAudioTargets(std::move(sessionId));
+  environment.reconcileDeviceAudioTargets = [service](std::string sessionId) {
+    return service->reconcileDeviceAudioTargets(std::move(sessionId));
   };
   return environment;
 }

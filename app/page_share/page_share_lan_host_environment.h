@@ -67,6 +67,12 @@ struct PageShareLanHostEnvironment {
   std::function<QCoro::Task<void>(std::string sessionId)> reconcileDeviceAudioTargets;
 };
 
+class PageShareSessionService;
+class PageShareMediaHostService;
+
+// Over a share session service and a media host.
+PageShareLanHostEnvironment pageShareLanHostEnvironment(PageShareSessionService& sessions,
+                                                        PageShareMediaHostService& media);
 // Over the process's share session service and media host.
 PageShareLanHostEnvironment processPageShareLanHostEnvironment();
 

@@ -15,7 +15,6 @@ namespace page_share {
 namespace {
 
 constexpr int kMediaLimit = 180;
-constexpr int64_t kMaxMLineIndex = 16;
 
 
 std::string nowMicros() { return std::to_string(core::Clock::instance().preciseNow().time_since_epoch().count()); }
@@ -116,27 +115,16 @@ QCoro::Task<PageShareCheck> PageShareLanMediaDesk::handleAnswer(PageShareLanRequ
 QCoro::Task<PageShareCheck> PageShareLanMediaDesk::handleCandidate(PageShareLanRequest request) {
   PageShareResult<PageShareSocketBinding> binding = readAuthorizedMediaBinding(request);
   if (!binding.ok()) co_return PageShareCheck::failureOf(binding);
-  const std::optional<std::string> candidate = requiredText(request.message, "candidate");
-  if (!candidate) co_return pageShareLanFailure("missing page share ICE candidate");
-  std::string mid = "0";
-  if (const auto member = request.message.find("sdpMid"); member != request.message.end() && member->is_string()) {
-    const std::string trimmed = trimWhiteSpace(member->get<std::string>());
-    if (!trimmed.empty()) mid = trimmed;
-  }
-  int64_t mLineIndex = 0;
-  if (const auto member = request.message.find("sdpMLineIndex");
-      member != request.message.end() && !member->is_null()) {
-    if (!member->is_number_integer()) co_return pageShareLanFailure("invalid page share ICE m-line index");
-    mLineIndex = member->get<int64_t>();
-  }
-  if (mLineIndex < 0 || mLineIndex > kMaxMLineIndex) co_return pageShareLanFailure("page share ICE m-line index out of range");
+  PageShareResult<PageShareLanCandidate> read = readPageShareLanCandidate(request.message);
+  if (!read.ok()) co_return PageShareCheck::failureOf(read);
+  const PageShareLanCandidate fields = *read.value;
   const PageShareSocketBinding bound = *binding.value;
-  auto handling = environment_.handleCandidate(bound.accessToken, *candidate, bound.receiverId, mLineIndex, mid,
-                                               bound.sessionId);
+  auto handling = environment_.handleCandidate(bound.accessToken, fields.candidate, bound.receiverId,
+                                               fields.mLineIndex, fields.mid, bound.sessionId);
   PageShareCheck handled = co_await std::move(handling);
   if (!handled.ok()) co_return handled;
   KQLog::info("分页分享信令层已处理接收端 ICE session=" + bound.sessionId + " receiver=" + bound.receiverId +
-              " length=" + std::to_string(utf16Length(*candidate)));
+              " length=" + std::to_string(utf16Length(fields.candidate)));
   co_return PageShareCheck::success();
 }
 
@@ -172,14 +160,12 @@ void PageShareLanMediaDesk::sendAudioControlResult(QWebSocket* connection, const
 QCoro::Task<PageShareCheck> PageShareLanMediaDesk::handleAudioControl(PageShareLanRequest request) {
   auto self = core::guard(&host_);
   const std::optional<PageShareSocketBinding> binding = host_.bindingOf(request.connection);
-  const std::optional<std::string> kindText = json_read::stringField(request.message, "kind");
-  const std::optional<std::string> action = json_read::stringField(request.message, "action");
-  const std::optional<PageShareAudioControlKind> kind =
-      kindText ? pageShareEnumFromName<PageShareAudioControlKind>(*kindText) : std::nullopt;
-  if (!binding || !kind || (action != "start" && action != "stop")) {
-    co_return pageShareLanFailure("invalid page share audio control");
-  }
-  if (*action == "stop") {
+  if (!binding) co_return pageShareLanFailure("invalid page share audio control");
+  PageShareResult<PageShareLanAudioControl> read = readPageShareLanAudioControl(request.message);
+  if (!read.ok()) co_return PageShareCheck::failureOf(read);
+  const PageShareLanAudioControl control = *read.value;
+  const PageShareAudioControlKind* kind = &control.kind;
+  if (!control.start) {
     auto stopping = environment_.stopAudioControl(*kind, binding->receiverId, binding->sessionId);
     const bool stopped = co_await std::move(stopping);
     CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
@@ -187,11 +173,8 @@ QCoro::Task<PageShareCheck> PageShareLanMediaDesk::handleAudioControl(PageShareL
                            stopped ? std::nullopt : std::optional<std::string>("not_active"));
     co_return PageShareCheck::success();
   }
-  PageShareResult<std::optional<std::string>> targetId = readOptionalLanString(request.message, "targetId", 128);
-  if (!targetId.ok()) co_return PageShareCheck::failureOf(targetId);
-  if (!*targetId.value) co_return pageShareLanFailure("missing page share audio target");
   auto asking = environment_.requestAudioControl(*kind, binding->receiverId, request.id, binding->sessionId,
-                                                 **targetId.value);
+                                                 control.targetId);
   std::optional<PageSharePendingAudioRequest> pending = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
   if (!pending) {

@@ -1,5 +1,6 @@
 #include "page_share/page_share_lan_messages.h"
 
+#include "page_share/page_share_enums.h"
 #include "page_share/page_share_text.h"
 
 namespace page_share {
@@ -99,6 +100,50 @@ PageShareResult<PageShareLanLeaveMessage> readPageShareLanLeave(const Json& mess
   PageShareResult<std::optional<std::string>> receiverId = readOptionalLanString(message, "receiverId", 128);
   if (!receiverId.ok()) return Result::failureOf(receiverId);
   return Result::success({*sessionId.value, *receiverId.value});
+}
+
+PageShareResult<PageShareLanCandidate> readPageShareLanCandidate(const Json& message) {
+  using Result = PageShareResult<PageShareLanCandidate>;
+  PageShareLanCandidate read;
+  const auto candidate = message.is_object() ? message.find("candidate") : message.end();
+  if (candidate == message.end() || !candidate->is_string() || candidate->get<std::string>().empty()) {
+    return Result::failure(PageShareError::format("missing page share ICE candidate"));
+  }
+  read.candidate = candidate->get<std::string>();
+  read.mid = "0";
+  if (const auto mid = message.find("sdpMid"); mid != message.end() && mid->is_string()) {
+    const std::string trimmed = trimWhiteSpace(mid->get<std::string>());
+    if (!trimmed.empty()) read.mid = trimmed;
+  }
+  if (const auto index = message.find("sdpMLineIndex"); index != message.end() && !index->is_null()) {
+    if (!index->is_number_integer()) return Result::failure(PageShareError::format("invalid page share ICE m-line index"));
+    if (index->is_number_unsigned() && index->get<uint64_t>() > 16) {
+      return Result::failure(PageShareError::format("page share ICE m-line index out of range"));
+    }
+    read.mLineIndex = index->get<int64_t>();
+  }
+  if (read.mLineIndex < 0 || read.mLineIndex > 16) {
+    return Result::failure(PageShareError::format("page share ICE m-line index out of range"));
+  }
+  return Result::success(std::move(read));
+}
+
+PageShareResult<PageShareLanAudioControl> readPageShareLanAudioControl(const Json& message) {
+  using Result = PageShareResult<PageShareLanAudioControl>;
+  const std::optional<std::string> kindText = message.is_object() ? json_read::stringField(message, "kind") : std::nullopt;
+  const std::optional<std::string> action = message.is_object() ? json_read::stringField(message, "action") : std::nullopt;
+  const std::optional<PageShareAudioControlKind> kind =
+      kindText ? pageShareEnumFromName<PageShareAudioControlKind>(*kindText) : std::nullopt;
+  if (!kind || (action != "start" && action != "stop")) {
+    return Result::failure(PageShareError::format("invalid page share audio control"));
+  }
+  PageShareLanAudioControl read{*kind, *action == "start", ""};
+  if (!read.start) return Result::success(std::move(read));
+  PageShareResult<std::optional<std::string>> targetId = readOptionalLanString(message, "targetId", 128);
+  if (!targetId.ok()) return Result::failureOf(targetId);
+  if (!*targetId.value) return Result::failure(PageShareError::format("missing page share audio target"));
+  read.targetId = **targetId.value;
+  return Result::success(std::move(read));
 }
 
 PageShareCheck pageShareLanFailure(const std::string& text) {

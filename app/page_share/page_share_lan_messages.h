@@ -58,6 +58,26 @@ struct PageShareLanLeaveMessage {
 };
 PageShareResult<PageShareLanLeaveMessage> readPageShareLanLeave(const Json& message);
 
+// A "webrtcCandidate"'s own fields: "candidate" not empty ("missing page share ICE
+// candidate"), "sdpMid" trimmed or "0", "sdpMLineIndex" an integer ("invalid page share ICE
+// m-line index"; absent or null 0) from 0 to 16 ("page share ICE m-line index out of range").
+struct PageShareLanCandidate {
+  std::string candidate;
+  std::string mid;
+  int64_t mLineIndex = 0;
+};
+PageShareResult<PageShareLanCandidate> readPageShareLanCandidate(const Json& message);
+
+// An "audioControl": "kind" a member of PageShareAudioControlKind and "action" "start" or
+// "stop" ("invalid page share audio control"); with "start" a "targetId" (128; "missing
+// page share audio target").
+struct PageShareLanAudioControl {
+  PageShareAudioControlKind kind = PageShareAudioControlKind::listening;
+  bool start = false;
+  std::string targetId;  // empty for "stop"
+};
+PageShareResult<PageShareLanAudioControl> readPageShareLanAudioControl(const Json& message);
+
 // A message that fails with `text` (which ends its connection).
 PageShareCheck pageShareLanFailure(const std::string& text);
 

@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as the HTTP request head a LAN peer sends before the upgrade,
-// as its plain hello, and as an opened message's header, join and leave. Nothing throws or crashes;
+// as its plain hello, and as an opened message's header, join, leave, ICE candidate and
+// audio control. Nothing throws or crashes;
 // a head is read only from within its cap, and an accepted hello keeps the id bounds.
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
     (void)page_share::readPageShareLanLeave(*parsed);
+    const auto candidate = page_share::readPageShareLanCandidate(*parsed);
+    if (candidate.ok() && (candidate.value->mLineIndex < 0 || candidate.value->mLineIndex > 16)) std::abort();
+    const auto control = page_share::readPageShareLanAudioControl(*parsed);
+    if (control.ok() && control.value->start && control.value->targetId.empty()) std::abort();
   }
   return 0;
 }
@@ -47,5 +52,7 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"({"v":1,"type":"join","id":"j","sessionId":"s","password":" pw ","receiver":{"receiverId":)"
       R"("receiver-one-0123456789","clientInstanceId":"client-instance-0123456789","displayName":"V"}})",
       R"({"v":1,"type":"leave","id":"l","sessionId":"s","receiverId":"r"})",
+      R"({"v":1,"type":"webrtcCandidate","id":"c","candidate":"candidate:1","sdpMid":" 0 ","sdpMLineIndex":16})",
+      R"({"v":1,"type":"audioControl","id":"a","kind":"talk","action":"start","targetId":"2:CAM:0"})",
   };
 }

@@ -153,5 +153,43 @@ TEST(PageShareLanRulesTest, OptionalTextsAreBoundedBeforeTrimmingAndAPasswordKee
   EXPECT_EQ(readPageShareLanLeave(Json{{"sessionId", 1}}).errorMessage, "invalid sessionId");
 }
 
+TEST(PageShareLanRulesTest, CandidateAndAudioControlReadersKeepTheirBounds) {
+  const struct {
+    Json message;
+    const char* error;  // empty: read
+    int64_t index;
+    const char* mid;
+  } candidates[] = {
+      {Json{{"candidate", "c"}}, "", 0, "0"},
+      {Json{{"candidate", "c"}, {"sdpMLineIndex", 16}, {"sdpMid", " audio "}}, "", 16, "audio"},
+      {Json{{"candidate", "c"}, {"sdpMLineIndex", nullptr}, {"sdpMid", "  "}}, "", 0, "0"},
+      {Json{{"candidate", "c"}, {"sdpMLineIndex", 17}}, "page share ICE m-line index out of range", 0, ""},
+      {Json{{"candidate", "c"}, {"sdpMLineIndex", -1}}, "page share ICE m-line index out of range", 0, ""},
+      {Json{{"candidate", "c"}, {"sdpMLineIndex", 18446744073709551615ULL}}, "page share ICE m-line index out of range",
+       0, ""},
+      {Json{{"candidate", "c"}, {"sdpMLineIndex", "1"}}, "invalid page share ICE m-line index", 0, ""},
+      {Json{{"candidate", "c"}, {"sdpMLineIndex", 1.5}}, "invalid page share ICE m-line index", 0, ""},
+      {Json{{"candidate", ""}}, "missing page share ICE candidate", 0, ""},
+      {Json::object(), "missing page share ICE candidate", 0, ""},
+  };
+  for (const auto& row : candidates) {
+    const auto read = readPageShareLanCandidate(row.message);
+    EXPECT_EQ(read.errorMessage, row.error) << row.message.dump();
+    if (!read.ok()) continue;
+    EXPECT_EQ(read.value->mLineIndex, row.index) << row.message.dump();
+    EXPECT_EQ(read.value->mid, row.mid) << row.message.dump();
+  }
+  EXPECT_FALSE(readPageShareLanAudioControl(Json{{"kind", "talk"}, {"action", "stop"}}).value->start);
+  EXPECT_EQ(readPageShareLanAudioControl(Json{{"kind", "talk"}, {"action", "start"}, {"targetId", " 2:A:0 "}})
+                .value->targetId,
+            "2:A:0");
+  EXPECT_EQ(readPageShareLanAudioControl(Json{{"kind", "talk"}, {"action", "start"}}).errorMessage,
+            "missing page share audio target");
+  EXPECT_EQ(readPageShareLanAudioControl(Json{{"kind", "sing"}, {"action", "stop"}}).errorMessage,
+            "invalid page share audio control");
+  EXPECT_EQ(readPageShareLanAudioControl(Json{{"kind", "listening"}, {"action", "pause"}}).errorMessage,
+            "invalid page share audio control");
+}
+
 }  // namespace
 }  // namespace page_share

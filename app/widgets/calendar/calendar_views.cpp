@@ -189,6 +189,7 @@ QWidget* buildCalendarBody(const CalendarInputs& in, std::function<void(const QD
         if (look) {
           const QDate day(month.year(), month.month(), look->label.toInt());
           cell = new CalendarCell(*look, in.colourOf, [onCell, day] { onCell(day); });
+          cell->setObjectName(QStringLiteral("calendarDay_") + day.toString(Qt::ISODate));
         } else {
           cell = new QWidget;
           cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

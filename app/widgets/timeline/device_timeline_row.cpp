@@ -57,6 +57,7 @@ DeviceTimelineRow::DeviceTimelineRow(DeviceTimeline& timeline, TimelineDevice de
   const auto& params = timeline.parameters();
   const auto loading = params.deviceLoadingStates.find(deviceId_);
   loading_ = loading != params.deviceLoadingStates.end() && loading->second;
+  setObjectName(QStringLiteral("deviceTimelineRow_") + QString::fromStdString(deviceId_));
   setFixedHeight(DeviceTimeline::kRowHeight);
   if (loading_) {
     const QColor colour = params.getDeviceColor ? params.getDeviceColor(deviceId_, index_) : QColor(Qt::white);

@@ -1,0 +1,384 @@
+// The demo end-to-end cases' fixture: run-demo started as the real client on the test
+// display with its own home, the backend's logs and the client's widget map.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <tuple>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "dbus_stand_ins.h"
+#include "logging/log_coder.h"
+#include "picture_change.h"
+#include "test_display.h"
+#include "widget_grab.h"
+
+namespace demo_e2e {
+
+using shell::testing::TestDisplay;
+
+constexpr int kLoginWidth = 900;
+// The first camera session after sign-in: usually a few seconds; when every core is
+// busy the list's load and first connect have been seen to take more than 30 s.
+constexpr int kFirstSessionMs = 60000;
+// The run script starts the backend (cloudsim, camsim, the broker) before the client:
+// about 5 s on an idle machine, more than 30 s seen with every core busy.
+constexpr int kClientWindowMs = 60000;
+// The sign-in button on the 900x560 login page, from the window's top left.
+constexpr int kSignInX = 665;
+constexpr int kSignInY = 425;
+
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < timeoutMs) {
+    if (condition()) return true;
+    QCoreApplication::processEvents();  // the session bus's signals of the test's stand-ins
+    QThread::msleep(50);
+  }
+  return condition();
+}
+
+inline bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+class DemoEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
+    if (!display_) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+    ASSERT_TRUE(home_.isValid());
+  }
+
+  void TearDown() override {
+    // A client still running is asked to close first: one killed while it renders can
+    // leave the test display unusable for the next test's client.
+    if (client_ && client_->state() != QProcess::NotRunning && window_ != 0) {
+      display_->requestClose(window_);
+      client_->waitForFinished(10000);
+    }
+    if (client_ && client_->state() != QProcess::NotRunning) {
+      client_->kill();
+      client_->waitForFinished(5000);
+    }
+    for (qint64 pid : backendPids()) ::kill(pid_t(pid), SIGKILL);
+    // CORVANE_E2E_KEEP_HOME=<folder>: a copy of the client's home (its whole log, the
+    // backend's files) for a look afterwards.
+    if (const QString keep = qEnvironmentVariable("CORVANE_E2E_KEEP_HOME"); !keep.isEmpty()) {
+      const QString copy = keep + QStringLiteral("/home-%1-%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+      QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home_.path(), copy});
+      std::fprintf(stderr, "home kept: %s\n", qPrintable(copy));
+    }
+  }
+
+  QString runFolder() const { return home_.filePath("data/app_corvane_desktop/demo/run"); }
+
+  // The backend (first line) and every process it started.
+  std::vector<qint64> backendPids() const {
+    std::vector<qint64> pids;
+    QFile file(runFolder() + "/pids");
+    if (!file.open(QIODevice::ReadOnly)) return pids;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (const qint64 pid = line.trimmed().toLongLong(); pid > 0) pids.push_back(pid);
+    return pids;
+  }
+
+  bool backendGone() const {
+    const auto pids = backendPids();
+    return std::none_of(pids.begin(), pids.end(), alive);
+  }
+
+  QByteArray cloudRequests() const {
+    QFile file(runFolder() + "/cloud-requests.jsonl");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Every line of the client's log files, decoded.
+  std::vector<std::string> clientLogLines() const {
+    std::vector<std::string> lines;
+    const QDir folder(home_.filePath("data/app_corvane_desktop/KQLog"));
+    for (const QString& name : folder.entryList({"*.log"}, QDir::Files)) {
+      QFile file(folder.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) lines.push_back(logDecode(line.toStdString()).value_or(line.toStdString()));
+    }
+    return lines;
+  }
+
+  QString widgetMapPath() const { return home_.filePath("widget-map.txt"); }
+
+  // Where the client shows the first widget of that object name (screen coordinates),
+  // once its widget map lists it; a zero rectangle when it never does.
+  // `mapPath`: another process's map (a live extension window's) in place of the client's.
+  TestDisplay::Rect shownWidget(const QString& name, int timeoutMs = 15000, const QString& mapPath = {}) const {
+    TestDisplay::Rect found;
+    waitUntil([&] {
+      QFile file(mapPath.isEmpty() ? widgetMapPath() : mapPath);
+      if (!file.open(QIODevice::ReadOnly)) return false;
+      for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 5 || parts[0] != name.toUtf8()) continue;
+        found = {parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()};
+        if (found.width > 0 && found.height > 0) return true;
+      }
+      return false;
+    }, timeoutMs);
+    return found;
+  }
+
+  // The named widget once the map lists it at the same place twice in a row, so a click
+  // lands on a control that has finished its layout; a zero rectangle when it never does.
+  // Starts the demo, signs in and clicks "云回放": the device list's place, empty when a
+  // step failed (the failure is reported).
+  TestDisplay::Rect openCloudTab() {
+    window_ = startDemo();
+    if (window_ == 0u) return {};
+    const TestDisplay::Rect home = signIn(window_);
+    EXPECT_GT(home.width, kLoginWidth);
+    const TestDisplay::Rect tab = settledWidget(QStringLiteral("tab2"));
+    EXPECT_GT(tab.width, 0) << "the cloud tab's button is not shown";
+    if (tab.width <= 0 || !display_->click(tab.x + tab.width / 2, tab.y + tab.height / 2)) return {};
+    const TestDisplay::Rect list = settledWidget(QStringLiteral("cloudDeviceList"));
+    EXPECT_GT(list.width, 0) << "no device list; the client's log ends with:\n" << clientLogTail();
+    return list;
+  }
+  TestDisplay::Rect settledWidget(const QString& name, int timeoutMs = 15000) const {
+    TestDisplay::Rect last;
+    TestDisplay::Rect now;
+    const bool settled = waitUntil([&] {
+      now = shownWidget(name, 0);
+      const bool same = now.width > 0 && now.x == last.x && now.y == last.y && now.width == last.width &&
+                        now.height == last.height;
+      last = now;
+      if (!same) QThread::msleep(250);
+      return same;
+    }, timeoutMs);
+    return settled ? now : TestDisplay::Rect{};
+  }
+
+  // Every shown widget of that object name in the client's map, top to bottom and left
+  // to right (a sheet's entries, a grid's chips).
+  std::vector<TestDisplay::Rect> shownInReadingOrder(const QString& name) const {
+    std::vector<TestDisplay::Rect> found;
+    QFile file(widgetMapPath());
+    if (!file.open(QIODevice::ReadOnly)) return found;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() == 5 && parts[0] == name.toUtf8() && parts[3].toInt() > 0)
+        found.push_back({parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; }),
+                found.end());
+    return found;
+  }
+
+  // Clicks the centre of the named widget; false when the client does not show it.
+  bool clickWidget(const QString& name, const QString& mapPath = {}) {
+    const TestDisplay::Rect at = shownWidget(name, 15000, mapPath);
+    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
+  }
+
+  QByteArray camsimLog() const {
+    QFile file(runFolder() + "/camsim-commands.jsonl");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  // How many of camsim's log entries of `device` hold `part`.
+  size_t camsimEntries(const std::string& device, const std::string& part) const {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  }
+
+  // Writes a control line to camsim (its standard input, the pipe `run/camsim-control`).
+  bool camsimControl(const nlohmann::json& line) const {
+    QFile pipe(runFolder() + "/camsim-control");
+    if (!pipe.open(QIODevice::WriteOnly)) return false;
+    const QByteArray text = QByteArray::fromStdString(line.dump() + "\n");
+    return pipe.write(text) == text.size();
+  }
+
+  // The last lines of the client's log, for a failure's message.
+  std::string clientLogTail(size_t count = 60) const {
+    const auto lines = clientLogLines();
+    std::string tail;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+    return tail;
+  }
+
+  // The client's log lines holding any of the texts, for a failure's message when the
+  // cause may lie minutes before the log's end (the log is busy with device traffic).
+  std::string clientLogMatching(std::initializer_list<const char*> texts) const {
+    std::string matching;
+    for (const std::string& line : clientLogLines())
+      if (std::any_of(texts.begin(), texts.end(), [&](const char* text) { return line.find(text) != std::string::npos; }))
+        matching += line + "\n";
+    return matching;
+  }
+
+  // Once the list has loaded, the device list connects the always-on cameras. A failure
+  // carries the client's whole log from sign-in on: a slow first session has shown no
+  // cause in the last lines.
+  ::testing::AssertionResult firstSessionOpened() const {
+    if (waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no device was connected " << kFirstSessionMs / 1000
+                                         << " s after sign-in; the client's log:\n" << clientLogTail(600);
+  }
+
+  // Whether the client has ended or ends within `timeoutMs`. The test's waits run the
+  // event loop, so its end may have been seen already, when waitForFinished answers false.
+  bool clientEnds(int timeoutMs) { return client_->state() == QProcess::NotRunning || client_->waitForFinished(timeoutMs); }
+
+  QByteArray brokerLog() const {
+    QFile file(runFolder() + "/mosquitto.log");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Signs in with the offered account and waits for the home page's window size.
+  TestDisplay::Rect signIn(TestDisplay::WindowId window) {
+    TestDisplay::Rect login;
+    EXPECT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+    QThread::msleep(1500);  // the form filled and painted
+    // A press that a loaded machine's client took before its form was ready is lost: the
+    // window is still the login's after 20 s, and the button is pressed once more.
+    TestDisplay::Rect home;
+    for (int press = 0; press < 2 && home.width <= kLoginWidth; ++press) {
+      EXPECT_TRUE(display_->drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY));
+      waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000);
+    }
+    EXPECT_GT(home.width, kLoginWidth) << "the home page never came";
+    return home;
+  }
+
+  // Starts the demo and waits for the client's login window.
+  TestDisplay::WindowId startDemo() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString root = home_.path();
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("HOME", root);
+    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("CORVANE_PRODUCT_NAME", productName_);
+    env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
+    env.insert("CORVANE_E2E_WIDGET_MAP", widgetMapPath());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+    env.remove("CORVANE_CLOUD_CONFIG");
+    for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
+    env.remove("CORVANE_PUSH_CONFIG");
+    client_ = std::make_unique<QProcess>();
+    client_->setProcessEnvironment(env);
+    client_->setProcessChannelMode(QProcess::MergedChannels);
+    // A client ended by a signal leaves no core file.
+    client_->setChildProcessModifier([] {
+      rlimit noCore{0, 0};
+      (void)setrlimit(RLIMIT_CORE, &noCore);
+    });
+    client_->start(QStringLiteral(DEMO_RUN_SCRIPT), {QStringLiteral(DEMO_BIN_DIR)});
+    EXPECT_TRUE(client_->waitForStarted(5000));
+    std::vector<TestDisplay::TopLevel> windows;
+    const bool shown = waitUntil([&] { return !(windows = display_->windowsOf(client_->processId())).empty(); }, kClientWindowMs);
+    EXPECT_TRUE(shown) << client_->readAll().toStdString();
+    window_ = shown ? windows.back().id : 0;
+    return window_;
+  }
+
+  // A window of the client's other than the main one, `width` × `height` give or take 2.
+  bool windowSized(int width, int height, TestDisplay::WindowId* found, TestDisplay::Rect* box) {
+    for (const TestDisplay::TopLevel& top : display_->windowsOf(client_->processId())) {
+      if (top.id == window_) continue;
+      const TestDisplay::Rect geometry = display_->geometry(top.id);
+      if (std::abs(geometry.width - width) <= 2 && std::abs(geometry.height - height) <= 2) {
+        *found = top.id;
+        *box = geometry;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The gear, then its menu's first row: the system settings window (80 % × 95 % of the
+  // home window); false when it did not show.
+  bool openSystemSettings(const TestDisplay::Rect& home, TestDisplay::WindowId* settings, TestDisplay::Rect* box) {
+    constexpr int kGearFromRight = 140, kGearY = 20, kMenuRowFromRight = 86, kMenuRowY = 50;
+    if (!display_->click(home.x + home.width - kGearFromRight, home.y + kGearY)) return false;
+    QThread::msleep(800);
+    if (!display_->click(home.x + home.width - kMenuRowFromRight, home.y + kMenuRowY)) return false;
+    return waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), settings, box); }, 10000);
+  }
+
+  // An xdg-open first on PATH (and as BROWSER) that writes each address it is handed
+  // to a line of openedUrls().
+  void useRecordingUrlOpener() {
+    const QString folder = home_.filePath(QStringLiteral("recording-bin"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(home_.filePath("opened-urls")).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    extraEnvironment_.emplace_back(QStringLiteral("PATH"), folder + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    extraEnvironment_.emplace_back(QStringLiteral("BROWSER"), folder + QStringLiteral("/xdg-open"));
+  }
+  QStringList openedUrls() const {
+    QFile file(home_.filePath(QStringLiteral("opened-urls")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  // The port of the demo's cloudsim, from its ready file.
+  int cloudPort() const {
+    QFile file(runFolder() + QStringLiteral("/cloud-ready.json"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("port")).toInt();
+  }
+
+  std::vector<std::pair<QString, QString>> extraEnvironment_;
+  QTemporaryDir home_;
+  QString productName_ = QStringLiteral("Corvane Durud");
+  std::unique_ptr<TestDisplay> display_;
+  std::unique_ptr<QProcess> client_;
+  TestDisplay::WindowId window_ = 0;
+};
+
+}  // namespace demo_e2e

@@ -11,9 +11,18 @@ namespace {
 
 constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
 
+// The player's own folder names for a company or product name it will not use (an
+// empty company is the usual case): the settings file must be the one it reads.
+constexpr const char* kPlayerDefaultCompany = "com.tolmek";
+constexpr const char* kPlayerDefaultProduct = "Corvane Durud";
+
 bool plainFolderName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+  return !name.empty() && name.size() <= 255 && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string playerFolderName(const std::string& name, const char* fallback) {
+  return plainFolderName(name) ? name : fallback;
 }
 
 bool isSectionLine(const QString& line) { return line.trimmed().startsWith('['); }
@@ -27,10 +36,10 @@ bool isKey(const QString& line, const char* key) {
 }  // namespace
 
 std::optional<std::filesystem::path> playerSettingsFile(const std::string& company, const std::string& product) {
-  if (!plainFolderName(company) || !plainFolderName(product)) return std::nullopt;
   const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (root.isEmpty()) return std::nullopt;
-  return std::filesystem::path(root.toStdString()) / company / product / "osconfig" / "basic.ini";
+  return std::filesystem::path(root.toStdString()) / playerFolderName(company, kPlayerDefaultCompany) /
+         playerFolderName(product, kPlayerDefaultProduct) / "osconfig" / "basic.ini";
 }
 
 bool writeCloudFetchExtraCaFile(const std::filesystem::path& settingsFile, const std::string& caFile, std::string* error) {

@@ -11,8 +11,9 @@
 
 namespace shell {
 
-// {per-user configuration folder}/{company}/{product}/osconfig/basic.ini; none when a
-// name could leave its folder (the player then uses folders of its own).
+// {per-user configuration folder}/{company}/{product}/osconfig/basic.ini, where a name
+// that is empty or could leave its folder is the player's own default, as the player
+// reads it; none without a configuration folder.
 std::optional<std::filesystem::path> playerSettingsFile(const std::string& company, const std::string& product);
 // Sets "ExtraCaFile" of "[CloudFetch]" to `caFile`, or removes it when `caFile` is
 // empty; every other line stays as it was. The file is replaced as a whole.

@@ -598,6 +598,11 @@ TEST_F(CloudPlayLogicTest, PlayOkMapsTheCellAndIgnoresPositionsOutsideTheGrid) {
   EXPECT_EQ(*sync().videoToDeviceMap.find(41), kCamera);
   EXPECT_EQ(*sync().deviceIdToVideoMapCloudRplay.find(kCamera), std::vector<int64_t>{41});
   EXPECT_EQ(controller.getDevNameBytxtId(41), "Front door");
+  // The player's texture ids pass 32 bits: the cell keeps the whole id.
+  constexpr int64_t kWideTexture = (int64_t{1} << 32) + 1;
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(kWideTexture),
+        EncodableValue(int64_t{5}), EncodableValue(int64_t{0})});
+  EXPECT_EQ(cell(5), kWideTexture);
   EXPECT_EQ(controller.getDevNameBytxtId(42), std::nullopt);
 
   // The pause of the tab in the background reaches every showing cell once.

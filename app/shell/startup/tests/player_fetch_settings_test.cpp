@@ -50,9 +50,23 @@ TEST(PlayerFetchSettingsTest, TheFileLivesInTheProductsConfigurationFolder) {
   const auto file = playerSettingsFile("com.example", "Product Name");
   ASSERT_TRUE(file);
   EXPECT_TRUE(QString::fromStdString(file->string()).endsWith("/com.example/Product Name/osconfig/basic.ini"));
-  EXPECT_FALSE(playerSettingsFile("..", "Product"));
-  EXPECT_FALSE(playerSettingsFile("com.example", "a/b"));
-  EXPECT_FALSE(playerSettingsFile("", "Product"));
+  // A name the player will not use is its own default there too: the client sends no
+  // company, and the player reads com.tolmek's file.
+  const struct {
+    const char* company;
+    const char* product;
+    const char* ending;
+  } fallbacks[] = {
+      {"", "Product", "/com.tolmek/Product/osconfig/basic.ini"},
+      {"..", "Product", "/com.tolmek/Product/osconfig/basic.ini"},
+      {"com.example", "a/b", "/com.example/Corvane Durud/osconfig/basic.ini"},
+      {"com.example", "", "/com.example/Corvane Durud/osconfig/basic.ini"},
+  };
+  for (const auto& names : fallbacks) {
+    const auto fallback = playerSettingsFile(names.company, names.product);
+    ASSERT_TRUE(fallback) << names.company << " " << names.product;
+    EXPECT_TRUE(QString::fromStdString(fallback->string()).endsWith(names.ending)) << fallback->string();
+  }
 }
 
 }  // namespace

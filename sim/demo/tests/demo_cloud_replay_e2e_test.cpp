@@ -1,0 +1,269 @@
+// The cloud playback tab as a user meets it in the demo: the front door ticked, yesterday
+// picked in the calendar, a click inside its recording on the timeline plays it in the
+// first cell from the clicked second, and the file panel exports it to a folder chosen in
+// the folder picker, where ffprobe reads it.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <optional>
+
+#include "demo_e2e_fixture.h"
+#include "picture_change.h"
+#include "widget_grab.h"
+
+namespace {
+
+using namespace demo_e2e;
+
+const QString kFront = QStringLiteral("DEMO-000101-FRONT");
+// Yesterday's recording of the front door in the demo's cloud: 10:00:00 to 10:04:00, in
+// two segments of two minutes that play and export as one file.
+constexpr int kRecordingStart = 36000, kRecordingEnd = 36240;
+constexpr int kAimedSecond = 36060;
+constexpr QRgb kPlayMarker = 0xFFFFD561;
+
+// What a program prints, its standard error with it.
+QString outputOf(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000)) return QStringLiteral("(did not finish)");
+  return QString::fromUtf8(process.readAll());
+}
+
+// The centre of the play marker's line in a row's picture (pixels of its colour, give or
+// take the antialiasing, weighted by how close they come to it); none when it is not shown.
+std::optional<double> playMarkerX(const QImage& row) {
+  double weighted = 0, total = 0;
+  for (int y = 10; y < row.height(); ++y)
+    for (int x = 0; x < row.width(); ++x) {
+      const QRgb c = row.pixel(x, y);
+      const int distance = std::abs(qRed(c) - qRed(kPlayMarker)) + std::abs(qGreen(c) - qGreen(kPlayMarker)) +
+                           std::abs(qBlue(c) - qBlue(kPlayMarker));
+      if (distance > 120) continue;
+      const double weight = 1.0 - distance / 120.0;
+      weighted += weight * x;
+      total += weight;
+    }
+  if (total < 4) return std::nullopt;
+  return weighted / total;
+}
+
+class DemoCloudReplayTest : public DemoEndToEndTest {
+ protected:
+  // The window's picture cut to a widget's place (screen coordinates).
+  QImage shotOf(const TestDisplay::Rect& widget, const QString& name) {
+    const TestDisplay::Rect window = display_->geometry(window_);
+    const QImage shot(testsupport::grabDisplayWindowPng(window_, name));
+    return shot.copy(widget.x - window.x, widget.y - window.y, widget.width, widget.height);
+  }
+
+  // cloudsim's log as entries, in the order they came.
+  std::vector<QJsonObject> cloudEntries() const {
+    std::vector<QJsonObject> entries;
+    for (const QByteArray& line : cloudRequests().split('\n'))
+      if (const QJsonDocument entry = QJsonDocument::fromJson(line); entry.isObject()) entries.push_back(entry.object());
+    return entries;
+  }
+
+  // The key of the first recording fetched after the front door's file address was
+  // asked for; empty when there is none.
+  QString recordingFetchedAfterTheAddress() const {
+    bool asked = false;
+    for (const QJsonObject& entry : cloudEntries()) {
+      const QString path = entry.value(QLatin1String("path")).toString();
+      if (path == QLatin1String("/cloudarea/D004/file/url")) asked = true;
+      if (asked && entry.value(QLatin1String("method")).toString() == QLatin1String("GET") &&
+          path.startsWith(QLatin1String("/recordings/")))
+        return path.mid(12);
+    }
+    return {};
+  }
+
+  // The folder picker opened from the export dialog's "浏览", answered with `folder`
+  // typed into its name field; false when it did not show or did not close.
+  bool chooseFolder(const QString& folder) {
+    TestDisplay::WindowId picker = 0;
+    const auto findPicker = [&] {
+      for (const auto& shown : display_->windowsOf(client_->processId()))
+        if (shown.id != window_ && display_->geometry(shown.id).width > 300) return (picker = shown.id) != 0;
+      return false;
+    };
+    if (!waitUntil(findPicker, 10000)) return false;
+    QThread::msleep(1500);
+    testsupport::grabDisplayWindowPng(picker, QStringLiteral("demo_cloud_export_folder_picker"));
+    display_->typeText(picker, folder.toStdString());
+    QThread::msleep(800);
+    const auto open = [&] {
+      const auto shown = display_->windowsOf(client_->processId());
+      return std::any_of(shown.begin(), shown.end(), [&](const TestDisplay::TopLevel& top) { return top.id == picker; });
+    };
+    for (int attempt = 0; attempt < 3 && open(); ++attempt) {
+      display_->pressKey(picker, 0xff0d);  // Return
+      waitUntil([&] { return !open(); }, 4000);
+    }
+    return !open();
+  }
+
+  // The finished export in `folder`: a file whose size holds still for a second.
+  QString exportedFileIn(const QString& folder, int timeoutMs) const {
+    QString found;
+    qint64 lastSize = -1;
+    waitUntil([&] {
+      const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+      if (files.isEmpty()) return false;
+      const QFileInfo& file = files.front();
+      const bool still = file.size() > 0 && file.size() == lastSize && found == file.absoluteFilePath();
+      found = file.absoluteFilePath();
+      lastSize = file.size();
+      if (!still) QThread::msleep(1000);
+      return still;
+    }, timeoutMs);
+    return lastSize > 0 ? found : QString();
+  }
+};
+
+TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePanelExportsIt) {
+  const TestDisplay::Rect list = openCloudTab();
+  ASSERT_GT(list.width, 0);
+
+  // The front door's tick is enabled once its summary said it has recordings ("有录像").
+  const TestDisplay::Rect check = settledWidget(QStringLiteral("cloudDeviceCheck_") + kFront);
+  ASSERT_GT(check.width, 0);
+  const bool selected = waitUntil([&] {
+    display_->click(check.x + check.width / 2, check.y + check.height / 2);
+    return shownWidget(QStringLiteral("cloudDeviceColourDot"), 2000).width > 0;
+  }, 30000);
+  ASSERT_TRUE(selected) << "the front door could not be ticked; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_front_door_ticked"));
+
+  // Yesterday in the calendar (a month back when today is the first).
+  ASSERT_TRUE(clickWidget(QStringLiteral("cloudCalendarOpen")));
+  const QString yesterday = QStringLiteral("calendarDay_") + QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+  if (QDate::currentDate().day() == 1) {
+    ASSERT_TRUE(clickWidget(QStringLiteral("calendarPrevious")));
+  }
+  const TestDisplay::Rect day = settledWidget(yesterday);
+  ASSERT_GT(day.width, 0) << "the calendar shows no " << yesterday.toStdString();
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_calendar_yesterday_marked"));
+  ASSERT_TRUE(display_->click(day.x + day.width / 2, day.y + day.height / 2));
+
+  // The front door's row on the timeline, zoomed in as far as it goes around 10:01.
+  const QString rowName = QStringLiteral("deviceTimelineRow_") + kFront;
+  TestDisplay::Rect row;
+  ASSERT_TRUE(waitUntil([&] {
+    row = settledWidget(rowName, 3000);
+    return row.width > 0 && row.height > 20;  // a loading row is replaced by the day's
+  }, 20000)) << clientLogTail();
+  QThread::msleep(1500);
+  row = settledWidget(rowName);
+  ASSERT_GT(row.width, 0);
+  const int aimX = row.x + int(double(kAimedSecond) * row.width / 86400.0);
+  const int aimY = row.y + row.height / 2;
+  ASSERT_TRUE(display_->scroll(aimX, aimY, -95));  // 0.1 a notch, up to ten times
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_timeline_zoomed"));
+
+  const TestDisplay::Rect grid = shownWidget(QStringLiteral("cloudGrid"));
+  ASSERT_GT(grid.width, 0);
+  // The first cell of the 2x2 grid, inside its border and its bars.
+  const TestDisplay::Rect cell{grid.x + 8, grid.y + 30, grid.width / 2 - 16, grid.height / 2 - 60};
+  ASSERT_TRUE(display_->click(aimX, aimY));
+  display_->pointTo(list.x + list.width / 2, list.y + 10);  // off the timeline: no hover line
+
+  // cloudsim was asked for the file's address, then the recording was fetched.
+  QString key;
+  EXPECT_TRUE(waitUntil([&] { return !(key = recordingFetchedAfterTheAddress()).isEmpty(); }, 20000))
+      << "no recording fetched after /cloudarea/D004/file/url; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(key.startsWith(QLatin1String("front-yesterday-"))) << key.toStdString();
+
+  // Cell 1 shows the recording: two pictures 0.3 s apart differ.
+  QImage first, second;
+  const bool moving = waitUntil([&] {
+    first = shotOf(cell, QStringLiteral("demo_cloud_cell_playing"));
+    QThread::msleep(300);
+    second = shotOf(cell, QStringLiteral("demo_cloud_cell_playing_later"));
+    return demo_e2e::stillCells(first, second, {QRect(0, 0, cell.width, cell.height)}).empty();
+  }, 20000);
+  EXPECT_TRUE(moving) << "the first cell shows no moving picture; the client's log ends with:\n" << clientLogTail();
+
+  // A click on a recording not loaded yet starts it at its beginning; once loaded, a
+  // click plays from the clicked second. The marker then moves on with the playing (at
+  // the tenfold zoom, about 0.12 px a second; 1 px is about 9 s).
+  const double pixelsPerSecond = row.width * 10.0 / 86400.0;
+  const double startX = (aimX - row.x) - (kAimedSecond - kRecordingStart) * pixelsPerSecond;
+  std::optional<double> marker = playMarkerX(shotOf(row, QStringLiteral("demo_cloud_timeline_marker_first_click")));
+  ASSERT_TRUE(marker.has_value()) << "no position marker on the timeline";
+  EXPECT_NEAR(*marker, startX, 4);
+  QThread::msleep(2000);  // the recording loads (a few hundred milliseconds)
+  ASSERT_TRUE(display_->click(aimX, aimY));
+  display_->pointTo(list.x + list.width / 2, list.y + 10);
+  EXPECT_TRUE(waitUntil([&] {
+    marker = playMarkerX(shotOf(row, QStringLiteral("demo_cloud_timeline_marker")));
+    return marker && std::abs(*marker - (aimX - row.x)) <= 3;
+  }, 5000)) << "the marker is at " << marker.value_or(-1) << ", the click at " << aimX - row.x;
+  const std::optional<double> markerAtStart = marker;
+  ASSERT_TRUE(markerAtStart.has_value());
+  QThread::msleep(20000);
+  const std::optional<double> markerLater = playMarkerX(shotOf(row, QStringLiteral("demo_cloud_timeline_marker_later")));
+  ASSERT_TRUE(markerLater.has_value());
+  EXPECT_GT(*markerLater - *markerAtStart, 1.2) << "the timeline's position did not move";
+  EXPECT_LT(*markerLater - *markerAtStart, 4.0);
+  const QImage stillPlaying = shotOf(cell, QStringLiteral("demo_cloud_cell_after_second_click"));
+  QThread::msleep(300);
+  EXPECT_TRUE(demo_e2e::stillCells(stillPlaying, shotOf(cell, QStringLiteral("demo_cloud_cell_after_second_click_later")),
+                                   {QRect(0, 0, cell.width, cell.height)})
+                  .empty())
+      << "the first cell stopped after the second click";
+
+  // The file panel exports the day's recording to a folder chosen in the picker.
+  const TestDisplay::Rect menuButton = settledWidget(QStringLiteral("cloudDeviceMenuButton_") + kFront);
+  ASSERT_GT(menuButton.width, 0);
+  ASSERT_TRUE(display_->click(menuButton.x + menuButton.width / 2, menuButton.y + menuButton.height / 2));
+  const TestDisplay::Rect menu = settledWidget(QStringLiteral("cloudDeviceMenu"));
+  ASSERT_GT(menu.width, 0);
+  ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));  // "文件列表"
+  ASSERT_GT(settledWidget(QStringLiteral("cloudFileListPanel")).width, 0) << clientLogTail();
+  std::vector<TestDisplay::Rect> exports;
+  ASSERT_TRUE(waitUntil([&] { return !(exports = shownInReadingOrder(QStringLiteral("exportButton"))).empty(); }, 15000))
+      << "the file panel lists no files; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_file_panel_yesterday"));
+
+  const QString folder = home_.filePath(QStringLiteral("exports"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(display_->click(exports.front().x + exports.front().width / 2, exports.front().y + exports.front().height / 2));
+  ASSERT_TRUE(clickWidget(QStringLiteral("cloudExportDirBrowse"))) << clientLogTail();
+  ASSERT_TRUE(chooseFolder(folder)) << "the folder picker did not take the folder";
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_export_dialog"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));  // "确定"
+
+  const QString exported = exportedFileIn(folder, 60000);
+  ASSERT_FALSE(exported.isEmpty()) << "nothing was exported; the client's log ends with:\n" << clientLogTail();
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_file_panel_exported"));
+  const QString streams = outputOf(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                               QStringLiteral("-show_streams"), exported});
+  EXPECT_TRUE(streams.contains(QLatin1String("codec_name=h264"))) << streams.toStdString();
+  const QString duration = outputOf(QStringLiteral("ffprobe"),
+                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                     QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                     QStringLiteral("default=nw=1:nk=1"), exported});
+  std::fprintf(stderr, "exported %s: %s s\n", qPrintable(QFileInfo(exported).fileName()), qPrintable(duration.trimmed()));
+  EXPECT_NEAR(duration.trimmed().toDouble(), kRecordingEnd - kRecordingStart, 1.0) << duration.toStdString();
+  EXPECT_EQ(outputOf(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                exported, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
+            QString());
+  EXPECT_EQ(client_->state(), QProcess::Running);
+}
+
+}  // namespace

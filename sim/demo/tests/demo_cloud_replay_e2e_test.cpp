@@ -113,6 +113,32 @@ class DemoCloudReplayTest : public DemoEndToEndTest {
     return !open();
   }
 
+  // The folder picker answered by a click on its list's row `row` (the folders of the
+  // folder it opened in), then its confirm button; false when it did not show or did not close.
+  bool chooseFolderRow(int row) {
+    TestDisplay::WindowId picker = 0;
+    const auto findPicker = [&] {
+      for (const auto& shown : display_->windowsOf(client_->processId()))
+        if (shown.id != window_ && display_->geometry(shown.id).width > 300) return (picker = shown.id) != 0;
+      return false;
+    };
+    if (!waitUntil(findPicker, 10000)) return false;
+    QThread::msleep(1500);
+    // The list's first row, below its header, in the picker of 624 x 411.
+    const TestDisplay::Rect box = display_->geometry(picker);
+    if (!display_->click(box.x + 200, box.y + 71 + 18 * row)) return false;
+    QThread::msleep(500);
+    testsupport::grabDisplayWindowPng(picker, QStringLiteral("demo_cloud_export_folder_picker_row"));
+    const auto open = [&] {
+      const auto shown = display_->windowsOf(client_->processId());
+      return std::any_of(shown.begin(), shown.end(), [&](const TestDisplay::TopLevel& top) { return top.id == picker; });
+    };
+    // "选择", right of the name field (Return in the list would open the folder).
+    if (!display_->click(box.x + box.width - 51, box.y + box.height - 53)) return false;
+    waitUntil([&] { return !open(); }, 4000);
+    return !open();
+  }
+
   // The finished export in `folder`: a file whose size holds still for a second.
   QString exportedFileIn(const QString& folder, int timeoutMs) const {
     QString found;
@@ -239,30 +265,52 @@ TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePane
   QThread::msleep(800);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_file_panel_yesterday"));
 
+  // ffprobe reads H.264 of the recording's length; ffmpeg decodes it without a word.
+  const auto checkExport = [&](const QString& exported) {
+    const QString streams = outputOf(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                                 QStringLiteral("-show_streams"), exported});
+    EXPECT_TRUE(streams.contains(QLatin1String("codec_name=h264"))) << streams.toStdString();
+    const QString duration = outputOf(QStringLiteral("ffprobe"),
+                                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                       QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                       QStringLiteral("default=nw=1:nk=1"), exported});
+    std::fprintf(stderr, "exported %s: %s s\n", qPrintable(exported), qPrintable(duration.trimmed()));
+    EXPECT_NEAR(duration.trimmed().toDouble(), kRecordingEnd - kRecordingStart, 1.0) << duration.toStdString();
+    EXPECT_EQ(outputOf(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                  exported, QStringLiteral("-f"), QStringLiteral("null"),
+                                                  QStringLiteral("-")}),
+              QString());
+  };
+  const auto clickExport = [&] {
+    return display_->click(exports.front().x + exports.front().width / 2, exports.front().y + exports.front().height / 2);
+  };
+
   const QString folder = home_.filePath(QStringLiteral("exports"));
   ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(display_->click(exports.front().x + exports.front().width / 2, exports.front().y + exports.front().height / 2));
+  ASSERT_TRUE(clickExport());
   ASSERT_TRUE(clickWidget(QStringLiteral("cloudExportDirBrowse"))) << clientLogTail();
   ASSERT_TRUE(chooseFolder(folder)) << "the folder picker did not take the folder";
   QThread::msleep(500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_export_dialog"));
   ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));  // "确定"
-
   const QString exported = exportedFileIn(folder, 60000);
   ASSERT_FALSE(exported.isEmpty()) << "nothing was exported; the client's log ends with:\n" << clientLogTail();
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_file_panel_exported"));
-  const QString streams = outputOf(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                               QStringLiteral("-show_streams"), exported});
-  EXPECT_TRUE(streams.contains(QLatin1String("codec_name=h264"))) << streams.toStdString();
-  const QString duration = outputOf(QStringLiteral("ffprobe"),
-                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                     QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                     QStringLiteral("default=nw=1:nk=1"), exported});
-  std::fprintf(stderr, "exported %s: %s s\n", qPrintable(QFileInfo(exported).fileName()), qPrintable(duration.trimmed()));
-  EXPECT_NEAR(duration.trimmed().toDouble(), kRecordingEnd - kRecordingStart, 1.0) << duration.toStdString();
-  EXPECT_EQ(outputOf(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                                                exported, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
-            QString());
+  checkExport(exported);
+
+  // Again into a folder of a non-ASCII name, the one folder in the last one (where the
+  // picker opens): its row clicked (the display types ASCII only), then "选择".
+  const QString wide = folder + QStringLiteral("/导出 录像");
+  ASSERT_TRUE(QDir().mkpath(wide));
+  ASSERT_TRUE(clickExport());
+  ASSERT_TRUE(clickWidget(QStringLiteral("cloudExportDirBrowse"))) << clientLogTail();
+  ASSERT_TRUE(chooseFolderRow(0)) << "the folder picker did not take the folder";
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_export_dialog_non_ascii"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));
+  const QString exportedWide = exportedFileIn(wide, 60000);
+  ASSERT_FALSE(exportedWide.isEmpty()) << "nothing was exported; the client's log ends with:\n" << clientLogTail();
+  checkExport(exportedWide);
   EXPECT_EQ(client_->state(), QProcess::Running);
 }
 

@@ -88,24 +88,33 @@ class DemoCloudReplayTest : public DemoEndToEndTest {
     return {};
   }
 
-  // The folder picker opened from the export dialog's "浏览", answered with `folder`
-  // typed into its name field; false when it did not show or did not close.
-  bool chooseFolder(const QString& folder) {
+  // The folder picker the export dialog's "浏览" opened, once painted; 0 when none shows.
+  TestDisplay::WindowId shownPicker() {
     TestDisplay::WindowId picker = 0;
-    const auto findPicker = [&] {
+    const auto found = [&] {
       for (const auto& shown : display_->windowsOf(client_->processId()))
         if (shown.id != window_ && display_->geometry(shown.id).width > 300) return (picker = shown.id) != 0;
       return false;
     };
-    if (!waitUntil(findPicker, 10000)) return false;
+    if (!waitUntil(found, 10000)) return 0;
     QThread::msleep(1500);
+    return picker;
+  }
+
+  bool shows(TestDisplay::WindowId window) {
+    const auto shown = display_->windowsOf(client_->processId());
+    return std::any_of(shown.begin(), shown.end(), [&](const TestDisplay::TopLevel& top) { return top.id == window; });
+  }
+
+  // The folder picker opened from the export dialog's "浏览", answered with `folder`
+  // typed into its name field; false when it did not show or did not close.
+  bool chooseFolder(const QString& folder) {
+    const TestDisplay::WindowId picker = shownPicker();
+    if (picker == 0) return false;
     testsupport::grabDisplayWindowPng(picker, QStringLiteral("demo_cloud_export_folder_picker"));
     display_->typeText(picker, folder.toStdString());
     QThread::msleep(800);
-    const auto open = [&] {
-      const auto shown = display_->windowsOf(client_->processId());
-      return std::any_of(shown.begin(), shown.end(), [&](const TestDisplay::TopLevel& top) { return top.id == picker; });
-    };
+    const auto open = [&] { return shows(picker); };
     for (int attempt = 0; attempt < 3 && open(); ++attempt) {
       display_->pressKey(picker, 0xff0d);  // Return
       waitUntil([&] { return !open(); }, 4000);
@@ -116,23 +125,14 @@ class DemoCloudReplayTest : public DemoEndToEndTest {
   // The folder picker answered by a click on its list's row `row` (the folders of the
   // folder it opened in), then its confirm button; false when it did not show or did not close.
   bool chooseFolderRow(int row) {
-    TestDisplay::WindowId picker = 0;
-    const auto findPicker = [&] {
-      for (const auto& shown : display_->windowsOf(client_->processId()))
-        if (shown.id != window_ && display_->geometry(shown.id).width > 300) return (picker = shown.id) != 0;
-      return false;
-    };
-    if (!waitUntil(findPicker, 10000)) return false;
-    QThread::msleep(1500);
+    const TestDisplay::WindowId picker = shownPicker();
+    if (picker == 0) return false;
     // The list's first row, below its header, in the picker of 624 x 411.
     const TestDisplay::Rect box = display_->geometry(picker);
     if (!display_->click(box.x + 200, box.y + 71 + 18 * row)) return false;
     QThread::msleep(500);
     testsupport::grabDisplayWindowPng(picker, QStringLiteral("demo_cloud_export_folder_picker_row"));
-    const auto open = [&] {
-      const auto shown = display_->windowsOf(client_->processId());
-      return std::any_of(shown.begin(), shown.end(), [&](const TestDisplay::TopLevel& top) { return top.id == picker; });
-    };
+    const auto open = [&] { return shows(picker); };
     // "选择", right of the name field (Return in the list would open the folder).
     if (!display_->click(box.x + box.width - 51, box.y + box.height - 53)) return false;
     waitUntil([&] { return !open(); }, 4000);

@@ -11,8 +11,8 @@
 #include "pages/chrome/text_marquee.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/live_background/live_picture_background.h"
+#include "pages/live_background/live_picture_switch_row.h"
 #include "translations/tr.h"
-#include "widgets/controls/switch_button.h"
 #include "widgets/device_list/views/loading_animations.h"
 
 namespace pages {
@@ -102,26 +102,8 @@ DetectionAreaSidePanel::DetectionAreaSidePanel(DetectionAreaDialogState& state, 
   sensorColumn->addLayout(chipRow_);
   column->addWidget(sensorBox_);
 
-  auto* switchRow = new QHBoxLayout;
-  auto* switchTexts = new QVBoxLayout;
-  switchTitle_ = new QLabel(shell::trKey("预览视频画面"));
-  switchTitle_->setObjectName(QStringLiteral("detectionAreaBackgroundTitle"));
-  switchOffline_ = new QLabel(shell::trKey("设备离线，无法修改参数"));
-  switchOffline_->setObjectName(QStringLiteral("detectionAreaBackgroundOffline"));
-  switchOffline_->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 9pt;"));
-  switchTexts->addWidget(switchTitle_);
-  switchTexts->addWidget(switchOffline_);
-  switchRow->addLayout(switchTexts, 1);
-  switch_ = new widgets::SwitchButton(colourOf(currentTheme().primary));
-  switch_->setObjectName(QStringLiteral("detectionAreaBackgroundSwitch"));
-  connect(switch_, &widgets::SwitchButton::switchRequested, this, [this](bool on) {
-    core::launch(background_._setPreviewBackgroundEnabled(on), "area background: switch");
-  });
-  switchRow->addWidget(switch_);
-  switchSpinner_ = new widgets::ProgressSpinner(20);
-  switchSpinner_->setObjectName(QStringLiteral("detectionAreaBackgroundStarting"));
-  switchRow->addWidget(switchSpinner_);
-  column->addLayout(switchRow);
+  switchRow_ = new LivePictureSwitchRow(background_, QStringLiteral("detectionArea"));
+  column->addWidget(switchRow_);
 
   counter_ = new QLabel;
   counter_->setObjectName(QStringLiteral("detectionAreaCounter"));
@@ -188,14 +170,7 @@ void DetectionAreaSidePanel::refresh() {
                                     : QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 12px; "
                                                      "padding: 4px 12px; }"));
   }
-  const bool allowed = background_._canEnablePreviewBackground();
-  switchTitle_->setEnabled(allowed);
-  switchTitle_->setStyleSheet(allowed ? QString() : QStringLiteral("color: #9E9E9E;"));
-  switchOffline_->setVisible(!allowed);
-  switch_->setChecked(background_.enabled() && allowed);
-  switch_->setEnabled(allowed && !saving && !background_.starting());
-  switch_->setVisible(!background_.starting());
-  switchSpinner_->setVisible(background_.starting());
+  switchRow_->refresh(saving);
   const auto* session = state_.activeSession();
   const size_t painted = session ? session->blockedCells->size() : 0;
   counter_->setText(shell::trKey("自定义区域") + QStringLiteral(": %1 / %2").arg(painted).arg(detection_grid::kCells));

@@ -20,6 +20,7 @@ namespace pages {
 
 class DetectionAreaDialogState;
 class LivePictureBackground;
+class LivePictureSwitchRow;
 
 // One of the mode tiles: 44 high, an icon and a text; the primary colour when selected.
 class ModeButton final : public QAbstractButton {
@@ -53,10 +54,7 @@ class DetectionAreaSidePanel final : public QWidget {
   QWidget* sensorBox_ = nullptr;
   QHBoxLayout* chipRow_ = nullptr;
   std::vector<QPushButton*> chips_;
-  QLabel* switchTitle_ = nullptr;
-  QLabel* switchOffline_ = nullptr;
-  widgets::SwitchButton* switch_ = nullptr;
-  widgets::ProgressSpinner* switchSpinner_ = nullptr;
+  LivePictureSwitchRow* switchRow_ = nullptr;
   QLabel* counter_ = nullptr;
   ModeButton* paint_ = nullptr;
   ModeButton* erase_ = nullptr;

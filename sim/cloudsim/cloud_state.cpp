@@ -64,6 +64,8 @@ CloudState& CloudState::operator=(CloudState&& other) noexcept {
   expiredSessions_ = std::move(other.expiredSessions_);
   failedHosts_ = std::move(other.failedHosts_);
   nvrBindRequests_ = std::move(other.nvrBindRequests_);
+  pendingSounds_ = std::move(other.pendingSounds_);
+  uploadedSounds_ = std::move(other.uploadedSounds_);
   fixture_ = std::move(other.fixture_);
   return *this;
 }
@@ -407,6 +409,28 @@ void CloudState::setInitString(const std::string& group, const std::string& valu
 void CloudState::addMessage(const std::string& did, AddedMessage message) {
   std::lock_guard lock(mutex_);
   addedMessages_[did].push_back(std::move(message));
+}
+
+void CloudState::expectSound(const std::string& token, int64_t userid, Json payload) {
+  std::lock_guard lock(mutex_);
+  pendingSounds_[token] = {userid, std::move(payload)};
+}
+
+bool CloudState::keepSound(const std::string& token, const std::string& fileName, const std::string& url) {
+  std::lock_guard lock(mutex_);
+  const auto found = pendingSounds_.find(token);
+  if (found == pendingSounds_.end()) return false;
+  auto& list = uploadedSounds_[found->second.first];
+  if (!list.is_array()) list = Json::array();
+  list.push_back(Json{{"name", fileName}, {"url", url}, {"path", fileName}, {"payload", found->second.second.dump()}});
+  pendingSounds_.erase(found);
+  return true;
+}
+
+Json CloudState::uploadedSounds(int64_t userid) const {
+  std::lock_guard lock(mutex_);
+  const auto found = uploadedSounds_.find(userid);
+  return found == uploadedSounds_.end() ? Json::array() : found->second;
 }
 
 std::vector<CloudState::AddedMessage> CloudState::addedMessages(const std::string& did) const {

@@ -149,6 +149,12 @@ class CloudState {
   void addMessage(const std::string& did, AddedMessage message);
   std::vector<AddedMessage> addedMessages(const std::string& did) const;
 
+  // Voices an account uploads: a token's payload waits for its file; an upload with
+  // that token lists the voice for the account ("name", "url", "path", "payload").
+  void expectSound(const std::string& token, int64_t userid, Json payload);
+  bool keepSound(const std::string& token, const std::string& fileName, const std::string& url);
+  Json uploadedSounds(int64_t userid) const;
+
  private:
   [[nodiscard]] bool setProfileText(int64_t userid, const char* field, const std::string& value);
   mutable std::mutex mutex_;
@@ -168,6 +174,8 @@ class CloudState {
   std::map<std::string, std::string> initStrings_;
   std::map<std::string, std::vector<AddedMessage>> addedMessages_;
   std::map<std::string, int64_t> nvrBindRequests_;
+  std::map<std::string, std::pair<int64_t, Json>> pendingSounds_;
+  std::map<int64_t, Json> uploadedSounds_;
 };
 
 }  // namespace cloudsim

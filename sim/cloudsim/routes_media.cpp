@@ -241,8 +241,9 @@ void addMediaRoutes(Routes& routes) {
   });
 
   // Alarm sounds: the payload must be JSON text with the sound's name and save time.
-  // An account whose fixture names "soundTokenStatus" gets that status instead.
-  userPost(routes, "/resources/private/token", [](auto&, const Account& account, const httplib::Request& request,
+  // An account whose fixture names "soundTokenStatus" gets that status instead, and one
+  // naming "soundUploadAddress" is sent there to upload.
+  userPost(routes, "/resources/private/token", [](auto& state, const Account& account, const httplib::Request& request,
                                                    auto& response, const Json& body) {
     if (account.fixture.contains("soundTokenStatus"))
       return answer(response, account.fixture["soundTokenStatus"].get<int>(), Json{{"code", 500}, {"msg", "no token"}});
@@ -250,17 +251,40 @@ void addMediaRoutes(Routes& routes) {
     if (textOf(body, "type") != "voice" || !payload.is_object() || !payload.contains("name") ||
         !payload["name"].is_string() || !payload.contains("saveTime") || !payload["saveTime"].is_string())
       return answer(response, 400, Json{{"code", 400}, {"msg", "bad payload"}});
-    ok(response, Json{{"access_token", "sound-upload-" + md5Hex(payload.dump()).substr(0, 12)},
-                      {"url", hostUrl(request) + "/upload/sound"}});
+    const std::string token = "sound-upload-" + md5Hex(payload.dump()).substr(0, 12);
+    state.expectSound(token, account.userid, payload);
+    const std::string address = account.fixture.value("soundUploadAddress", hostUrl(request) + "/upload/sound");
+    ok(response, Json{{"access_token", token}, {"url", address}});
   });
-  uploadRoute(routes, "/upload/sound", "access_token", "sound-upload-", "filename");
-  userPost(routes, "/resources/private/show", [](auto&, const Account& account, auto&, auto& response, const Json&) {
-    ok(response, Json{{"data", account.fixture.value("sounds", Json::array())}});
+  // A voice upload with its token: the file is kept and the account lists it.
+  routes.post("/upload/sound", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
+    const std::string token = request.get_header_value("access_token");
+    if (token.rfind("sound-upload-", 0) != 0)
+      return answer(response, 401, Json{{"code", 401}, {"msg", "upload token invalid"}});
+    if (!request.has_file("filename")) return answer(response, 400, Json{{"code", 400}, {"msg", "no file"}});
+    const auto file = request.get_file_value("filename");
+    keepUpload(state, file);
+    state.keepSound(token, file.filename, hostUrl(request) + "/objects/sounds/" + file.filename);
+    ok(response);
   });
-  routes.post("/resources/public/show", [](const httplib::Request& request, httplib::Response& response,
-                                           const Json& body) {
+  // The account's voices: the fixture's "sounds", then those it uploaded.
+  userPost(routes, "/resources/private/show", [](auto& state, const Account& account, auto&, auto& response,
+                                                  const Json&) {
+    Json sounds = account.fixture.value("sounds", Json::array());
+    for (const Json& uploaded : state.uploadedSounds(account.userid)) sounds.push_back(uploaded);
+    ok(response, Json{{"data", sounds}});
+  });
+  // Built-in voices by language: the fixture's "publicSounds" {"<language>": [{"name",
+  // "url", "path"}]}, "en" for a language it lacks.
+  routes.post("/resources/public/show", [&state](const httplib::Request& request, httplib::Response& response,
+                                                  const Json& body) {
     if (!hasClientHeaders(request)) return answer(response, 400, Json{{"code", 400}});
-    ok(response, Json{{"data", Json::array({Json{{"name", "Chime"}, {"language", textOf(body, "language")}}})}});
+    const Json voices = state.fixture().value("publicSounds", Json::object());
+    const std::string language = textOf(body, "language");
+    Json list = Json::array();
+    if (voices.is_object() && voices.contains(language) && voices[language].is_array()) list = voices[language];
+    else if (voices.is_object() && voices.contains("en") && voices["en"].is_array()) list = voices["en"];
+    ok(response, Json{{"list", list}});
   });
 
   // The device's cloud area: 550 without cloud storage.

@@ -131,7 +131,9 @@ TEST_F(CloudsimMediaTest, SoundsPresetsAndTheCloudArea) {
   EXPECT_EQ(await(client->uploadSoundFile(token.data["url"], token.data["access_token"], sound, "bell-2.aac")).statusCode,
             200);
   EXPECT_EQ(last("/upload/sound")["parts"][0]["filename"], "bell-2.aac");
-  EXPECT_EQ(await(client->getLocalSoundFile("de")).data["data"][0]["language"], "de");
+  // The built-in voices by language ("en" for one the cloud lacks), in the form read.
+  EXPECT_EQ(await(client->getLocalSoundFile("zh")).data["list"][0]["name"], "门铃");
+  EXPECT_EQ(await(client->getLocalSoundFile("de")).data["list"][0]["name"], "Doorbell");
   EXPECT_EQ(await(client->getCustomeSoundFile("100001", kOwnerKey)).statusCode, 200);
 
   EXPECT_EQ(await(client->requestPresetToken("100001", kOwnerKey, kCloudDevice, "1")).data["token"],

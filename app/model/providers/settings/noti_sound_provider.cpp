@@ -1,5 +1,7 @@
 #include "model/providers/settings/noti_sound_provider.h"
 
+#include <QUrl>
+
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "core/clock.h"
 #include "logging/kq_log.h"
@@ -24,6 +26,12 @@ JsonMap mapOf(const Answer& object) {
   JsonMap map;
   for (const auto& [key, value] : object.items()) map.emplace(key, Json::parse(value.dump()));
   return map;
+}
+
+bool isHttpsAddress(const std::string& address) {
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  return url.isValid() && url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 &&
+         !url.host().isEmpty();
 }
 
 }  // namespace noti_sound_provider
@@ -77,6 +85,11 @@ QCoro::Task<bool> NotiSoundProvider::uploadCustomeSoundFile(std::string userId, 
   auto access = token->find("access_token");
   if (url == token->end() || access == token->end() || !url->second.is_string() || !access->second.is_string())
     co_return false;
+  // The file and the access token go to the address the token names: only over https.
+  if (!isHttpsAddress(url->second.get<std::string>())) {
+    KQLog::warn("the sound upload address is not https; nothing sent", "API");
+    co_return false;
+  }
   const bool ok = co_await uploadSoundFile(url->second.get<std::string>(), access->second.get<std::string>(), filePath,
                                            fileName);
   KQLog::file(std::string("上传>>") + (ok ? "true" : "false"), "API");

@@ -2,6 +2,9 @@
 // update undone, the list refresh that must come from the server, shared devices'
 // names, doorbell channels, no password in the log), the push switch update with the
 // arguments given, the add-code check, the activation time and the sound upload.
+#include <filesystem>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -35,6 +38,8 @@ constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr int64_t kQuiet = 100004;
 constexpr const char* kQuietKey = "ak-quiet-3e9b7c1d20";
 constexpr const char* kCloudDevice = "RVXA-000101-KQWTE";
+constexpr int64_t kPlain = 100005;
+constexpr const char* kPlainKey = "ak-plain-5c2d8e0f41";
 
 class SettingsCloudTest : public stores::testing::StoreTest {
  protected:
@@ -51,6 +56,20 @@ class SettingsCloudTest : public stores::testing::StoreTest {
                                            {"phone", "13800000004"},
                                            {"password", "Quiet-pass-4"},
                                            {"soundTokenStatus", 500}});
+    // Its token names a plain http address (a listener of the test's own): the client
+    // must not send the file there.
+    plainListener_ = new QTcpServer();
+    EXPECT_TRUE(plainListener_->listen(QHostAddress::LocalHost, 0));
+    const std::string plainAddress = "http://127.0.0.1:" + std::to_string(plainListener_->serverPort()) + "/upload/sound";
+    options.fixture["accounts"].push_back({{"userid", kPlain},
+                                           {"authkey", kPlainKey},
+                                           {"region", "1"},
+                                           {"email", "plain@example.com"},
+                                           {"phone", "13800000005"},
+                                           {"password", "Plain-pass-5"},
+                                           {"soundUploadAddress", plainAddress}});
+    uploads_ = new QTemporaryDir();
+    options.fixture["uploadFolder"] = uploads_->path().toStdString();
     sim_ = new testsupport::CloudsimFixture(options);
     logDir_ = new QTemporaryDir();
     KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
@@ -61,6 +80,10 @@ class SettingsCloudTest : public stores::testing::StoreTest {
     logDir_ = nullptr;
     delete sim_;
     sim_ = nullptr;
+    delete uploads_;
+    uploads_ = nullptr;
+    delete plainListener_;
+    plainListener_ = nullptr;
   }
 
   // The suite's app log, decoded.
@@ -124,6 +147,8 @@ class SettingsCloudTest : public stores::testing::StoreTest {
 
   static testsupport::CloudsimFixture* sim_;
   static QTemporaryDir* logDir_;
+  static QTemporaryDir* uploads_;
+  static QTcpServer* plainListener_;
   size_t before_ = 0;
   QTemporaryDir cache_;
   testsupport::ScopedSessionTable sessionTable_;
@@ -132,6 +157,8 @@ class SettingsCloudTest : public stores::testing::StoreTest {
 
 testsupport::CloudsimFixture* SettingsCloudTest::sim_ = nullptr;
 QTemporaryDir* SettingsCloudTest::logDir_ = nullptr;
+QTemporaryDir* SettingsCloudTest::uploads_ = nullptr;
+QTcpServer* SettingsCloudTest::plainListener_ = nullptr;
 
 TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   DeviceSettingProvider settings;
@@ -237,6 +264,48 @@ TEST_F(SettingsCloudTest, AddCodesActivationAndKeptPasswords) {
   auto model = listed(kCloudDevice);
   EXPECT_EQ(run(settings.getActivationTime(model)), true);
   EXPECT_EQ(model->activation.value(), "2024-03-05 07:08:09");
+}
+
+TEST(SoundUploadAddress, OnlyHttpsWithAHost) {
+  for (const char* address : {"https://cloud.example/upload/sound", "HTTPS://cloud.example:8443/u"})
+    EXPECT_TRUE(noti_sound_provider::isHttpsAddress(address)) << address;
+  for (const char* address : {"http://cloud.example/upload/sound", "ftp://cloud.example/u", "https:///u", "",
+                              "//cloud.example/u", "cloud.example/u"})
+    EXPECT_FALSE(noti_sound_provider::isHttpsAddress(address)) << address;
+}
+
+TEST_F(SettingsCloudTest, AnUploadedVoiceArrivesWholeAndIsListedButNeverOverPlainHttp) {
+  NotiSoundProvider sounds;
+  const std::string file = cache_.filePath("Door Bell.wav").toStdString();
+  const std::string bytes("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0data\xff\x00\x7f", 36);
+  std::ofstream(file, std::ios::binary) << bytes;
+  ASSERT_EQ(run(sounds.uploadCustomeSoundFile(std::to_string(kOwner), kOwnerKey, file, "Door Bell")), true);
+  std::string kept;
+  for (const auto& entry : std::filesystem::directory_iterator(uploads_->path().toStdString()))
+    if (entry.path().filename().string().ends_with("-DoorBell")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      kept.assign(std::istreambuf_iterator<char>(in), {});
+    }
+  EXPECT_EQ(kept, bytes) << "the file reaches the cloud byte for byte";
+  const auto listed = run(sounds.getCustomeSoundFile(std::to_string(kOwner), kOwnerKey));
+  ASSERT_TRUE(listed && *listed);
+  bool found = false;
+  for (const auto& voice : **listed)
+    if (voice.value("name", "") == "Door Bell") {
+      found = true;
+      const auto payload = Json::parse(voice.value("payload", "{}"));
+      EXPECT_EQ(payload.value("name", ""), "Door Bell");
+      EXPECT_FALSE(payload.value("saveTime", "").empty());
+      EXPECT_TRUE(voice.value("url", "").starts_with("https://"));
+    }
+  EXPECT_TRUE(found) << "the next list holds the upload";
+
+  const size_t posted = requestsTo("/upload/sound").size();
+  ASSERT_TRUE(platform::UserManager::getInstance().login(kPlain, "plain@example.com", kPlainKey));
+  EXPECT_EQ(run(sounds.uploadCustomeSoundFile(std::to_string(kPlain), kPlainKey, file, "Door Bell")), false);
+  EXPECT_EQ(requestsTo("/upload/sound").size(), posted);
+  QTest::qWait(50);
+  EXPECT_FALSE(plainListener_->hasPendingConnections()) << "nothing goes to an http address";
 }
 
 TEST_F(SettingsCloudTest, SoundUploadsGoWithTheTokenAndNotWithoutOne) {

@@ -56,6 +56,7 @@ BroadcastVoiceDialog::BroadcastVoiceDialog(bool hasDevice, model::VoiceType slot
   scroll->setObjectName(QStringLiteral("broadcastVoiceList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* listHost = new QWidget;
   list_ = new QVBoxLayout(listHost);
   list_->setContentsMargins(0, 0, 8, 0);

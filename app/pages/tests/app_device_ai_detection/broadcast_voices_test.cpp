@@ -19,6 +19,7 @@
 #include "pages/app_device_ai_detection/broadcast/broadcast_voice_dialog.h"
 #include "pages/app_device_ai_detection/broadcast/broadcast_voices.h"
 #include "pages_test_support.h"
+#include "widget_grab.h"
 
 namespace pages::broadcast_voices_test {
 namespace {
@@ -172,6 +173,8 @@ TEST_F(BroadcastDialogTest, AnUploadIsOnePickAtATimeAndOnlyOfAWav) {
   EXPECT_EQ(namesOf(dialog.options()->customVoices), (std::vector<std::string>{"1766200000123", "Door Bell"}))
       << "the lists are loaded again after an upload";
   EXPECT_TRUE(button("broadcastVoiceCustom1"));
+  QTest::qWait(30);
+  testsupport::grabWidgetPng(&dialog, QStringLiteral("broadcast_voice_dialog"));
 
   users_->user.reset();
   EXPECT_FALSE(QCoro::waitFor(uploadCustomBroadcastVoiceFile("/tmp/a.wav", "a"))) << "nobody signed in";

@@ -51,6 +51,8 @@ class V2AreaCanvas final : public QWidget {
   void setLoadingPreview(bool loading);
   // The picture's rectangle inside the canvas (the handles' margin around it).
   QRect pictureRect() const;
+  // The picture's view; null without a texture source.
+  engine::TextureView* textureView() const { return view_; }
   // A drag of handle `index` by (dx, dy) pixels.
   void dragHandle(size_t index, QPointF delta);
 

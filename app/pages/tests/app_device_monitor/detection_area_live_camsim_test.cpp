@@ -7,7 +7,8 @@
 // offline, both reaching the model through the device provider's listeners); with the
 // camera not playing and no live page controller, the confirmation makes the controller
 // and starts the camera's live play; for an NVR channel it restarts the NVR's stream
-// with the channel added, and puts the NVR's masks back when that restart fails.
+// with the channel added, and puts the NVR's masks back when that restart fails. The V2 area editor shows the
+// same picture behind its polygon and gives its scene back on closing.
 #include <QApplication>
 #include <QPushButton>
 
@@ -20,6 +21,8 @@
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_ai_detection/area_editor/v2_area_canvas.h"
+#include "pages/app_device_ai_detection/area_editor/v2_area_editor_dialog.h"
 #include "pages/app_device_monitor/detection_area/detection_area_dialog.h"
 #include "pages/app_device_monitor/detection_area/detection_area_state.h"
 #include "pages/app_device_monitor/detection_area/detection_grid_editor.h"
@@ -164,6 +167,30 @@ TEST_F(DetectionAreaLiveTest, TheSceneShowsTheMovingPictureAndEveryTextureGoesAg
   EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before";
   dialog.reset();
   EXPECT_TRUE(texturesBackTo(before));
+}
+
+TEST_F(DetectionAreaLiveTest, TheV2AreaEditorShowsTheLivePictureBehindThePolygon) {
+  ASSERT_NO_FATAL_FAILURE(playCamera());
+  const int64_t live = cell(0);
+  const size_t before = textures();
+  core::Rx<bool> saving{false};
+  auto editor = std::make_unique<V2AreaEditorDialog>(device_, v2_area::Rule::area, saving,
+                                                     &BindingScenePlayer::instance(), engine_->texture_source());
+  editor->show();
+  editor->findChild<QAbstractButton*>("v2AreaBackgroundSwitch")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->background().sceneTextureId().value_or(0) > 0; }, 10000));
+  EXPECT_EQ(editor->background().sourceTextureId(), live) << "the picture the live page plays";
+  EXPECT_EQ(textures(), before + 1);
+  auto* view = editor->canvas().textureView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->textureId(), *editor->background().sceneTextureId());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesShown() > 0; }, 10000)) << "no frame behind the polygon";
+  editor->findChild<QPushButton*>("v2AreaAdd")->click();
+  QTest::qWait(300);
+  testsupport::grabWidgetPng(editor.get(), QStringLiteral("v2_area_editor_live"));
+  editor->reject();
+  editor.reset();
+  EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before the editor";
 }
 
 // No live page controller and the camera not playing: "确定" on the question creates and

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "connect_fixture.h"
+#include "ai_camsim_fixture.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "model/providers/settings/device_setting_provider.h"
@@ -18,15 +18,7 @@
 namespace pages::broadcast_voice_camsim_test {
 namespace {
 
-using device::CameraConnectState;
 
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
 
 model::VoiceModel voice(const char* name, const char* url) {
   model::VoiceModel made;
@@ -35,79 +27,14 @@ model::VoiceModel voice(const char* name, const char* url) {
   return made;
 }
 
-class BroadcastVoiceCamsimTest : public device::connect_test::ConnectFixture {
+class BroadcastVoiceCamsimTest : public ai_camsim::AiCamsimFixture {
  protected:
   static void SetUpTestSuite() {
-    startCamsim({{"devices",
-                  {{{"id", "DAVC"}, {"password", "pw"}, {"status", {{"support_voiceTypedef", "1"}}}},
-                   {{"id", "DAVD"}, {"password", "pw"}}}}});
+    startCameras({{{"id", "DAVC"}, {"password", "pw"}, {"status", {{"support_voiceTypedef", "1"}}}},
+                  {{"id", "DAVD"}, {"password", "pw"}}});
   }
-  static void TearDownTestSuite() { stopCamsim(); }
+  std::vector<std::string> soundWrites(const std::string& id) { return commandsWith(id, {"cmd=2135&command=0&"}); }
 
-  void SetUp() override {
-    ConnectFixture::SetUp();
-    for (const char* id : {"DAVC", "DAVD"})
-      device::ClientIdentitySettings::current().initStrings[id] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<model::IDeviceSettingProvider>(settings_);
-    window_.resize(1400, 900);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
-  }
-  void TearDown() override {
-    core::Snack::hide();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
-  }
-
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
-  model::ModelPtr camera(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->name.set(id);
-    model->connectState.set(model::DeviceConnectState::connected);
-    return model;
-  }
-
-  std::vector<std::string> soundWrites(const std::string& id) {
-    std::vector<std::string> writes;
-    for (const auto& entry : camsim_->commands(id)) {
-      const std::string text = entry.value("command", "");
-      if (text.find("cmd=2135&command=0&") != std::string::npos) writes.push_back(text);
-    }
-    return writes;
-  }
-  nlohmann::json keptValues(const std::string& id) {
-    camsim_->markLog();
-    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", id}}));
-    nlohmann::json values;
-    for (const auto& entry : camsim_->readLog())
-      if (entry.value("event", "") == "family_values" && entry.value("device", "") == id) values = entry.at("values");
-    return values;
-  }
-
-  std::shared_ptr<model::DeviceSettingProvider> settings_ = std::make_shared<model::DeviceSettingProvider>();
-  testsupport::ScopedGlobalLocator locator_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
-  core::Rx<bool> saving_{false};
   core::RxMap<std::string, std::string> names_;
 };
 
@@ -155,7 +82,7 @@ TEST_F(BroadcastVoiceCamsimTest, ARefusalPutsTheEarlierNameBack) {
                                                   voice("Doorbell", "https://sounds.test/doorbell.wav"), names_,
                                                   saving_));
   EXPECT_EQ(names_.find("v2_human"), nullptr) << "no entry before: none after";
-  EXPECT_EQ(snackText(), "操作失败，请稍后再试");
+  EXPECT_EQ(ai_camsim::snackText(), "操作失败，请稍后再试");
   EXPECT_FALSE(saving_.value());
 }
 

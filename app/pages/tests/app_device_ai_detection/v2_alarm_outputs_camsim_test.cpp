@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "connect_fixture.h"
+#include "ai_camsim_fixture.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "model/providers/settings/device_setting_provider.h"
@@ -20,16 +20,8 @@
 namespace pages::v2_alarm_camsim_test {
 namespace {
 
-using device::CameraConnectState;
 using v2_alarm::Kind;
 
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
 
 TEST(V2AlarmOutputs, ReadRulesAndLevelNames) {
   EXPECT_FALSE(v2_alarm::isSoundEnabled(nullptr, Kind::human));
@@ -46,82 +38,15 @@ TEST(V2AlarmOutputs, ReadRulesAndLevelNames) {
   EXPECT_EQ(v2_alarm::sensitivityText(7), "高");
 }
 
-class V2AlarmCamsimTest : public device::connect_test::ConnectFixture {
+class V2AlarmCamsimTest : public ai_camsim::AiCamsimFixture {
  protected:
   static void SetUpTestSuite() {
-    startCamsim({{"devices",
-                  {{{"id", "DAVE"},
-                    {"password", "pw"},
-                    {"families", {{"trans_cmd_string.cgi", {{"detect", {{"ai_v2", 1}}}}}}}},
-                   {{"id", "DAVF"}, {"password", "pw"}}}}});
+    startCameras({{{"id", "DAVE"}, {"password", "pw"}, {"families", {{"trans_cmd_string.cgi", {{"detect", {{"ai_v2", 1}}}}}}}},
+                  {{"id", "DAVF"}, {"password", "pw"}}});
   }
-  static void TearDownTestSuite() { stopCamsim(); }
-
-  void SetUp() override {
-    ConnectFixture::SetUp();
-    for (const char* id : {"DAVE", "DAVF"})
-      device::ClientIdentitySettings::current().initStrings[id] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<model::IDeviceSettingProvider>(settings_);
-    window_.resize(1400, 900);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
-  }
-  void TearDown() override {
-    core::Snack::hide();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
-  }
-
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
-  model::ModelPtr camera(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->name.set(id);
-    model->connectState.set(model::DeviceConnectState::connected);
-    return model;
-  }
-
   std::vector<std::string> v2Writes(const std::string& id) {
-    std::vector<std::string> writes;
-    for (const auto& entry : camsim_->commands(id)) {
-      const std::string text = entry.value("command", "");
-      if (text.find("cmd=4500&command=11&") != std::string::npos || text.find("cmd=4500&command=19&") != std::string::npos)
-        writes.push_back(text);
-    }
-    return writes;
+    return commandsWith(id, {"cmd=4500&command=11&", "cmd=4500&command=19&"});
   }
-  nlohmann::json keptValues(const std::string& id) {
-    camsim_->markLog();
-    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", id}}));
-    nlohmann::json values;
-    for (const auto& entry : camsim_->readLog())
-      if (entry.value("event", "") == "family_values" && entry.value("device", "") == id) values = entry.at("values");
-    return values;
-  }
-
-  std::shared_ptr<model::DeviceSettingProvider> settings_ = std::make_shared<model::DeviceSettingProvider>();
-  testsupport::ScopedGlobalLocator locator_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
-  core::Rx<bool> saving_{false};
 };
 
 TEST_F(V2AlarmCamsimTest, AChangeReadsTheRuleFirstAndTheCameraKeepsIt) {
@@ -162,7 +87,7 @@ TEST_F(V2AlarmCamsimTest, ARefusalTurnsBackAndNoRuleSendsNothing) {
   QCoro::waitFor(v2_alarm::setLightEnabled(model, Kind::human, true, saving_));
   EXPECT_TRUE(shownOn) << "the switch flips at once";
   EXPECT_FALSE(v2_alarm::isLightEnabled(model.get(), Kind::human)) << "and back when refused";
-  EXPECT_EQ(snackText(), "操作失败，请稍后再试");
+  EXPECT_EQ(ai_camsim::snackText(), "操作失败，请稍后再试");
   EXPECT_FALSE(saving_.value());
 }
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "connect_fixture.h"
+#include "ai_camsim_fixture.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "model/providers/settings/device_setting_provider.h"
@@ -23,100 +23,27 @@
 namespace pages::v2_area_camsim_test {
 namespace {
 
-using device::CameraConnectState;
 using v2_area::Points;
 using v2_area::Rule;
 
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
 
-class V2AreaCamsimTest : public device::connect_test::ConnectFixture {
+class V2AreaCamsimTest : public ai_camsim::AiCamsimFixture {
  protected:
   static void SetUpTestSuite() {
-    startCamsim({{"devices",
-                  {{{"id", "DAVA"},
-                    {"password", "pw"},
-                    {"families", {{"trans_cmd_string.cgi", {{"detect", {{"ai_v2", 1}}}}}}}},
-                   {{"id", "DAVB"}, {"password", "pw"}}}}});
-  }
-  static void TearDownTestSuite() { stopCamsim(); }
-
-  void SetUp() override {
-    ConnectFixture::SetUp();
-    for (const char* id : {"DAVA", "DAVB"})
-      device::ClientIdentitySettings::current().initStrings[id] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<model::IDeviceSettingProvider>(settings_);
-    window_.resize(1400, 900);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
+    startCameras({{{"id", "DAVA"}, {"password", "pw"}, {"families", {{"trans_cmd_string.cgi", {{"detect", {{"ai_v2", 1}}}}}}}},
+                  {{"id", "DAVB"}, {"password", "pw"}}});
   }
   void TearDown() override {
     dialog_.reset();
-    core::Snack::hide();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+    AiCamsimFixture::TearDown();
   }
-
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
-  model::ModelPtr camera(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->name.set(id);
-    model->connectState.set(model::DeviceConnectState::connected);
-    return model;
-  }
-
   V2AreaEditorDialog& open(const model::ModelPtr& model) {
     dialog_ = std::make_unique<V2AreaEditorDialog>(model, Rule::area, saving_, nullptr, nullptr, &window_);
     dialog_->show();
     return *dialog_;
   }
+  std::vector<std::string> areaWrites(const std::string& id) { return commandsWith(id, {"cmd=4500&command=19&"}); }
 
-  std::vector<std::string> areaWrites(const std::string& id) {
-    std::vector<std::string> writes;
-    for (const auto& entry : camsim_->commands(id)) {
-      const std::string text = entry.value("command", "");
-      if (text.find("cmd=4500&command=19&") != std::string::npos) writes.push_back(text);
-    }
-    return writes;
-  }
-  nlohmann::json keptValues(const std::string& id) {
-    camsim_->markLog();
-    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", id}}));
-    nlohmann::json values;
-    for (const auto& entry : camsim_->readLog())
-      if (entry.value("event", "") == "family_values" && entry.value("device", "") == id) values = entry.at("values");
-    return values;
-  }
-
-  std::shared_ptr<model::DeviceSettingProvider> settings_ = std::make_shared<model::DeviceSettingProvider>();
-  testsupport::ScopedGlobalLocator locator_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
-  core::Rx<bool> saving_{false};
   std::unique_ptr<V2AreaEditorDialog> dialog_;
 };
 
@@ -178,7 +105,7 @@ TEST_F(V2AreaCamsimTest, ARefusingCameraKeepsTheDialogOpen) {
   auto& dialog = open(model);
   dialog.findChild<QPushButton*>("v2AreaAdd")->click();
   dialog.findChild<QPushButton*>("v2AreaSave")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return snackText() == "操作失败，请稍后再试"; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ai_camsim::snackText() == "操作失败，请稍后再试"; }, 20000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.saving(); }, 5000));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.points().size(), 5u);

@@ -10,6 +10,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
+#include "model/records/device_auth_model.h"
 #include "model/records/user_model.h"
 #include "model/view_model/device_model.h"
 #include "translations/app_translation_service.h"
@@ -59,6 +60,13 @@ QCoro::Task<std::optional<SignedIn>> signedInUser() {
 }
 
 }  // namespace
+
+bool supportsV2BroadcastContent(const model::DeviceModel* device, model::VoiceType slot) {
+  if (!device || slot == model::VoiceType::None) return false;
+  if (device->supportVoiceTypedef.value() != 1) return false;
+  const auto& auth = device->authModel;
+  return auth && auth->settingAuth();
+}
 
 std::string textOf(const nlohmann::ordered_json& value) {
   if (value.is_string()) return value.get<std::string>();

@@ -32,6 +32,10 @@ struct DesktopBroadcastVoiceOptions {
   std::vector<model::VoiceModel> customVoices;
 };
 
+// Whether the broadcast row is offered for a detection with voice slot `slot`: a device
+// reporting voice types (`supportVoiceTypedef` 1) whose user may change its settings.
+bool supportsV2BroadcastContent(const model::DeviceModel* device, model::VoiceType slot);
+
 // A value of a voice as text: a string as it is, nothing or null as the empty text.
 std::string textOf(const nlohmann::ordered_json& value);
 

@@ -15,7 +15,9 @@
 #include "core/scoped_locator.h"
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
+#include "model/records/device_auth_model.h"
 #include "model/records/user_model.h"
+#include "model/view_model/device_model.h"
 #include "pages/app_device_ai_detection/broadcast/broadcast_voice_dialog.h"
 #include "pages/app_device_ai_detection/broadcast/broadcast_voices.h"
 #include "pages_test_support.h"
@@ -85,6 +87,29 @@ TEST(BroadcastVoices, ListsDeduplicatedAndAccountVoicesNewestFirstAsText) {
   EXPECT_FALSE(_decodeCustomVoicePayload(Json(std::string(200, '['))));
   EXPECT_FALSE(_decodeCustomVoicePayload(Json("[1]"))) << "only a map";
   EXPECT_TRUE(_decodeCustomVoicePayload(Json(R"({"a":1})")));
+}
+
+TEST(BroadcastVoices, TheRowNeedsVoiceTypesAndTheSettingsRight) {
+  using model::VoiceType;
+  EXPECT_FALSE(supportsV2BroadcastContent(nullptr, VoiceType::HumanDetection));
+  model::DeviceModel device("CAM1", nullptr);
+  device.supportVoiceTypedef.set(1);
+  auto full = std::make_shared<model::DeviceAuthModel>(model::DeviceAuthModel::fromString());
+  device.authModel = full;
+  EXPECT_TRUE(supportsV2BroadcastContent(&device, VoiceType::HumanDetection));
+  EXPECT_TRUE(supportsV2BroadcastContent(&device, VoiceType::VoiceTypeAreaIntrusion));
+  EXPECT_FALSE(supportsV2BroadcastContent(&device, VoiceType::None)) << "a detection without a voice slot";
+  device.supportVoiceTypedef.set(2);
+  EXPECT_FALSE(supportsV2BroadcastContent(&device, VoiceType::HumanDetection)) << "voice types other than 1";
+  device.supportVoiceTypedef.set(1);
+  auto noSettings = std::make_shared<model::DeviceAuthModel>(*full);
+  noSettings->_settingAuth = false;
+  device.authModel = noSettings;
+  EXPECT_FALSE(supportsV2BroadcastContent(&device, VoiceType::HumanDetection)) << "a share without the right";
+  auto expired = std::make_shared<model::DeviceAuthModel>(*full);
+  expired->validityTime = 1000;
+  device.authModel = expired;
+  EXPECT_FALSE(supportsV2BroadcastContent(&device, VoiceType::HumanDetection)) << "an expired share";
 }
 
 class FakeSounds final : public model::INotiSoundProvider {

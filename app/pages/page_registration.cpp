@@ -9,6 +9,7 @@
 #include "pages/app_device_working_mode/app_device_working_mode_config.h"
 #include "pages/app_detection_distance/app_detection_distance_config.h"
 #include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_config.h"
+#include "pages/app_device_ai_detection/app_device_ai_detection_config.h"
 #include "pages/app_device_monitor/app_device_monitor_config.h"
 #include "pages/app_device_tf_video/app_device_tf_video_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
@@ -86,6 +87,9 @@ void registerShellPages() {
   AppPages::setPage(judgement.name, judgement.page, judgement.binding);
   const core::RouteEntry monitor = AppDeviceMonitorConfig::getPage();
   AppPages::setPage(monitor.name, monitor.page, monitor.binding);
+  const core::RouteEntry aiDetection = AppDeviceAiDetectionConfig::getPage();
+  AppPages::setPage(aiDetection.name, aiDetection.page, aiDetection.binding);
+  AppPages::setPageDisposal(aiDetection.name, &AppDeviceAiDetectionConfig::dispose);
   const core::RouteEntry tfVideo = AppDeviceTfVideoConfig::getPage();
   AppPages::setPage(tfVideo.name, tfVideo.page, tfVideo.binding);
   const core::RouteEntry cloudPlay = AppCloudPlayConfig::getPage();

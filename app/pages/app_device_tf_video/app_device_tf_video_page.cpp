@@ -9,6 +9,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_tf_video/tf_video_layout.h"
 #include "pages/app_device_tf_video/tf_video_rows.h"
+#include "widgets/management/app_device_manage_state.h"
 #include "pages/common/coalesced_call.h"
 #include "pages/common/layout_items.h"
 #include "widgets/device_list/views/view_assets.h"

@@ -6,7 +6,9 @@
 //     command 1 reads "voicetype", "switch", "filename", "playtimes", "url" (before any
 //     write those of the fixture's "voices" {"<type>": {"switch", "filename", ...}})
 //   2400 command 0 keeps "AiCfg" (a JSON object, else "-1") per "AiType";
-//     command 1 reads it back ({"enable":0} before any write)
+//     command 1 reads it back; before any write the fixture's "ai_rules"
+//     {"<AiType>": rule} stands (a rule given as text is reported as that text, a
+//     firmware's unreadable rule), else {"enable":0}
 //   4500 (second generation, when the fixture's detect.ai_v2 is 1): command 0
 //     "support", 1 the five switches, 10..18 a kind's values, 11..19 sets the kind's
 //     values the request carries (whole numbers); without ai_v2 only command 0
@@ -106,7 +108,17 @@ void aiRules(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer)
     return;
   }
   answer.values.emplace_back("AiType", type);
-  answer.values.emplace_back("AiCfg", ctx.device.familyValue(key).value_or(R"({"enable":0})"));
+  if (auto kept = ctx.device.familyValue(key)) {
+    answer.values.emplace_back("AiCfg", *kept);
+    return;
+  }
+  std::string seeded = R"({"enable":0})";
+  if (ctx.settings.is_object() && ctx.settings.contains("ai_rules") && ctx.settings.at("ai_rules").is_object()) {
+    const auto& rules = ctx.settings.at("ai_rules");
+    if (const auto rule = rules.find(type); rule != rules.end())
+      seeded = rule->is_string() ? rule->get<std::string>() : rule->dump();
+  }
+  answer.values.emplace_back("AiCfg", seeded);
 }
 
 struct V2Kind {

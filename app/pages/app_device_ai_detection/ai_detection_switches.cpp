@@ -1,0 +1,265 @@
+#include "pages/app_device_ai_detection/ai_detection_switches.h"
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "model/view_model/ai_detect_model.h"
+#include "model/view_model/ai_detect_model_v2.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_ai_detection/app_device_ai_detection_logic.h"
+#include "translations/tr.h"
+#include "widgets/message_dialog/snack_messages.h"
+
+namespace pages {
+namespace ai_detection_switches {
+namespace {
+
+using model::AiType;
+using Kind = DesktopAiDetectionKind;
+
+constexpr const char* kSaved = shell::trNoop("设置成功");
+constexpr const char* kSaveFailed = shell::trNoop("设置失败");
+constexpr const char* kOperationFailed = shell::trNoop("操作失败，请稍后再试");
+constexpr const char* kSwitchFetching = shell::trNoop("状态获取中，请稍后再试");
+
+model::IDeviceSettingProvider* aiSwitchSettings() { return core::tryFind<model::IDeviceSettingProvider>(); }
+
+void saySwitch(const char* key) { widgets::showGetSnackBar(shell::trKey(key)); }
+
+// Writes the kind's enable flag into `model`, a new one when there is none, and stores
+// it back so that the page redraws.
+template <typename Model>
+void storeEnable(core::Rx<std::shared_ptr<Model>>& holder, core::Rx<std::optional<bool>> Model::*flag,
+                 std::optional<bool> value) {
+  std::shared_ptr<Model> model = holder.value() ? holder.value() : std::make_shared<Model>();
+  ((*model).*flag).set(value);
+  holder.set(model);
+  holder.refresh();
+}
+
+}  // namespace
+}  // namespace ai_detection_switches
+
+using namespace ai_detection_switches;
+
+QCoro::Task<void> AiDetectionSwitches::setDetectionEnabled(DesktopAiDetectionItem item, bool enabled) {
+  if (!logic_.currentDevice() || logic_.isDetectionSaving(item)) co_return;
+  switch (item.kind) {
+    case Kind::v2Vehicle: co_await setVehicleEnabled(enabled); co_return;
+    case Kind::v2Human:
+    case Kind::v2Pet:
+    case Kind::v2Package:
+    case Kind::v2Area: co_await setV2DetectionEnabled(std::move(item), enabled); co_return;
+    case Kind::smokeSensor: co_return;
+    case Kind::legacy: break;
+  }
+  if (!item.aiType) co_return;
+  switch (*item.aiType) {
+    case AiType::birdDetect: co_await setBirdDetectEnabled(enabled); co_return;
+    case AiType::packageDetect: co_await setPackageAllEnabled(enabled); co_return;
+    case AiType::fireSmokeDetect: co_return;
+    default: co_await setLegacyEnabled(*item.aiType, enabled); co_return;
+  }
+}
+
+QCoro::Task<bool> AiDetectionSwitches::_saveAiDetectData(DevicePtr device, AiType type) {
+  const std::shared_ptr<model::AIDetectModel> rule = logic_._legacyModelForType(device, type);
+  if (!rule) co_return false;
+  const core::Result<std::string> text = rule->toJsonString();
+  auto* provider = aiSwitchSettings();
+  if (!text || !provider) co_return false;
+  co_return co_await provider->setAiDetectData(device, static_cast<int>(type), *text.value);
+}
+
+QCoro::Task<void> AiDetectionSwitches::setLegacyEnabled(AiType type, bool enabled) {
+  auto self = core::guard(&logic_);
+  const DevicePtr device = logic_.currentDevice();
+  if (!device) co_return;
+  const bool held = co_await logic_._ensureLegacyModelLoaded(device, type);
+  CORE_GUARD_OR_RETURN(self);
+  const std::shared_ptr<model::AIDetectModel> rule = logic_._legacyModelForType(device, type);
+  if (!held || !rule) {
+    saySwitch(kSaveFailed);
+    co_return;
+  }
+  const int64_t old = rule->enable.value();
+  const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(type);
+  const std::string id = item ? item->id : std::string();
+  logic_._setSaving(id, true);
+  rule->enable.set(enabled ? 1 : 0);
+  const bool saved = co_await _saveAiDetectData(device, type);
+  CORE_GUARD_OR_RETURN(self);
+  if (saved) {
+    saySwitch(kSaved);
+  } else {
+    rule->enable.set(old);
+    saySwitch(kSaveFailed);
+  }
+  logic_._setSaving(id, false);
+}
+
+QCoro::Task<void> AiDetectionSwitches::setPackageAllEnabled(bool enabled) {
+  auto self = core::guard(&logic_);
+  const DevicePtr device = logic_.currentDevice();
+  if (!device) co_return;
+  const bool held = co_await logic_._ensureLegacyModelLoaded(device, AiType::packageDetect);
+  CORE_GUARD_OR_RETURN(self);
+  const auto rule = std::dynamic_pointer_cast<model::PackageDetectModel>(
+      logic_._legacyModelForType(device, AiType::packageDetect));
+  if (!held || !rule) {
+    saySwitch(kSaveFailed);
+    co_return;
+  }
+  const int64_t oldAppear = rule->appearEnable.value();
+  const int64_t oldDisappear = rule->disappearEnable.value();
+  const int64_t oldStay = rule->stayEnable.value();
+  const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(AiType::packageDetect);
+  const std::string id = item ? item->id : std::string();
+  logic_._setSaving(id, true);
+  const int64_t value = enabled ? 1 : 0;
+  rule->appearEnable.set(value);
+  rule->disappearEnable.set(value);
+  rule->stayEnable.set(value);
+  const bool saved = co_await _saveAiDetectData(device, AiType::packageDetect);
+  CORE_GUARD_OR_RETURN(self);
+  if (saved) {
+    saySwitch(kSaved);
+  } else {
+    rule->appearEnable.set(oldAppear);
+    rule->disappearEnable.set(oldDisappear);
+    rule->stayEnable.set(oldStay);
+    saySwitch(kSaveFailed);
+  }
+  logic_._setSaving(id, false);
+}
+
+QCoro::Task<void> AiDetectionSwitches::setBirdDetectEnabled(bool enabled) {
+  auto self = core::guard(&logic_);
+  const DevicePtr device = logic_.currentDevice();
+  auto* provider = aiSwitchSettings();
+  if (!device || !provider) co_return;
+  const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(AiType::birdDetect);
+  const std::string id = item ? item->id : std::string();
+  logic_._setSaving(id, true);
+  const bool saved = co_await provider->setAiBirdDetect(device, enabled ? 1 : 0);
+  CORE_GUARD_OR_RETURN(self);
+  if (saved) {
+    device->birdDetectEnbale.set(enabled);
+    saySwitch(kSaved);
+  } else {
+    saySwitch(kSaveFailed);
+  }
+  logic_._setSaving(id, false);
+}
+
+void AiDetectionSwitches::_syncV2Enable(const DevicePtr& device, DesktopAiDetectionKind kind, std::optional<bool> value) {
+  if (!device) return;
+  switch (kind) {
+    case Kind::v2Human:
+      device->aiDetectionHumanEnable.set(value);
+      storeEnable(device->aiV2HumanModel, &model::AIHumanModel::aiDetectionHumanEnable, value);
+      return;
+    case Kind::v2Pet:
+      device->aiDetectionPetEnable.set(value);
+      storeEnable(device->aiV2PetModel, &model::AIPetModel::aiDetectionPetEnable, value);
+      return;
+    case Kind::v2Package:
+      device->aiDetectionPackageEnable.set(value);
+      storeEnable(device->areaPackageModel, &model::AreaPackageModel::aiDetectionPackageEnable, value);
+      return;
+    case Kind::v2Area:
+      device->aiDetectionAreaEnable.set(value);
+      storeEnable(device->areaNearbyModel, &model::AreaNearbyModel::aiDetectionAreaEnable, value);
+      return;
+    case Kind::v2Vehicle:
+    case Kind::legacy:
+    case Kind::smokeSensor: return;
+  }
+}
+
+QCoro::Task<void> AiDetectionSwitches::setV2DetectionEnabled(DesktopAiDetectionItem item, bool enabled) {
+  if (!item.isV2Hardware() || item.kind == Kind::v2Vehicle) co_return;
+  auto self = core::guard(&logic_);
+  const DevicePtr device = logic_.currentDevice();
+  auto* provider = aiSwitchSettings();
+  if (!device || !provider) co_return;
+  const std::optional<bool> old = logic_._v2EnableValue(device, item.kind);
+  logic_._setSaving(item.id, true);
+  const int64_t value = enabled ? 1 : 0;
+  bool ok = false;
+  switch (item.kind) {
+    case Kind::v2Human: ok = co_await provider->setAIHumanDetectionEnable(device, value); break;
+    case Kind::v2Pet: ok = co_await provider->setAIPetDetectionEnable(device, value); break;
+    case Kind::v2Package: ok = co_await provider->setAIPackageDetectionEnable(device, value); break;
+    case Kind::v2Area: ok = co_await provider->setAIAreaDetectionEnable(device, value); break;
+    default: break;
+  }
+  CORE_GUARD_OR_RETURN(self);
+  if (ok) {
+    _syncV2Enable(device, item.kind, enabled);
+    if (enabled) {
+      const std::optional<nlohmann::json> params = co_await logic_._getV2DetectionParams(device, item.kind);
+      CORE_GUARD_OR_RETURN(self);
+      if (params && !params->empty()) logic_._assignV2DetectionModel(device, item.kind, *params);
+    }
+    saySwitch(kSaved);
+  } else {
+    _syncV2Enable(device, item.kind, old);
+    saySwitch(kOperationFailed);
+  }
+  logic_._setSaving(item.id, false);
+}
+
+void AiDetectionSwitches::_syncVehicleEnable(const DevicePtr& device, std::optional<bool> value) {
+  if (!device) return;
+  device->aiDetectionCarEnable.set(value);
+  storeEnable(device->aiV2CarModel, &model::AICarModel::aiDetectionCarEnable, value);
+}
+
+QCoro::Task<void> AiDetectionSwitches::setVehicleEnabled(bool enabled) {
+  AppDeviceAiDetectionState& state = logic_.state();
+  if (state.vehicleSwitchLoading.value()) co_return;
+  auto self = core::guard(&logic_);
+  const DevicePtr device = logic_.currentDevice();
+  auto* provider = aiSwitchSettings();
+  if (!device || !provider) co_return;
+  const std::optional<bool> old = device->aiDetectionCarEnable.value();
+  state.vehicleSwitchLoading.set(true);
+  const bool ok = co_await provider->setAIVehicleDetectionEnable(device, enabled ? 1 : 0);
+  CORE_GUARD_OR_RETURN(self);
+  if (ok) {
+    _syncVehicleEnable(device, enabled);
+    if (enabled) {
+      co_await loadVehicleDetectionParams();
+      CORE_GUARD_OR_RETURN(self);
+    }
+    saySwitch(kSaved);
+  } else {
+    _syncVehicleEnable(device, old);
+    saySwitch(kOperationFailed);
+  }
+  logic_.state().vehicleSwitchLoading.set(false);
+}
+
+QCoro::Task<void> AiDetectionSwitches::loadVehicleDetectionParams() {
+  auto self = core::guard(&logic_);
+  const int token = logic_.loadToken();
+  const DevicePtr device = logic_.currentDevice();
+  auto* provider = aiSwitchSettings();
+  if (!device || !provider) co_return;
+  const std::string id = device->id;
+  const model::IDeviceSettingProvider::OptionalJsonMap params = co_await provider->getAIVehicleDetectionParams(device);
+  CORE_GUARD_OR_RETURN(self);
+  if (!logic_._isCurrentRequest(token, id)) co_return;
+  nlohmann::json object = nlohmann::json::object();
+  if (params)
+    for (const auto& [key, value] : *params) object[key] = value;
+  auto parsed = model::AICarModel::fromJson(object);
+  if (!parsed) {
+    saySwitch(kSwitchFetching);
+    co_return;
+  }
+  logic_._assignV2DetectionModel(device, Kind::v2Vehicle, object);
+}
+
+}  // namespace pages

@@ -1,0 +1,46 @@
+// The on/off switches of the AI detection tab: one entry point for a list row's and the
+// detail header's switch, dispatched by the entry's kind, with the two ways a change
+// reaches the camera. A legacy change rewrites the camera's whole rule, so the rule is
+// read first when it is not held, and nothing is sent without one; a refusal puts the
+// old values back with "设置失败". A V2 switch moves only with the camera's answer; a
+// refusal keeps the old state with "操作失败，请稍后再试".
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+#include "pages/app_device_ai_detection/ai_detection_catalogue.h"
+
+namespace model {
+class DeviceModel;
+}
+
+namespace pages {
+
+class AppDeviceAiDetectionLogic;
+
+class AiDetectionSwitches {
+ public:
+  using DevicePtr = std::shared_ptr<model::DeviceModel>;
+
+  explicit AiDetectionSwitches(AppDeviceAiDetectionLogic& logic) : logic_(logic) {}
+
+  QCoro::Task<void> setDetectionEnabled(DesktopAiDetectionItem item, bool enabled);
+  QCoro::Task<void> setLegacyEnabled(model::AiType type, bool enabled);
+  QCoro::Task<void> setV2DetectionEnabled(DesktopAiDetectionItem item, bool enabled);
+  QCoro::Task<void> setVehicleEnabled(bool enabled);
+  QCoro::Task<void> loadVehicleDetectionParams();
+  QCoro::Task<void> setBirdDetectEnabled(bool enabled);
+  QCoro::Task<void> setPackageAllEnabled(bool enabled);
+
+  // Sends the held rule of the type; false without one.
+  QCoro::Task<bool> _saveAiDetectData(DevicePtr device, model::AiType type);
+  void _syncV2Enable(const DevicePtr& device, DesktopAiDetectionKind kind, std::optional<bool> value);
+  void _syncVehicleEnable(const DevicePtr& device, std::optional<bool> value);
+
+ private:
+  AppDeviceAiDetectionLogic& logic_;
+};
+
+}  // namespace pages

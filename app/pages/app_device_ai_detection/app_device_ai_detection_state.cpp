@@ -1,0 +1,25 @@
+#include "pages/app_device_ai_detection/app_device_ai_detection_state.h"
+
+#include "core/service_locator.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages {
+namespace ai_detection_state {
+namespace {
+
+widgets::AppDeviceManageState& registeredManageState() {
+  return core::Locator::global()
+      .find<widgets::TopBarLogic>(widgets::AppDeviceManageState::kTypeName)
+      .manageState();
+}
+
+}  // namespace
+}  // namespace ai_detection_state
+
+AppDeviceAiDetectionState::AppDeviceAiDetectionState() : AppDeviceAiDetectionState(ai_detection_state::registeredManageState()) {}
+
+AppDeviceAiDetectionState::AppDeviceAiDetectionState(widgets::AppDeviceManageState& manage)
+    : deviceModel(manage.deviceModel), manage_(manage) {}
+
+}  // namespace pages

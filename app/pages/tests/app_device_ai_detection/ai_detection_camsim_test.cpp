@@ -1,0 +1,352 @@
+// The AI detection tab: the catalogue's gates, and against camsim with the real sessions
+// and settings provider the load's reads in order, a load overtaken by another
+// selection, legacy rules read before they are written, and the V2 switch.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QCoroTimer>
+#include <QTest>
+
+#include "connect_fixture.h"
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
+#include "device/commands/camera_command.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/view_model/ai_detect_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_ai_detection/app_device_ai_detection_logic.h"
+#include "pages/app_device_ai_detection/app_device_ai_detection_page.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages::ai_detection_camsim_test {
+namespace {
+
+using device::CameraConnectState;
+using namespace std::chrono_literals;
+
+class ManageStateHolder final : public widgets::TopBarLogic {
+ public:
+  widgets::AppDeviceManageState& manageState() override { return state; }
+  widgets::AppDeviceManageState state;
+};
+
+QString snackText() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
+      if (!frame->isHidden())
+        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
+  return {};
+}
+
+std::vector<std::string> idsOf(const std::vector<DesktopAiDetectionItem>& items) {
+  std::vector<std::string> ids;
+  for (const auto& item : items) ids.push_back(item.id);
+  return ids;
+}
+
+TEST(AiDetectionCatalogue, GatesGiveTheIdsInOrder) {
+  using Device = model::DeviceModel;
+  struct Case {
+    const char* name;
+    std::function<void(Device&)> set;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases{
+      {"nothing reported", [](Device&) {}, {}},
+      {"V2 area reported off hides the legacy area",
+       [](Device& d) {
+         d.aiDetectionAreaEnable.set(false);
+         d.isSupportAreaIntrusion.set(true);
+       },
+       {"v2_area"}},
+      {"legacy area without the V2 switch",
+       [](Device& d) { d.isSupportAreaIntrusion.set(true); },
+       {"area_intrusion"}},
+      {"V2 package hides the legacy package",
+       [](Device& d) {
+         d.aiDetectionPackageEnable.set(true);
+         d.isSupportPackageDetect.set(true);
+       },
+       {"v2_package"}},
+      {"every entry, smoke sensor last",
+       [](Device& d) {
+         d.supportSmokeAdcSensor.set(1);
+         d.aiDetectionHumanEnable.set(true);
+         d.aiDetectionCarEnable.set(false);
+         d.aiDetectionPetEnable.set(true);
+         d.isSupportBirdDetect.set(true);
+         d.isSupportAreaIntrusion.set(true);
+         d.isSupportPersonStay.set(true);
+         d.isSupportIllegalParking.set(true);
+         d.isSupportCrossBorder.set(true);
+         d.isSupportOffPostMonitor.set(true);
+         d.isSupportCarRetrograde.set(true);
+         d.isSupportPackageDetect.set(true);
+         d.isSupportFireSmokeDetect.set(true);
+         d.isSupportElectricBicycleDetect.set(true);
+       },
+       {"v2_human", "v2_vehicle", "v2_pet", "bird_detect", "area_intrusion", "person_stay", "illegal_parking",
+        "cross_border", "off_post", "car_retrograde", "package_detect", "fire_smoke_detect", "electric_bicycle",
+        "smoke_sensor"}},
+      {"a smoke sensor other than 1 is not listed", [](Device& d) { d.supportSmokeAdcSensor.set(2); }, {}},
+  };
+  for (const Case& c : cases) {
+    Device device("CATALOG", nullptr);
+    c.set(device);
+    EXPECT_EQ(idsOf(buildDetectionItems(device)), c.ids) << c.name;
+  }
+}
+
+TEST(AiDetectionCatalogue, AnEmptyOrUnreadableRuleLeavesTheHolderEmpty) {
+  model::DeviceModel device("RULES", nullptr);
+  EXPECT_FALSE(assignLegacyRule(device, model::AiType::personStay, nlohmann::json::object()));
+  EXPECT_FALSE(assignLegacyRule(device, model::AiType::personStay, nlohmann::json("-1")));
+  EXPECT_FALSE(device.personStayModel.value());
+  ASSERT_TRUE(assignLegacyRule(device, model::AiType::personStay, nlohmann::json::parse(R"({"enable":1,"staytime":90})")));
+  ASSERT_TRUE(device.personStayModel.value());
+  EXPECT_EQ(device.personStayModel.value()->staytime.value(), 90);
+  // A later empty answer keeps the rule read before.
+  EXPECT_FALSE(assignLegacyRule(device, model::AiType::personStay, nlohmann::json::object()));
+  EXPECT_EQ(device.personStayModel.value()->staytime.value(), 90);
+}
+
+// The real provider, whose rule reads of one camera wait while `held` names it.
+class GatedSettings final : public model::DeviceSettingProvider {
+ public:
+  std::string held;
+
+ protected:
+  QCoro::Task<model::JsonMap> do_getAiDetectData(model::ModelPtr model, model::Json value) override {
+    while (!held.empty() && model->id == held) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return co_await DeviceSettingProvider::do_getAiDetectData(std::move(model), std::move(value));
+  }
+};
+
+class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() {
+    // AIDTV2: a V2 AI camera reporting the human, vehicle and area switches, with a
+    // person-stay rule (two regions) and a human voice slot. AIDTLG: legacy rules only.
+    // AIDTBD: a person-stay rule the camera cannot report.
+    startCamsim(nlohmann::json::parse(R"({"devices": [
+      {"id": "AIDTV2", "password": "pw", "status": {"support_mode_AiDetect": "1", "support_voiceTypedef": "1"},
+       "families": {"trans_cmd_string.cgi": {
+         "detect": {"ai_v2": 1, "ai_v2_switches": "human_detect,car_detect,area_intrusion_detection"},
+         "voices": {"1": {"switch": "1", "filename": "Welcome.wav"}},
+         "ai_rules": {"1": {"enable": 1, "staytime": 120, "sensitive": 2, "lightLed": 0, "alarmLed": 0, "areaframe": 1,
+                            "region": [{"point": [{"x": 0.1, "y": 0.1}, {"x": 0.5, "y": 0.1}, {"x": 0.5, "y": 0.5}]},
+                                       {"point": [{"x": 0.6, "y": 0.6}, {"x": 0.9, "y": 0.6}, {"x": 0.9, "y": 0.9}]}]}}}}},
+      {"id": "AIDTLG", "password": "pw", "status": {"support_mode_AiDetect": "1"},
+       "families": {"trans_cmd_string.cgi": {
+         "ai_rules": {"1": {"enable": 0, "staytime": 60, "sensitive": 1, "lightLed": 0, "alarmLed": 0, "areaframe": 1,
+                            "region": [{"point": [{"x": 0.2, "y": 0.2}, {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}]}}}}},
+      {"id": "AIDTBD", "password": "pw", "status": {"support_mode_AiDetect": "1"},
+       "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": "not a rule"}}}}]})"));
+  }
+  static void TearDownTestSuite() { stopCamsim(); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    device::ClientIdentitySettings::current().initStrings["AIDT"] = camsim_->initString();
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(model::makeDeviceInfo);
+    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
+    locator_->put<model::IDeviceSettingProvider>(settings_);
+    logic_ = std::make_shared<AppDeviceAiDetectionLogic>();
+    window_.resize(400, 300);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+  }
+  void TearDown() override {
+    core::Snack::hide();
+    if (logic_) logic_->onClose();
+    logic_.reset();
+    manage_->state.deviceModel.set(nullptr);
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    ConnectFixture::TearDown();
+    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+
+  // A listed camera with a connected session, its status read and its legacy support
+  // flags set as the status rules would (not selected).
+  std::shared_ptr<model::DeviceDesktop> listed(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    model->connectState.set(model::DeviceConnectState::connected);
+    model->isSupportPersonStay.set(true);
+    if (id == "AIDTV2") model->supportVoiceTypedef.set(1);
+    return std::make_shared<model::DeviceDesktop>(model);
+  }
+  model::ModelPtr select(const std::string& id) {
+    auto desktop = listed(id);
+    manage_->state.deviceModel.set(desktop);
+    return desktop ? desktop->device() : nullptr;
+  }
+  AppDeviceAiDetectionState& state() { return logic_->state(); }
+  std::optional<DesktopAiDetectionItem> item(const std::string& id) {
+    for (const auto& entry : state().detectionItems.value())
+      if (entry.id == id) return entry;
+    return std::nullopt;
+  }
+
+  // Where each part first shows in the device's commands (-1 when absent).
+  std::vector<int> orderOf(const std::string& id, const std::vector<std::string>& parts) {
+    const auto all = camsim_->commands(id);
+    std::vector<int> positions;
+    for (const std::string& part : parts) {
+      int found = -1;
+      for (size_t i = 0; i < all.size() && found < 0; ++i)
+        if (all[i].value("command", "").find(part) != std::string::npos) found = static_cast<int>(i);
+      positions.push_back(found);
+    }
+    return positions;
+  }
+
+  std::shared_ptr<GatedSettings> settings_ = std::make_shared<GatedSettings>();
+  testsupport::ScopedGlobalLocator locator_;
+  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
+  std::shared_ptr<AppDeviceAiDetectionLogic> logic_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+  QWidget window_;
+};
+
+TEST_F(AiDetectionCamsimTest, TheLoadReadsSwitchesRulesParametersVoicesAndPlansInOrder) {
+  auto device = select("AIDTV2");
+  ASSERT_TRUE(device);
+  camsim_->markLog();
+  ASSERT_TRUE(await(logic_->loadData()));
+  EXPECT_FALSE(state().aiLoading.value());
+  EXPECT_EQ(idsOf(state().detectionItems.value()), (std::vector<std::string>{"v2_human", "v2_vehicle", "v2_area", "person_stay"}));
+  EXPECT_EQ(state().selectedDetectionId.value(), std::optional<std::string>("v2_human"));
+  const std::vector<int> order =
+      orderOf("AIDTV2", {"cmd=4500&command=0&", "cmd=4500&command=1&", "cmd=2400&command=1&AiType=1&",
+                         "cmd=4500&command=10&", "cmd=2135&command=1&voicetype=1&", "cmd=4500&command=12&",
+                         "cmd=4500&command=18&", "cmd=2135&command=1&voicetype=9&", "cmd=2017&command=11&mark=212&"});
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_GE(order[i], 0) << i;
+    if (i > 0) {
+      EXPECT_LT(order[i - 1], order[i]) << i;
+    }
+  }
+  ASSERT_TRUE(device->personStayModel.value());
+  EXPECT_EQ(device->personStayModel.value()->staytime.value(), 120);
+  EXPECT_EQ(logic_->areaCount(model::AiType::personStay), 2);
+  EXPECT_TRUE(logic_->isDetectionEnabled(*item("person_stay")));
+  EXPECT_EQ(logic_->planText(model::AiType::personStay), QStringLiteral("全天侦测"));
+  EXPECT_TRUE(device->aiV2HumanModel.value());
+  const auto names = state().v2BroadcastContentNames.value();
+  EXPECT_EQ(names.count("v2_human") ? names.at("v2_human") : std::string(), "Welcome.wav");
+  EXPECT_EQ(names.count("v2_area") ? names.at("v2_area") : std::string(), "关闭");
+}
+
+TEST_F(AiDetectionCamsimTest, ASelectionMidLoadStopsTheOldLoadAndOnlyTheNewestClearsLoading) {
+  auto old = select("AIDTLG");
+  ASSERT_TRUE(old);
+  settings_->held = "AIDTLG";
+  bool oldDone = false;
+  core::launch([](AppDeviceAiDetectionLogic* logic, bool* done) -> QCoro::Task<void> {
+    co_await logic->loadData();
+    *done = true;
+  }(logic_.get(), &oldDone), "old load");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !commandsWith("AIDTLG", "cmd=4500&command=0&").empty(); }, 10000));
+  QTest::qWait(100);
+  EXPECT_TRUE(state().aiLoading.value());
+  auto now = select("AIDTV2");
+  ASSERT_TRUE(now);
+  ASSERT_TRUE(await(logic_->loadData()));
+  EXPECT_FALSE(state().aiLoading.value());
+  // The old load, let go, stops at its next check and leaves the state alone.
+  state().aiLoading.set(true);
+  camsim_->markLog();
+  settings_->held.clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return oldDone; }, 10000));
+  EXPECT_TRUE(state().aiLoading.value());
+  EXPECT_TRUE(commandsWith("AIDTLG", "cmd=2017&").empty());
+  EXPECT_EQ(idsOf(state().detectionItems.value()).front(), "v2_human");
+}
+
+TEST_F(AiDetectionCamsimTest, ALegacySwitchSendsTheWholeRuleAndARefusedReadSendsNothing) {
+  auto device = select("AIDTLG");
+  ASSERT_TRUE(await(logic_->loadData()));
+  ASSERT_TRUE(item("person_stay"));
+  EXPECT_FALSE(logic_->isDetectionEnabled(*item("person_stay")));
+  camsim_->markLog();
+  ASSERT_TRUE(await(logic_->setDetectionEnabled(*item("person_stay"), true)));
+  const auto sent = commandsWith("AIDTLG", "cmd=2400&command=0&");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string text = sent.front().value("command", "");
+  EXPECT_NE(text.find("AiType=1&"), std::string::npos) << text;
+  EXPECT_NE(text.find("AiCfg="), std::string::npos) << text;
+  EXPECT_NE(text.find("staytime"), std::string::npos) << text;
+  EXPECT_NE(text.find("region"), std::string::npos) << text;
+  EXPECT_TRUE(logic_->isDetectionEnabled(*item("person_stay")));
+  EXPECT_EQ(snackText(), QStringLiteral("设置成功"));
+
+  core::Snack::hide();
+  auto broken = select("AIDTBD");
+  ASSERT_TRUE(await(logic_->loadData()));
+  ASSERT_TRUE(item("person_stay"));
+  EXPECT_FALSE(broken->personStayModel.value());  // never a rule of defaults
+  EXPECT_FALSE(logic_->isDetectionEnabled(*item("person_stay")));
+  camsim_->markLog();
+  ASSERT_TRUE(await(logic_->setDetectionEnabled(*item("person_stay"), true)));
+  EXPECT_EQ(commandsWith("AIDTBD", "cmd=2400&command=1&").size(), 1u);  // read again first
+  EXPECT_TRUE(commandsWith("AIDTBD", "cmd=2400&command=0&").empty());
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+}
+
+TEST_F(AiDetectionCamsimTest, TheV2HumanSwitchReachesTheCameraAndReadsBack) {
+  auto device = select("AIDTV2");
+  ASSERT_TRUE(await(logic_->loadData()));
+  ASSERT_TRUE(item("v2_human"));
+  EXPECT_FALSE(logic_->isDetectionEnabled(*item("v2_human")));
+  ASSERT_TRUE(await(logic_->setDetectionEnabled(*item("v2_human"), true)));
+  EXPECT_EQ(commandsWith("AIDTV2", "cmd=4500&command=11&").size(), 1u);
+  EXPECT_TRUE(logic_->isDetectionEnabled(*item("v2_human")));
+  device->aiDetectionHumanEnable.set(std::nullopt);
+  ASSERT_TRUE(await(logic_->loadData()));
+  EXPECT_EQ(device->aiDetectionHumanEnable.value(), std::optional<bool>(true));
+}
+
+TEST_F(AiDetectionCamsimTest, ThePageShowsTheListAndEmptyWithoutACamera) {
+  locator_->put<AppDeviceAiDetectionLogic>(logic_);
+  logic_->onInit();
+  AppDeviceAiDetectionPage page;
+  page.resize(1100, 700);
+  page.build();
+  page.show();
+  page.rebuildNow();
+  EXPECT_TRUE(page.findChild<QLabel*>("aiEmpty"));
+  select("AIDTV2");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state().aiLoading.value() && !state().detectionItems.value().empty(); }, 15000));
+  page.rebuildNow();
+  EXPECT_TRUE(page.findChild<QWidget*>("aiItem_v2_human"));
+  EXPECT_TRUE(page.findChild<QWidget*>("aiItem_person_stay"));
+  EXPECT_TRUE(page.findChild<QCheckBox*>("aiItemSwitch_person_stay"));
+}
+
+}  // namespace
+}  // namespace pages::ai_detection_camsim_test

@@ -26,22 +26,22 @@ struct IconGlyph {
   const char16_t* glyph;
 };
 
-// One distinct symbol per entry, from the symbol ranges every desktop font set carries.
+// One distinct symbol per entry, from the geometric shapes and symbols the CJK fonts carry.
 constexpr std::array<IconGlyph, 14> kGlyphs{{
     {AiDetectionIcon::personSearch, u"\u263A"},
-    {AiDetectionIcon::car, u"\u26DF"},
-    {AiDetectionIcon::pet, u"\u2618"},
+    {AiDetectionIcon::car, u"\u25C6"},
+    {AiDetectionIcon::pet, u"\u2663"},
     {AiDetectionIcon::package, u"\u25A3"},
     {AiDetectionIcon::area, u"\u25A2"},
-    {AiDetectionIcon::bird, u"\u2708"},
-    {AiDetectionIcon::personStay, u"\u231B"},
-    {AiDetectionIcon::parking, u"\u24C5"},
-    {AiDetectionIcon::crossLine, u"\u2A2F"},
-    {AiDetectionIcon::offPost, u"\u2690"},
-    {AiDetectionIcon::retrograde, u"\u21C4"},
-    {AiDetectionIcon::fire, u"\u2668"},
-    {AiDetectionIcon::electricBike, u"\u26A1"},
-    {AiDetectionIcon::smoke, u"\u2601"},
+    {AiDetectionIcon::bird, u"\u266A"},
+    {AiDetectionIcon::personStay, u"\u25CE"},
+    {AiDetectionIcon::parking, u"\uFF30"},
+    {AiDetectionIcon::crossLine, u"\u2573"},
+    {AiDetectionIcon::offPost, u"\u25B3"},
+    {AiDetectionIcon::retrograde, u"\u2194"},
+    {AiDetectionIcon::fire, u"\u25B2"},
+    {AiDetectionIcon::electricBike, u"\u25D0"},
+    {AiDetectionIcon::smoke, u"\u25CB"},
 }};
 
 QColor primary() { return widgets::colourOf(widgets::currentTheme().primary); }
@@ -134,7 +134,7 @@ QWidget* _buildAreaSummaryCard(AppDeviceAiDetectionLogic& logic, model::AiType t
   auto* row = new QWidget;
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 4, 0, 0);
-  auto* icon = new QLabel(QStringLiteral("\u2B1A"));
+  auto* icon = new QLabel(QStringLiteral("\u25A1"));
   line->addWidget(icon);
   auto* text = new QLabel(shell::trKey("当前区域数量") + QStringLiteral(": ") + QString::number(logic.areaCount(type)));
   text->setObjectName(QStringLiteral("aiAreaCount"));

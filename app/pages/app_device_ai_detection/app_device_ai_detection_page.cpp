@@ -104,12 +104,15 @@ void AppDeviceAiDetectionPage::rebuildNow() {
   }
   std::optional<DesktopAiDetectionItem> shown = logic.selectedItem();
   if (!shown) shown = items.front();
-  auto* row = new QHBoxLayout;
+  // One widget holds the panes, so the next rebuild removes all of it at once.
+  auto* panes = new QWidget;
+  panes->setObjectName(QStringLiteral("aiDetectionPanes"));
+  auto* row = new QHBoxLayout(panes);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(kPaneGap);
   row->addWidget(_buildDetectionList(logic, shown));
   row->addWidget(_buildDetailPanel(*shown), 1);
-  column->addLayout(row, 1);
+  column->addWidget(panes, 1);
 }
 
 // The detail pane: its header (icon, title, description, the switch) over the cards.

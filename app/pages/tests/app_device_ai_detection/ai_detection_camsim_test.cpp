@@ -22,6 +22,7 @@
 #include "pages/app_device_ai_detection/app_device_ai_detection_page.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
+#include "widget_grab.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages::ai_detection_camsim_test {
@@ -346,6 +347,20 @@ TEST_F(AiDetectionCamsimTest, ThePageShowsTheListAndEmptyWithoutACamera) {
   EXPECT_TRUE(page.findChild<QWidget*>("aiItem_v2_human"));
   EXPECT_TRUE(page.findChild<QWidget*>("aiItem_person_stay"));
   EXPECT_TRUE(page.findChild<QCheckBox*>("aiItemSwitch_person_stay"));
+  QTest::qWait(50);  // the replaced views go and the new ones are laid out
+  EXPECT_FALSE(testsupport::grabWidgetPng(&page, QStringLiteral("ai-detection-list")).isEmpty());
+  // A tap on an entry shows it in the detail pane.
+  auto* entry = page.findChild<QWidget*>("aiItem_person_stay");
+  ASSERT_TRUE(entry);
+  QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() / 2, 8));
+  EXPECT_EQ(state().selectedDetectionId.value(), std::optional<std::string>("person_stay"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state().aiLoading.value(); }, 15000));
+  page.rebuildNow();
+  auto* count = page.findChild<QLabel*>("aiAreaCount");
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->text(), QStringLiteral("当前区域数量: 2"));
+  QTest::qWait(50);
+  EXPECT_FALSE(testsupport::grabWidgetPng(&page, QStringLiteral("ai-detection-person-stay")).isEmpty());
 }
 
 }  // namespace

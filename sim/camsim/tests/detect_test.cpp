@@ -17,7 +17,9 @@ constexpr const char* kDetectFixture = R"({"devices": [
   ]}}},
   {"id": "ZONE1", "password": "pw", "status": {"support_mutil_sensor_stream": "1"},
    "families": {"trans_cmd_string.cgi": {"zones": [{"command": 0, "sensor": 1, "rows": [0, 4194302]}]}}},
-  {"id": "ZONE2", "password": "pw", "status": {"support_departDetect": "1", "support_Face_Recognition": "1"}}
+  {"id": "ZONE2", "password": "pw", "status": {"support_departDetect": "1", "support_Face_Recognition": "1"}},
+  {"id": "RULE1", "password": "pw", "status": {"support_mode_AiDetect": "1"},
+   "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": {"enable": 1, "staytime": 90}, "3": "broken"}}}}
 ]})";
 
 class DetectFamiliesTest : public SimulatorTest {
@@ -84,6 +86,16 @@ TEST_F(DetectFamiliesTest, NumbersTooLargeForTheirFieldAreRefusedAndTheDeviceGoe
             "0");
   EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=2&"), "motion_push_plan1"),
             "2136847775");
+}
+
+TEST_F(DetectFamiliesTest, SeededAiRulesStandUntilAWrite) {
+  auto& client = connect("RULE1");
+  const std::string read = "trans_cmd_string.cgi?cmd=2400&command=1&AiType=";
+  EXPECT_EQ(valueOf(ask(client, read + "1&"), "AiCfg"), "{enable:1,staytime:90}");  // the reply reader drops quotes
+  EXPECT_EQ(valueOf(ask(client, read + "3&"), "AiCfg"), "broken");  // reported as the firmware gave it
+  EXPECT_EQ(valueOf(ask(client, read + "0&"), "AiCfg"), "{enable:0}");
+  ASSERT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2400&command=0&AiType=1&AiCfg={\"enable\":0}&"), "result"), "0");
+  EXPECT_EQ(valueOf(ask(client, read + "1&"), "AiCfg"), "{enable:0}");
 }
 
 TEST_F(DetectFamiliesTest, PlanKindsAreKeptApartByMarkAndType) {

@@ -1,5 +1,6 @@
 #include "pages/app_device_ai_detection/ai_detection_switches.h"
 
+#include "core/clock.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "model/interface/i_device_setting_provider.h"
@@ -8,6 +9,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_ai_detection/app_device_ai_detection_logic.h"
 #include "translations/tr.h"
+#include "widgets/message_dialog/alert_prompts.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {
@@ -50,14 +52,14 @@ QCoro::Task<void> AiDetectionSwitches::setDetectionEnabled(DesktopAiDetectionIte
     case Kind::v2Pet:
     case Kind::v2Package:
     case Kind::v2Area: co_await setV2DetectionEnabled(std::move(item), enabled); co_return;
-    case Kind::smokeSensor: co_return;
+    case Kind::smokeSensor: co_await setSmokeSensorEnabled(enabled); co_return;
     case Kind::legacy: break;
   }
   if (!item.aiType) co_return;
   switch (*item.aiType) {
     case AiType::birdDetect: co_await setBirdDetectEnabled(enabled); co_return;
     case AiType::packageDetect: co_await setPackageAllEnabled(enabled); co_return;
-    case AiType::fireSmokeDetect: co_return;
+    case AiType::fireSmokeDetect: co_await setFireSubEnabled(0, enabled); co_return;
     default: co_await setLegacyEnabled(*item.aiType, enabled); co_return;
   }
 }
@@ -141,15 +143,113 @@ QCoro::Task<void> AiDetectionSwitches::setBirdDetectEnabled(bool enabled) {
   const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(AiType::birdDetect);
   const std::string id = item ? item->id : std::string();
   logic_._setSaving(id, true);
+  const bool old = device->birdDetectEnbale.value();
+  device->birdDetectEnbale.set(enabled);
   const bool saved = co_await provider->setAiBirdDetect(device, enabled ? 1 : 0);
   CORE_GUARD_OR_RETURN(self);
   if (saved) {
-    device->birdDetectEnbale.set(enabled);
     saySwitch(kSaved);
   } else {
+    device->birdDetectEnbale.set(old);
     saySwitch(kSaveFailed);
   }
   logic_._setSaving(id, false);
+}
+
+int64_t AiDetectionSwitches::smokeSensorCode(int64_t current, bool sensorOn) {
+  const bool otherOn = current == 1 || current == 2;
+  if (sensorOn) return otherOn ? 2 : 0;
+  return otherOn ? 1 : 3;
+}
+
+QCoro::Task<void> AiDetectionSwitches::setSmokeSensorEnabled(bool enabled) {
+  bool listed = false;
+  for (const DesktopAiDetectionItem& entry : logic_.state().detectionItems.value()) listed = listed || entry.id == "smoke_sensor";
+  auto self = core::guard(&logic_);
+  const DevicePtr device = logic_.currentDevice();
+  auto* provider = aiSwitchSettings();
+  if (!listed || !device || !provider) co_return;
+  const int64_t old = device->fireSmokeType.value();
+  logic_._setSaving("smoke_sensor", true);
+  device->fireSmokeType.set(smokeSensorCode(old, enabled));
+  const bool saved = co_await provider->controlFireSmoke(device, nullptr);
+  CORE_GUARD_OR_RETURN(self);
+  if (saved) {
+    saySwitch(kSaved);
+  } else {
+    device->fireSmokeType.set(old);
+    saySwitch(kSaveFailed);
+  }
+  logic_._setSaving("smoke_sensor", false);
+}
+
+QCoro::Task<void> AiDetectionSwitches::_prepareFireNightVision(DevicePtr device) {
+  auto self = core::guard(&logic_);
+  if (device->support_full_color_night_vision_mode.value() <= 0 || device->night_vision_mode.value() == 1) co_return;
+  device->night_vision_mode.set(1);
+  if (auto* provider = aiSwitchSettings()) (void)co_await provider->fullColorNightMode(device);
+  CORE_GUARD_OR_RETURN(self);
+  if (device->full_color_show.value() != 0) {
+    device->full_color_mode.set(0);
+    if (auto* provider = aiSwitchSettings()) (void)co_await provider->fullColorChildMode(device);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  co_await core::sleepFor(std::chrono::milliseconds(500));
+  CORE_GUARD_OR_RETURN(self);
+  device->nightMode.set(true);
+  if (auto* provider = aiSwitchSettings()) (void)co_await provider->nightMode(device);
+}
+
+QCoro::Task<void> AiDetectionSwitches::setFireSubEnabled(int half, bool enabled) {
+  auto self = core::guard(&logic_);
+  const DevicePtr device = logic_.currentDevice();
+  if (!device) co_return;
+  const bool held = co_await logic_._ensureLegacyModelLoaded(device, AiType::fireSmokeDetect);
+  CORE_GUARD_OR_RETURN(self);
+  const auto rule = std::dynamic_pointer_cast<model::FireSmokeDetectModel>(
+      logic_._legacyModelForType(device, AiType::fireSmokeDetect));
+  if (!held || !rule) {
+    saySwitch(kSaveFailed);
+    co_return;
+  }
+  const int64_t oldFire = rule->fireEnable.value();
+  const int64_t oldSmoke = rule->smokeEnable.value();
+  const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(AiType::fireSmokeDetect);
+  const std::string id = half == 0 && item ? item->id : std::string();
+  const auto raise = [&](bool on) {
+    if (half == 0)
+      logic_._setSaving(id, on);
+    else
+      logic_._setDetailSaving(on);
+  };
+  raise(true);
+  if (half == 0 && enabled) {
+    std::optional<bool> answer;
+    if (askFire_) {
+      auto asking = askFire_();
+      answer = co_await std::move(asking);
+    } else {
+      answer = co_await widgets::showTurnOnFireDetectDialog();
+    }
+    CORE_GUARD_OR_RETURN(self);
+    if (answer != std::optional<bool>(true)) {
+      raise(false);
+      co_return;
+    }
+    co_await _prepareFireNightVision(device);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  (half == 0 ? rule->fireEnable : rule->smokeEnable).set(enabled ? 1 : 0);
+  const bool saved = co_await _saveAiDetectData(device, AiType::fireSmokeDetect);
+  CORE_GUARD_OR_RETURN(self);
+  if (saved) {
+    saySwitch(kSaved);
+  } else {
+    rule->fireEnable.set(oldFire);
+    rule->smokeEnable.set(oldSmoke);
+    saySwitch(kSaveFailed);
+  }
+  raise(false);
 }
 
 void AiDetectionSwitches::_syncV2Enable(const DevicePtr& device, DesktopAiDetectionKind kind, std::optional<bool> value) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,14 +34,24 @@ class AiDetectionSwitches {
   QCoro::Task<void> loadVehicleDetectionParams();
   QCoro::Task<void> setBirdDetectEnabled(bool enabled);
   QCoro::Task<void> setPackageAllEnabled(bool enabled);
+  // The fire half (0) or the smoke half (1) of the fire rule; switching fire on asks
+  // first and turns full-colour night vision on.
+  QCoro::Task<void> setFireSubEnabled(int half, bool enabled);
+  QCoro::Task<void> setSmokeSensorEnabled(bool enabled);
+  // The question before fire detection goes on (true: confirmed); tests answer it.
+  void setFireQuestion(std::function<QCoro::Task<std::optional<bool>>()> ask) { askFire_ = std::move(ask); }
+  // The sensor code for the sensor's state with the other half of `current` kept.
+  static int64_t smokeSensorCode(int64_t current, bool sensorOn);
 
   // Sends the held rule of the type; false without one.
   QCoro::Task<bool> _saveAiDetectData(DevicePtr device, model::AiType type);
   void _syncV2Enable(const DevicePtr& device, DesktopAiDetectionKind kind, std::optional<bool> value);
   void _syncVehicleEnable(const DevicePtr& device, std::optional<bool> value);
+  QCoro::Task<void> _prepareFireNightVision(DevicePtr device);
 
  private:
   AppDeviceAiDetectionLogic& logic_;
+  std::function<QCoro::Task<std::optional<bool>>()> askFire_;
 };
 
 }  // namespace pages

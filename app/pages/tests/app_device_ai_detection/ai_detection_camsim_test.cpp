@@ -117,6 +117,17 @@ TEST(AiDetectionCatalogue, AnEmptyOrUnreadableRuleLeavesTheHolderEmpty) {
   EXPECT_EQ(device.personStayModel.value()->staytime.value(), 90);
 }
 
+TEST(AiDetectionSwitchCodes, TheSmokeSensorCodeKeepsTheOtherHalf) {
+  struct Case {
+    int64_t current;
+    bool on;
+    int64_t code;
+  };
+  for (const Case& c : {Case{1, true, 2}, Case{2, false, 1}, Case{0, false, 3}, Case{3, true, 0}, Case{2, true, 2},
+                        Case{3, false, 3}})
+    EXPECT_EQ(AiDetectionSwitches::smokeSensorCode(c.current, c.on), c.code) << c.current << " " << c.on;
+}
+
 // The real provider, whose rule reads of one camera wait while `held` names it.
 class GatedSettings final : public model::DeviceSettingProvider {
  public:
@@ -148,7 +159,11 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
          "ai_rules": {"1": {"enable": 0, "staytime": 60, "sensitive": 1, "lightLed": 0, "alarmLed": 0, "areaframe": 1,
                             "region": [{"point": [{"x": 0.2, "y": 0.2}, {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}]}}}}},
       {"id": "AIDTBD", "password": "pw", "status": {"support_mode_AiDetect": "1"},
-       "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": "not a rule"}}}}]})"));
+       "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": "not a rule"}}}},
+      {"id": "AIDTFR", "password": "pw", "status": {"support_mode_AiDetect": "1"},
+       "families": {"trans_cmd_string.cgi": {
+         "ai_rules": {"7": {"sensitive": 1, "alarmLed": 0, "firePlace": 0, "areaframe": 0,
+                            "fire": {"fireEnable": 0, "fireLightLed": 0}, "smoke": {"smokeEnable": 1, "smokeLightLed": 0}}}}}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -198,6 +213,7 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
     auto model = std::make_shared<model::DeviceModel>(id, info);
     model->connectState.set(model::DeviceConnectState::connected);
     model->isSupportPersonStay.set(true);
+    if (id == "AIDTFR") model->isSupportFireSmokeDetect.set(true);
     if (id == "AIDTV2") model->supportVoiceTypedef.set(1);
     return std::make_shared<model::DeviceDesktop>(model);
   }
@@ -317,6 +333,48 @@ TEST_F(AiDetectionCamsimTest, ALegacySwitchSendsTheWholeRuleAndARefusedReadSends
   EXPECT_EQ(commandsWith("AIDTBD", "cmd=2400&command=1&").size(), 1u);  // read again first
   EXPECT_TRUE(commandsWith("AIDTBD", "cmd=2400&command=0&").empty());
   EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+}
+
+TEST_F(AiDetectionCamsimTest, FireAsksFirstAndTurnsFullColourNightVisionOnOnlyWhenOff) {
+  auto device = select("AIDTFR");
+  ASSERT_TRUE(await(logic_->loadData()));
+  ASSERT_TRUE(item("fire_smoke_detect"));
+  std::vector<bool> answers{false, true, true};
+  int asked = 0;
+  logic_->switches().setFireQuestion([&]() -> QCoro::Task<std::optional<bool>> {
+    co_return answers.at(static_cast<size_t>(asked++));
+  });
+  const auto othersThan2400 = [&] {
+    size_t n = 0;
+    for (const auto& entry : camsim_->commands("AIDTFR"))
+      if (entry.value("command", "").find("cmd=2400&") == std::string::npos) ++n;
+    return n;
+  };
+  // Cancelled: nothing is sent.
+  camsim_->markLog();
+  ASSERT_TRUE(await(logic_->setDetectionEnabled(*item("fire_smoke_detect"), true)));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(camsim_->commands("AIDTFR").empty());
+  EXPECT_FALSE(logic_->isDetectionEnabled(*item("fire_smoke_detect")));
+  // Already in full colour: only the rule goes out.
+  device->support_full_color_night_vision_mode.set(1);
+  device->night_vision_mode.set(1);
+  ASSERT_TRUE(await(logic_->setDetectionEnabled(*item("fire_smoke_detect"), true)));
+  const auto sent = commandsWith("AIDTFR", "cmd=2400&command=0&AiType=7&");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent.front().value("command", "").find("fireEnable"), std::string::npos);
+  EXPECT_EQ(othersThan2400(), 0u);
+  EXPECT_TRUE(logic_->isDetectionEnabled(*item("fire_smoke_detect")));
+  // Not in full colour: the night-vision commands go out before the rule.
+  ASSERT_TRUE(await(logic_->setDetectionEnabled(*item("fire_smoke_detect"), false)));
+  device->night_vision_mode.set(0);
+  camsim_->markLog();
+  ASSERT_TRUE(await(logic_->setDetectionEnabled(*item("fire_smoke_detect"), true)));
+  EXPECT_EQ(asked, 3);
+  EXPECT_GE(othersThan2400(), 2u);
+  EXPECT_EQ(device->night_vision_mode.value(), 1);
+  EXPECT_EQ(device->nightMode.value(), std::optional<bool>(true));
+  EXPECT_EQ(commandsWith("AIDTFR", "cmd=2400&command=0&AiType=7&").size(), 1u);
 }
 
 TEST_F(AiDetectionCamsimTest, TheV2HumanSwitchReachesTheCameraAndReadsBack) {

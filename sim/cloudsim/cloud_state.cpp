@@ -240,6 +240,18 @@ bool CloudState::setCloudActivation(const std::string& did, bool on) {
   return true;
 }
 
+bool CloudState::setBirdAction(const std::string& did, bool on) {
+  std::lock_guard lock(mutex_);
+  const auto found = devices_.find(did);
+  if (found == devices_.end()) return false;
+  Json& fixture = found->second.fixture;
+  if (!fixture.contains("cloud") || !fixture["cloud"].is_object()) return false;
+  Json& bird = fixture["cloud"]["bird"];
+  if (!bird.is_object()) bird = Json::object();
+  bird["action"] = on;
+  return true;
+}
+
 RemoveOutcome CloudState::removeDevice(int64_t userid, const std::string& did) {
   std::lock_guard lock(mutex_);
   const auto found = devices_.find(did);

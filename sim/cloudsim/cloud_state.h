@@ -81,6 +81,9 @@ class CloudState {
   // The cloud recording of a device with a cloud block, on or off ("activation" of its
   // cloud record); false for a device without one.
   [[nodiscard]] bool setCloudActivation(const std::string& did, bool on);
+  // The bird service's switch of a device with a cloud block ("action" of its "bird"
+  // block, which the status answer reports); false for a device without one.
+  [[nodiscard]] bool setBirdAction(const std::string& did, bool on);
   RemoveOutcome removeDevice(int64_t userid, const std::string& did);
 
   ServiceKeys deviceAuthKeys() const { return deviceAuth_; }

@@ -298,8 +298,14 @@ void addCloudStorageRoutes(Routes& routes) {
   });
 
   // Bird-detection AI service.
-  deviceRoute(routes, "/birdai/D018/pause", false, "did", [](const auto&, auto& response, const Json& body, const Json&) {
-    answer(response, body.contains("action") && body["action"].is_boolean() ? 200 : 400, Json{{"code", 200}});
+  // The switch is kept: the status answer reports it afterwards.
+  userPost(routes, "/birdai/D018/pause", [](CloudState& state, const Account& account, const auto&, auto& response,
+                                            const Json& body) {
+    const auto device = ownDevice(state, account, body, "did", response);
+    if (!device) return;
+    if (!body.contains("action") || !body["action"].is_boolean()) return answer(response, 400, Json{{"code", 400}});
+    if (!state.setBirdAction(device->did, body["action"].get<bool>())) return answer(response, 404, Json{{"code", 404}});
+    answer(response, 200, Json{{"code", 200}});
   });
   deviceRoute(routes, "/birdai/D018/status/show", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
     const Json bird = member(cloud, "bird", Json::object());

@@ -353,15 +353,25 @@ TEST_F(SettingsCloudTest, TheBirdSwitchComesFromThePushedDataElseFromTheBirdServ
   }
   EXPECT_EQ(requestsTo(status).size(), 1u) << "the pushed data answered";
 
-  // A refusal leaves the switch; nobody signed in asks nothing.
+
   ASSERT_TRUE(config.setCloudServiceData(std::to_string(kOwner), std::nullopt));
+  // A switch the bird service took is what its status reports next.
+  EXPECT_EQ(run(settings.setAiBirdDetect(cam, false)), true);
+  EXPECT_EQ(run(settings.getAiBirdDetect(cam)), true);
+  EXPECT_EQ(cam->birdDetectEnbale.value(), false);
+  EXPECT_EQ(run(settings.setAiBirdDetect(cam, true)), true);
+  EXPECT_EQ(run(settings.getAiBirdDetect(cam)), true);
+  EXPECT_EQ(cam->birdDetectEnbale.value(), true);
+  ASSERT_EQ(requestsTo(status).size(), 3u);
+
+  // A refusal leaves the switch; nobody signed in asks nothing.
   ASSERT_TRUE(sim_->setStatus(status, 500));
   EXPECT_EQ(run(settings.getAiBirdDetect(cam)), false);
   EXPECT_EQ(cam->birdDetectEnbale.value(), true);
   ASSERT_TRUE(sim_->setStatus(status, 0));
   ASSERT_TRUE(platform::UserManager::getInstance().logout());
   EXPECT_EQ(run(settings.getAiBirdDetect(cam)), false);
-  EXPECT_EQ(requestsTo(status).size(), 2u);
+  EXPECT_EQ(requestsTo(status).size(), 4u);
 }
 
 }  // namespace settings_cloudsim_test

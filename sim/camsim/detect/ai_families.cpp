@@ -13,7 +13,8 @@
 //     "support", 1 the five switches, 10..18 a kind's values, 11..19 sets the kind's
 //     values the request carries (whole numbers); without ai_v2 only command 0
 //     answers ("support=0"); detect.ai_v2_switches (comma-separated) limits the
-//     switches command 1 reports
+//     switches command 1 reports; detect.ai_v2_refuse (comma-separated set
+//     commands) refuses those sets with -1, as a camera that cannot take them
 #include <array>
 #include <string>
 #include <vector>
@@ -177,6 +178,11 @@ void aiV2(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
     if (command != kind.readCommand && command != kind.readCommand + 1) continue;
     const std::string scope = "v2/" + std::to_string(kind.readCommand) + "/";
     if (command == kind.readCommand + 1) {
+      const std::string refused = detectSettingText(ctx, "ai_v2_refuse");
+      if (!refused.empty() && ("," + refused + ",").find("," + commandText + ",") != std::string::npos) {
+        answer.result = "-1";
+        return;
+      }
       bool named = false;
       for (const auto& name : kind.names) named = named || request.has(name);
       if (!named || !storeNumbers(ctx, request, kind.names, answer, scope)) {

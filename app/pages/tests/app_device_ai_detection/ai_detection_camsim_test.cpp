@@ -160,6 +160,9 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
                             "region": [{"point": [{"x": 0.2, "y": 0.2}, {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}]}}}}},
       {"id": "AIDTBD", "password": "pw", "status": {"support_mode_AiDetect": "1"},
        "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": "not a rule"}}}},
+      {"id": "AIDTRF", "password": "pw",
+       "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "ai_v2_switches": "human_detect,car_detect",
+                                                         "ai_v2_refuse": "11,13"}}}},
       {"id": "AIDTFR", "password": "pw", "status": {"support_mode_AiDetect": "1"},
        "families": {"trans_cmd_string.cgi": {
          "ai_rules": {"7": {"sensitive": 1, "alarmLed": 0, "firePlace": 0, "areaframe": 0,
@@ -388,6 +391,21 @@ TEST_F(AiDetectionCamsimTest, TheV2HumanSwitchReachesTheCameraAndReadsBack) {
   device->aiDetectionHumanEnable.set(std::nullopt);
   ASSERT_TRUE(await(logic_->loadData()));
   EXPECT_EQ(device->aiDetectionHumanEnable.value(), std::optional<bool>(true));
+}
+
+TEST_F(AiDetectionCamsimTest, ARefusedV2SwitchKeepsTheOldState) {
+  auto device = select("AIDTRF");
+  ASSERT_TRUE(await(logic_->loadData()));
+  ASSERT_EQ(idsOf(state().detectionItems.value()), (std::vector<std::string>{"v2_human", "v2_vehicle", "person_stay"}));
+  for (const char* id : {"v2_human", "v2_vehicle"}) {
+    core::Snack::hide();
+    ASSERT_TRUE(await(logic_->setDetectionEnabled(*item(id), true))) << id;
+    EXPECT_FALSE(logic_->isDetectionEnabled(*item(id))) << id;
+    EXPECT_FALSE(logic_->isDetectionSaving(*item(id))) << id;
+    EXPECT_EQ(snackText(), QStringLiteral("操作失败，请稍后再试")) << id;
+  }
+  EXPECT_EQ(device->aiDetectionHumanEnable.value(), std::optional<bool>(false));
+  EXPECT_EQ(device->aiDetectionCarEnable.value(), std::optional<bool>(false));
 }
 
 TEST_F(AiDetectionCamsimTest, ThePageShowsTheListAndEmptyWithoutACamera) {

@@ -53,7 +53,9 @@ bool ruleFlagOn(const core::Rx<int64_t>& flag) { return flag.value() == 1; }
 
 using namespace app_device_ai_detection_logic;
 
-AppDeviceAiDetectionLogic::AppDeviceAiDetectionLogic() : switches_(std::make_unique<AiDetectionSwitches>(*this)) {}
+AppDeviceAiDetectionLogic::AppDeviceAiDetectionLogic()
+    : switches_(std::make_unique<AiDetectionSwitches>(*this)),
+      sensitivity_(std::make_unique<AiDetectionSensitivity>(*this)) {}
 
 AppDeviceAiDetectionLogic::~AppDeviceAiDetectionLogic() { _deviceModelWorker.clear(); }
 

@@ -14,6 +14,7 @@
 
 #include "core/subscription.h"
 #include "core/super_put_controller.h"
+#include "pages/app_device_ai_detection/ai_detection_sensitivity.h"
 #include "pages/app_device_ai_detection/ai_detection_switches.h"
 #include "pages/app_device_ai_detection/app_device_ai_detection_state.h"
 
@@ -72,6 +73,7 @@ class AppDeviceAiDetectionLogic final : public core::SuperPutController<AppDevic
 
   int loadToken() const { return _loadToken; }
   AiDetectionSwitches& switches() { return *switches_; }
+  AiDetectionSensitivity& sensitivity() { return *sensitivity_; }
 
  private:
   QCoro::Task<void> _ensureAiDetectionStatus(DevicePtr device);
@@ -86,6 +88,7 @@ class AppDeviceAiDetectionLogic final : public core::SuperPutController<AppDevic
   void _resetVehicleState();
 
   std::unique_ptr<AiDetectionSwitches> switches_;
+  std::unique_ptr<AiDetectionSensitivity> sensitivity_;
   std::vector<core::Subscription> _deviceModelWorker;
   int _loadToken = 0;
 };

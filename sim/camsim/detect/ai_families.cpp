@@ -8,7 +8,8 @@
 //   2400 command 0 keeps "AiCfg" (a JSON object, else "-1") per "AiType";
 //     command 1 reads it back; before any write the fixture's "ai_rules"
 //     {"<AiType>": rule} stands (a rule given as text is reported as that text, a
-//     firmware's unreadable rule), else {"enable":0}
+//     firmware's unreadable rule), else {"enable":0}; the types of "ai_rules_refuse"
+//     (comma-separated) refuse their writes with -1
 //   4500 (second generation, when the fixture's detect.ai_v2 is 1): command 0
 //     "support", 1 the five switches, 10..18 a kind's values, 11..19 sets the kind's
 //     values the request carries (whole numbers); without ai_v2 only command 0
@@ -100,8 +101,12 @@ void aiRules(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer)
   }
   const std::string key = "ai/" + type;
   if (command == "0") {
+    const std::string refused = ctx.settings.is_object() && ctx.settings.contains("ai_rules_refuse") &&
+                                        ctx.settings.at("ai_rules_refuse").is_string()
+                                    ? ctx.settings.at("ai_rules_refuse").get<std::string>()
+                                    : std::string();
     const auto config = readJsonObject(request.param("AiCfg"));
-    if (!config) {
+    if (!config || ("," + refused + ",").find("," + type + ",") != std::string::npos) {
       answer.result = "-1";
       return;
     }

@@ -160,9 +160,13 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
                             "region": [{"point": [{"x": 0.2, "y": 0.2}, {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}]}}}}},
       {"id": "AIDTBD", "password": "pw", "status": {"support_mode_AiDetect": "1"},
        "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": "not a rule"}}}},
-      {"id": "AIDTRF", "password": "pw",
+      {"id": "AIDTRF", "password": "pw", "status": {"support_mode_AiDetect": "1"},
        "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "ai_v2_switches": "human_detect,car_detect",
-                                                         "ai_v2_refuse": "11,13"}}}},
+                                                         "ai_v2_refuse": "11,13"},
+                                              "ai_rules": {"1": {"enable": 1, "staytime": 30, "sensitive": 1, "lightLed": 0, "alarmLed": 0,
+                                                                 "areaframe": 1, "region": [{"point": [{"x": 0.2, "y": 0.2},
+                                                                 {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}]}},
+                                              "ai_rules_refuse": "1"}}},
       {"id": "AIDTFR", "password": "pw", "status": {"support_mode_AiDetect": "1"},
        "families": {"trans_cmd_string.cgi": {
          "ai_rules": {"7": {"sensitive": 1, "alarmLed": 0, "firePlace": 0, "areaframe": 0,
@@ -406,6 +410,45 @@ TEST_F(AiDetectionCamsimTest, ARefusedV2SwitchKeepsTheOldState) {
   }
   EXPECT_EQ(device->aiDetectionHumanEnable.value(), std::optional<bool>(false));
   EXPECT_EQ(device->aiDetectionCarEnable.value(), std::optional<bool>(false));
+}
+
+TEST_F(AiDetectionCamsimTest, SensitivityIsSentOnReleaseOnlyWhenItDiffersAndARefusalReturns) {
+  auto device = select("AIDTV2");
+  ASSERT_TRUE(await(logic_->loadData()));
+  AiDetectionSensitivity& levels = logic_->sensitivity();
+  const DesktopAiDetectionItem human = *item("v2_human");
+  const int start = levels.detectionSensitivity(human);
+  const int other = start == 2 ? 1 : 2;
+  // Moved away and back to the start: nothing goes out.
+  camsim_->markLog();
+  levels.updateDetectionSensitivityDraft(human, other);
+  EXPECT_EQ(levels.shownSensitivity(human), other);
+  EXPECT_EQ(levels.detectionSensitivity(human), start);
+  levels.updateDetectionSensitivityDraft(human, start);
+  ASSERT_TRUE(await(levels.setDetectionSensitivity(human, start)));
+  EXPECT_TRUE(commandsWith("AIDTV2", "cmd=4500&command=11&").empty());
+  // Released on another level: sent and kept.
+  levels.updateDetectionSensitivityDraft(human, other);
+  ASSERT_TRUE(await(levels.setDetectionSensitivity(human, other)));
+  const auto sent = commandsWith("AIDTV2", "cmd=4500&command=11&");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent.front().value("command", "").find("sensitivity=" + std::to_string(other)), std::string::npos);
+  EXPECT_EQ(levels.detectionSensitivity(human), other);
+
+  // A legacy level the camera refuses returns with "设置失败".
+  core::Snack::hide();
+  auto refusing = select("AIDTRF");
+  ASSERT_TRUE(await(logic_->loadData()));
+  const DesktopAiDetectionItem stay = *item("person_stay");
+  ASSERT_EQ(levels.detectionSensitivity(stay), 1);
+  camsim_->markLog();
+  levels.updateDetectionSensitivityDraft(stay, 2);
+  ASSERT_TRUE(await(levels.setDetectionSensitivity(stay, 2)));
+  EXPECT_EQ(commandsWith("AIDTRF", "cmd=2400&command=0&AiType=1&").size(), 1u);
+  EXPECT_EQ(levels.detectionSensitivity(stay), 1);
+  EXPECT_EQ(levels.shownSensitivity(stay), 1);
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  EXPECT_FALSE(state().detailSaving.value());
 }
 
 TEST_F(AiDetectionCamsimTest, ThePageShowsTheListAndEmptyWithoutACamera) {

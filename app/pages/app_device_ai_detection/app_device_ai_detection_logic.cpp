@@ -55,7 +55,8 @@ using namespace app_device_ai_detection_logic;
 
 AppDeviceAiDetectionLogic::AppDeviceAiDetectionLogic()
     : switches_(std::make_unique<AiDetectionSwitches>(*this)),
-      sensitivity_(std::make_unique<AiDetectionSensitivity>(*this)) {}
+      sensitivity_(std::make_unique<AiDetectionSensitivity>(*this)),
+      targets_(std::make_unique<AiDetectionTargets>(*this)) {}
 
 AppDeviceAiDetectionLogic::~AppDeviceAiDetectionLogic() { _deviceModelWorker.clear(); }
 

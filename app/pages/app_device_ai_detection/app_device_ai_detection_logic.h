@@ -16,6 +16,7 @@
 #include "core/super_put_controller.h"
 #include "pages/app_device_ai_detection/ai_detection_sensitivity.h"
 #include "pages/app_device_ai_detection/ai_detection_switches.h"
+#include "pages/app_device_ai_detection/ai_detection_targets.h"
 #include "pages/app_device_ai_detection/app_device_ai_detection_state.h"
 
 namespace model {
@@ -74,6 +75,7 @@ class AppDeviceAiDetectionLogic final : public core::SuperPutController<AppDevic
   int loadToken() const { return _loadToken; }
   AiDetectionSwitches& switches() { return *switches_; }
   AiDetectionSensitivity& sensitivity() { return *sensitivity_; }
+  AiDetectionTargets& targets() { return *targets_; }
 
  private:
   QCoro::Task<void> _ensureAiDetectionStatus(DevicePtr device);
@@ -89,6 +91,7 @@ class AppDeviceAiDetectionLogic final : public core::SuperPutController<AppDevic
 
   std::unique_ptr<AiDetectionSwitches> switches_;
   std::unique_ptr<AiDetectionSensitivity> sensitivity_;
+  std::unique_ptr<AiDetectionTargets> targets_;
   std::vector<core::Subscription> _deviceModelWorker;
   int _loadToken = 0;
 };

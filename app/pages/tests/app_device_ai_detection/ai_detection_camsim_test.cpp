@@ -157,7 +157,9 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "AIDTLG", "password": "pw", "status": {"support_mode_AiDetect": "1"},
        "families": {"trans_cmd_string.cgi": {
          "ai_rules": {"1": {"enable": 0, "staytime": 60, "sensitive": 1, "lightLed": 0, "alarmLed": 0, "areaframe": 1,
-                            "region": [{"point": [{"x": 0.2, "y": 0.2}, {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}]}}}}},
+                            "region": [{"point": [{"x": 0.2, "y": 0.2}, {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}]},
+                      "0": {"enable": 1, "object": 1, "sensitive": 1, "lightLed": 0, "alarmLed": 0, "areaframe": 1,
+                            "region": [{"point": [{"x": 0.1, "y": 0.1}, {"x": 0.3, "y": 0.1}, {"x": 0.3, "y": 0.3}]}]}}}}},
       {"id": "AIDTBD", "password": "pw", "status": {"support_mode_AiDetect": "1"},
        "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": "not a rule"}}}},
       {"id": "AIDTRF", "password": "pw", "status": {"support_mode_AiDetect": "1"},
@@ -221,6 +223,7 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
     model->connectState.set(model::DeviceConnectState::connected);
     model->isSupportPersonStay.set(true);
     if (id == "AIDTFR") model->isSupportFireSmokeDetect.set(true);
+    if (id == "AIDTLG") model->isSupportAreaIntrusion.set(true);
     if (id == "AIDTV2") model->supportVoiceTypedef.set(1);
     return std::make_shared<model::DeviceDesktop>(model);
   }
@@ -448,6 +451,57 @@ TEST_F(AiDetectionCamsimTest, SensitivityIsSentOnReleaseOnlyWhenItDiffersAndARef
   EXPECT_EQ(levels.detectionSensitivity(stay), 1);
   EXPECT_EQ(levels.shownSensitivity(stay), 1);
   EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  EXPECT_FALSE(state().detailSaving.value());
+}
+
+TEST_F(AiDetectionCamsimTest, TargetsNeedOneAndReachTheRuleTheFrameToo) {
+  auto device = select("AIDTLG");
+  ASSERT_TRUE(await(logic_->loadData()));
+  AiDetectionTargets& targets = logic_->targets();
+  logic_->selectDetection(*item("area_intrusion"));
+  EXPECT_TRUE(state().isTargetPersonSelected.value());
+  EXPECT_FALSE(state().isTargetCarSelected.value());
+  // Vehicles added: the whole rule goes out with object 3 and reads back.
+  camsim_->markLog();
+  ASSERT_TRUE(await(targets.setTargetType(model::AiType::areaIntrusion, std::nullopt, true, std::nullopt)));
+  EXPECT_EQ(commandsWith("AIDTLG", "cmd=2400&command=0&AiType=0&").size(), 1u);
+  EXPECT_TRUE(state().isTargetCarSelected.value());
+  device->areaIntrusionModel.set(nullptr);
+  ASSERT_TRUE(await(logic_->_ensureLegacyModelLoaded(device, model::AiType::areaIntrusion)).value_or(false));
+  EXPECT_EQ(logic_->_targetObjectValue(device, model::AiType::areaIntrusion), 3);
+  // None left: refused here, nothing sent, the chips show the rule again.
+  core::Snack::hide();
+  camsim_->markLog();
+  ASSERT_TRUE(await(targets.setTargetType(model::AiType::areaIntrusion, false, false, std::nullopt)));
+  EXPECT_TRUE(commandsWith("AIDTLG", "cmd=2400&command=0&").empty());
+  EXPECT_EQ(snackText(), QStringLiteral("至少选择一个侦测目标"));
+  EXPECT_TRUE(state().isTargetPersonSelected.value());
+  EXPECT_TRUE(state().isTargetCarSelected.value());
+  // The target frame of the person-stay rule.
+  EXPECT_TRUE(targets.isTargetFrameEnabled(model::AiType::personStay));
+  ASSERT_TRUE(await(targets.setTargetFrameEnabled(model::AiType::personStay, false)));
+  device->personStayModel.set(nullptr);
+  ASSERT_TRUE(await(logic_->_ensureLegacyModelLoaded(device, model::AiType::personStay)).value_or(false));
+  EXPECT_FALSE(targets.isTargetFrameEnabled(model::AiType::personStay));
+  EXPECT_FALSE(AiDetectionTargets::supportsTargetFrame(model::AiType::electricBicycleDetect));
+}
+
+TEST_F(AiDetectionCamsimTest, V2HumanFramingReachesTheCameraAndARefusalTurnsItBack) {
+  select("AIDTV2");
+  ASSERT_TRUE(await(logic_->loadData()));
+  AiDetectionTargets& targets = logic_->targets();
+  ASSERT_TRUE(await(targets.setV2HumanFrameEnabled(true)));
+  const auto sent = commandsWith("AIDTV2", "cmd=4500&command=11&");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent.front().value("command", "").find("frame=1"), std::string::npos);
+  EXPECT_TRUE(targets.isV2HumanFrameEnabled());
+
+  core::Snack::hide();
+  select("AIDTRF");
+  ASSERT_TRUE(await(logic_->loadData()));
+  ASSERT_TRUE(await(targets.setV2HumanTrackEnabled(true)));
+  EXPECT_FALSE(targets.isV2HumanTrackEnabled());
+  EXPECT_EQ(snackText(), QStringLiteral("操作失败，请稍后再试"));
   EXPECT_FALSE(state().detailSaving.value());
 }
 

@@ -20,7 +20,6 @@ using model::AiType;
 using Kind = DesktopAiDetectionKind;
 
 constexpr const char* kLevelSaved = shell::trNoop("设置成功");
-constexpr const char* kLevelRefused = shell::trNoop("设置失败");
 constexpr const char* kLevelFailed = shell::trNoop("操作失败，请稍后再试");
 
 model::IDeviceSettingProvider* aiLevelSettings() { return core::tryFind<model::IDeviceSettingProvider>(); }
@@ -113,28 +112,13 @@ QCoro::Task<void> AiDetectionSensitivity::setDetectionSensitivity(DesktopAiDetec
 }
 
 QCoro::Task<void> AiDetectionSensitivity::setLegacySensitivity(AiType type, int level) {
-  auto self = core::guard(&logic_);
-  const DevicePtr device = logic_.currentDevice();
-  if (!device) co_return;
-  const bool held = co_await logic_._ensureLegacyModelLoaded(device, type);
-  CORE_GUARD_OR_RETURN(self);
-  const auto rule = logic_._legacyModelForType(device, type);
-  if (!held || !rule) {
-    sayLevel(kLevelRefused);
-    co_return;
-  }
-  const int64_t old = rule->sensitive.value();
-  logic_._setDetailSaving(true);
-  rule->sensitive.set(level);
-  const bool saved = co_await logic_.switches()._saveAiDetectData(device, type);
-  CORE_GUARD_OR_RETURN(self);
-  if (saved) {
-    sayLevel(kLevelSaved);
-  } else {
-    rule->sensitive.set(old);
-    sayLevel(kLevelRefused);
-  }
-  logic_._setDetailSaving(false);
+  AiDetectionSwitches::LegacyEdit edit = [level](model::AIDetectModel& rule) -> std::function<void()> {
+    const int64_t old = rule.sensitive.value();
+    rule.sensitive.set(level);
+    return [&rule, old] { rule.sensitive.set(old); };
+  };
+  auto change = logic_.switches().editLegacyRule(type, std::nullopt, std::move(edit));
+  (void)co_await std::move(change);
 }
 
 void AiDetectionSensitivity::_syncV2Sensitivity(const DevicePtr& device, DesktopAiDetectionKind kind, int level) {

@@ -73,66 +73,74 @@ QCoro::Task<bool> AiDetectionSwitches::_saveAiDetectData(DevicePtr device, AiTyp
   co_return co_await provider->setAiDetectData(device, static_cast<int>(type), *text.value);
 }
 
-QCoro::Task<void> AiDetectionSwitches::setLegacyEnabled(AiType type, bool enabled) {
+QCoro::Task<bool> AiDetectionSwitches::editLegacyRule(AiType type, std::optional<std::string> savingId, LegacyEdit edit) {
   auto self = core::guard(&logic_);
   const DevicePtr device = logic_.currentDevice();
-  if (!device) co_return;
+  if (!device) co_return false;
   const bool held = co_await logic_._ensureLegacyModelLoaded(device, type);
-  CORE_GUARD_OR_RETURN(self);
+  CORE_GUARD_OR_RETURN(self, false);
   const std::shared_ptr<model::AIDetectModel> rule = logic_._legacyModelForType(device, type);
   if (!held || !rule) {
     saySwitch(kSaveFailed);
-    co_return;
+    co_return false;
   }
-  const int64_t old = rule->enable.value();
-  const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(type);
-  const std::string id = item ? item->id : std::string();
-  logic_._setSaving(id, true);
-  rule->enable.set(enabled ? 1 : 0);
+  const auto indicate = [this, &savingId](bool on) {
+    if (savingId)
+      logic_._setSaving(*savingId, on);
+    else
+      logic_._setDetailSaving(on);
+  };
+  indicate(true);
+  const std::function<void()> undo = edit(*rule);
+  if (!undo) {  // the edit does not apply to this rule: nothing to send
+    indicate(false);
+    saySwitch(kSaveFailed);
+    co_return false;
+  }
   const bool saved = co_await _saveAiDetectData(device, type);
-  CORE_GUARD_OR_RETURN(self);
+  CORE_GUARD_OR_RETURN(self, false);
   if (saved) {
     saySwitch(kSaved);
   } else {
-    rule->enable.set(old);
+    undo();
     saySwitch(kSaveFailed);
   }
-  logic_._setSaving(id, false);
+  indicate(false);
+  co_return saved;
+}
+
+QCoro::Task<void> AiDetectionSwitches::setLegacyEnabled(AiType type, bool enabled) {
+  const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(type);
+  LegacyEdit edit = [enabled](model::AIDetectModel& rule) -> std::function<void()> {
+    const int64_t old = rule.enable.value();
+    rule.enable.set(enabled ? 1 : 0);
+    return [&rule, old] { rule.enable.set(old); };
+  };
+  auto change = editLegacyRule(type, item ? std::optional<std::string>(item->id) : std::string(), std::move(edit));
+  (void)co_await std::move(change);
 }
 
 QCoro::Task<void> AiDetectionSwitches::setPackageAllEnabled(bool enabled) {
-  auto self = core::guard(&logic_);
-  const DevicePtr device = logic_.currentDevice();
-  if (!device) co_return;
-  const bool held = co_await logic_._ensureLegacyModelLoaded(device, AiType::packageDetect);
-  CORE_GUARD_OR_RETURN(self);
-  const auto rule = std::dynamic_pointer_cast<model::PackageDetectModel>(
-      logic_._legacyModelForType(device, AiType::packageDetect));
-  if (!held || !rule) {
-    saySwitch(kSaveFailed);
-    co_return;
-  }
-  const int64_t oldAppear = rule->appearEnable.value();
-  const int64_t oldDisappear = rule->disappearEnable.value();
-  const int64_t oldStay = rule->stayEnable.value();
   const std::optional<DesktopAiDetectionItem> item = logic_._itemForAiType(AiType::packageDetect);
-  const std::string id = item ? item->id : std::string();
-  logic_._setSaving(id, true);
-  const int64_t value = enabled ? 1 : 0;
-  rule->appearEnable.set(value);
-  rule->disappearEnable.set(value);
-  rule->stayEnable.set(value);
-  const bool saved = co_await _saveAiDetectData(device, AiType::packageDetect);
-  CORE_GUARD_OR_RETURN(self);
-  if (saved) {
-    saySwitch(kSaved);
-  } else {
-    rule->appearEnable.set(oldAppear);
-    rule->disappearEnable.set(oldDisappear);
-    rule->stayEnable.set(oldStay);
-    saySwitch(kSaveFailed);
-  }
-  logic_._setSaving(id, false);
+  LegacyEdit edit = [enabled](model::AIDetectModel& rule) -> std::function<void()> {
+    auto* package = dynamic_cast<model::PackageDetectModel*>(&rule);
+    if (!package) return {};
+    const int64_t appear = package->appearEnable.value();
+    const int64_t disappear = package->disappearEnable.value();
+    const int64_t stay = package->stayEnable.value();
+    const int64_t value = enabled ? 1 : 0;
+    package->appearEnable.set(value);
+    package->disappearEnable.set(value);
+    package->stayEnable.set(value);
+    return [package, appear, disappear, stay] {
+      package->appearEnable.set(appear);
+      package->disappearEnable.set(disappear);
+      package->stayEnable.set(stay);
+    };
+  };
+  auto change = editLegacyRule(AiType::packageDetect, item ? std::optional<std::string>(item->id) : std::string(),
+                               std::move(edit));
+  (void)co_await std::move(change);
 }
 
 QCoro::Task<void> AiDetectionSwitches::setBirdDetectEnabled(bool enabled) {

@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "pages/app_device_ai_detection/ai_detection_catalogue.h"
 
 namespace model {
+class AIDetectModel;
 class DeviceModel;
-}
+}  // namespace model
 
 namespace pages {
 
@@ -43,6 +45,13 @@ class AiDetectionSwitches {
   // The sensor code for the sensor's state with the other half of `current` kept.
   static int64_t smokeSensorCode(int64_t current, bool sensorOn);
 
+  // One change of a legacy rule: `edit` writes the new values into the rule (the page
+  // shows them at once) and answers what puts the old ones back. The rule is read first
+  // when it is not held, and nothing goes out without one. The indicator is the entry of
+  // `savingId` in savingDetectionIds, or detailSaving without one; a refusal undoes the
+  // edit with "设置失败". True when the camera took it.
+  using LegacyEdit = std::function<std::function<void()>(model::AIDetectModel&)>;
+  QCoro::Task<bool> editLegacyRule(model::AiType type, std::optional<std::string> savingId, LegacyEdit edit);
   // Sends the held rule of the type; false without one.
   QCoro::Task<bool> _saveAiDetectData(DevicePtr device, model::AiType type);
   void _syncV2Enable(const DevicePtr& device, DesktopAiDetectionKind kind, std::optional<bool> value);

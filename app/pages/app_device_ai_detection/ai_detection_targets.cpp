@@ -51,34 +51,27 @@ QCoro::Task<void> AiDetectionTargets::setTargetType(AiType type, std::optional<b
   auto self = core::guard(&logic_);
   const DevicePtr device = logic_.currentDevice();
   if (!device) co_return;
-  const bool held = co_await logic_._ensureLegacyModelLoaded(device, type);
+  (void)co_await logic_._ensureLegacyModelLoaded(device, type);
   CORE_GUARD_OR_RETURN(self);
-  const auto rule = logic_._legacyModelForType(device, type);
-  core::Rx<int64_t>* object = objectOf(rule.get());
-  if (!held || !object) {
-    sayTarget(kTargetRefused);
-    co_return;
-  }
-  const int64_t old = logic_._targetObjectValue(device, type);
   const int64_t mask = maskOf(person, car, pet);
-  if (mask == 0) {
+  if (mask == 0 && logic_._legacyModelForType(device, type)) {
     sayTarget(kNoTarget);
     logic_._syncTargetTypeDraft(type);
     co_return;
   }
-  object->set(mask);
-  logic_._syncTargetTypeDraft(type);
-  logic_._setDetailSaving(true);
-  const bool saved = co_await logic_.switches()._saveAiDetectData(device, type);
-  CORE_GUARD_OR_RETURN(self);
-  if (saved) {
-    sayTarget(kTargetSaved);
-  } else {
-    object->set(old);
+  AiDetectionSwitches::LegacyEdit edit = [this, type, mask](model::AIDetectModel& rule) -> std::function<void()> {
+    core::Rx<int64_t>* object = objectOf(&rule);
+    if (!object) return {};
+    const int64_t old = object->value();
+    object->set(mask);
     logic_._syncTargetTypeDraft(type);
-    sayTarget(kTargetRefused);
-  }
-  logic_._setDetailSaving(false);
+    return [this, type, object, old] {
+      object->set(old);
+      logic_._syncTargetTypeDraft(type);
+    };
+  };
+  auto change = logic_.switches().editLegacyRule(type, std::nullopt, std::move(edit));
+  (void)co_await std::move(change);
 }
 
 QCoro::Task<void> AiDetectionTargets::setV2AreaTargetType(std::optional<bool> person, std::optional<bool> car,
@@ -144,28 +137,13 @@ bool AiDetectionTargets::isTargetFrameEnabled(AiType type) const {
 
 QCoro::Task<void> AiDetectionTargets::setTargetFrameEnabled(AiType type, bool enabled) {
   if (!supportsTargetFrame(type)) co_return;
-  auto self = core::guard(&logic_);
-  const DevicePtr device = logic_.currentDevice();
-  if (!device) co_return;
-  const bool held = co_await logic_._ensureLegacyModelLoaded(device, type);
-  CORE_GUARD_OR_RETURN(self);
-  const auto rule = logic_._legacyModelForType(device, type);
-  if (!held || !rule) {
-    sayTarget(kTargetRefused);
-    co_return;
-  }
-  const int64_t old = rule->areaframe.value();
-  logic_._setDetailSaving(true);
-  rule->areaframe.set(enabled ? 1 : 0);
-  const bool saved = co_await logic_.switches()._saveAiDetectData(device, type);
-  CORE_GUARD_OR_RETURN(self);
-  if (saved) {
-    sayTarget(kTargetSaved);
-  } else {
-    rule->areaframe.set(old);
-    sayTarget(kTargetRefused);
-  }
-  logic_._setDetailSaving(false);
+  AiDetectionSwitches::LegacyEdit edit = [enabled](model::AIDetectModel& rule) -> std::function<void()> {
+    const int64_t old = rule.areaframe.value();
+    rule.areaframe.set(enabled ? 1 : 0);
+    return [&rule, old] { rule.areaframe.set(old); };
+  };
+  auto change = logic_.switches().editLegacyRule(type, std::nullopt, std::move(edit));
+  (void)co_await std::move(change);
 }
 
 bool AiDetectionTargets::isV2HumanFrameEnabled() const {

@@ -4,13 +4,16 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <array>
 
 #include "model/view_model/ai_detect_model.h"
 #include "model/view_model/ai_detect_model_v2.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_ai_detection/ai_detection_rows.h"
 #include "pages/app_device_ai_detection/ai_detection_views.h"
 #include "pages/common/coalesced_call.h"
 #include "pages/common/layout_items.h"
+#include "core/coro.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
@@ -45,6 +48,8 @@ QWidget* AppDeviceAiDetectionPage::buildLayout() {
   state_.push_back(state.savingDetectionIds.listen(changed));
   state_.push_back(state.detailSaving.listen(changed));
   state_.push_back(state.v2BroadcastContentNames.listen(changed));
+  for (core::Rx<bool>* chip : {&state.isTargetPersonSelected, &state.isTargetCarSelected, &state.isTargetPetSelected})
+    state_.push_back(chip->listen(changed));
   followDevice();
   rebuildNow();
   return body_;
@@ -80,6 +85,8 @@ void AppDeviceAiDetectionPage::followDevice() {
                      &d.hasElectricBicyclePlan})
     device_.push_back(flag->listen(changed));
   device_.push_back(d.has_fire_plan.listen(changed));
+  device_.push_back(d.aiV2HumanModel.listen(changed));
+  device_.push_back(d.areaNearbyModel.listen(changed));
 }
 
 void AppDeviceAiDetectionPage::scheduleRebuild() { rebuild_->schedule(); }
@@ -143,15 +150,79 @@ QWidget* AppDeviceAiDetectionPage::_buildDetailPanel(const DesktopAiDetectionIte
   auto* rows = new QVBoxLayout(cards);
   rows->setContentsMargins(0, 8, 0, 0);
   rows->setSpacing(12);
-  if (item.kind == DesktopAiDetectionKind::legacy && item.aiType && *item.aiType != model::AiType::birdDetect &&
-      *item.aiType != model::AiType::fireSmokeDetect && *item.aiType != model::AiType::electricBicycleDetect)
-    rows->addWidget(_buildAreaSummaryCard(logic, *item.aiType));
+  for (QWidget* card : _buildDetailCards(item)) rows->addWidget(card);
   rows->addStretch(1);
   scroll->setWidget(cards);
   scroll->viewport()->setAutoFillBackground(false);
   cards->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
   return pane;
+}
+
+// The cards of the switches, targets and frame this tab builds so far, in their order.
+std::vector<QWidget*> AppDeviceAiDetectionPage::_buildDetailCards(const DesktopAiDetectionItem& item) {
+  using namespace ai_detection_rows;
+  AppDeviceAiDetectionLogic& logic = controller();
+  AiDetectionTargets& targets = logic.targets();
+  std::vector<QWidget*> cards;
+  const AppDeviceAiDetectionState& state = logic.state();
+  const auto targetCard = [&](std::function<void(int)> flip) {
+    auto* chips = new QWidget;
+    auto* line = new QHBoxLayout(chips);
+    line->setContentsMargins(0, 4, 0, 0);
+    const std::array<std::pair<const char*, bool>, 3> shown{{{shell::trNoop("人形侦测"), state.isTargetPersonSelected.value()},
+                                                              {shell::trNoop("车辆"), state.isTargetCarSelected.value()},
+                                                              {shell::trNoop("宠物"), state.isTargetPetSelected.value()}}};
+    for (int i = 0; i < 3; ++i) line->addWidget(_buildCheckChip(shell::trKey(shown[i].first), shown[i].second, [flip, i] { flip(i); }));
+    line->addStretch(1);
+    QWidget* card = _buildSettingCard(shell::trKey("侦测目标"), chips);
+    card->setObjectName(QStringLiteral("aiTargetCard"));
+    return card;
+  };
+  // Only the tapped target, inverted; the others keep their chips.
+  const auto inverted = [&state](int which, int i) -> std::optional<bool> {
+    if (which != i) return std::nullopt;
+    const core::Rx<bool>* chips[] = {&state.isTargetPersonSelected, &state.isTargetCarSelected, &state.isTargetPetSelected};
+    return !chips[i]->value();
+  };
+  if (item.kind == DesktopAiDetectionKind::v2Human) {
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_buildSwitchRow(shell::trKey("人形框定"), shell::trKey("在实时视屏里自动框出人形"),
+                                      targets.isV2HumanFrameEnabled(), [&targets](bool on) {
+                                        core::launch(targets.setV2HumanFrameEnabled(on), "V2 human framing");
+                                      }));
+    column->addWidget(_buildSwitchRow(shell::trKey("人形追踪"), shell::trKey("追踪时镜头跟随人形拍摄"),
+                                      targets.isV2HumanTrackEnabled(), [&targets](bool on) {
+                                        core::launch(targets.setV2HumanTrackEnabled(on), "V2 human tracking");
+                                      }));
+    cards.push_back(_buildSettingCard(shell::trKey("人形检测"), rows));
+    cards.back()->setObjectName(QStringLiteral("aiV2HumanCard"));
+  }
+  if (item.kind == DesktopAiDetectionKind::v2Area) {
+    cards.push_back(targetCard([&targets, inverted](int i) {
+      core::launch(targets.setV2AreaTargetType(inverted(0, i), inverted(1, i), inverted(2, i)), "V2 area targets");
+    }));
+  }
+  if (item.kind != DesktopAiDetectionKind::legacy || !item.aiType || *item.aiType == model::AiType::birdDetect) return cards;
+  const model::AiType type = *item.aiType;
+  if (type == model::AiType::areaIntrusion || type == model::AiType::crossBorder) {
+    cards.push_back(targetCard([&targets, inverted, type](int i) {
+      core::launch(targets.setTargetType(type, inverted(0, i), inverted(1, i), inverted(2, i)), "AI rule targets");
+    }));
+  }
+  if (AiDetectionTargets::supportsTargetFrame(type)) {
+    QWidget* row = _buildSwitchRow(shell::trKey("目标框和侦测规则显示"), shell::trKey("直播页面和录像回放上显示目标框和AI智能侦测的功能规则"),
+                                   targets.isTargetFrameEnabled(type), [&targets, type](bool on) {
+                                     core::launch(targets.setTargetFrameEnabled(type, on), "AI rule target frame");
+                                   });
+    cards.push_back(_buildSettingCard(shell::trKey("目标框和侦测规则显示"), row));
+    cards.back()->setObjectName(QStringLiteral("aiTargetFrameCard"));
+  }
+  if (type != model::AiType::fireSmokeDetect && type != model::AiType::electricBicycleDetect)
+    cards.push_back(_buildAreaSummaryCard(logic, type));
+  return cards;
 }
 
 }  // namespace pages

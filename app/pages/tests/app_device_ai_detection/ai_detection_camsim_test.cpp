@@ -18,6 +18,7 @@
 #include "model/view_model/ai_detect_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_ai_detection/ai_detection_rows.h"
 #include "pages/app_device_ai_detection/app_device_ai_detection_logic.h"
 #include "pages/app_device_ai_detection/app_device_ai_detection_page.h"
 #include "stores/device_manager.h"
@@ -126,6 +127,15 @@ TEST(AiDetectionSwitchCodes, TheSmokeSensorCodeKeepsTheOtherHalf) {
   for (const Case& c : {Case{1, true, 2}, Case{2, false, 1}, Case{0, false, 3}, Case{3, true, 0}, Case{2, true, 2},
                         Case{3, false, 3}})
     EXPECT_EQ(AiDetectionSwitches::smokeSensorCode(c.current, c.on), c.code) << c.current << " " << c.on;
+}
+
+TEST(AiDetectionRows, TheSecondsStepperKeepsWithin30And3600) {
+  using ai_detection_rows::steppedSeconds;
+  EXPECT_EQ(steppedSeconds(3600, 30), 3600);
+  EXPECT_EQ(steppedSeconds(3590, 30), 3600);
+  EXPECT_EQ(steppedSeconds(30, -30), 30);
+  EXPECT_EQ(steppedSeconds(45, -30), 30);
+  EXPECT_EQ(steppedSeconds(120, 30), 150);
 }
 
 // The real provider, whose rule reads of one camera wait while `held` names it.
@@ -520,6 +530,7 @@ TEST_F(AiDetectionCamsimTest, ThePageShowsTheListAndEmptyWithoutACamera) {
   EXPECT_TRUE(page.findChild<QWidget*>("aiItem_v2_human"));
   EXPECT_TRUE(page.findChild<QWidget*>("aiItem_person_stay"));
   EXPECT_TRUE(page.findChild<QCheckBox*>("aiItemSwitch_person_stay"));
+  EXPECT_TRUE(page.findChild<QWidget*>("aiV2HumanCard"));
   QTest::qWait(50);  // the replaced views go and the new ones are laid out
   EXPECT_FALSE(testsupport::grabWidgetPng(&page, QStringLiteral("ai-detection-list")).isEmpty());
   // A tap on an entry shows it in the detail pane.
@@ -532,6 +543,8 @@ TEST_F(AiDetectionCamsimTest, ThePageShowsTheListAndEmptyWithoutACamera) {
   auto* count = page.findChild<QLabel*>("aiAreaCount");
   ASSERT_TRUE(count);
   EXPECT_EQ(count->text(), QStringLiteral("当前区域数量: 2"));
+  EXPECT_TRUE(page.findChild<QWidget*>("aiTargetFrameCard"));
+  EXPECT_FALSE(page.findChild<QWidget*>("aiV2HumanCard"));
   QTest::qWait(50);
   EXPECT_FALSE(testsupport::grabWidgetPng(&page, QStringLiteral("ai-detection-person-stay")).isEmpty());
 }

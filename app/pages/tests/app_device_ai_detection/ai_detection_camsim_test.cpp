@@ -138,6 +138,16 @@ TEST(AiDetectionRows, TheSecondsStepperKeepsWithin30And3600) {
   EXPECT_EQ(steppedSeconds(120, 30), 150);
 }
 
+TEST(AiDetectionVoiceNames, BroadcastNamesAreNormalised) {
+  struct Case {
+    std::optional<QString> name;
+    QString shown;
+  };
+  for (const Case& c : {Case{std::nullopt, "关闭"}, Case{QString(), "关闭"}, Case{"无", "关闭"},
+                        Case{"私人领域，禁止入内", "私人区域，禁止入内"}, Case{"Door Bell", "Door Bell"}})
+    EXPECT_EQ(AppDeviceAiDetectionLogic::_normalizeBroadcastName(c.name), c.shown) << c.name.value_or("(none)").toStdString();
+}
+
 // The real provider, whose rule reads of one camera wait while `held` names it.
 class GatedSettings final : public model::DeviceSettingProvider {
  public:

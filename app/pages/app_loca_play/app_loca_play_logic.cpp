@@ -9,7 +9,14 @@
 #include "engine/event_stream.h"
 #include "logging/kq_log.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_loca_play/local_batch_download.h"
+#include "pages/app_loca_play/local_play_service_ports.h"
+#include "pages/app_loca_play/local_record_cache.h"
 #include "pages/app_loca_play/local_record_types.h"
+#include "pages/app_loca_play/local_replay_audio.h"
+#include "pages/app_loca_play/local_replay_engine.h"
+#include "pages/app_loca_play/local_video_panel_handlers.h"
+#include "model/pc_utils/device_desktop_model.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/player_event_channels.h"
 #include "shell/startup/app_stores.h"
@@ -45,15 +52,42 @@ AppLocalPlayLogic::AppLocalPlayLogic(player_binding::AppPlayerDesktop* player)
     : LocalDeviceListLogic(registeredDeviceLogic()),
       appDeviceLogic(deviceLogic),
       player_(player ? *player : player_binding::AppPlayerDesktop::instance()) {
-  timelineChannel = 2;
   onInit();
-  // The file-state part of the timeline files is built here, over _panelControlState
-  // and the state's timelineRecordings, currentDownloadProgress and
-  // currentDownloadFileName.
-  state().syncService = &syncService();
+  auto& sync = syncService();
+  state().syncService = &sync;
   lists_ = std::make_unique<local_play::LocalRecordLists>(
       state(), player_,
       [this](const std::string& deviceId, const std::string& path) { return _isLocalCacheFileInUse(deviceId, path); });
+  engine_ = std::make_unique<local_play::LocalReplayEngine>(state(), appDeviceLogic, player_, replayPorts());
+  // The file-state part of the timeline files (over _panelControlState and the state's
+  // timelineRecordings, currentDownloadProgress and currentDownloadFileName) is the
+  // cache part's.
+  cache_ = std::make_unique<LocalRecordCache>(local_play::recordCachePortsOf(appDeviceLogic, player_, sync, *engine_),
+                                              local_play::cacheReadinessPortsOf(appDeviceLogic), state(),
+                                              _panelControlState);
+  batch_ = std::make_unique<LocalBatchDownload>(*cache_, state(), _panelControlState,
+                                                local_play::batchPortsOf(appDeviceLogic),
+                                                [this](const std::string& mainId) -> CacheDevice {
+                                                  const auto desktop = appDeviceLogic.getDModelById(mainId);
+                                                  return desktop ? desktop->ownDeviceModel() : nullptr;
+                                                });
+  audio_ = std::make_unique<local_play::LocalReplayAudio>(
+      state(), sync, sync,
+      local_play::LocalAudioPorts::fromServices(
+          appDeviceLogic, player_,
+          [this](const widgets::NvrCompatibleInfo& info) { return lists_->_isDeviceLocalReplayPlaying(info); }));
+  local_play::LocalPanelReplayPorts panelReplay;
+  panelReplay.switchPause = [this](std::string deviceId, bool pause, int slot) {
+    return engine_->switchPause(std::move(deviceId), pause, slot);
+  };
+  panelReplay.setReplaySpeed = [this](int64_t textureId, double speed) {
+    return engine_->setReplaySpeed(textureId, speed);
+  };
+  panelReplay.toggleRecordingM = [this](int64_t textureId, bool recording) {
+    engine_->toggleRecordingM(textureId, recording);
+  };
+  panel_ = std::make_unique<local_play::LocalVideoPanelHandlers>(state(), player_, sync, appDeviceLogic, *audio_,
+                                                                 std::move(panelReplay));
   // initPut of the video panel's face, then of the device list's.
   lazyPut<LocalVideoPanelLogic>(static_cast<LocalVideoPanelLogic&>(*this));
   lazyPut<LocalDeviceListLogic>(static_cast<LocalDeviceListLogic&>(*this));
@@ -62,48 +96,59 @@ AppLocalPlayLogic::AppLocalPlayLogic(player_binding::AppPlayerDesktop* player)
 
 AppLocalPlayLogic::~AppLocalPlayLogic() = default;
 
-QCoro::Task<void> AppLocalPlayLogic::onReady() { co_await initePlayer(); }
-
-QCoro::Task<void> AppLocalPlayLogic::initePlayer() {
-  if (_playerCommandStream || subscribing_) co_return;
-  subscribing_ = true;
-  auto self = core::guard(this);
-  auto& sync = *state().syncService;
-  if (!sync.playerInit) {
-    // The start-up begins the main player while the login page shows: a tab opened
-    // meanwhile waits for that start instead of going without events for good.
-    auto starting = shell::startMainPlayer(player_, shell::AppStores::settingsBox(),
-                                           QCoreApplication::applicationDirPath().toStdString(), sync.dpi);
-    const player_binding::PlayerReply reply = co_await std::move(starting);
-    CORE_GUARD_OR_RETURN(self);
-    if (!player_binding::isTrue(reply)) {
-      subscribing_ = false;
-      KQLog::file("本地回放播放器未就绪，未订阅事件", "localPLAY");
-      co_return;
+local_play::LocalReplayPorts AppLocalPlayLogic::replayPorts() {
+  local_play::LocalReplayPorts ports;
+  ports.isCacheTaskRunning = [this](const std::string& deviceId) {
+    return cache_->isDeviceCacheTaskRunning(deviceId, appDeviceLogic.getNvrCompatibleInfoById(deviceId).mainId);
+  };
+  ports.applyAudioAvailability = [this](const std::string& deviceId, std::optional<int64_t> texture) {
+    local_play::LocalReplayAudio::TextureIds cells;
+    if (texture) cells = std::vector<int>{static_cast<int>(*texture)};
+    core::launch(audio_->_applyReplayAudioAvailabilityForDeviceId(deviceId, std::move(cells)), "local replay sound");
+  };
+  ports.updateRecordCover = [this](std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel) {
+    lists_->updateRecordCover(std::move(desktop), handle, channel);
+  };
+  ports.onCacheEvent = [this](const engine::EncodableList& event) { cache_->handleCacheEvent(event); };
+  ports.onFileLoadEvent = [this](const std::string& deviceId, const std::string& event, const std::string& fileName,
+                                 const engine::EncodableList& items) {
+    const widgets::NvrCompatibleInfo info = appDeviceLogic.getNvrCompatibleInfoById(deviceId);
+    const auto desktop = info.dskmodel ? info.dskmodel : appDeviceLogic.getDModelById(info.mainId);
+    if (!desktop) return;
+    cache_->handlePlaybackCacheEvent(event, items, desktop->ownDevice(), info, fileName);
+  };
+  ports.refreshLocalStorageDirectory = [this] { return refreshLocalStorageDirectory(); };
+  ports.assignDeviceColorIndex = [this](const std::string& deviceId) {
+    for (const auto& device : state().selectedDevices.value()) {
+      if (!device || widgets::nvrCompatibleInfoOf(*device).deviceId != deviceId) continue;
+      lists_->assignDeviceColorIndex(*device);
+      break;
     }
-    state().syncService->playerInit = true;
-  }
-  co_await refreshLocalStorageDirectory();
-  CORE_GUARD_OR_RETURN(self);
-  _playerCommandStream = player_binding::subscribePlayerEvents(
-      player_binding::kRecordPlayerEvents, [this](const engine::EncodableValue& event) { _onCommandListener(event); });
-  subscribing_ = false;
-  const auto layout = state().currentLayoutMode.value();
-  auto setting = player_.setLayoutType(kRecordMode, player_binding::indexOf(layout));
-  const player_binding::PlayerReply set = co_await std::move(setting);
-  CORE_GUARD_OR_RETURN(self);
-  if (player_binding::isTrue(set)) {
-    state().syncService->currentLayoutMode.put(widgets::DesktopPlayMode::recordPlayMode, layout);
-    std::cout << "AppLocalPlayLogic initePlayer is Ready" << std::endl;
-  }
+    const int* slot = state().deviceColorIndices.find(deviceId);
+    return slot ? *slot : 0;
+  };
+  ports.fetchDeviceRecordingDates = [this](std::shared_ptr<model::DeviceModel> device) {
+    return fetchDeviceRecordingDates(std::move(device));
+  };
+  ports.deviceData = [this](const model::DeviceModel& device) {
+    return local_play::LocalRecordLists::_localReplayDeviceData(appDeviceLogic.getNvrCompatibleInfo(device));
+  };
+  return ports;
 }
 
+QCoro::Task<void> AppLocalPlayLogic::onReady() { co_await initePlayer(); }
+
+QCoro::Task<void> AppLocalPlayLogic::initePlayer() { return engine_->initePlayer(); }
+
+bool AppLocalPlayLogic::subscribed() const { return engine_->subscribed(); }
+
 void AppLocalPlayLogic::onClose() {
-  _playerCommandStream.reset();
-  for (auto& [deviceId, timer] : _downloadSizeTimers) timer.cancel();
-  _downloadSizeTimers.clear();
+  // The batch first (nothing starts the next file), then the cache (size watches, the
+  // panel's state, export moves), then the event stream and the cover delays.
+  batch_->stop();
+  cache_->close();
+  engine_->close();
   _panelControlState.clear();
-  _nativeExportMoveRunningMainIds.clear();
   lists_->close();
   SuperPutController::onClose();
 }
@@ -147,15 +192,66 @@ std::vector<std::shared_ptr<model::DeviceModel>> AppLocalPlayLogic::selectedDevi
 }
 
 QCoro::Task<void> AppLocalPlayLogic::switchPauseSingleDevice(std::string deviceId, bool play) {
-  // The replay part pauses and resumes the device's cells here.
-  KQLog::debug("switchPauseSingleDevice " + deviceId + (play ? " play" : " pause"));
-  co_return;
+  return engine_->switchPauseSingleDevice(std::move(deviceId), play);
 }
 
-void AppLocalPlayLogic::_onCommandListener(const engine::EncodableValue& event) {
-  const auto* list = event.GetIf<engine::EncodableList>();
-  if (!list || list->size() < 2) return;
-  // Cache events go to the file-state part, the rest to the replay part.
+void AppLocalPlayLogic::_onCommandListener(const engine::EncodableValue& event) { engine_->_onCommandListener(event); }
+
+QCoro::Task<bool> AppLocalPlayLogic::startRecordPlay(std::shared_ptr<model::DeviceModel> device, std::string recordName,
+                                                     int offset) {
+  return engine_->startRecordPlay(std::move(device), std::move(recordName), offset);
 }
+QCoro::Task<void> AppLocalPlayLogic::stopRecordPlay(std::shared_ptr<model::DeviceModel> device, int pindex) {
+  return engine_->stopRecordPlay(std::move(device), pindex);
+}
+QCoro::Task<bool> AppLocalPlayLogic::switchPause(std::string deviceId, bool pause, int slot) {
+  return engine_->switchPause(std::move(deviceId), pause, slot);
+}
+QCoro::Task<void> AppLocalPlayLogic::setReplaySpeed(int64_t textureId, double speed) {
+  return engine_->setReplaySpeed(textureId, speed);
+}
+void AppLocalPlayLogic::toggleRecordingM(int64_t textureId, bool recording) {
+  engine_->toggleRecordingM(textureId, recording);
+}
+
+QCoro::Task<void> AppLocalPlayLogic::toggleAudioListen(int textureId, bool on) {
+  return audio_->toggleAudioListen(textureId, on);
+}
+QCoro::Task<bool> AppLocalPlayLogic::setAudioVolume(int textureId, int volume) {
+  return audio_->setAudioVolume(textureId, volume);
+}
+int AppLocalPlayLogic::getAudioVolume(int textureId) const { return audio_->getAudioVolume(textureId); }
+QCoro::Task<void> AppLocalPlayLogic::_applyReplayAudioAvailabilityForDeviceId(std::string replayDeviceId) {
+  return audio_->_applyReplayAudioAvailabilityForDeviceId(std::move(replayDeviceId));
+}
+QCoro::Task<local_play::LocalReplayCommandResult> AppLocalPlayLogic::applyDeviceLocalReplayAudioForAi(
+    std::shared_ptr<model::DeviceModel> device, std::optional<bool> enabled, std::optional<int> volumePercent) {
+  return audio_->applyDeviceLocalReplayAudioForAi(std::move(device), enabled, volumePercent);
+}
+
+std::vector<double> AppLocalPlayLogic::getSpeedList(int64_t textureId) const { return panel_->getSpeedList(textureId); }
+void AppLocalPlayLogic::snapshoot(int64_t textureId) { panel_->snapshoot(textureId); }
+void AppLocalPlayLogic::enterFullscreen(int playMode, int layoutIndex, std::optional<int64_t> txtId) {
+  panel_->enterFullscreen(playMode, layoutIndex, txtId);
+}
+void AppLocalPlayLogic::handleSpeedChange(int64_t textureId, double speed) { panel_->handleSpeedChange(textureId, speed); }
+void AppLocalPlayLogic::handleRecording(int64_t textureId, bool recording) {
+  panel_->handleRecording(textureId, recording);
+}
+QCoro::Task<bool> AppLocalPlayLogic::handleAudioVolumeChange(int64_t textureId, int volume) {
+  return panel_->handleAudioVolumeChange(textureId, volume);
+}
+void AppLocalPlayLogic::handleAudioListen(int64_t textureId, bool on) { panel_->handleAudioListen(textureId, on); }
+QCoro::Task<void> AppLocalPlayLogic::handlePlayPause(int64_t textureId, bool play) {
+  return panel_->handlePlayPause(textureId, play);
+}
+QCoro::Task<void> AppLocalPlayLogic::updatePlayerPage(int page, int layoutIndex) {
+  return panel_->updatePlayerPage(page, layoutIndex);
+}
+QCoro::Task<void> AppLocalPlayLogic::handleLayoutChange(player_binding::LayoutMode mode) {
+  return panel_->handleLayoutChange(mode);
+}
+QCoro::Task<void> AppLocalPlayLogic::handleVideoSwap(int from, int to) { return panel_->handleVideoSwap(from, to); }
+void AppLocalPlayLogic::handleVideoTap(int position) { panel_->handleVideoTap(position); }
 
 }  // namespace pages

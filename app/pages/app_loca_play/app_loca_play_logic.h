@@ -18,6 +18,7 @@
 #include "pages/app_loca_play/app_loca_play_state.h"
 #include "pages/app_loca_play/local_play_mixins.h"
 #include "pages/app_loca_play/local_record_lists.h"
+#include "pages/app_loca_play/local_replay_command_result.h"
 #include "widgets/file_panel/file_panel_control_state.h"
 #include "widgets/services/replay_pause_control.h"
 
@@ -29,6 +30,14 @@ class AppPlayerDesktop;
 }
 
 namespace pages {
+class LocalBatchDownload;
+class LocalRecordCache;
+namespace local_play {
+class LocalReplayAudio;
+class LocalReplayEngine;
+class LocalVideoPanelHandlers;
+struct LocalReplayPorts;
+}  // namespace local_play
 
 class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayState>,
                                 public LocalDeviceListLogic,
@@ -45,11 +54,12 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
 
   // After the page's first frame: `initePlayer`.
   QCoro::Task<void> onReady();
-  // Waits for the main player's start when it is still starting, then the cache
-  // folder, the record event channel and the record layout. Subscribes once.
+  // The replay part's: waits for the main player's start when it is still starting,
+  // then the cache folder, the record event channel and the record layout. Subscribes
+  // once.
   QCoro::Task<void> initePlayer();
-  // Ends the size watches, the cover delays and the event stream, empties the file
-  // panel's state and the export moves, then drops the registrations.
+  // Stops a running batch, closes the cache (size watches, panel state, export moves),
+  // then ends the event stream and the cover delays and drops the registrations.
   void onClose() override;
 
   // LocalDeviceListLogic.
@@ -90,27 +100,62 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
   std::vector<std::shared_ptr<model::DeviceModel>> selectedDevices() const override;
   QCoro::Task<void> switchPauseSingleDevice(std::string deviceId, bool play) override;
 
-  // One event of the record channel ([handle, name, payload…]).
+  // One event of the record channel ([handle, name, payload…]): the replay part
+  // dispatches it (cache events to the cache part, file load events to its playback
+  // cache, the rest its own).
   void _onCommandListener(const engine::EncodableValue& event);
 
-  widgets::ReplayTimelineFilePanelControlState& panelControlState() { return _panelControlState; }
-  bool subscribed() const { return _playerCommandStream != nullptr; }
+  // The replay part's operations.
+  QCoro::Task<bool> startRecordPlay(std::shared_ptr<model::DeviceModel> device, std::string recordName, int offset);
+  QCoro::Task<void> stopRecordPlay(std::shared_ptr<model::DeviceModel> device, int pindex = -1);
+  QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int slot);
+  QCoro::Task<void> setReplaySpeed(int64_t textureId, double speed);
+  void toggleRecordingM(int64_t textureId, bool recording);
 
-  // The controller's own fields.
-  std::set<std::string> _handlingNvrReplayBreakdownMainIds;
+  // The sound part's operations.
+  QCoro::Task<void> toggleAudioListen(int textureId, bool on);
+  QCoro::Task<bool> setAudioVolume(int textureId, int volume);
+  int getAudioVolume(int textureId) const;
+  QCoro::Task<void> _applyReplayAudioAvailabilityForDeviceId(std::string replayDeviceId);
+  QCoro::Task<local_play::LocalReplayCommandResult> applyDeviceLocalReplayAudioForAi(
+      std::shared_ptr<model::DeviceModel> device, std::optional<bool> enabled, std::optional<int> volumePercent);
+
+  // LocalVideoPanelLogic: the panel part's handlers.
+  std::vector<double> getSpeedList(int64_t textureId) const override;
+  void snapshoot(int64_t textureId) override;
+  void enterFullscreen(int playMode, int layoutIndex, std::optional<int64_t> txtId) override;
+  void handleSpeedChange(int64_t textureId, double speed) override;
+  void handleRecording(int64_t textureId, bool recording) override;
+  QCoro::Task<bool> handleAudioVolumeChange(int64_t textureId, int volume) override;
+  void handleAudioListen(int64_t textureId, bool on) override;
+  QCoro::Task<void> handlePlayPause(int64_t textureId, bool play) override;
+  QCoro::Task<void> updatePlayerPage(int page, int layoutIndex) override;
+  QCoro::Task<void> handleLayoutChange(player_binding::LayoutMode mode) override;
+  QCoro::Task<void> handleVideoSwap(int from, int to) override;
+  void handleVideoTap(int position) override;
+
+  widgets::ReplayTimelineFilePanelControlState& panelControlState() { return _panelControlState; }
+  bool subscribed() const;
+  local_play::LocalReplayEngine& replay() { return *engine_; }
+  local_play::LocalReplayAudio& audio() { return *audio_; }
+  local_play::LocalVideoPanelHandlers& panel() { return *panel_; }
+  LocalRecordCache& cache() { return *cache_; }
+  LocalBatchDownload& batch() { return *batch_; }
+
   widgets::AppDeviceLogic& appDeviceLogic;
-  std::set<std::string> _deviceBatchRunningMainIds;
-  std::set<std::string> _nativeExportMoveRunningMainIds;
-  std::map<std::string, std::string> _playbackCacheFileByDevice;
-  std::map<std::string, core::TimerHandle> _downloadSizeTimers;
-  int timelineChannel = 2;
 
  private:
+  // The replay part's ports over the controller's other parts.
+  local_play::LocalReplayPorts replayPorts();
+
   player_binding::AppPlayerDesktop& player_;
   widgets::ReplayTimelineFilePanelControlState _panelControlState;
-  std::unique_ptr<engine::EventStream> _playerCommandStream;
   std::unique_ptr<local_play::LocalRecordLists> lists_;
-  bool subscribing_ = false;
+  std::unique_ptr<LocalRecordCache> cache_;
+  std::unique_ptr<LocalBatchDownload> batch_;
+  std::unique_ptr<local_play::LocalReplayEngine> engine_;
+  std::unique_ptr<local_play::LocalReplayAudio> audio_;
+  std::unique_ptr<local_play::LocalVideoPanelHandlers> panel_;
 };
 
 }  // namespace pages

@@ -50,6 +50,9 @@ class DeviceVideoSyncService;
 
 namespace pages::local_play {
 
+// A device's player information (the device list's base information) as the player's map.
+engine::EncodableMap playerDeviceInfoOf(const nlohmann::ordered_json& info);
+
 // The answer of preparing an NVR replay.
 struct NvrReplayPrepareResult {
   bool result = false;     // the NVR accepted the start
@@ -148,6 +151,8 @@ class LocalReplayEngine : public QObject {
   void _onCommandListener(const engine::EncodableValue& event);
   void _cleanupReplayTextureRegistration(int64_t oldTexture, int64_t newTexture);
   bool subscribed() const { return stream_ != nullptr; }
+  // Ends the event stream (the tab's close): no event reaches the engine after it.
+  void close();
 
   // ---- handles and lookups ----
   // The client handle of a main device: its session's, else its temporary one (taken
@@ -155,6 +160,11 @@ class LocalReplayEngine : public QObject {
   int64_t clientHandle(const std::string& mainId, bool create);
   std::shared_ptr<model::DeviceInfo> listedEntry(const std::string& mainId) const;
   widgets::DeviceVideoSyncService& sync() const;
+  // The entry whose handle (its session's or its temporary one) is `handle`.
+  std::shared_ptr<model::DeviceInfo> entryOfHandle(int64_t handle) const;
+  // The device an event of `handle` on `channel` is for (a camera, or the NVR's channel).
+  std::shared_ptr<model::DeviceModel> eventDevice(int64_t handle, int64_t channel,
+                                                  std::shared_ptr<model::DeviceDesktop>* desktop) const;
   static std::string normalizedName(const std::string& name);
   // The player's recordPlay flag of a record head: 1 when it is set, else 0.
   static int headFlag(const nlohmann::json& recordHead);
@@ -172,11 +182,6 @@ class LocalReplayEngine : public QObject {
   void showSelectionLimit();
   std::shared_ptr<player_binding::VideoControlState> ensureControlState(const std::string& mainId);
   std::optional<int> firstCellOf(const std::string& deviceId) const;
-  // The entry whose handle (its session's or its temporary one) is `handle`.
-  std::shared_ptr<model::DeviceInfo> entryOfHandle(int64_t handle) const;
-  // The device an event of `handle` on `channel` is for (a camera, or the NVR's channel).
-  std::shared_ptr<model::DeviceModel> eventDevice(int64_t handle, int64_t channel,
-                                                  std::shared_ptr<model::DeviceDesktop>* desktop) const;
   void onPlayOk(const engine::EncodableList& event);
   void onTextureChanged(const engine::EncodableList& event);
   void onBreakdown(const engine::EncodableList& event);

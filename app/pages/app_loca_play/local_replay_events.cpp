@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "core/coro.h"
+#include "device/camera_device/camera_device.h"
 #include "engine/event_stream.h"
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -86,6 +87,8 @@ QCoro::Task<void> LocalReplayEngine::initePlayer() {
     KQLog::debug("AppLocalPlayLogic initePlayer is Ready");
   }
 }
+
+void LocalReplayEngine::close() { stream_.reset(); }
 
 std::shared_ptr<model::DeviceInfo> LocalReplayEngine::entryOfHandle(int64_t handle) const {
   if (handle <= 0) return nullptr;

@@ -23,14 +23,6 @@
 namespace pages::local_play {
 namespace local_replay_start_detail {
 
-// The device's player information as the player's map.
-engine::EncodableMap encodableOf(const nlohmann::ordered_json& info) {
-  const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(info.dump())).toVariant();
-  const engine::EncodableValue value = player_binding::encodableOfVariant(map);
-  const auto* asMap = value.GetIf<engine::EncodableMap>();
-  return asMap ? *asMap : engine::EncodableMap{};
-}
-
 // What the player's recordPlay is given.
 struct PlayArguments {
   int64_t size = 0;
@@ -40,6 +32,13 @@ struct PlayArguments {
 };
 
 }  // namespace local_replay_start_detail
+
+engine::EncodableMap playerDeviceInfoOf(const nlohmann::ordered_json& info) {
+  const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(info.dump())).toVariant();
+  const engine::EncodableValue value = player_binding::encodableOfVariant(map);
+  const auto* asMap = value.GetIf<engine::EncodableMap>();
+  return asMap ? *asMap : engine::EncodableMap{};
+}
 
 QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::DeviceModel> device, std::string recordName,
                                                      int offset) {
@@ -81,7 +80,7 @@ QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::Devi
     co_return false;
   }
   const int64_t handle = clientHandle(info.mainId, true);
-  auto updating = player_.updateDeviceInfo(handle, local_replay_start_detail::encodableOf(devices_.getBaseInfo(desktop->ownDevice(), info.isNvr)));
+  auto updating = player_.updateDeviceInfo(handle, playerDeviceInfoOf(devices_.getBaseInfo(desktop->ownDevice(), info.isNvr)));
   const player_binding::PlayerReply updated = co_await std::move(updating);
   CORE_GUARD_OR_RETURN(self, false);
   if (!player_binding::isTrue(updated)) {

@@ -25,6 +25,8 @@
 #include "model/view_model/device_model.h"
 #include "model_list_device_provider.h"
 #include "pages/app_loca_play/app_loca_play_logic.h"
+#include "pages/app_loca_play/local_record_cache.h"
+#include "pages/app_loca_play/local_replay_engine.h"
 #include "pages/app_loca_play/local_playback_refresh.h"
 #include "platform/scoped_app_data.h"
 #include "platform/scoped_user_manager.h"
@@ -216,7 +218,7 @@ TEST_F(LocalPlayLogicTest, RegistersItsFacesUntilItClosesAndMakesTheSyncServiceO
   auto* made = locator.tryFind<widgets::DeviceVideoSyncService>();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(controller.state().syncService, made);
-  EXPECT_EQ(controller.timelineChannel, 2);
+  EXPECT_EQ(controller.replay().timelineChannel, 2);
   controller.onClose();
   EXPECT_EQ(locator.tryFind<LocalDeviceListLogic>(tag), nullptr);
   EXPECT_EQ(locator.tryFind<LocalVideoPanelLogic>(tag), nullptr);

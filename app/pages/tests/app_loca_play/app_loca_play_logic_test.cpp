@@ -560,3 +560,90 @@ TEST_F(LocalPlayLogicTest, PlayingDevicesAndTheNameOfACell) {
 
 }  // namespace
 }  // namespace pages
+
+namespace pages {
+namespace {
+
+// Through the controller alone: a start of a sound-less card file, the player placing
+// it in a cell, a cache of the same file with its events from the player, and the
+// close after which no event reaches the tab.
+TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
+  auto& controller = make();
+  controller.appDeviceLogic.state().desktopDevices.add(std::make_shared<model::DeviceDesktop>(camera_));
+  camera_->connectState.set(model::DeviceConnectState::connected);
+  const std::string name = "20240305100000_014.mp4";
+  auto record = card(name, QTime(10, 0), 14);
+  record->recordSize = 0;  // the player reads the card itself: no device command
+  records_->cardFiles = ScriptedRecords::Records{record};
+  player_.answer("updateDeviceInfo", EncodableValue(true));
+  player_.answer("recordPlay", EncodableValue(true));
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  ready();
+  ASSERT_TRUE(controller.subscribed());
+  ASSERT_TRUE(load(camera_));
+
+  std::optional<bool> started;
+  core::launch(
+      [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device, std::string file,
+         std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await logic->startRecordPlay(device, file, 0);
+      }(&controller, camera_, name, &started),
+      "test start");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, 5000));
+  EXPECT_TRUE(*started);
+  const auto plays = player_.callsOf("recordPlay");
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(std::get<EncodableList>(plays[0].arguments)[0].LongValue(), kHandle);
+
+  // The player places the replay in cell 0: the replay part maps the cell, and the
+  // sound part marks a 24-hour recording silent.
+  constexpr int64_t kTexture = 501;
+  sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue(std::string("RecordPlayOK")),
+                                              EncodableValue(kTexture), EncodableValue(int32_t{0}),
+                                              EncodableValue(int32_t{0})}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().textureIds.value()[0] == kTexture; }, 5000));
+  const std::string* shown = sync().videoToDeviceMap.find(kTexture);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(*shown, kCamera);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto cell = sync().getVideoControlState(1, kTexture);
+        return cell && !cell->isListeningEnable.value();
+      },
+      5000));
+
+  // A cache of the file: the cache part sends the player's transfer, and the player's
+  // events reach it through the controller's channel.
+  std::optional<bool> caching;
+  core::launch(
+      [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device, std::string file,
+         std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await logic->cache().cacheRecordSourceM(device, file);
+      }(&controller, camera_, name, &caching),
+      "test cache");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caching.has_value(); }, 5000));
+  EXPECT_TRUE(*caching);
+  const auto transfers = player_.callsOf("cacheRecordSource");
+  ASSERT_EQ(transfers.size(), 1u);
+  EXPECT_EQ(std::get<EncodableList>(transfers[0].arguments)[0].LongValue(), kHandle);
+  EXPECT_TRUE(controller.cache().files().isTargetFileCaching(kCamera, name));
+  const auto cacheEvent = [&](const char* event, int percent) {
+    sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue(std::string(event)),
+                                                EncodableValue(name + ".kq"), EncodableValue(int32_t{percent}),
+                                                EncodableValue(int32_t{-1})}));
+  };
+  cacheEvent("CacheRecordSourceProgress", 80);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return controller.state().timelineRecordings.find(kCamera)->at(0).downloadProgress > 0; }, 5000));
+  cacheEvent("CacheRecordSourceFinished", 100);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return controller.state().timelineRecordings.find(kCamera)->at(0).isDownload; }, 5000));
+  EXPECT_FALSE(controller.cache().files().isTargetFileCaching(kCamera, name));
+
+  controller.onClose();
+  EXPECT_FALSE(controller.subscribed());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sink_ == nullptr; }, 5000)) << "the stream is cancelled at the close";
+}
+
+}  // namespace
+}  // namespace pages

@@ -564,6 +564,18 @@ TEST_F(LocalPlayLogicTest, PlayingDevicesAndTheNameOfACell) {
 namespace pages {
 namespace {
 
+// The answer of a task run on the event loop; none when it does not end in 5 s.
+std::optional<bool> finished(QCoro::Task<bool> task) {
+  std::optional<bool> answer;
+  core::launch(
+      [](QCoro::Task<bool> running, std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await std::move(running);
+      }(std::move(task), &answer),
+      "test task");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+  return answer;
+}
+
 // Through the controller alone: a start of a sound-less card file, the player placing
 // it in a cell, a cache of the same file with its events from the player, and the
 // close after which no event reaches the tab.
@@ -582,15 +594,7 @@ TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
   ASSERT_TRUE(controller.subscribed());
   ASSERT_TRUE(load(camera_));
 
-  std::optional<bool> started;
-  core::launch(
-      [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device, std::string file,
-         std::optional<bool>* out) -> QCoro::Task<void> {
-        *out = co_await logic->startRecordPlay(device, file, 0);
-      }(&controller, camera_, name, &started),
-      "test start");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, 5000));
-  EXPECT_TRUE(*started);
+  EXPECT_EQ(finished(controller.startRecordPlay(camera_, name, 0)), std::optional<bool>(true));
   const auto plays = player_.callsOf("recordPlay");
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(std::get<EncodableList>(plays[0].arguments)[0].LongValue(), kHandle);
@@ -614,15 +618,7 @@ TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
 
   // A cache of the file: the cache part sends the player's transfer, and the player's
   // events reach it through the controller's channel.
-  std::optional<bool> caching;
-  core::launch(
-      [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device, std::string file,
-         std::optional<bool>* out) -> QCoro::Task<void> {
-        *out = co_await logic->cache().cacheRecordSourceM(device, file);
-      }(&controller, camera_, name, &caching),
-      "test cache");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return caching.has_value(); }, 5000));
-  EXPECT_TRUE(*caching);
+  EXPECT_EQ(finished(controller.cache().cacheRecordSourceM(camera_, name)), std::optional<bool>(true));
   const auto transfers = player_.callsOf("cacheRecordSource");
   ASSERT_EQ(transfers.size(), 1u);
   EXPECT_EQ(std::get<EncodableList>(transfers[0].arguments)[0].LongValue(), kHandle);

@@ -65,6 +65,7 @@ AppLocalPlayLogic::AppLocalPlayLogic(player_binding::AppPlayerDesktop* player)
   cache_ = std::make_unique<LocalRecordCache>(local_play::recordCachePortsOf(appDeviceLogic, player_, sync, *engine_),
                                               local_play::cacheReadinessPortsOf(appDeviceLogic), state(),
                                               _panelControlState);
+  cache_->shareReplayFields(engine_->_playbackCacheFileByDevice, engine_->timelineChannel);
   batch_ = std::make_unique<LocalBatchDownload>(*cache_, state(), _panelControlState,
                                                 local_play::batchPortsOf(appDeviceLogic),
                                                 [this](const std::string& mainId) -> CacheDevice {

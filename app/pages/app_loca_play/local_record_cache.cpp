@@ -40,8 +40,8 @@ LocalRecordCache::LocalRecordCache(LocalRecordCachePorts ports, LocalCacheReadin
 LocalRecordCache::~LocalRecordCache() = default;
 
 int LocalRecordCache::nextTimelineChannel() {
-  timelineChannel_ = timelineChannel_ == 2 ? 3 : 2;
-  return timelineChannel_;
+  *timelineChannel_ = *timelineChannel_ == 2 ? 3 : 2;
+  return *timelineChannel_;
 }
 
 void LocalRecordCache::close() {
@@ -487,8 +487,8 @@ QCoro::Task<widgets::CachedFileRevealResult> LocalRecordCache::revealCachedFileM
 }
 
 bool LocalRecordCache::isPlaybackCacheFile(const model::DeviceModel& device, const std::string& recordName) const {
-  const auto found = playbackCacheFileByDevice_.find(widgets::nvrCompatibleInfoOf(device).deviceId);
-  return normalized(found == playbackCacheFileByDevice_.end() ? std::string() : found->second) == normalized(recordName);
+  const auto found = playbackFiles_->find(widgets::nvrCompatibleInfoOf(device).deviceId);
+  return normalized(found == playbackFiles_->end() ? std::string() : found->second) == normalized(recordName);
 }
 
 bool LocalRecordCache::isLocalCacheFileInUse(const std::string& deviceId, const std::string& recordName) const {
@@ -506,9 +506,9 @@ void LocalRecordCache::handlePlaybackCacheEvent(const std::string& event, const 
     if (list[index].Is<int32_t>() || list[index].Is<int64_t>()) return static_cast<double>(list[index].LongValue());
     return 0;
   };
-  const auto cached = playbackCacheFileByDevice_.find(deviceId);
+  const auto cached = playbackFiles_->find(deviceId);
   const bool playbackCache =
-      normalized(cached == playbackCacheFileByDevice_.end() ? std::string() : cached->second) == normalized(entryName);
+      normalized(cached == playbackFiles_->end() ? std::string() : cached->second) == normalized(entryName);
   const bool standalone = isStandaloneCacheOperation(info.mainId);
   if (event == "RecordFileLoadProgress" && playbackCache) {
     const double total = number(3);
@@ -531,7 +531,7 @@ void LocalRecordCache::handlePlaybackCacheEvent(const std::string& event, const 
         files_.updateCachedTimelineFiles(entryName, true, true, deviceId, 1);
       else
         state_.currentDownloadFileName[deviceId].clear();
-      playbackCacheFileByDevice_.erase(deviceId);
+      playbackFiles_->erase(deviceId);
     }
     if (standalone) {
       if (loaded)
@@ -598,7 +598,7 @@ void LocalRecordCache::clearAllNvrReplayState(model::DeviceDesktop& nvr) {
     const std::string deviceId = widgets::nvrCompatibleInfoOf(*channel).deviceId;
     state_.recordType.erase(deviceId);
     state_.currentDownloadFileName.erase(deviceId);
-    playbackCacheFileByDevice_.erase(deviceId);
+    playbackFiles_->erase(deviceId);
     state_.currentPlayingFileName.erase(deviceId);
   }
 }

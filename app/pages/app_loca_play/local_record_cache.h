@@ -97,7 +97,14 @@ class LocalRecordCache : public QObject {
   bool isPlaybackCacheFile(const model::DeviceModel& device, const std::string& recordName) const;
   bool isLocalCacheFileInUse(const std::string& deviceId, const std::string& recordName) const;
   // Device id -> the file a playback from the device caches at the same time.
-  std::map<std::string, std::string>& playbackCacheFileByDevice() { return playbackCacheFileByDevice_; }
+  std::map<std::string, std::string>& playbackCacheFileByDevice() { return *playbackFiles_; }
+  // The replay part's map of played files a playback caches, and its stream number of
+  // the last timeline transfer, in place of the cache's own: both parts then agree on
+  // what a playback caches and on the stream the next timeline transfer takes.
+  void shareReplayFields(std::map<std::string, std::string>& playbackFiles, int& timelineChannel) {
+    playbackFiles_ = &playbackFiles;
+    timelineChannel_ = &timelineChannel;
+  }
   // A played file's load events ("RecordFileLoadProgress", "RecordFileLoadDone"): L[2]
   // loaded, L[3] total, L[5] the file's seconds; `entryName` names its timeline row and
   // `mainDevice` (the camera or the NVR) gives the progress scale.
@@ -114,7 +121,7 @@ class LocalRecordCache : public QObject {
 
   // The stream number of the last timeline transfer, 2 or 3; timeline playback takes
   // turns with it through nextTimelineChannel.
-  int timelineChannel() const { return timelineChannel_; }
+  int timelineChannel() const { return *timelineChannel_; }
   int nextTimelineChannel();
 
   bool isStandaloneCacheOperation(const std::string& mainId) const;
@@ -147,8 +154,10 @@ class LocalRecordCache : public QObject {
   LocalCacheReadiness readiness_;
   std::set<std::string> batchRunningMainIds_;
   std::set<std::string> exportMoveRunningMainIds_;
-  std::map<std::string, std::string> playbackCacheFileByDevice_;
-  int timelineChannel_ = 2;
+  std::map<std::string, std::string> ownPlaybackFiles_;
+  std::map<std::string, std::string>* playbackFiles_ = &ownPlaybackFiles_;
+  int ownTimelineChannel_ = 2;
+  int* timelineChannel_ = &ownTimelineChannel_;
 };
 
 }  // namespace pages

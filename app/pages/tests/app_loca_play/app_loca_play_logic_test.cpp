@@ -577,8 +577,8 @@ std::optional<bool> finished(QCoro::Task<bool> task) {
 }
 
 // Through the controller alone: a start of a sound-less card file, the player placing
-// it in a cell, a cache of the same file with its events from the player, and the
-// close after which no event reaches the tab.
+// it in a cell, a file cached while it plays, a cache of the first file with its events
+// from the player, and the close after which no event reaches the tab.
 TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
   auto& controller = make();
   controller.appDeviceLogic.state().desktopDevices.add(std::make_shared<model::DeviceDesktop>(camera_));
@@ -586,7 +586,8 @@ TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
   const std::string name = "20240305100000_014.mp4";
   auto record = card(name, QTime(10, 0), 14);
   record->recordSize = 0;  // the player reads the card itself: no device command
-  records_->cardFiles = ScriptedRecords::Records{record};
+  const std::string played = "20240305110000_010.mp4";
+  records_->cardFiles = ScriptedRecords::Records{record, card(played, QTime(11, 0), 1)};
   player_.answer("updateDeviceInfo", EncodableValue(true));
   player_.answer("recordPlay", EncodableValue(true));
   player_.answer("cacheRecordSource", EncodableValue(true));
@@ -615,6 +616,25 @@ TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
         return cell && !cell->isListeningEnable.value();
       },
       5000));
+
+  // A file the player caches while it plays it (as a start of a card file marks it):
+  // its load events reach the cache part, which keeps the same record of it.
+  controller.replay()._playbackCacheFileByDevice[kCamera] = played;
+  const auto loadEvent = [&](const char* event, int loaded) {
+    sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue(event + played),
+                                                EncodableValue(int32_t{loaded}), EncodableValue(int32_t{100}),
+                                                EncodableValue(int32_t{0}), EncodableValue(int32_t{60})}));
+  };
+  loadEvent("RecordFileLoadProgress_", 50);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return controller.state().timelineRecordings.find(kCamera)->at(1).downloadProgress > 0; }, 5000));
+  loadEvent("RecordFileLoadDone_", 100);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return controller.state().timelineRecordings.find(kCamera)->at(1).isDownload; }, 5000));
+  EXPECT_FALSE(controller.cache().isPlaybackCacheFile(*camera_, played));
+  EXPECT_EQ(controller.replay()._playbackCacheFileByDevice.count(kCamera), 0u);
+  EXPECT_EQ(controller.cache().nextTimelineChannel(), 3);
+  EXPECT_EQ(controller.replay().timelineChannel, 3) << "both parts take turns on one stream number";
 
   // A cache of the file: the cache part sends the player's transfer, and the player's
   // events reach it through the controller's channel.

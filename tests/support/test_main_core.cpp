@@ -1,9 +1,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "crash_report.h"
 #include "process_temp_folder.h"
 
 int main(int argc, char** argv) {
+  testsupport::reportCrashes();
   testsupport::useProcessTempFolder();
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

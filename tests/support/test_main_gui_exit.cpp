@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "crash_report.h"
 #include "process_temp_folder.h"
 #ifdef CORVANE_TEST_PRIVATE_NETWORK
 #include "netns_main.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
 #ifdef CORVANE_TEST_PRIVATE_NETWORK
   rtc_test::enterPrivateNetwork(argc, argv);
 #endif
+  testsupport::reportCrashes();
   testsupport::useProcessTempFolder();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -91,7 +91,12 @@ DeskPlayerPlugin::~DeskPlayerPlugin() {
   }
   sinks_->Drop(SinkSlot::kPageShareVideo);
   sinks_->Drop(SinkSlot::kPageShareWebRtc);
-  if (services_.compositor) services_.compositor->SetShuttingDown();
+  if (services_.compositor) {
+    services_.compositor->SetShuttingDown();
+    // The engine's texture registrar goes with the engine, while the scenes and the
+    // device threads live for the process.
+    services_.compositor->ReleaseTextureRegistrar();
+  }
   pendingWebRtcEvents_.clear();
   // Sinks point at the engine's messenger, which goes after the plugins: none may
   // be used once the plugin is gone.

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <memory>
+#include <shared_mutex>
 #include <vector>
 
 #include "engine/texture_registrar.h"
@@ -94,6 +97,9 @@ class ExternalTexture {
 
 struct ExternalTextures::State {
   std::mutex lock;  // guards textures
+  // Held shared by every call into the registrar, and exclusively while it is released,
+  // so that a device thread never calls a registrar whose engine is gone.
+  std::shared_mutex registrarUse;
   std::atomic<engine::TextureRegistrar*> registrar{nullptr};
   std::atomic<bool> shuttingDown{false};
   std::map<int64_t, std::unique_ptr<ExternalTexture>> textures;
@@ -104,14 +110,27 @@ ExternalTextures::ExternalTextures() : state_(std::make_shared<State>()) {}
 ExternalTextures::~ExternalTextures() { UnregisterAll(); }
 
 void ExternalTextures::SetTextureRegistrar(engine::TextureRegistrar* registrar) {
+  if (registrar == nullptr) return;
+  std::unique_lock<std::shared_mutex> use(state_->registrarUse);
   engine::TextureRegistrar* none = nullptr;
-  state_->registrar.compare_exchange_strong(none, registrar);
+  if (state_->registrar.compare_exchange_strong(none, registrar)) state_->shuttingDown = false;
+}
+
+void ExternalTextures::ReleaseTextureRegistrar() {
+  std::map<int64_t, std::unique_ptr<ExternalTexture>> forgotten;
+  {
+    std::unique_lock<std::shared_mutex> use(state_->registrarUse);
+    state_->registrar = nullptr;
+    std::lock_guard<std::mutex> guard(state_->lock);
+    forgotten.swap(state_->textures);
+  }
 }
 
 void ExternalTextures::SetShuttingDown() { state_->shuttingDown = true; }
 
 int64_t ExternalTextures::Register(bool gpu_surface, BufferProvider provider, void* owner, ReleaseCallback release,
                                    RetainCallback retain) {
+  std::shared_lock<std::shared_mutex> use(state_->registrarUse);
   engine::TextureRegistrar* registrar = state_->registrar.load();
   if (registrar == nullptr || !provider) return -1;
   auto texture =
@@ -145,6 +164,7 @@ int64_t ExternalTextures::RegisterTexture(BufferProvider provider, void* owner, 
 }
 
 bool ExternalTextures::MarkTextureFrameAvailable(int64_t texture_id) {
+  std::shared_lock<std::shared_mutex> use(state_->registrarUse);
   engine::TextureRegistrar* registrar = state_->registrar.load();
   if (state_->shuttingDown || registrar == nullptr) return false;
   {
@@ -162,17 +182,17 @@ bool ExternalTextures::MarkTextureFrameAvailable(int64_t texture_id) {
 }
 
 bool ExternalTextures::UnregisterTexture(int64_t texture_id, std::function<void(bool)> done) {
+  std::shared_lock<std::shared_mutex> use(state_->registrarUse);
   engine::TextureRegistrar* registrar = state_->registrar.load();
-  if (registrar == nullptr) {
+  bool known = false;
+  if (registrar != nullptr) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    known = state_->textures.find(texture_id) != state_->textures.end();
+  }
+  if (!known) {
+    use.unlock();
     if (done) done(false);
     return false;
-  }
-  {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    if (state_->textures.find(texture_id) == state_->textures.end()) {
-      if (done) done(false);
-      return false;
-    }
   }
   registrar->UnregisterTexture(texture_id, [state = state_, texture_id, done = std::move(done)] {
     std::lock_guard<std::mutex> guard(state->lock);
@@ -183,6 +203,7 @@ bool ExternalTextures::UnregisterTexture(int64_t texture_id, std::function<void(
 }
 
 void ExternalTextures::UnregisterAll() {
+  std::shared_lock<std::shared_mutex> use(state_->registrarUse);
   engine::TextureRegistrar* registrar = state_->registrar.load();
   std::vector<int64_t> ids;
   {

@@ -31,8 +31,12 @@ class ExternalTextures {
   ExternalTextures(const ExternalTextures&) = delete;
   ExternalTextures& operator=(const ExternalTextures&) = delete;
 
-  // The first registrar given is kept; later calls change nothing.
+  // The first registrar given is kept; later calls change nothing until it is
+  // released. Taking one ends a shutdown set before.
   void SetTextureRegistrar(engine::TextureRegistrar* registrar);
+  // The registrar goes (its engine ends): once this returns no call reaches it, the
+  // textures registered with it are forgotten, and the next registrar given is kept.
+  void ReleaseTextureRegistrar();
   // Set while the plugin shuts down: marking answers false from then on.
   void SetShuttingDown();
 

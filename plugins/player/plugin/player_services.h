@@ -32,6 +32,9 @@ class Compositor {
   // and the scene renderer table.
   virtual void OnStarted(engine::TextureRegistrar* registrar) = 0;
   virtual void SetTextureRegistrar(engine::TextureRegistrar* registrar) = 0;
+  // The plugin ends with its engine: no call reaches the registrar it gave from now
+  // on, and a plugin made later gives its own.
+  virtual void ReleaseTextureRegistrar() = 0;
   virtual void UpdateUserInfo(const StringMap& info) = 0;
   virtual std::string GetUserInfo(const std::string& key, const std::string& fallback) = 0;
   virtual void UpdateCurrMode(int32_t mode) = 0;

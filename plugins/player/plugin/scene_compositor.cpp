@@ -29,7 +29,10 @@ class ExternalTexturePart : public TexturePart {
 
 class SceneCompositor : public Compositor {
  public:
-  SceneCompositor() : layouts_(*VideoLayoutManager::GetInstance()), textures_(std::make_shared<ExternalTextures>()) {}
+  SceneCompositor()
+      : layouts_(*VideoLayoutManager::GetInstance()),
+        textures_(std::make_shared<ExternalTextures>()),
+        part_(std::make_shared<ExternalTexturePart>(textures_)) {}
 
   bool InitializeOBS(const std::string& app_path, double dpi, const std::string& company_id,
                      const std::string& product_name, const std::vector<int32_t>& pool_counts) override {
@@ -38,7 +41,13 @@ class SceneCompositor : public Compositor {
   void OnStarted(engine::TextureRegistrar* registrar) override { SetTextureRegistrar(registrar); }
   void SetTextureRegistrar(engine::TextureRegistrar* registrar) override {
     textures_->SetTextureRegistrar(registrar);
-    layouts_.SetTexturePart(std::make_shared<ExternalTexturePart>(textures_));
+    layouts_.SetTexturePart(part_);
+  }
+  // The scenes (one set for the process) take the next plugin's part; the device
+  // threads that still hold this one find no registrar.
+  void ReleaseTextureRegistrar() override {
+    layouts_.ReleaseTexturePart(part_);
+    textures_->ReleaseTextureRegistrar();
   }
   void UpdateUserInfo(const StringMap& info) override { layouts_.UpdateUserInfo(info); }
   std::string GetUserInfo(const std::string& key, const std::string& fallback) override {
@@ -109,6 +118,7 @@ class SceneCompositor : public Compositor {
  private:
   VideoLayoutManager& layouts_;
   std::shared_ptr<ExternalTextures> textures_;
+  std::shared_ptr<TexturePart> part_;
 };
 
 }  // namespace

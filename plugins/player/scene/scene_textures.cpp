@@ -48,7 +48,14 @@ SceneTextures::~SceneTextures() {
 
 void SceneTextures::SetTexturePart(std::shared_ptr<TexturePart> texture_part) {
   std::lock_guard<std::mutex> guard(partMutex_);
-  if (part_ == nullptr) part_ = std::move(texture_part);
+  if (part_ != nullptr || texture_part == nullptr) return;
+  part_ = std::move(texture_part);
+  shuttingDown_ = false;
+}
+
+void SceneTextures::ReleaseTexturePart(const std::shared_ptr<TexturePart>& texture_part) {
+  std::lock_guard<std::mutex> guard(partMutex_);
+  if (part_ == texture_part) part_ = nullptr;
 }
 
 std::shared_ptr<TexturePart> SceneTextures::part() const {

@@ -42,8 +42,12 @@ class SceneTextures : public ipc::PipeConsumerDirectory {
   SceneTextures(const SceneTextures&) = delete;
   SceneTextures& operator=(const SceneTextures&) = delete;
 
-  // The first texture part given is kept.
+  // The first texture part given is kept until it is released; taking one ends a
+  // shutdown set before (a player made after another one ended).
   void SetTexturePart(std::shared_ptr<TexturePart> part);
+  // The part goes with the player that gave it: the next part given is kept. Another
+  // part than the kept one changes nothing.
+  void ReleaseTexturePart(const std::shared_ptr<TexturePart>& part);
   void SetShuttingDown() { shuttingDown_ = true; }
   bool MarkTextureFrameAvailable(int64_t texture_id);
 

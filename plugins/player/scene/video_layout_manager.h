@@ -74,8 +74,9 @@ class VideoLayoutManager {
   std::string GetUserInfo(const std::string& key, const std::string& fallback) const;
   void SetShuttingDown() { textures_.SetShuttingDown(); }
 
-  // The first texture part given is kept.
+  // The first texture part given is kept until it is released (scene_textures.h).
   void SetTexturePart(std::shared_ptr<TexturePart> part) { textures_.SetTexturePart(std::move(part)); }
+  void ReleaseTexturePart(const std::shared_ptr<TexturePart>& part) { textures_.ReleaseTexturePart(part); }
   bool MarkTextureFrameAvailable(int64_t texture_id) { return textures_.MarkTextureFrameAvailable(texture_id); }
   // A pass of the texture's renderer at once, outside the ticks (never waits for it).
   void PassAtOnce(int64_t texture_id) { textures_.PassAtOnce(texture_id); }

@@ -161,4 +161,38 @@ TEST(ExternalTextures, WorkWithTheEnginesRegistrar) {
   EXPECT_EQ(textures.RegisterSharedTexture(Provider(), &picture, Release()), -1);
 }
 
+// A plugin's engine ends while the process's scenes and device threads live on (a
+// second engine in one process, or the end of the run): the released registrar is
+// never called again, its textures are forgotten, and the next registrar is taken
+// with a shutdown set before lifted.
+TEST(ExternalTextures, AReleasedRegistrarIsNeverCalledAndTheNextOneIsTaken) {
+  FakeRegistrar first;
+  FakeRegistrar second;
+  ExternalTextures textures;
+  textures.SetTextureRegistrar(&first);
+  Picture picture;
+  const int64_t old = textures.RegisterPixelBufferTexture(Provider(), &picture, 0, Release());
+  ASSERT_GT(old, 0);
+  textures.SetShuttingDown();
+  textures.ReleaseTextureRegistrar();
+
+  EXPECT_EQ(textures.RegisterPixelBufferTexture(Provider(), &picture, 0, Release()), -1);
+  EXPECT_FALSE(textures.MarkTextureFrameAvailable(old));
+  std::vector<bool> done;
+  EXPECT_FALSE(textures.UnregisterTexture(old, [&](bool ok) { done.push_back(ok); }));
+  EXPECT_EQ(done, std::vector<bool>{false});
+  textures.UnregisterAll();
+  EXPECT_EQ(first.textures.size(), 1u) << "nothing reached the released registrar";
+  EXPECT_TRUE(first.completions.empty());
+  EXPECT_EQ(first.marks, 0);
+
+  textures.SetTextureRegistrar(&second);
+  const int64_t fresh = textures.RegisterPixelBufferTexture(Provider(), &picture, 0, Release());
+  ASSERT_GT(fresh, 0);
+  EXPECT_EQ(second.textures.size(), 1u);
+  EXPECT_TRUE(textures.MarkTextureFrameAvailable(fresh)) << "the shutdown ended with the new registrar";
+  EXPECT_EQ(second.marks, 1);
+  EXPECT_EQ(first.textures.size(), 1u);
+}
+
 }  // namespace

@@ -67,6 +67,7 @@ class FakeCompositor : public player::Compositor {
   }
   void OnStarted(engine::TextureRegistrar* r) override { log_.Add(Call("OnStarted", r != nullptr)); }
   void SetTextureRegistrar(engine::TextureRegistrar* r) override { log_.Add(Call("SetTextureRegistrar", r != nullptr)); }
+  void ReleaseTextureRegistrar() override { log_.Add(Call("ReleaseTextureRegistrar")); }
   void UpdateUserInfo(const player::StringMap& info) override {
     user = info;
     log_.Add(Call("UpdateUserInfo", Join(info)));

@@ -28,8 +28,9 @@ function(corvane_test)
   if(NOT T_MAIN STREQUAL "none")
     target_link_libraries(${T_NAME} PRIVATE corvane_test_main_${T_MAIN})
   else()
-    # A main of the test's own makes the process's temporary folder too.
-    target_link_libraries(${T_NAME} PRIVATE corvane_process_temp_folder)
+    # A main of the test's own makes the process's temporary folder too (and may print
+    # a crash's stacks, crash_report.h).
+    target_link_libraries(${T_NAME} PRIVATE corvane_process_temp_folder corvane_test_crash_report)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_LABELS)

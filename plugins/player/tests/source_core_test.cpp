@@ -1,6 +1,7 @@
 // The read thread of a media source: a stop and a start in between reads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -16,9 +17,11 @@ using media::UnitRecord;
 // returns its record only then.
 class StopDuringReadUnit final : public SourceUnit {
  public:
+  explicit StopDuringReadUnit(std::shared_ptr<std::atomic<bool>> reading) : reading_(std::move(reading)) {}
   Status Read(UnitRecord& out) override {
     if (next_ > 2) return Status::kComplete;
     if (next_ == 1) {
+      *reading_ = true;
       while (!cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     out = UnitRecord{};
@@ -32,15 +35,19 @@ class StopDuringReadUnit final : public SourceUnit {
   }
 
  private:
+  std::shared_ptr<std::atomic<bool>> reading_;
   uint32_t next_ = 1;
 };
 
 TEST(SourceCoreTest, ARecordReadWhileTheSourceStopsIsKeptForTheNextStart) {
-  auto unit = std::make_unique<StopDuringReadUnit>();
+  auto reading = std::make_shared<std::atomic<bool>>(false);
+  auto unit = std::make_unique<StopDuringReadUnit>(reading);
   auto store = unit->MakeStore(nullptr);
   auto core = std::make_shared<media::SourceCore>(6, "stop-during-read", std::move(unit), std::move(store));
   core->Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the first read waits
+  // The stop comes while the first read waits (however loaded the machine).
+  for (int i = 0; i < 5000 && !*reading; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(*reading);
   core->Stop();
   core->Start();
   std::vector<uint32_t> numbers;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <iostream>
 
 #include "command_line.h"
@@ -65,8 +66,9 @@ MqttSide::MqttSide(MqttSideOptions options, nlohmann::json replies)
 
 MqttSide::~MqttSide() {
   if (!handle_) return;
+  stopping_ = true;
   mosquitto_disconnect(handle_);
-  mosquitto_loop_stop(handle_, true);
+  if (network_.joinable()) network_.join();
   mosquitto_destroy(handle_);
 }
 
@@ -86,17 +88,45 @@ std::unique_ptr<MqttSide> MqttSide::start(const MqttSideOptions& options, const 
     return nullptr;
   }
   mosquitto_int_option(side->handle_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  // The network thread is ours (runNetwork), while control lines publish from another.
+  mosquitto_threaded_set(side->handle_, true);
   mosquitto_message_callback_set(side->handle_, &MqttSide::onMessage);
+  mosquitto_connect_callback_set(side->handle_, &MqttSide::onConnect);
   int rc = mosquitto_username_pw_set(side->handle_, options.user.c_str(), options.password.c_str());
   if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_set(side->handle_, options.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
   if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_connect(side->handle_, options.host.c_str(), options.port, 60);
   if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_subscribe(side->handle_, nullptr, "app/+/refresh_data", 1);
-  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_start(side->handle_);
   if (rc != MOSQ_ERR_SUCCESS) {
     *error = std::string("mqtt: ") + mosquitto_strerror(rc);
     return nullptr;
   }
+  side->network_ = std::thread([raw = side.get()] { raw->runNetwork(); });
   return side;
+}
+
+void MqttSide::onConnect(mosquitto* handle, void* self, int code) {
+  if (code != 0) return;
+  // A clean session: a new connection holds no subscription of the last one.
+  (void)mosquitto_subscribe(handle, nullptr, "app/+/refresh_data", 1);
+  static_cast<MqttSide*>(self)->connectedSinceReport_ = true;
+}
+
+void MqttSide::runNetwork() {
+  // libmosquitto's own loop thread ends for good on a TLS or protocol error (a broker
+  // gone in the middle of a handshake): this loop connects again instead, never
+  // blocking longer than a loop pass, so that the destructor's stop is seen at once.
+  using namespace std::chrono_literals;
+  int reported = MOSQ_ERR_SUCCESS;
+  while (!stopping_) {
+    const int rc = mosquitto_loop(handle_, 200, 1);
+    if (rc == MOSQ_ERR_SUCCESS || stopping_) continue;
+    const bool reconnected = connectedSinceReport_.exchange(false);
+    if (rc != reported || reconnected)
+      std::cerr << "cloudsim: mqtt: " << mosquitto_strerror(rc) << ", connecting again\n";
+    reported = rc;
+    for (int tenth = 0; tenth < 10 && !stopping_; ++tenth) std::this_thread::sleep_for(100ms);
+    if (!stopping_) (void)mosquitto_reconnect_async(handle_);
+  }
 }
 
 void MqttSide::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
@@ -135,9 +165,9 @@ void MqttSide::answer(const std::string& uid, const std::string& payload) {
   for (const std::string& reply : out) publish("app/" + uid + "/refresh_data/resp", reply);
 }
 
-bool MqttSide::publish(const std::string& topic, const std::string& payload) {
+int MqttSide::publish(const std::string& topic, const std::string& payload) {
   return mosquitto_publish(handle_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
-                           false) == MOSQ_ERR_SUCCESS;
+                           false);
 }
 
 bool MqttSide::control(const nlohmann::json& command, std::string* error) {
@@ -185,7 +215,8 @@ bool MqttSide::control(const nlohmann::json& command, std::string* error) {
     *error = "mqtt_publish needs \"reply\", \"text\", \"base64\" or \"filler\"";
     return true;
   }
-  if (!publish(command["topic"].get<std::string>(), payload)) *error = "mqtt_publish: not sent";
+  if (const int rc = publish(command["topic"].get<std::string>(), payload); rc != MOSQ_ERR_SUCCESS)
+    *error = std::string("mqtt_publish: not sent (") + mosquitto_strerror(rc) + ")";
   return true;
 }
 

@@ -2,13 +2,17 @@
 // every refresh request on "app/<uid>/refresh_data" with the fixture's replies for
 // that user whose version is above the request's counter of their category, on
 // "app/<uid>/refresh_data/resp"; and publishes on demand (control line "mqtt_publish").
-// The broker must be on a loopback address.
+// The broker must be on a loopback address. As a service's client does, it connects
+// again a second after any loss (a broker restarted, or gone in the middle of a
+// handshake) and subscribes again.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 struct mosquitto;
 struct mosquitto_message;
@@ -41,13 +45,20 @@ class MqttSide {
  private:
   explicit MqttSide(MqttSideOptions options, nlohmann::json replies);
   static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+  static void onConnect(mosquitto*, void* self, int code);
+  // The network thread: the client's traffic, and a new connection a second after each loss.
+  void runNetwork();
   void answer(const std::string& uid, const std::string& payload);
-  bool publish(const std::string& topic, const std::string& payload);
+  // A libmosquitto code (MOSQ_ERR_SUCCESS once queued).
+  int publish(const std::string& topic, const std::string& payload);
 
   MqttSideOptions options_;
   std::mutex mutex_;
   nlohmann::json replies_;  // uid -> list of {name, version, data, appType}
   mosquitto* handle_ = nullptr;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> connectedSinceReport_{false};  // a loss after it is reported again
+  std::thread network_;
 };
 
 // "host:port" of a loopback broker; false when it is not one.

@@ -383,7 +383,7 @@ TEST_F(MqttBrokerTest, AnOversizedPublicationIsDroppedUncopiedAndTheChannelGoesO
   // cloudsim's own broker client may still be reconnecting after an earlier test
   // restarted the broker: its publication is refused until then.
   const nlohmann::json publish{{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"}, {"filler", size}};
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(publish); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(publish); }, 30000)) << broker_->log();
   // cloudsim publishes from a client of its own: the reply below is only behind the large
   // one on the client's connection once the broker has begun sending the large one to it.
   const std::string sizeText = "(" + std::to_string(size) + " bytes))";

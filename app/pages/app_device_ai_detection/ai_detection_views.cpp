@@ -66,6 +66,8 @@ class TappableCard final : public QWidget {
 
 using namespace ai_detection_views_detail;
 
+QString dividerColour() { return widgets::colourOf(widgets::currentTheme().dividerColor).name(QColor::HexArgb); }
+
 QString iconGlyph(AiDetectionIcon icon) {
   for (const IconGlyph& row : kGlyphs)
     if (row.icon == icon) return QString::fromUtf16(row.glyph);
@@ -76,9 +78,10 @@ QWidget* _buildSettingCard(const QString& title, QWidget* child) {
   auto* card = new QWidget;
   card->setObjectName(QStringLiteral("aiSettingCard"));
   card->setAttribute(Qt::WA_StyledBackground);
-  const QColor border = widgets::colourOf(widgets::currentTheme().dividerColor);
-  card->setStyleSheet(QStringLiteral("QWidget#aiSettingCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                          .arg(widgets::colourOf(widgets::currentTheme().cardColor).name(), border.name()));
+  // By a property, so the frame stays when a card gets a name of its own.
+  card->setProperty("aiCard", true);
+  card->setStyleSheet(QStringLiteral("QWidget[aiCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                          .arg(widgets::colourOf(widgets::currentTheme().cardColor).name(), dividerColour()));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 12, 16, 12);
   auto* heading = new QLabel(title);
@@ -185,7 +188,7 @@ QWidget* _buildDetectionListItem(AppDeviceAiDetectionLogic& logic, const Desktop
   const QColor accent = primary();
   QColor tint = accent;
   tint.setAlpha(20);
-  const QString border = shown ? accent.name() : widgets::colourOf(widgets::currentTheme().dividerColor).name();
+  const QString border = shown ? accent.name() : dividerColour();
   const QString ground = shown ? QStringLiteral("rgba(%1,%2,%3,%4)").arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha())
                                : widgets::colourOf(widgets::currentTheme().cardColor).name();
   card->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")

@@ -28,6 +28,8 @@ QWidget* _buildSectionTitle(const QString& text);
 QWidget* _buildAreaSummaryCard(AppDeviceAiDetectionLogic& logic, model::AiType type);
 QWidget* _buildLoading();
 QWidget* _buildEmpty();
+// The theme's divider colour as style-sheet text, its transparency kept.
+QString dividerColour();
 // The glyph drawn for an entry's icon.
 QString iconGlyph(AiDetectionIcon icon);
 

@@ -40,12 +40,6 @@ nlohmann::json objectOf(const model::JsonMap& map) {
   return object;
 }
 
-std::optional<model::VoiceType> voiceTypeOf(Kind kind) {
-  if (kind == Kind::v2Human) return model::VoiceType::HumanDetection;
-  if (kind == Kind::v2Area) return model::VoiceType::VoiceTypeAreaIntrusion;
-  return std::nullopt;
-}
-
 bool ruleFlagOn(const core::Rx<int64_t>& flag) { return flag.value() == 1; }
 
 }  // namespace
@@ -56,7 +50,8 @@ using namespace app_device_ai_detection_logic;
 AppDeviceAiDetectionLogic::AppDeviceAiDetectionLogic()
     : switches_(std::make_unique<AiDetectionSwitches>(*this)),
       sensitivity_(std::make_unique<AiDetectionSensitivity>(*this)),
-      targets_(std::make_unique<AiDetectionTargets>(*this)) {}
+      targets_(std::make_unique<AiDetectionTargets>(*this)),
+      options_(std::make_unique<AiDetectionOptions>(*this)) {}
 
 AppDeviceAiDetectionLogic::~AppDeviceAiDetectionLogic() { _deviceModelWorker.clear(); }
 
@@ -248,9 +243,15 @@ QCoro::Task<void> AppDeviceAiDetectionLogic::_loadV2DetectionData(DevicePtr devi
   if (!vehicleMet) _resetVehicleState();
 }
 
+std::optional<model::VoiceType> AppDeviceAiDetectionLogic::broadcastSlotOf(DesktopAiDetectionKind kind) {
+  if (kind == Kind::v2Human) return model::VoiceType::HumanDetection;
+  if (kind == Kind::v2Area) return model::VoiceType::VoiceTypeAreaIntrusion;
+  return std::nullopt;
+}
+
 QCoro::Task<void> AppDeviceAiDetectionLogic::_loadV2BroadcastContent(DevicePtr device, DesktopAiDetectionItem item) {
   auto self = core::guard(this);
-  const std::optional<model::VoiceType> voice = voiceTypeOf(item.kind);
+  const std::optional<model::VoiceType> voice = broadcastSlotOf(item.kind);
   if (!voice || device->supportVoiceTypedef.value() != 1) {
     state().v2BroadcastContentNames.update([&](auto& names) { names.erase(item.id); });
     co_return;
@@ -296,7 +297,7 @@ void AppDeviceAiDetectionLogic::_resetAllState() {
   state().detectionItems.set({});
   state().selectedDetectionId.set(std::nullopt);
   state().savingDetectionIds.set({});
-  state().v2BroadcastContentNames.set({});
+  state().v2BroadcastContentNames.clear();
   state().detailSaving.set(false);
   _resetVehicleState();
   _clearTargetTypeDraft();

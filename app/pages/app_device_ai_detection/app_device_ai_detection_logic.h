@@ -14,6 +14,8 @@
 
 #include "core/subscription.h"
 #include "core/super_put_controller.h"
+#include "model/providers/settings/voice_type.h"
+#include "pages/app_device_ai_detection/ai_detection_options.h"
 #include "pages/app_device_ai_detection/ai_detection_sensitivity.h"
 #include "pages/app_device_ai_detection/ai_detection_switches.h"
 #include "pages/app_device_ai_detection/ai_detection_targets.h"
@@ -71,11 +73,14 @@ class AppDeviceAiDetectionLogic final : public core::SuperPutController<AppDevic
   void _assignV2DetectionModel(const DevicePtr& device, DesktopAiDetectionKind kind, const nlohmann::json& params);
   // Nothing, "" or "无" → "关闭"; the old spelling of the private-area voice → the new.
   static QString _normalizeBroadcastName(const std::optional<QString>& name);
+  // The camera's voice slot of a V2 human or area entry; none for the others.
+  static std::optional<model::VoiceType> broadcastSlotOf(DesktopAiDetectionKind kind);
 
   int loadToken() const { return _loadToken; }
   AiDetectionSwitches& switches() { return *switches_; }
   AiDetectionSensitivity& sensitivity() { return *sensitivity_; }
   AiDetectionTargets& targets() { return *targets_; }
+  AiDetectionOptions& options() { return *options_; }
 
  private:
   QCoro::Task<void> _ensureAiDetectionStatus(DevicePtr device);
@@ -92,6 +97,7 @@ class AppDeviceAiDetectionLogic final : public core::SuperPutController<AppDevic
   std::unique_ptr<AiDetectionSwitches> switches_;
   std::unique_ptr<AiDetectionSensitivity> sensitivity_;
   std::unique_ptr<AiDetectionTargets> targets_;
+  std::unique_ptr<AiDetectionOptions> options_;
   std::vector<core::Subscription> _deviceModelWorker;
   int _loadToken = 0;
 };

@@ -3,12 +3,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
 
 #include "model/view_model/ai_detect_model.h"
 #include "model/view_model/ai_detect_model_v2.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_ai_detection/ai_detection_cards.h"
+#include "pages/app_device_ai_detection/ai_detection_intro.h"
 #include "pages/app_device_ai_detection/ai_detection_rows.h"
 #include "pages/app_device_ai_detection/ai_detection_views.h"
 #include "pages/common/coalesced_call.h"
@@ -122,27 +125,53 @@ void AppDeviceAiDetectionPage::rebuildNow() {
   column->addWidget(panes, 1);
 }
 
-// The detail pane: its header (icon, title, description, the switch) over the cards.
+// The detail pane: its header (icon, title with the introduction button of the V2 kinds
+// that have one, description, the switch), a divider, and the cards scrolling under it.
 QWidget* AppDeviceAiDetectionPage::_buildDetailPanel(const DesktopAiDetectionItem& item) {
   AppDeviceAiDetectionLogic& logic = controller();
   auto* pane = new QWidget;
   pane->setObjectName(QStringLiteral("aiDetailPanel"));
+  pane->setAttribute(Qt::WA_StyledBackground);
+  pane->setStyleSheet(QStringLiteral("QWidget#aiDetailPanel { border: 1px solid %1; border-radius: 10px; }")
+                          .arg(ai_detection_views::dividerColour()));
   auto* column = new QVBoxLayout(pane);
-  column->setContentsMargins(0, 0, 0, 0);
+  column->setContentsMargins(12, 10, 12, 10);
   auto* header = new QHBoxLayout;
   header->addWidget(_buildIconBox(item.icon, true));
   auto* texts = new QVBoxLayout;
-  auto* title = new QLabel(shell::trKey(item.title));
+  auto* titleLine = new QHBoxLayout;
+  auto* title = new QLabel;
   title->setObjectName(QStringLiteral("aiDetailTitle"));
   title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15pt;"));
-  texts->addWidget(title);
+  const QString fullTitle = shell::trKey(item.title);
+  title->setText(title->fontMetrics().elidedText(fullTitle, Qt::ElideRight, 360));
+  title->setToolTip(fullTitle);
+  titleLine->addWidget(title);
+  if (ai_detection_intro::offersIntroduction(item)) {
+    auto* info = new QToolButton;
+    info->setObjectName(QStringLiteral("aiIntroButton"));
+    info->setText(QStringLiteral("\u24D8"));
+    info->setToolTip(shell::trKey("功能介绍"));
+    info->setAutoRaise(true);
+    QObject::connect(info, &QToolButton::clicked, info, [item] { ai_detection_intro::_showDetectionIntroDialog(item); });
+    titleLine->addWidget(info);
+  }
+  titleLine->addStretch(1);
+  texts->addLayout(titleLine);
   auto* description = new QLabel(shell::trKey(item.description));
+  description->setObjectName(QStringLiteral("aiDetailDescription"));
   description->setWordWrap(true);
+  description->setMaximumHeight(2 * description->fontMetrics().lineSpacing() + 2);
+  description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   description->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
   texts->addWidget(description);
   header->addLayout(texts, 1);
   header->addWidget(_buildEnableSwitch(logic, item, QStringLiteral("aiDetailSwitch")));
   column->addLayout(header);
+  auto* rule = new QFrame;
+  rule->setFixedHeight(1);
+  rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(ai_detection_views::dividerColour()));
+  column->addWidget(rule);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -150,7 +179,7 @@ QWidget* AppDeviceAiDetectionPage::_buildDetailPanel(const DesktopAiDetectionIte
   auto* rows = new QVBoxLayout(cards);
   rows->setContentsMargins(0, 8, 0, 0);
   rows->setSpacing(12);
-  for (QWidget* card : _buildDetailCards(item)) rows->addWidget(card);
+  for (QWidget* card : _buildDetailContent(item)) rows->addWidget(card);
   rows->addStretch(1);
   scroll->setWidget(cards);
   scroll->viewport()->setAutoFillBackground(false);
@@ -159,9 +188,10 @@ QWidget* AppDeviceAiDetectionPage::_buildDetailPanel(const DesktopAiDetectionIte
   return pane;
 }
 
-// The cards of the switches, targets and frame this tab builds so far, in their order.
-std::vector<QWidget*> AppDeviceAiDetectionPage::_buildDetailCards(const DesktopAiDetectionItem& item) {
+// The cards of the entry, top to bottom.
+std::vector<QWidget*> AppDeviceAiDetectionPage::_buildDetailContent(const DesktopAiDetectionItem& item) {
   using namespace ai_detection_rows;
+  using namespace ai_detection_cards;
   AppDeviceAiDetectionLogic& logic = controller();
   AiDetectionTargets& targets = logic.targets();
   std::vector<QWidget*> cards;
@@ -185,6 +215,13 @@ std::vector<QWidget*> AppDeviceAiDetectionPage::_buildDetailCards(const DesktopA
     const core::Rx<bool>* chips[] = {&state.isTargetPersonSelected, &state.isTargetCarSelected, &state.isTargetPetSelected};
     return !chips[i]->value();
   };
+  const auto add = [&cards](QWidget* card) {
+    if (card) cards.push_back(card);
+  };
+  using Kind = DesktopAiDetectionKind;
+  const bool v2Sensitivity = item.kind == Kind::v2Human || item.kind == Kind::v2Vehicle || item.kind == Kind::v2Pet ||
+                             item.kind == Kind::v2Package;
+  if (v2Sensitivity) add(_buildSensitivityCard(logic, item));
   if (item.kind == DesktopAiDetectionKind::v2Human) {
     auto* rows = new QWidget;
     auto* column = new QVBoxLayout(rows);
@@ -199,14 +236,28 @@ std::vector<QWidget*> AppDeviceAiDetectionPage::_buildDetailCards(const DesktopA
                                       }));
     cards.push_back(_buildSettingCard(shell::trKey("人形检测"), rows));
     cards.back()->setObjectName(QStringLiteral("aiV2HumanCard"));
+    add(_buildV2AlarmLinkageCard(logic, item));
   }
-  if (item.kind == DesktopAiDetectionKind::v2Area) {
+  if (item.kind == Kind::v2Package) add(_buildV2AreaSummaryCard(logic, item));
+  if (item.kind == Kind::v2Area) {
     cards.push_back(targetCard([&targets, inverted](int i) {
       core::launch(targets.setV2AreaTargetType(inverted(0, i), inverted(1, i), inverted(2, i)), "V2 area targets");
     }));
+    add(_buildV2AreaSummaryCard(logic, item));
+    add(_buildV2AlarmLinkageCard(logic, item));
   }
-  if (item.kind != DesktopAiDetectionKind::legacy || !item.aiType || *item.aiType == model::AiType::birdDetect) return cards;
+  if (item.kind == Kind::smokeSensor) add(_buildSmokeSensorDetail(logic));
+  if (item.kind != Kind::legacy) return cards;
+  if (!item.aiType) {
+    cards.push_back(_buildEmpty());
+    return cards;
+  }
   const model::AiType type = *item.aiType;
+  if (type == model::AiType::birdDetect) {
+    cards.push_back(_buildInfoCard(shell::trKey("智能服务"), shell::trKey("开启后，视频将分析出画面内容")));
+    return cards;
+  }
+  add(_buildSensitivityCard(logic, item));
   if (type == model::AiType::areaIntrusion || type == model::AiType::crossBorder) {
     cards.push_back(targetCard([&targets, inverted, type](int i) {
       core::launch(targets.setTargetType(type, inverted(0, i), inverted(1, i), inverted(2, i)), "AI rule targets");
@@ -220,8 +271,10 @@ std::vector<QWidget*> AppDeviceAiDetectionPage::_buildDetailCards(const DesktopA
     cards.push_back(_buildSettingCard(shell::trKey("目标框和侦测规则显示"), row));
     cards.back()->setObjectName(QStringLiteral("aiTargetFrameCard"));
   }
+  add(_buildTypeSpecificCard(logic, type));
   if (type != model::AiType::fireSmokeDetect && type != model::AiType::electricBicycleDetect)
     cards.push_back(_buildAreaSummaryCard(logic, type));
+  cards.push_back(_buildPlanCard(logic, type));
   return cards;
 }
 

@@ -26,7 +26,7 @@ class AppDeviceAiDetectionPage final : public core::GetPageView<AppDeviceAiDetec
 
  private:
   QWidget* _buildDetailPanel(const DesktopAiDetectionItem& item);
-  std::vector<QWidget*> _buildDetailCards(const DesktopAiDetectionItem& item);
+  std::vector<QWidget*> _buildDetailContent(const DesktopAiDetectionItem& item);
   void followDevice();
   void scheduleRebuild();
 

@@ -43,7 +43,7 @@ class AppDeviceAiDetectionState {
   core::Rx<bool> isTargetPersonSelected{false};
   core::Rx<bool> isTargetCarSelected{false};
   core::Rx<bool> isTargetPetSelected{false};
-  core::Rx<std::map<std::string, std::string>> v2BroadcastContentNames;
+  core::RxMap<std::string, std::string> v2BroadcastContentNames;
 
  private:
   widgets::AppDeviceManageState& manage_;

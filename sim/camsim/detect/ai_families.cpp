@@ -153,8 +153,18 @@ const std::array<V2Kind, 5>& v2Kinds() {
   return kinds;
 }
 
-std::string v2Value(const Device& device, const V2Kind& kind, const std::string& name) {
-  return device.familyValue("v2/" + std::to_string(kind.readCommand) + "/" + name).value_or("0");
+// What a set stored, else the fixture's seed `detect.ai_v2_values` {"<read command>":
+// {"<name>": number}}, else "0".
+std::string v2Value(const FamilyContext& ctx, const V2Kind& kind, const std::string& name) {
+  const std::string read = std::to_string(kind.readCommand);
+  if (auto kept = ctx.device.familyValue("v2/" + read + "/" + name)) return *kept;
+  const nlohmann::json seeds = ctx.settings.is_object() && ctx.settings.contains("detect") && ctx.settings.at("detect").is_object()
+                                   ? ctx.settings.at("detect").value("ai_v2_values", nlohmann::json::object())
+                                   : nlohmann::json::object();
+  if (seeds.is_object() && seeds.contains(read) && seeds.at(read).is_object() && seeds.at(read).contains(name) &&
+      seeds.at(read).at(name).is_number_integer())
+    return std::to_string(seeds.at(read).at(name).get<int64_t>());
+  return "0";
 }
 
 void aiV2(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
@@ -175,7 +185,7 @@ void aiV2(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
     const std::string reported = detectSettingText(ctx, "ai_v2_switches");
     for (const V2Kind& kind : v2Kinds()) {
       const bool listed = reported.empty() || ("," + reported + ",").find(std::string(",") + kind.switchName + ",") != std::string::npos;
-      if (listed) answer.values.emplace_back(kind.switchName, v2Value(ctx.device, kind, "enable"));
+      if (listed) answer.values.emplace_back(kind.switchName, v2Value(ctx, kind, "enable"));
     }
     return;
   }
@@ -195,7 +205,7 @@ void aiV2(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
         return;
       }
     }
-    for (const auto& name : kind.names) answer.values.emplace_back(name, v2Value(ctx.device, kind, name));
+    for (const auto& name : kind.names) answer.values.emplace_back(name, v2Value(ctx, kind, name));
     return;
   }
   answer.result = "-1";

@@ -19,7 +19,9 @@ constexpr const char* kDetectFixture = R"({"devices": [
    "families": {"trans_cmd_string.cgi": {"zones": [{"command": 0, "sensor": 1, "rows": [0, 4194302]}]}}},
   {"id": "ZONE2", "password": "pw", "status": {"support_departDetect": "1", "support_Face_Recognition": "1"}},
   {"id": "RULE1", "password": "pw", "status": {"support_mode_AiDetect": "1"},
-   "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": {"enable": 1, "staytime": 90}, "3": "broken"}}}}
+   "families": {"trans_cmd_string.cgi": {"ai_rules": {"1": {"enable": 1, "staytime": 90}, "3": "broken"}}}},
+  {"id": "AIV2S", "password": "pw", "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1,
+    "ai_v2_values": {"10": {"enable": 1, "sensitivity": 2}, "18": {"detect_type": "3"}}}}}}
 ]})";
 
 class DetectFamiliesTest : public SimulatorTest {
@@ -96,6 +98,20 @@ TEST_F(DetectFamiliesTest, SeededAiRulesStandUntilAWrite) {
   EXPECT_EQ(valueOf(ask(client, read + "0&"), "AiCfg"), "{enable:0}");
   ASSERT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2400&command=0&AiType=1&AiCfg={\"enable\":0}&"), "result"), "0");
   EXPECT_EQ(valueOf(ask(client, read + "1&"), "AiCfg"), "{enable:0}");
+}
+
+// V2 values start with the fixture's whole-number seeds and hold what a set stores.
+TEST_F(DetectFamiliesTest, SeededV2ValuesStandUntilASet) {
+  auto& client = connect("AIV2S");
+  const std::string human = "trans_cmd_string.cgi?cmd=4500&command=10&";
+  EXPECT_EQ(valueOf(ask(client, human), "enable"), "1");
+  EXPECT_EQ(valueOf(ask(client, human), "sensitivity"), "2");
+  EXPECT_EQ(valueOf(ask(client, human), "frame"), "0");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=4500&command=18&"), "detect_type"), "0");  // a text seed is not a number
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=4500&command=1&"), "human_detect"), "1");
+  ASSERT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=4500&command=11&enable=0&"), "result"), "0");
+  EXPECT_EQ(valueOf(ask(client, human), "enable"), "0");
+  EXPECT_EQ(valueOf(ask(client, human), "sensitivity"), "2");
 }
 
 TEST_F(DetectFamiliesTest, PlanKindsAreKeptApartByMarkAndType) {

@@ -1,7 +1,7 @@
 // The AI detection tab as a user meets it in the demo: "设备管理" → the recorder's channel
 // "Yard" (a V2 AI camera) → "智能检测" → "区域入侵" → "绘制侦测区域": one point dragged and
-// "保存" reach camsim as the area text, and the editor opened again shows the polygon the
-// tab holds; "人形检测" switched off and on reaches camsim both times.
+// "保存" reach camsim as the area text, and after "Gate" and "Yard" again the editor shows
+// the polygon read back; "人形检测" switched off and on reaches camsim both times.
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -14,7 +14,7 @@ namespace demo_ai_detection_e2e {
 using namespace demo_e2e;
 
 constexpr int kTabY = 60, kDeviceManageTabX = 190;
-constexpr int kRowX = 1100, kNvrY = 486, kUnfoldX = 1397, kYardY = 616;
+constexpr int kRowX = 1100, kNvrY = 486, kUnfoldX = 1397, kGateY = 552, kYardY = 616;
 const std::string kYard = "DEMO-000105-NVR_1";
 
 class DemoAiDetectionTest : public DemoEndToEndTest {
@@ -85,8 +85,18 @@ TEST_F(DemoAiDetectionTest, TheYardChannelsAreaIsDrawnSavedAndItsHumanSwitchReac
       << "no area reached the camera; the client's log ends with:\n" << clientLogTail();
   const std::string sent = sentToYard("cmd=4500&command=19&").back();
   EXPECT_NE(sent.find("area_x_1="), std::string::npos) << sent;
-  // The dialog closes once the camera took it; opened again it shows the saved point.
+  // The dialog closes once the camera took it. "Gate", then "Yard" again: the tab loads
+  // Yard afresh and reads its area back (4500/18); the editor shows the saved point.
   ASSERT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("v2AreaHandle1"), 0).width == 0; }, 15000));
+  const size_t reads = sentToYard("cmd=4500&command=18&").size();
+  ASSERT_TRUE(click(kRowX, kGateY));
+  QThread::msleep(3000);
+  ASSERT_TRUE(click(kRowX, kYardY));
+  ASSERT_TRUE(waitUntil([&] { return sentToYard("cmd=4500&command=18&").size() > reads; }, 40000))
+      << "Yard's area was not read again; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  ASSERT_TRUE(clickSettled(QStringLiteral("deviceTab2")));
+  ASSERT_TRUE(clickSettled(QStringLiteral("aiItem_v2_area"), 40000));
   ASSERT_TRUE(clickSettled(QStringLiteral("aiDrawV2Area")));
   const TestDisplay::Rect again = settledWidget(QStringLiteral("v2AreaHandle1"), 20000);
   EXPECT_NEAR(again.x, moved.x, 4);

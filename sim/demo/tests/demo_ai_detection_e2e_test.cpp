@@ -1,7 +1,8 @@
 // The AI detection tab as a user meets it in the demo: "设备管理" → the recorder's channel
 // "Yard" (a V2 AI camera) → "智能检测" → "区域入侵" → "绘制侦测区域": one point dragged and
 // "保存" reach camsim as the area text, and after "Gate" and "Yard" again the editor shows
-// the polygon read back; "人形检测" switched off and on reaches camsim both times.
+// the polygon read back; "人形检测" switched off and on reaches camsim both times, and its
+// broadcast row lists the cloud's built-in voices.
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -117,6 +118,16 @@ TEST_F(DemoAiDetectionTest, TheYardChannelsAreaIsDrawnSavedAndItsHumanSwitchReac
   EXPECT_NE(all[switches].find("enable=0"), std::string::npos) << all[switches];
   EXPECT_NE(all[switches + 1].find("enable=1"), std::string::npos) << all[switches + 1];
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_detection_human"));
+
+  // The human entry's broadcast row opens the voice dialog with the cloud's two built-in
+  // voices after "关闭"; "取消" closes it.
+  ASSERT_TRUE(clickSettled(QStringLiteral("aiItem_v2_human")));
+  ASSERT_TRUE(clickSettled(QStringLiteral("aiBroadcastRow")));
+  EXPECT_GT(settledWidget(QStringLiteral("broadcastVoiceLocal1"), 20000).width, 0)
+      << "the built-in voices are not listed; the client's log ends with:\n" << clientLogTail();
+  EXPECT_GT(shownWidget(QStringLiteral("broadcastVoiceOff"), 0).width, 0);
+  testsupport::grabDisplayWindowPng(dialogWindow(), QStringLiteral("demo_ai_detection_broadcast_dialog"));
+  ASSERT_TRUE(clickSettled(QStringLiteral("broadcastVoiceCancel")));
 }
 
 }  // namespace demo_ai_detection_e2e

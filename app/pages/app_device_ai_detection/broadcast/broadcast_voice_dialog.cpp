@@ -173,7 +173,7 @@ void BroadcastVoiceDialog::rebuild() {
   auto* customHeader = new QWidget;
   auto* headerRow = new QHBoxLayout(customHeader);
   headerRow->setContentsMargins(0, 0, 0, 0);
-  headerRow->addWidget(sectionTitle("自定义声音"), 1);
+  headerRow->addWidget(sectionTitle(shell::trNoop("自定义声音")), 1);
   auto* add = new QPushButton(uploading_ ? QString() : QStringLiteral("+ ") + shell::trKey("添加声音"));
   add->setObjectName(QStringLiteral("broadcastVoiceAdd"));
   add->setEnabled(!uploading_);
@@ -197,7 +197,7 @@ void BroadcastVoiceDialog::rebuild() {
   for (size_t i = 0; i < options_->customVoices.size(); ++i)
     list_->addWidget(voiceTile(options_->customVoices[i], QStringLiteral("broadcastVoiceCustom%1").arg(i)));
   list_->addSpacing(8);
-  list_->addWidget(sectionTitle("本地声音"));
+  list_->addWidget(sectionTitle(shell::trNoop("本地声音")));
   list_->addWidget(voiceTile(options_->disabledOption, QStringLiteral("broadcastVoiceOff")));
   for (size_t i = 0; i < options_->localVoices.size(); ++i)
     list_->addWidget(voiceTile(options_->localVoices[i], QStringLiteral("broadcastVoiceLocal%1").arg(i)));

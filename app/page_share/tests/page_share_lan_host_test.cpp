@@ -1,13 +1,17 @@
 // The LAN host in the test's namespaces, driven by the independent Python peer: start
 // and stop with the sessions, the announcement, admission (403, 404, 503), the hello,
-// framing and sealing faults, the list window, replacement and the end of
-// authorisation. The session service is a small fake of the host's environment.
+// framing and sealing faults, the list window, replacement, the end of authorisation
+// and the retry of a start that failed. The session service is a small fake of the host's environment.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoroTask>
 #include <QJsonArray>
 #include <memory>
 
+#include "core/fake_clock.h"
 #include "core/rx.h"
 #include "lan_namespaces.h"
 #include "lan_peer_process.h"
@@ -643,6 +647,39 @@ TEST(PageShareLanHostTest, MediaSignalsAreAuthorisedBoundedAndAudioControlAnswer
   // One window per address for all three types: the first viewer's two signals and the
   // seven refused rows' ones were counted before these.
   EXPECT_EQ(candidates, 180 - 2 - 7);
+}
+
+// No descriptor is left while the share becomes active, so the server cannot listen; the
+// host tries again 5 s later on the clock, not before, and then runs.
+TEST(PageShareLanHostTest, AStartThatCouldNotListenIsTriedAgainFiveSecondsLater) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  ASSERT_TRUE(PageShareLanCryptoIdentity::instance().ok());
+  LanHostFixture fixture;
+  fixture.host->initialize();
+  QTest::qWait(100);
+
+  rlimit original{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+  const int lowestFree = ::dup(STDIN_FILENO);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit exhausted = original;
+  exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+  fixture.sessions.assign({session(PageShareSessionStatus::active, kReceiverOne)});
+  QTest::qWait(300);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &original), 0);
+  EXPECT_FALSE(fixture.host->isRunning()) << "the listen should have failed";
+
+  clock.advance(std::chrono::milliseconds(4999));
+  QTest::qWait(300);
+  EXPECT_FALSE(fixture.host->isRunning()) << "tried again before 5 s";
+  clock.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+  EXPECT_NE(fixture.host->port().value_or(0), 0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ and sealed envelopes with the channel of page_share_peer.py.
     {"receive": seconds}          waits for one message (opened when sealed)
     {"quiet": seconds}            every message of the next seconds ({"heard": [...]})
     {"untilClosed": seconds}      waits for the close, with every message until then
+  A heard message carries "at", its arrival in wall-clock milliseconds.
 - crowd and get: see their functions.
 """
 
@@ -172,6 +173,12 @@ async def run_session(request):
         return {"steps": answers, "closeCode": ws.close_code, "closeReason": ws.close_reason}
 
 
+def arrived(message):
+    """The message with its arrival as wall-clock milliseconds ("at")."""
+    message["at"] = int(time.time() * 1000)
+    return message
+
+
 async def run_step(session, ws, step):
     if "hello" in step:
         return await session.hello(step["hello"])
@@ -208,7 +215,7 @@ async def run_step(session, ws, step):
             if left <= 0:
                 return {"heard": heard}
             try:
-                heard.append(session.open(await asyncio.wait_for(ws.recv(), left)))
+                heard.append(arrived(session.open(await asyncio.wait_for(ws.recv(), left))))
             except asyncio.TimeoutError:
                 return {"heard": heard}
     if "untilClosed" in step:
@@ -218,7 +225,8 @@ async def run_step(session, ws, step):
         deadline = started + float(step["untilClosed"])
         while True:
             try:
-                heard.append(session.open(await asyncio.wait_for(ws.recv(), max(0.01, deadline - time.monotonic()))))
+                heard.append(arrived(session.open(await asyncio.wait_for(ws.recv(),
+                                                                         max(0.01, deadline - time.monotonic())))))
             except websockets.ConnectionClosed:
                 return {"closedAfter": round(time.monotonic() - started, 3), "heard": heard}
     raise ValueError("unknown step %r" % step)

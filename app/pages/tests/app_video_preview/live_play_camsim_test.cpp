@@ -2,12 +2,16 @@
 // player library (its compositor under the test display): the stream command by
 // layout, the cell filled by "LivePlayOK", the stop, a broken session, and a start the
 // native player refuses.
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <set>
 
 #include "device/commands/status_command.h"
+#include "lan_namespaces.h"
+#include "lan_peer_process.h"
 #include "live_camsim_suite.h"
 #include "live_share_fixture.h"
 #include "pages/app_video_preview/views/right/the_right.h"
@@ -15,6 +19,8 @@
 #include <QLabel>
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "page_share/page_share_lan_host_environment.h"
+#include "page_share/page_share_lan_host_service.h"
 #include "platform/scoped_app_data.h"
 #include "platform/user_manager.h"
 #include "stores/preferences.h"
@@ -467,6 +473,91 @@ TEST_F(LivePlayCamsimTest, AnExtensionWindowsShareLeasesItsPageOnceAndEndsWithTh
   EXPECT_EQ(session->stopReason, page_share::PageShareStopReason::sourceWindowClosed);
   EXPECT_FALSE(share.service->canRestoreSession(*session)) << "its window is gone";
   EXPECT_EQ(share.leases->sceneCount(), 0u);
+}
+
+// A camera started in a cell of a shared page reaches a viewer on the LAN: the Python
+// peer, joined with the invite through the LAN host (its sockets in the test LAN; the
+// camera's session stays with camsim), hears the page's cells once at its join (none
+// playing), then one "deviceTargetsUpdated" naming the camera within about a second of
+// its start, and none after it while nothing changes.
+TEST_F(LivePlayCamsimTest, ACameraStartedInASharedCellReachesTheLanViewerOnce) {
+  using page_share_test::LanPeerProcess;
+  using test_support::LanNamespaces;
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(listAndConnect("CAM1"));
+  LiveShareWorld share;
+  world.pageShare = share.forThePage();
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  world.controller->state().currentLayoutMode.set(LayoutMode::grid2x2);
+  PageShareCreateOptions options;
+  options.title = "Hall";
+  const auto created = testsupport::awaitTask(
+      share.service->createMainWindowShare(options, layoutCode(LayoutMode::grid2x2), 0), std::chrono::seconds(30));
+  ASSERT_TRUE(created && created->ok()) << (created ? created->errorMessage : "no answer");
+  const std::string id = created->value->sessionId;
+
+  page_share::PageShareLanHostEnvironment environment =
+      page_share::pageShareLanHostEnvironment(*share.service, page_share::PageShareMediaHostService::instance());
+  // No native publisher: the media start answers at once.
+  environment.startPublisher = [](std::string, std::string, page_share::PageShareSignalSender,
+                                  page_share::PageShareSession) -> QCoro::Task<page_share::PageShareCheck> {
+    co_return page_share::PageShareCheck::success();
+  };
+  ASSERT_TRUE(spaces->enterHost());
+  page_share::PageShareLanHostService host(std::move(environment));
+  host.initialize();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.isRunning(); }, 15000));
+  spaces->leaveHost();  // the listening socket stays in the test LAN
+
+  const auto identity = page_share::PageShareLanCryptoIdentity::instance();
+  ASSERT_TRUE(identity.ok());
+  const QJsonObject join{{"v", 1},
+                         {"type", "join"},
+                         {"id", "join-1"},
+                         {"inviteCode", QString::fromStdString(share.service->getInviteCode(id).value_or(""))},
+                         {"receiver", QJsonObject{{"receiverId", "receiver-000000000000-9"},
+                                                  {"clientInstanceId", "client-00000000000000-9"},
+                                                  {"displayName", "Viewer"}}}};
+  LanPeerProcess peer(*spaces, LanNamespaces::Side::peer, "session",
+                      {{"url", QString("ws://%1:%2/page-share/v1").arg(LanNamespaces::kHostAddress).arg(*host.port())},
+                       {"senderKey", QString::fromStdString((*identity.value)->publicKeyEncoded())},
+                       {"steps", QJsonArray{QJsonObject{{"hello", QJsonObject{}}}, QJsonObject{{"sealed", join}},
+                                            QJsonObject{{"receive", 10}}, QJsonObject{{"quiet", 16}}}}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return share.service->connectedReceiverFor(id).has_value(); }, 15000));
+  QTest::qWait(2500);  // nothing changes
+  const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_TRUE(startLive("CAM1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+  const qint64 playingAt = QDateTime::currentMSecsSinceEpoch();
+
+  const QJsonObject result = peer.nextLine(40000);
+  const QJsonArray steps = result["steps"].toArray();
+  ASSERT_EQ(steps.size(), 4) << QJsonDocument(result).toJson().toStdString();
+  EXPECT_EQ(steps[2].toObject()["sealed"].toObject()["status"].toString(), "accepted");
+  std::vector<QJsonObject> updates;
+  for (const QJsonValue& heard : steps[3].toObject()["heard"].toArray()) {
+    QJsonObject message = heard.toObject()["sealed"].toObject();
+    message["at"] = heard.toObject()["at"];
+    if (message["type"].toString() == "deviceTargetsUpdated") updates.push_back(message);
+  }
+  ASSERT_FALSE(updates.empty());
+  const QJsonObject last = updates.back();
+  ASSERT_EQ(last["deviceTargets"].toArray().size(), 1) << QJsonDocument(result).toJson().toStdString();
+  const QJsonObject target = last["deviceTargets"].toArray()[0].toObject();
+  EXPECT_EQ(target["deviceId"].toString(), "CAM1");
+  EXPECT_EQ(target["cellIndex"].toInt(), 0);
+  EXPECT_EQ(last["sessionId"].toString().toStdString(), id);
+  const qint64 heardAt = static_cast<qint64>(last["at"].toDouble());
+  EXPECT_GE(heardAt, startedAt);
+  EXPECT_LE(heardAt, playingAt + 1500) << "about a second after the camera plays";
+  // The quiet step lasted well past it: nothing more while nothing changed, and before
+  // the start only the empty page of the join.
+  EXPECT_LT(heardAt, QDateTime::currentMSecsSinceEpoch() - 4000);
+  for (size_t i = 0; i + 1 < updates.size(); ++i) {
+    EXPECT_TRUE(updates[i]["deviceTargets"].toArray().isEmpty()) << i;
+    EXPECT_LT(static_cast<qint64>(updates[i]["at"].toDouble()), startedAt) << i;
+  }
+  EXPECT_LE(updates.size(), 2u);
 }
 
 TEST_F(LivePlayCamsimTest, ClickingARowsPictureStartsTheCameraAndTheRowSaysWatching) {

@@ -3,6 +3,8 @@
 // button leads to the home page, and once the client ends (its window closed, or
 // killed) the backend and every simulator and broker it started are gone.
 #include "demo_e2e_fixture.h"
+#include "lan_namespaces.h"
+#include "lan_peer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -525,8 +528,11 @@ TEST_F(DemoSubRenderWindowTest, KillingTheClientEndsItsSubRenderWindow) {
 
 // The "Ruvo Pro" edition shares the live page: after play all, the toolbar's share
 // button opens the creation dialog; a private share with a password shows its invite
-// dialog, whose QR code on screen reads as the code "复制分享码" puts on the clipboard;
-// share management lists the share, and its stop button stops it.
+// dialog, whose QR code on screen reads as the code "复制分享码" puts on the clipboard.
+// The client runs in the host namespace of a test LAN: the Python peer in the other
+// namespace finds it by mDNS and joins with the code and the password; share
+// management shows the receiver connected, and its stop button stops the share, which
+// closes the viewer's connection.
 class DemoPageShareTest : public DemoLiveTest {
  protected:
   void SetUp() override {
@@ -574,7 +580,10 @@ class DemoPageShareTest : public DemoLiveTest {
   }
 };
 
-TEST_F(DemoPageShareTest, APrivateShareShowsItsCodeCopiesItAndStopsInShareManagement) {
+TEST_F(DemoPageShareTest, APrivateShareIsJoinedOverTheLanWithItsCodeAndStopsInShareManagement) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  // The client, the backend and the sims it starts live in the host namespace.
+  ASSERT_TRUE(spaces->enterHost());
   ASSERT_NO_FATAL_FAILURE(signInByNameAndPlayAll());
   QThread::msleep(2000);
   ASSERT_TRUE(clickUntilShown(QStringLiteral("shareCurrentPage"), QStringLiteral("titleField"))) << clientLogTail();
@@ -596,20 +605,80 @@ TEST_F(DemoPageShareTest, APrivateShareShowsItsCodeCopiesItAndStopsInShareManage
   EXPECT_EQ(run(QStringLiteral("xclip"), {QStringLiteral("-display"), qEnvironmentVariable("CORVANE_TEST_DISPLAY"),
                                           QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}),
             code);
-  const std::vector<std::string> log = clientLogLines();
-  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [&](const std::string& line) {
-    return line.find("demo-share-1") != std::string::npos || (!code.isEmpty() && line.find(code.toStdString()) != std::string::npos);
-  })) << "no password or code in the log";
+
+  // The viewer on the LAN: the announcement gives the port, the key and the path.
+  using page_share_test::LanPeerProcess;
+  using test_support::LanNamespaces;
+  const QJsonObject found =
+      LanPeerProcess(*spaces, LanNamespaces::Side::peer, "resolve", {{"type", "_torvikshare._tcp"}, {"timeout", 20}})
+          .nextLine(25000);
+  ASSERT_TRUE(found.contains("port")) << QJsonDocument(found).toJson().toStdString() << clientLogTail();
+  const QJsonObject txt = found["txt"].toObject();
+  const QJsonObject join{{"v", 1},
+                         {"type", "join"},
+                         {"id", "demo-join"},
+                         {"inviteCode", code},
+                         {"password", "demo-share-1"},
+                         {"receiver", QJsonObject{{"receiverId", "demo-receiver-0123456789"},
+                                                  {"clientInstanceId", "demo-client-0123456789"},
+                                                  {"displayName", "Demo viewer"}}}};
+  LanPeerProcess viewer(*spaces, LanNamespaces::Side::peer, "session",
+                        {{"url", QStringLiteral("ws://%1:%2%3")
+                                     .arg(LanNamespaces::kHostAddress)
+                                     .arg(found["port"].toInt())
+                                     .arg(txt["path"].toString())},
+                         {"senderKey", txt["key"].toString()},
+                         {"steps", QJsonArray{QJsonObject{{"hello", QJsonObject{}}}, QJsonObject{{"sealed", join}},
+                                              QJsonObject{{"receive", 20}}, QJsonObject{{"untilClosed", 90}}}}});
 
   QThread::msleep(1000);  // the invite dialog gone
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_toolbar"));
   const bool listed = clickUntilShown(QStringLiteral("pageShareManagement"), QStringLiteral("sessionItem"));
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_management"));
   ASSERT_TRUE(listed) << clientLogTail();
+  // "已接入 · Demo viewer" under the share once the join went through.
+  EXPECT_GT(settledWidget(QStringLiteral("connectedReceiver"), 20000).width, 0) << clientLogTail();
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_management"));
   ASSERT_TRUE(clickWidget(QStringLiteral("stop")));
-  // Stopped: the share may be restored now.
+  // "已停止": the share may be restored now, and nobody is connected.
   EXPECT_GT(settledWidget(QStringLiteral("restore")).width, 0) << clientLogTail();
+  EXPECT_EQ(shownWidget(QStringLiteral("connectedReceiver"), 0).width, 0);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_stopped"));
+
+  const QJsonObject result = viewer.nextLine(30000);
+  const QJsonArray steps = result["steps"].toArray();
+  const QJsonObject joined = steps[2].toObject()["sealed"].toObject();
+  EXPECT_EQ(joined["type"].toString(), "joinResult") << QJsonDocument(result).toJson().toStdString();
+  EXPECT_EQ(joined["status"].toString(), "accepted");
+  const QJsonArray heard = steps[3].toObject()["heard"].toArray();
+  ASSERT_FALSE(heard.isEmpty()) << QJsonDocument(result).toJson().toStdString();
+  EXPECT_EQ(heard.last().toObject()["sealed"].toObject()["type"].toString(), "sessionClosed");
+  EXPECT_EQ(result["closeCode"].toInt(), 1000);
+  // The client's native publisher offered the page's picture and sound, with candidates
+  // on the LAN's address.
+  QString offer;
+  bool lanCandidate = false;
+  for (const QJsonValue& message : heard) {
+    const QJsonObject sealed = message.toObject()["sealed"].toObject();
+    if (sealed["type"].toString() == "webrtcOffer") offer = sealed["sdp"].toString();
+    if (sealed["type"].toString() == "webrtcCandidate" &&
+        sealed["candidate"].toString().contains(QLatin1String(LanNamespaces::kHostAddress)))
+      lanCandidate = true;
+  }
+  EXPECT_TRUE(offer.startsWith(QLatin1String("v=0")) && offer.contains(QLatin1String("m=video"))) << offer.toStdString();
+  EXPECT_TRUE(lanCandidate);
+
+  // Neither the password, the code, the viewer's token nor the offer reach the log.
+  const std::string token = joined["accessToken"].toString().toStdString();
+  const QStringList offerLines = offer.split(QStringLiteral("\r\n"));
+  const std::string origin = offerLines.size() > 1 ? offerLines[1].toStdString() : std::string();  // "o=- <id> ..."
+  QThread::msleep(1000);  // the log written
+  const std::vector<std::string> log = clientLogLines();
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [&](const std::string& line) {
+    return line.find("demo-share-1") != std::string::npos ||
+           (!code.isEmpty() && line.find(code.toStdString()) != std::string::npos) ||
+           (!token.empty() && line.find(token) != std::string::npos) ||
+           (!origin.empty() && line.find(origin) != std::string::npos);
+  })) << "no password, code, token or offer in the log";
 }
 
 // The login page's "注册账号" opens the sign-up tips over the page; only their close icon

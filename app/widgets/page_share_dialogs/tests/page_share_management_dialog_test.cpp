@@ -437,6 +437,10 @@ TEST_F(ManagementDialogTest, Screenshots) {
     shares.clock.advance(620ms);
     settle();
     shoot(QStringLiteral("page_share_management"));
+    // Half way back: the waiting receiver's row between its highlight and its rest.
+    shares.clock.advance(310ms);
+    settle();
+    shoot(QStringLiteral("page_share_management_pulse_half"));
     management()->reject();
     (void)testsupport::awaitTaskVoid(std::move(pending));
   }

@@ -22,6 +22,10 @@ and sealed envelopes with the channel of page_share_peer.py.
     {"tampered": object}          seals object, changes one byte of its data, sends it
     {"receive": seconds}          waits for one message (opened when sealed)
     {"quiet": seconds}            every message of the next seconds ({"heard": [...]})
+    {"until": type, "seconds": s, "containing": text}
+                                  every message until one of that type whose text holds
+                                  `containing` ({"heard": [...]}, "timedOut" when none came)
+    {"mark": text}                prints {"mark": text} on a line of its own at once
     {"untilClosed": seconds}      waits for the close, with every message until then
   A heard message carries "at", its arrival in wall-clock milliseconds.
 - crowd and get: see their functions.
@@ -218,6 +222,24 @@ async def run_step(session, ws, step):
                 heard.append(arrived(session.open(await asyncio.wait_for(ws.recv(), left))))
             except asyncio.TimeoutError:
                 return {"heard": heard}
+    if "until" in step:
+        heard = []
+        deadline = time.monotonic() + float(step.get("seconds", 10))
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return {"heard": heard, "timedOut": True}
+            try:
+                message = arrived(session.open(await asyncio.wait_for(ws.recv(), left)))
+            except asyncio.TimeoutError:
+                return {"heard": heard, "timedOut": True}
+            heard.append(message)
+            opened = message.get("sealed", {})
+            if opened.get("type") == step["until"] and step.get("containing", "") in json.dumps(opened):
+                return {"heard": heard}
+    if "mark" in step:
+        emit({"mark": step["mark"]})
+        return {"marked": step["mark"]}
     if "untilClosed" in step:
         import websockets
         started = time.monotonic()

@@ -601,10 +601,17 @@ TEST_F(DemoPageShareTest, APrivateShareIsJoinedOverTheLanWithItsCodeAndStopsInSh
   const QString code = run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), qrFile});
   EXPECT_TRUE(code.startsWith(QLatin1String("torvik-share.1."))) << code.toStdString();
   ASSERT_TRUE(clickWidget(QStringLiteral("copy")));
-  QThread::msleep(500);
-  EXPECT_EQ(run(QStringLiteral("xclip"), {QStringLiteral("-display"), qEnvironmentVariable("CORVANE_TEST_DISPLAY"),
-                                          QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}),
-            code);
+  // The clipboard is the client's once it has handled the click (slow on a busy machine).
+  QString copied;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        copied = run(QStringLiteral("xclip"), {QStringLiteral("-display"), qEnvironmentVariable("CORVANE_TEST_DISPLAY"),
+                                               QStringLiteral("-o"), QStringLiteral("-selection"),
+                                               QStringLiteral("clipboard")});
+        return copied == code;
+      },
+      10000))
+      << copied.toStdString();
 
   // The viewer on the LAN: the announcement gives the port, the key and the path.
   using page_share_test::LanPeerProcess;
@@ -629,7 +636,12 @@ TEST_F(DemoPageShareTest, APrivateShareIsJoinedOverTheLanWithItsCodeAndStopsInSh
                                      .arg(txt["path"].toString())},
                          {"senderKey", txt["key"].toString()},
                          {"steps", QJsonArray{QJsonObject{{"hello", QJsonObject{}}}, QJsonObject{{"sealed", join}},
-                                              QJsonObject{{"receive", 20}}, QJsonObject{{"untilClosed", 90}}}}});
+                                              QJsonObject{{"receive", 20}},
+                                              // The native publisher's offer and a candidate on the LAN.
+                                              QJsonObject{{"until", "webrtcCandidate"},
+                                                          {"containing", LanNamespaces::kHostAddress},
+                                                          {"seconds", 60}},
+                                              QJsonObject{{"mark", "offered"}}, QJsonObject{{"untilClosed", 90}}}}});
 
   QThread::msleep(1000);  // the invite dialog gone
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_toolbar"));
@@ -638,6 +650,8 @@ TEST_F(DemoPageShareTest, APrivateShareIsJoinedOverTheLanWithItsCodeAndStopsInSh
   // "已接入 · Demo viewer" under the share once the join went through.
   EXPECT_GT(settledWidget(QStringLiteral("connectedReceiver"), 20000).width, 0) << clientLogTail();
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_management"));
+  // The viewer has the publisher's offer before the share stops.
+  EXPECT_EQ(viewer.nextLine(65000)["mark"].toString(), "offered");
   ASSERT_TRUE(clickWidget(QStringLiteral("stop")));
   // "已停止": the share may be restored now, and nobody is connected.
   EXPECT_GT(settledWidget(QStringLiteral("restore")).width, 0) << clientLogTail();
@@ -650,8 +664,9 @@ TEST_F(DemoPageShareTest, APrivateShareIsJoinedOverTheLanWithItsCodeAndStopsInSh
   EXPECT_EQ(joined["type"].toString(), "joinResult") << QJsonDocument(result).toJson().toStdString();
   EXPECT_EQ(joined["status"].toString(), "accepted");
   const QJsonArray heard = steps[3].toObject()["heard"].toArray();
-  ASSERT_FALSE(heard.isEmpty()) << QJsonDocument(result).toJson().toStdString();
-  EXPECT_EQ(heard.last().toObject()["sealed"].toObject()["type"].toString(), "sessionClosed");
+  const QJsonArray closing = steps[5].toObject()["heard"].toArray();
+  ASSERT_FALSE(closing.isEmpty()) << QJsonDocument(result).toJson().toStdString();
+  EXPECT_EQ(closing.last().toObject()["sealed"].toObject()["type"].toString(), "sessionClosed");
   EXPECT_EQ(result["closeCode"].toInt(), 1000);
   // The client's native publisher offered the page's picture and sound, with candidates
   // on the LAN's address.

@@ -151,6 +151,7 @@ void AppLocalPlayLogic::onClose() {
   engine_->close();
   _panelControlState.clear();
   lists_->close();
+  closeDeviceList();
   SuperPutController::onClose();
 }
 

@@ -81,7 +81,7 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
   bool isLocalReplayRecordTypeVisible(int type) const { return lists_->isLocalReplayRecordTypeVisible(type); }
   QString localReplayRecordTypeName(int type) const;
   QRgb getFileTypeColor(int type) const;
-  QRgb getDeviceColorById(const std::string& deviceId) const { return lists_->getDeviceColorById(deviceId); }
+  QRgb getDeviceColorById(const std::string& deviceId) const override { return lists_->getDeviceColorById(deviceId); }
   std::optional<std::string> getDevNameBytxtId(int64_t textureId) const { return lists_->getDevNameBytxtId(textureId); }
   void updateRecordCover(std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel) {
     lists_->updateRecordCover(std::move(desktop), handle, channel);

@@ -18,6 +18,7 @@
 #include "pages/app_change_password/app_change_password_config.h"
 #include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
+#include "pages/app_loca_play/app_loca_play_config.h"
 #include "pages/app_language_setting/app_language_setting_page.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
@@ -95,6 +96,9 @@ void registerShellPages() {
   const core::RouteEntry cloudPlay = AppCloudPlayConfig::getPage();
   AppPages::setPage(cloudPlay.name, cloudPlay.page, cloudPlay.binding);
   AppPages::setPageDisposal(cloudPlay.name, &AppCloudPlayConfig::dispose);
+  const core::RouteEntry localPlay = AppLocalPlayConfig::getPage();
+  AppPages::setPage(localPlay.name, localPlay.page, localPlay.binding);
+  AppPages::setPageDisposal(localPlay.name, &AppLocalPlayConfig::dispose);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

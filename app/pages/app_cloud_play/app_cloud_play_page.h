@@ -1,11 +1,10 @@
-// The cloud playback tab ("/cloud_play"): the video panel (flex 3) beside the device
-// list in a side panel the user resizes (320..900, keeping 280 for the video). The
-// page tells the video sync service the window's pixel ratio on every build and gives
-// the device list a default width of a quarter of the window, kept within 500..800.
-// The controller's onReady runs once, after the page's first frame.
+// The cloud playback tab ("/cloud_play"): the replay body (common/replay_page_body.h),
+// the video panel beside the device list, under "AppCloudPlayDeviceListWidth". The
+// controller's onReady runs once, after the page's first frame.
 #pragma once
 
 #include "core/page_view.h"
+#include "pages/common/replay_page_body.h"
 
 namespace pages {
 
@@ -14,9 +13,6 @@ class AppCloudPlayLogic;
 class AppCloudPlayPage : public core::GetPageView<AppCloudPlayLogic> {
   Q_OBJECT
  public:
-  static constexpr double kDeviceListShare = 0.25;
-  static constexpr double kDeviceListMinWidth = 500;
-  static constexpr double kDeviceListMaxWidth = 800;
   // The settings key of the width the user dragged the device list to.
   static constexpr const char* kDeviceListWidthKey = "AppCloudPlayDeviceListWidth";
 
@@ -32,7 +28,7 @@ class AppCloudPlayPage : public core::GetPageView<AppCloudPlayLogic> {
   void showEvent(QShowEvent* event) override;
 
  private:
-  double deviceListWidth_ = kDeviceListMinWidth;
+  double deviceListWidth_ = kReplayDeviceListMinWidth;
   bool readyStarted_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "pages/app_add_device/app_add_device_config.h"
 #include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
+#include "pages/app_loca_play/app_loca_play_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/chrome/custom_title_bar.h"
 #include "pages/chrome/fullscreen_controller.h"
@@ -86,11 +87,12 @@ QWidget* AppHomePage::currentTabPage() const { return tabs_ ? tabs_->currentWidg
 
 void AppHomePage::showTab(int index) {
   if (index < 0 || index >= kHomeTabCount) return;
-  // The live, device-management, cloud playback and add-device tabs are the pages their
+  // The live, device-management, both playback and add-device tabs are the pages their
   // configurations keep (so that their dispose reaches them).
   QWidget* page = index == kLiveTab           ? AppVideoPreviewConfig::getWidget()
                   : index == kDeviceManageTab ? AppDeviceManageConfig::getWidget()
                   : index == kCloudPlayTab    ? AppCloudPlayConfig::getWidget()
+                  : index == kLocalPlayTab    ? AppLocalPlayConfig::getWidget()
                   : index == kAddDeviceTab    ? AppAddDeviceConfig::getWidget()
                                               : tabRoute(index).getWidget();
   if (!page) return;

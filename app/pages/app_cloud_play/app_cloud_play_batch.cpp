@@ -92,7 +92,7 @@ class CloudBatchPage final : public widgets::FilePanelBatchPage {
 
   bool isCellular(const model::DeviceModel& device) override { return widgets::FilePanelStatus::hasSimCard(device); }
 
-  QCoro::Task<widgets::BatchFileFailedChoice> askBatchFileFailed(RecordFileTimeline file) override {
+  QCoro::Task<widgets::ReplayBatchFileFailureAction> askBatchFileFailed(RecordFileTimeline file) override {
     auto asking = controller_->batchQuestions.confirmFileFailure(isExport_, file.fileName);
     co_return co_await std::move(asking);
   }

@@ -24,7 +24,7 @@ QCoro::Task<std::optional<bool>> askTrafficUsage(int64_t total, int64_t threshol
   co_return *answer == 1;
 }
 
-QCoro::Task<widgets::BatchFileFailedChoice> askFileFailure(bool isExport, std::string fileName) {
+QCoro::Task<widgets::ReplayBatchFileFailureAction> askFileFailure(bool isExport, std::string fileName) {
   widgets::AlertDialogSpec spec;
   spec.title = cloudBatchFailureTitle(isExport);
   spec.message = cloudBatchFailureText(isExport, fileName);
@@ -32,9 +32,9 @@ QCoro::Task<widgets::BatchFileFailedChoice> askFileFailure(bool isExport, std::s
   spec.closesOutside = false;
   auto asking = widgets::showAlertDialog(nullptr, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
-  if (answer == 2) co_return widgets::BatchFileFailedChoice::retry;
-  if (answer == 1) co_return widgets::BatchFileFailedChoice::next;
-  co_return widgets::BatchFileFailedChoice::cancel;
+  if (answer == 2) co_return widgets::ReplayBatchFileFailureAction::retry;
+  if (answer == 1) co_return widgets::ReplayBatchFileFailureAction::continueNext;
+  co_return widgets::ReplayBatchFileFailureAction::cancel;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace pages::cloud_play {
 
 struct CloudBatchQuestions {
   std::function<QCoro::Task<std::optional<bool>>(int64_t total, int64_t threshold)> confirmTrafficUsage;
-  std::function<QCoro::Task<widgets::BatchFileFailedChoice>(bool isExport, std::string fileName)> confirmFileFailure;
+  std::function<QCoro::Task<widgets::ReplayBatchFileFailureAction>(bool isExport, std::string fileName)> confirmFileFailure;
 };
 
 CloudBatchQuestions defaultCloudBatchQuestions();

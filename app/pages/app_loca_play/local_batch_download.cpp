@@ -163,11 +163,11 @@ bool LocalBatchDownload::isCellular(const model::DeviceModel& device) {
   return main && hasSimCard(*main);
 }
 
-QCoro::Task<widgets::BatchFileFailedChoice> LocalBatchDownload::askBatchFileFailed(widgets::RecordFileTimeline file) {
-  if (cancelled(runningMainId_)) co_return widgets::BatchFileFailedChoice::cancel;
+QCoro::Task<widgets::ReplayBatchFileFailureAction> LocalBatchDownload::askBatchFileFailed(widgets::RecordFileTimeline file) {
+  if (cancelled(runningMainId_)) co_return widgets::ReplayBatchFileFailureAction::cancel;
   auto asking = ports_.confirmFileFailure(runningExport_, file.fileName);
-  const std::optional<widgets::BatchFileFailedChoice> choice = co_await std::move(asking);
-  co_return choice.value_or(widgets::BatchFileFailedChoice::cancel);
+  const std::optional<widgets::ReplayBatchFileFailureAction> choice = co_await std::move(asking);
+  co_return choice.value_or(widgets::ReplayBatchFileFailureAction::cancel);
 }
 
 QCoro::Task<std::optional<bool>> LocalBatchDownload::confirmCellularTraffic(int64_t bytes) {

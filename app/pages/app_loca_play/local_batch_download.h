@@ -25,7 +25,7 @@ struct LocalBatchPorts {
   // The main id's desktop model with its task queues; null when there is none.
   std::function<std::shared_ptr<model::DeviceDesktop>(const std::string& mainId)> desktop;
   // ("导出" or "缓存") + "异常": "重试", "继续下一个", "取消任务"; none when closed.
-  std::function<QCoro::Task<std::optional<widgets::BatchFileFailedChoice>>(bool isExport, std::string fileName)>
+  std::function<QCoro::Task<std::optional<widgets::ReplayBatchFileFailureAction>>(bool isExport, std::string fileName)>
       confirmFileFailure;
   // "流量消耗提醒" with the amounts already written; true only for "继续".
   std::function<QCoro::Task<std::optional<bool>>(QString total, QString threshold)> confirmTraffic;
@@ -54,7 +54,7 @@ class LocalBatchDownload : public widgets::FilePanelBatchPage {
   QCoro::Task<bool> makeDeviceReady(widgets::FilePanelDevice device) override;
   int64_t downloadedBytes(const model::DeviceModel& device, const widgets::RecordFileTimeline& file) override;
   bool isCellular(const model::DeviceModel& device) override;
-  QCoro::Task<widgets::BatchFileFailedChoice> askBatchFileFailed(widgets::RecordFileTimeline file) override;
+  QCoro::Task<widgets::ReplayBatchFileFailureAction> askBatchFileFailed(widgets::RecordFileTimeline file) override;
   QCoro::Task<std::optional<bool>> confirmCellularTraffic(int64_t bytes) override;
 
  private:

@@ -30,7 +30,7 @@ QCoro::Task<bool> showKeepAwakeDialog(QWidget* context, bool isExport, bool onMa
   co_return answer == 1;
 }
 
-QCoro::Task<widgets::BatchFileFailedChoice> showLocalBatchFileFailedDialog(QWidget* context, bool isExport,
+QCoro::Task<widgets::ReplayBatchFileFailureAction> showLocalBatchFileFailedDialog(QWidget* context, bool isExport,
                                                                            QString fileName) {
   widgets::AlertDialogSpec spec;
   spec.title = operationText(isExport) + shell::trKey("异常");
@@ -41,9 +41,9 @@ QCoro::Task<widgets::BatchFileFailedChoice> showLocalBatchFileFailedDialog(QWidg
   spec.closesOutside = false;
   auto asking = widgets::showAlertDialog(context, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
-  if (answer == 2) co_return widgets::BatchFileFailedChoice::retry;
-  if (answer == 1) co_return widgets::BatchFileFailedChoice::next;
-  co_return widgets::BatchFileFailedChoice::cancel;
+  if (answer == 2) co_return widgets::ReplayBatchFileFailureAction::retry;
+  if (answer == 1) co_return widgets::ReplayBatchFileFailureAction::continueNext;
+  co_return widgets::ReplayBatchFileFailureAction::cancel;
 }
 
 QCoro::Task<std::optional<bool>> showBatchTrafficDialog(QWidget* context, QString total, QString threshold) {

@@ -88,9 +88,9 @@ QCoro::Task<bool> connected(widgets::AppDeviceLogic* devices, CacheDevice device
   co_return device->connectState.value() == model::DeviceConnectState::connected;
 }
 
-QCoro::Task<std::optional<widgets::BatchFileFailedChoice>> batchFileFailure(bool isExport, std::string fileName) {
+QCoro::Task<std::optional<widgets::ReplayBatchFileFailureAction>> batchFileFailure(bool isExport, std::string fileName) {
   auto asking = showLocalBatchFileFailedDialog(nullptr, isExport, QString::fromStdString(fileName));
-  const widgets::BatchFileFailedChoice choice = co_await std::move(asking);
+  const widgets::ReplayBatchFileFailureAction choice = co_await std::move(asking);
   co_return choice;
 }
 

@@ -6,7 +6,7 @@
 
 namespace widgets {
 
-QCoro::Task<BatchFileFailedChoice> showBatchFileFailedDialog(QWidget* context, QString fileName, bool isExport) {
+QCoro::Task<ReplayBatchFileFailureAction> showBatchFileFailedDialog(QWidget* context, QString fileName, bool isExport) {
   AlertDialogSpec spec;
   spec.title = shell::trKey("提示");
   spec.message = (isExport ? shell::trKey("导出失败") : shell::trKey("缓存失败")) + QStringLiteral(": ") +
@@ -17,9 +17,9 @@ QCoro::Task<BatchFileFailedChoice> showBatchFileFailedDialog(QWidget* context, Q
   spec.closesOutside = false;
   auto asking = showAlertDialog(context, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
-  if (answer == 2) co_return BatchFileFailedChoice::retry;
-  if (answer == 1) co_return BatchFileFailedChoice::next;
-  co_return BatchFileFailedChoice::cancel;
+  if (answer == 2) co_return ReplayBatchFileFailureAction::retry;
+  if (answer == 1) co_return ReplayBatchFileFailureAction::continueNext;
+  co_return ReplayBatchFileFailureAction::cancel;
 }
 
 }  // namespace widgets

@@ -11,6 +11,6 @@ class QWidget;
 
 namespace widgets {
 
-QCoro::Task<BatchFileFailedChoice> showBatchFileFailedDialog(QWidget* context, QString fileName, bool isExport);
+QCoro::Task<ReplayBatchFileFailureAction> showBatchFileFailedDialog(QWidget* context, QString fileName, bool isExport);
 
 }  // namespace widgets

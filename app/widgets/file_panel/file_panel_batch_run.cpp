@@ -5,6 +5,18 @@
 
 namespace widgets {
 
+std::string toString(ReplayBatchFileFailureAction action) {
+  switch (action) {
+    case ReplayBatchFileFailureAction::retry:
+      return "ReplayBatchFileFailureAction.retry";
+    case ReplayBatchFileFailureAction::continueNext:
+      return "ReplayBatchFileFailureAction.continueNext";
+    case ReplayBatchFileFailureAction::cancel:
+      break;
+  }
+  return "ReplayBatchFileFailureAction.cancel";
+}
+
 namespace {
 
 // The closing step of a batch, run however the batch ends.
@@ -116,14 +128,14 @@ QCoro::Task<void> runFilePanelBatch(ReplayTimelineFilePanelAdapter& adapter, Fil
       if (page.pageGone()) co_return;
       if (ready) continue;
     }
-    const BatchFileFailedChoice choice = co_await page.askBatchFileFailed(file);
+    const ReplayBatchFileFailureAction choice = co_await page.askBatchFileFailed(file);
     if (page.pageGone()) co_return;
     if (batchCancelFlagSet(state, mainId)) break;
-    if (choice == BatchFileFailedChoice::cancel) {
+    if (choice == ReplayBatchFileFailureAction::cancel) {
       state.deviceBatchCancelFlags[mainId] = true;
       break;
     }
-    if (choice == BatchFileFailedChoice::next) {
+    if (choice == ReplayBatchFileFailureAction::continueNext) {
       ++index;
       readyTried = false;
     }

@@ -17,7 +17,12 @@
 
 namespace widgets {
 
-enum class BatchFileFailedChoice { retry, next, cancel };
+// The answer to a failed file of a batch cache or export, on both replay pages: `retry`
+// the file ("重试"), `continueNext` to the next file ("继续下一个") or `cancel` the batch
+// ("取消任务"; a question closed without an answer too).
+enum class ReplayBatchFileFailureAction { retry, continueNext, cancel };
+// "ReplayBatchFileFailureAction." and the member's name.
+std::string toString(ReplayBatchFileFailureAction action);
 
 class FilePanelBatchPage {
  public:
@@ -38,7 +43,7 @@ class FilePanelBatchPage {
   // The device (for an NVR channel: the channel or its NVR) has a SIM card.
   virtual bool isCellular(const model::DeviceModel& device) = 0;
   // "重试", "继续下一个" or "取消任务"; not closed by a click outside.
-  virtual QCoro::Task<BatchFileFailedChoice> askBatchFileFailed(RecordFileTimeline file) = 0;
+  virtual QCoro::Task<ReplayBatchFileFailureAction> askBatchFileFailed(RecordFileTimeline file) = 0;
   // Whether to go on after `bytes` downloaded on a cellular device.
   virtual QCoro::Task<std::optional<bool>> confirmCellularTraffic(int64_t bytes) = 0;
   // The controller behind the adapter is gone (the page was disposed during the run):

@@ -360,7 +360,7 @@ TEST_F(FilePanelLogicTest, AFailedFileIsRetriedOrSkippedAsAnsweredAndAReadyDevic
     return std::optional<bool>(name != "b" || ++attempts[name] > 2);
   };
   adapter->batchPage.readyAnswer = true;
-  adapter->batchPage.failedAnswers = {BatchFileFailedChoice::retry};
+  adapter->batchPage.failedAnswers = {ReplayBatchFileFailureAction::retry};
   drive(runFilePanelBatch(*adapter, adapter->batchPage, device, {fileAt("a", 0, 5), fileAt("b", 10, 15)}, false, {}));
   EXPECT_EQ(adapter->batchPage.started, (std::vector<std::string>{"a", "b", "b", "b"}));
   EXPECT_EQ(adapter->batchPage.readyCalls, 1);
@@ -370,7 +370,7 @@ TEST_F(FilePanelLogicTest, AFailedFileIsRetriedOrSkippedAsAnsweredAndAReadyDevic
   adapter->batchPage.started.clear();
   adapter->batchPage.readyAnswer = false;
   adapter->batchPage.fileOutcome = [](const std::string& name) { return std::optional<bool>(name != "a"); };
-  adapter->batchPage.failedAnswers = {BatchFileFailedChoice::next};
+  adapter->batchPage.failedAnswers = {ReplayBatchFileFailureAction::continueNext};
   drive(runFilePanelBatch(*adapter, adapter->batchPage, device, {fileAt("a", 0, 5), fileAt("c", 10, 15)}, true,
                           "/tmp"));
   EXPECT_EQ(adapter->batchPage.started, (std::vector<std::string>{"a", "c"}));

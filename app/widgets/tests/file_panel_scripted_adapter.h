@@ -28,7 +28,7 @@ class ScriptedBatchPage : public FilePanelBatchPage {
   // Per started file: true/false ends it at once; none leaves it running.
   std::function<std::optional<bool>(const std::string&)> fileOutcome = [](const std::string&) { return true; };
   std::function<bool(const RecordFileTimeline&)> cached = [](const RecordFileTimeline& f) { return f.isDownload; };
-  std::vector<BatchFileFailedChoice> failedAnswers;
+  std::vector<ReplayBatchFileFailureAction> failedAnswers;
   std::vector<std::optional<bool>> trafficAnswers;
   bool cellular = false;
   bool busy = false;
@@ -58,9 +58,9 @@ class ScriptedBatchPage : public FilePanelBatchPage {
   }
   int64_t downloadedBytes(const model::DeviceModel&, const RecordFileTimeline&) override { return bytesPerFile; }
   bool isCellular(const model::DeviceModel&) override { return cellular; }
-  QCoro::Task<BatchFileFailedChoice> askBatchFileFailed(RecordFileTimeline file) override {
+  QCoro::Task<ReplayBatchFileFailureAction> askBatchFileFailed(RecordFileTimeline file) override {
     failedAsked.push_back(file.fileName);
-    BatchFileFailedChoice choice = BatchFileFailedChoice::cancel;
+    ReplayBatchFileFailureAction choice = ReplayBatchFileFailureAction::cancel;
     if (!failedAnswers.empty()) {
       choice = failedAnswers.front();
       failedAnswers.erase(failedAnswers.begin());

@@ -29,10 +29,10 @@ struct RecordingStateText {
   const char* key;
 };
 constexpr RecordingStateText kRecordingStateTexts[] = {
-    {0, "离线"},
-    {1, "无录像"},
-    {2, "有录像"},
-    {3, "仅有本机录像"},
+    {0, shell::trNoop("离线")},
+    {1, shell::trNoop("无录像")},
+    {2, shell::trNoop("有录像")},
+    {3, shell::trNoop("仅有本机录像")},
 };
 
 // An NVR channel's list entry carries the NVR's type.

@@ -1364,7 +1364,7 @@ void launchBatch(AppCloudPlayLogic& controller, std::shared_ptr<model::DeviceMod
 // 4G camera asks at each 100 MiB passed, a refusal cancels, a failed file asks what next.
 TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
   constexpr int64_t kMiB = 1024 * 1024;
-  using Choice = widgets::BatchFileFailedChoice;
+  using Choice = widgets::ReplayBatchFileFailureAction;
   struct Row {
     const char* what;
     bool sim;
@@ -1411,7 +1411,7 @@ TEST_F(CloudPlayLogicTest, TheBatchCacheRunsItsFilesOneAfterTheOther) {
     int failures = 0;
     controller.batchQuestions.confirmFileFailure = [&](bool, std::string) -> QCoro::Task<Choice> {
       ++failures;
-      co_return Choice::next;
+      co_return Choice::continueNext;
     };
     ready();
     controller.state().recordDir = cache.path().toStdString();  // after the set-up's own folder
@@ -1476,9 +1476,9 @@ TEST_F(CloudPlayLogicTest, TheBatchIsTheDevicesOneCacheTaskAndACancelEndsIt) {
   player_.answer("cacheRecordSource", EncodableValue(true));
   player_.answer("cancelCacheRecordSource", EncodableValue(true));
   int failures = 0;
-  controller.batchQuestions.confirmFileFailure = [&](bool, std::string) -> QCoro::Task<widgets::BatchFileFailedChoice> {
+  controller.batchQuestions.confirmFileFailure = [&](bool, std::string) -> QCoro::Task<widgets::ReplayBatchFileFailureAction> {
     ++failures;
-    co_return widgets::BatchFileFailedChoice::next;
+    co_return widgets::ReplayBatchFileFailureAction::continueNext;
   };
   ready();
   const auto batch = [&](bool* ended) { launchBatch(controller, model_, files, ended); };

@@ -60,7 +60,7 @@ TEST_F(LocalCacheDialogsTest, KeepAwakeAnswersOnlyByItsButtons) {
 }
 
 TEST_F(LocalCacheDialogsTest, BatchFailureAndMobileData) {
-  using Choice = BatchFileFailedChoice;
+  using Choice = ReplayBatchFileFailureAction;
   std::optional<Choice> choice;
   ask(pages::showLocalBatchFileFailedDialog(pageButton, true, QStringLiteral("20240305101010_001.mp4")), choice);
   ASSERT_TRUE(shownDialog());
@@ -73,7 +73,7 @@ TEST_F(LocalCacheDialogsTest, BatchFailureAndMobileData) {
   ask(pages::showLocalBatchFileFailedDialog(pageButton, false, QStringLiteral("a.mp4")), choice);
   clickButton("alertAction1");
   settle();
-  EXPECT_EQ(choice, Choice::next);
+  EXPECT_EQ(choice, Choice::continueNext);
 
   std::optional<std::optional<bool>> goOn;
   ask(pages::showBatchTrafficDialog(pageButton, QStringLiteral("120 MB"), QStringLiteral("100 MB")), goOn);

@@ -39,6 +39,7 @@
 #include "translations/tr.h"
 #include "widgets/controls/resizable_right_side_panel.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "widgets/file_panel/file_panel_batch_run.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -523,6 +524,14 @@ TEST_F(LocalPlayPageTest, TheDeviceListWidthIsAQuarterWithin500To800OrTheStoredO
   ASSERT_NE(side, nullptr);
   EXPECT_EQ(side->width(), 640);
   core::Locator::global().deleteInstance<AppLocalPlayLogic>();
+}
+
+// The batch helper's answer to a failed file, in the text form the replay pages log.
+TEST(ReplayBatchFileFailureActionTest, TextForms) {
+  using widgets::ReplayBatchFileFailureAction;
+  EXPECT_EQ(toString(ReplayBatchFileFailureAction::retry), "ReplayBatchFileFailureAction.retry");
+  EXPECT_EQ(toString(ReplayBatchFileFailureAction::continueNext), "ReplayBatchFileFailureAction.continueNext");
+  EXPECT_EQ(toString(ReplayBatchFileFailureAction::cancel), "ReplayBatchFileFailureAction.cancel");
 }
 
 }  // namespace

@@ -324,13 +324,13 @@ TEST(LocalRecordCache, CancelEndsTheWaitingBatchFile) {
 // player sends for it, a cached copy of `bytesPerFile` left behind.
 struct BatchWorld : CacheWorld {
   std::vector<std::string> failedAsked;
-  std::vector<widgets::BatchFileFailedChoice> failedAnswers;
+  std::vector<widgets::ReplayBatchFileFailureAction> failedAnswers;
   std::vector<std::pair<QString, QString>> trafficAsked;
   std::vector<std::optional<bool>> trafficAnswers;
   std::unique_ptr<LocalBatchDownload> batch;
   bool running = false;
 
-  static QCoro::Task<std::optional<widgets::BatchFileFailedChoice>> choose(std::optional<widgets::BatchFileFailedChoice> c) {
+  static QCoro::Task<std::optional<widgets::ReplayBatchFileFailureAction>> choose(std::optional<widgets::ReplayBatchFileFailureAction> c) {
     co_return c;
   }
   static QCoro::Task<std::optional<bool>> decide(std::optional<bool> goOn) { co_return goOn; }
@@ -339,7 +339,7 @@ struct BatchWorld : CacheWorld {
     LocalBatchPorts ports;
     ports.confirmFileFailure = [this](bool, std::string name) {
       failedAsked.push_back(name);
-      std::optional<widgets::BatchFileFailedChoice> choice;
+      std::optional<widgets::ReplayBatchFileFailureAction> choice;
       if (!failedAnswers.empty()) {
         choice = failedAnswers.front();
         failedAnswers.erase(failedAnswers.begin());
@@ -438,7 +438,7 @@ TEST(LocalBatchDownload, MobileDataQuestionEveryHundredMegabytes) {
 }
 
 TEST(LocalBatchDownload, FailedFiles) {
-  using Choice = widgets::BatchFileFailedChoice;
+  using Choice = widgets::ReplayBatchFileFailureAction;
   struct Row {
     const char* name;
     std::vector<Choice> answers;
@@ -447,7 +447,7 @@ TEST(LocalBatchDownload, FailedFiles) {
   };
   const Row rows[] = {
       {"retry starts the same file again", {Choice::retry}, 3, 2},
-      {"next leaves the count unchanged", {Choice::next}, 2, 1},
+      {"next leaves the count unchanged", {Choice::continueNext}, 2, 1},
       {"cancel ends the batch", {Choice::cancel}, 1, 0},
   };
   for (const Row& row : rows) {

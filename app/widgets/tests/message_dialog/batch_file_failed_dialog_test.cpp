@@ -14,13 +14,13 @@ class BatchFileFailedDialogTest : public DialogWorld {
  protected:
   void ask() {
     answer.reset();
-    auto pending = [](QWidget* context, std::optional<BatchFileFailedChoice>& out) -> QCoro::Task<void> {
+    auto pending = [](QWidget* context, std::optional<ReplayBatchFileFailureAction>& out) -> QCoro::Task<void> {
       out = co_await showBatchFileFailedDialog(context, QStringLiteral("C:\\cache\\20240305101010_1.mp4.kq"), false);
     }(pageButton, answer);
     (void)pending;
     settle();
   }
-  std::optional<BatchFileFailedChoice> answer;
+  std::optional<ReplayBatchFileFailureAction> answer;
 };
 
 TEST_F(BatchFileFailedDialogTest, OnlyAButtonAnswersAndARemovedQuestionCancels) {
@@ -36,23 +36,23 @@ TEST_F(BatchFileFailedDialogTest, OnlyAButtonAnswersAndARemovedQuestionCancels) 
   EXPECT_TRUE(shownDialog()) << "a click outside does not close it";
   clickButton("alertAction1");
   settle();
-  EXPECT_EQ(answer, BatchFileFailedChoice::next);
+  EXPECT_EQ(answer, ReplayBatchFileFailureAction::continueNext);
 
   ask();
   clickButton("alertAction2");
   settle();
-  EXPECT_EQ(answer, BatchFileFailedChoice::retry);
+  EXPECT_EQ(answer, ReplayBatchFileFailureAction::retry);
 
   ask();
   clickButton("alertAction0");
   settle();
-  EXPECT_EQ(answer, BatchFileFailedChoice::cancel);
+  EXPECT_EQ(answer, ReplayBatchFileFailureAction::cancel);
 
   ask();
   ASSERT_TRUE(shownDialog());
   shownDialog()->reject();
   settle();
-  EXPECT_EQ(answer, BatchFileFailedChoice::cancel);
+  EXPECT_EQ(answer, ReplayBatchFileFailureAction::cancel);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST_F(FilePanelCamsimTest, ADownloadCutHalfWayAsksTheQuestionAndNextGoesOn) {
   ASSERT_NO_FATAL_FAILURE(open(kCutCamera));
   const std::string cut = file(0).fileName;
   const std::string next = file(1).fileName;
-  adapter_->page.failedAnswers = {BatchFileFailedChoice::next};
+  adapter_->page.failedAnswers = {ReplayBatchFileFailureAction::continueNext};
   check({0, 1});
   ASSERT_TRUE(await(logic_->startBatchCache(device_, files())));
   ASSERT_NO_FATAL_FAILURE(waitBatchEnd());

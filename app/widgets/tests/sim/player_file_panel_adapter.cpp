@@ -66,9 +66,9 @@ QCoro::Task<bool> PlayerBatchPage::makeDeviceReady(FilePanelDevice) {
   co_return state == device::CameraConnectState::connected;
 }
 
-QCoro::Task<BatchFileFailedChoice> PlayerBatchPage::askBatchFileFailed(RecordFileTimeline file) {
+QCoro::Task<ReplayBatchFileFailureAction> PlayerBatchPage::askBatchFileFailed(RecordFileTimeline file) {
   failedAsked.push_back(file.fileName);
-  BatchFileFailedChoice choice = BatchFileFailedChoice::cancel;
+  ReplayBatchFileFailureAction choice = ReplayBatchFileFailureAction::cancel;
   if (!failedAnswers.empty()) {
     choice = failedAnswers.front();
     failedAnswers.pop_front();

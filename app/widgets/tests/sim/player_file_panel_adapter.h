@@ -26,7 +26,7 @@ class PlayerBatchPage : public FilePanelBatchPage {
  public:
   explicit PlayerBatchPage(PlayerFilePanelAdapter& adapter) : adapter_(adapter) {}
 
-  std::deque<BatchFileFailedChoice> failedAnswers;
+  std::deque<ReplayBatchFileFailureAction> failedAnswers;
   std::vector<std::string> failedAsked;
   int readyCalls = 0;
 
@@ -38,7 +38,7 @@ class PlayerBatchPage : public FilePanelBatchPage {
   QCoro::Task<bool> makeDeviceReady(FilePanelDevice device) override;
   int64_t downloadedBytes(const model::DeviceModel&, const RecordFileTimeline&) override { return 0; }
   bool isCellular(const model::DeviceModel&) override { return false; }
-  QCoro::Task<BatchFileFailedChoice> askBatchFileFailed(RecordFileTimeline file) override;
+  QCoro::Task<ReplayBatchFileFailureAction> askBatchFileFailed(RecordFileTimeline file) override;
   QCoro::Task<std::optional<bool>> confirmCellularTraffic(int64_t) override { co_return true; }
 
  private:

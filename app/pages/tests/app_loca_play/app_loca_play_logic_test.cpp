@@ -28,6 +28,7 @@
 #include "pages/app_loca_play/local_record_cache.h"
 #include "pages/app_loca_play/local_replay_engine.h"
 #include "pages/app_loca_play/local_playback_refresh.h"
+#include "local_play_test_world.h"
 #include "platform/scoped_app_data.h"
 #include "platform/scoped_user_manager.h"
 #include "player_binding/app_player_desktop.h"
@@ -75,25 +76,14 @@ class ScriptedRecords final : public model::IRecordFileProvider {
   bool holding = false;
 };
 
-class WakingDevices final : public model::testing::ModelListDeviceProvider {
- public:
-  QCoro::Task<bool> wakeupNVRChn(model::ModelPtr model, int64_t channel) override {
-    log.push_back("wake " + model->id + " " + std::to_string(channel));
-    co_return true;
-  }
-  std::vector<std::string> log;
-};
+using local_play_test::WakingDevices;
 
 // A controller over a world of its own: an empty locator with the device list, the
 // sync service and scripted providers, a listed camera with a client handle and a
 // listed NVR, a fake player and the native side of the record event channel.
-class LocalPlayLogicTest : public ::testing::Test {
+class LocalPlayLogicTest : public local_play_test::LocalPlayTestWorld {
  protected:
-  LocalPlayLogicTest()
-      : preferences_(core::KvStore::open((dir_.path() + "/preferences.sqlite").toStdString())),
-        protector_(core::SecretProtector::open((dir_.path() + "/secret.key").toStdString())),
-        user_(preferences_.get(), protector_) {
-    EXPECT_TRUE(user_->login(7, "tester", "auth-key"));
+  LocalPlayLogicTest() {
     auto& devices = stores::DeviceManager::getInstance();
     devices.setEntryFactory(model::makeDeviceInfo);
     camera_ = std::make_shared<model::DeviceModel>(kCamera, add(kCamera, "Front door", "IPC"));
@@ -128,17 +118,6 @@ class LocalPlayLogicTest : public ::testing::Test {
     stores::DeviceManager::getInstance().setEntryFactory(nullptr);
   }
 
-  static std::shared_ptr<model::DeviceInfo> add(const std::string& id, const std::string& name,
-                                                const std::string& type) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = name;
-    entry.type = type;
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    return std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
-  }
   std::shared_ptr<model::DeviceModel> channel(int index) {
     auto model = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(index), nvrEntry_);
     model->nvrId = model->id;
@@ -183,18 +162,6 @@ class LocalPlayLogicTest : public ::testing::Test {
     return out;
   }
 
-  core::FakeClock clock_;
-  core::ScopedClock scopedClock_{clock_};
-  testsupport::ScopedAppData appData_;
-  testsupport::ScopedGlobalLocator locator_;
-  QTemporaryDir dir_;
-  std::unique_ptr<core::KvStore> preferences_;
-  std::shared_ptr<const core::SecretProtector> protector_;
-  testsupport::ScopedUserManager user_;
-  engine::Engine engine_;
-  testsupport::ScopedP2PWorld p2p_{engine_};
-  testsupport::FakePlayerChannel player_{engine_.native_messenger()};
-  player_binding::AppPlayerDesktop facade_{"libnone.so"};
   std::unique_ptr<engine::EventSink> sink_;
   std::string listenArgument_;
   std::shared_ptr<ScriptedRecords> records_ = std::make_shared<ScriptedRecords>();

@@ -36,6 +36,7 @@
 #include "shell/startup/app_stores.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
+#include "local_play_test_world.h"
 #include "translations/tr.h"
 #include "widgets/controls/resizable_right_side_panel.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -80,30 +81,17 @@ class MonthRecords final : public model::IRecordFileProvider {
   std::vector<std::string> log;
 };
 
-// Wakes every NVR channel at once, each wake logged.
-class WakingDevices final : public model::testing::ModelListDeviceProvider {
- public:
-  QCoro::Task<bool> wakeupNVRChn(model::ModelPtr model, int64_t channel) override {
-    log.push_back("wake " + model->id + " " + std::to_string(channel));
-    co_return true;
-  }
-  std::vector<std::string> log;
-};
-
 // Three cameras and two NVRs (neither declaring multi-channel playback) in the device
 // store, the shared list with the NVRs' entries, a fake player and a shown window for
 // the snack messages.
-class LocalDeviceListLogicTest : public ::testing::Test {
+class LocalDeviceListLogicTest : public local_play_test::LocalPlayTestWorld {
  protected:
-  LocalDeviceListLogicTest()
-      : preferences_(core::KvStore::open((dir_.path() + "/preferences.sqlite").toStdString())),
-        protector_(core::SecretProtector::open((dir_.path() + "/secret.key").toStdString())),
-        user_(preferences_.get(), protector_) {
-    EXPECT_TRUE(user_->login(7, "tester", "auth-key"));
+  LocalDeviceListLogicTest() {
+    clock_.setNow(QDateTime(kDay, QTime(12, 0)));
     stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
     for (const char* id : {"CAM1", "CAM2", "CAM3"})
-      cameras_.push_back(std::make_shared<model::DeviceModel>(id, add(id, "IPC")));
-    for (const char* id : {"NVR1", "NVR2"}) nvrEntries_.push_back(add(id, "NVR"));
+      cameras_.push_back(std::make_shared<model::DeviceModel>(id, add(id, id, "IPC")));
+    for (const char* id : {"NVR1", "NVR2"}) nvrEntries_.push_back(add(id, id, "NVR"));
     auto& locator = core::Locator::global();
     locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
     locator.put<model::IRecordFileProvider>(records_);
@@ -132,16 +120,6 @@ class LocalDeviceListLogicTest : public ::testing::Test {
     stores::DeviceManager::getInstance().setEntryFactory(nullptr);
   }
 
-  static std::shared_ptr<model::DeviceInfo> add(const std::string& id, const std::string& type) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = type;
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    return std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
-  }
   // Channel `index` of NVR `nvr` (0 or 1), in its host's table.
   std::shared_ptr<model::DeviceModel> channel(int nvr, int index) {
     const std::string id = nvrEntries_[size_t(nvr)]->id() + "_" + std::to_string(index);
@@ -198,20 +176,8 @@ class LocalDeviceListLogicTest : public ::testing::Test {
     return pindexes;
   }
 
-  core::FakeClock clock_{QDateTime(kDay, QTime(12, 0))};
-  core::ScopedClock scopedClock_{clock_};
-  testsupport::ScopedAppData appData_;
-  testsupport::ScopedGlobalLocator locator_;
-  QTemporaryDir dir_;
-  std::unique_ptr<core::KvStore> preferences_;
-  std::shared_ptr<const core::SecretProtector> protector_;
-  testsupport::ScopedUserManager user_;
-  engine::Engine engine_;
-  testsupport::ScopedP2PWorld p2p_{engine_};
-  testsupport::FakePlayerChannel player_{engine_.native_messenger()};
-  player_binding::AppPlayerDesktop facade_{"libnone.so"};
   std::shared_ptr<MonthRecords> records_ = std::make_shared<MonthRecords>();
-  std::shared_ptr<WakingDevices> devices_ = std::make_shared<WakingDevices>();
+  std::shared_ptr<local_play_test::WakingDevices> devices_ = std::make_shared<local_play_test::WakingDevices>();
   std::vector<std::shared_ptr<model::DeviceModel>> cameras_;
   std::vector<std::shared_ptr<model::DeviceInfo>> nvrEntries_;
   std::vector<std::shared_ptr<model::DeviceDesktop>> desktops_;

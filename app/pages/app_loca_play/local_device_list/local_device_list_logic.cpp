@@ -125,8 +125,9 @@ QCoro::Task<void> LocalDeviceListLogic::selectDevice(std::shared_ptr<model::Devi
   if (!summaryHoldsDay || (timeline && !timeline->empty())) co_return;
   // The NVR can answer the day's list empty right after the channel woke: one more
   // try, unless the user moved on meanwhile. The delay ends with the page.
-  channelRetry_.cancel();
-  channelRetry_ = core::Clock::instance().singleShot(kChannelReloadDelay, &owner, [this, device, day] {
+  std::erase_if(channelRetries_, [](const auto& entry) { return !entry.second.isActive(); });
+  channelRetries_[key].cancel();
+  channelRetries_[key] = core::Clock::instance().singleShot(kChannelReloadDelay, &owner, [this, device, day] {
     AppLocalPlayLogic& logic = controller();
     if (!isDeviceSelected(*device) || !sameDay(logic.state().selectDateTime.value(), day)) return;
     core::launch(logic.loadDeviceRecordings(device), "NVR channel day reload");
@@ -326,7 +327,8 @@ void LocalDeviceListLogic::refreshData() {
 void LocalDeviceListLogic::closeDeviceList() {
   panelOpenFrame_.cancel();
   panelClose_.cancel();
-  channelRetry_.cancel();
+  for (auto& [key, retry] : channelRetries_) retry.cancel();
+  channelRetries_.clear();
 }
 
 }  // namespace pages

@@ -16,6 +16,7 @@
 #include <QtGui/qrgb.h>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -134,7 +135,7 @@ class LocalDeviceListLogic {
 
   core::TimerHandle panelOpenFrame_;
   core::TimerHandle panelClose_;
-  core::TimerHandle channelRetry_;
+  std::map<std::string, core::TimerHandle> channelRetries_;  // by item key
 };
 
 }  // namespace pages

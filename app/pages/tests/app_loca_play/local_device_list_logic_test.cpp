@@ -357,6 +357,26 @@ TEST_F(LocalDeviceListLogicTest, AnEmptyChannelDayIsReloadedOnce) {
   }
 }
 
+// Two channels whose loads end together each get their own reload.
+TEST_F(LocalDeviceListLogicTest, TwoEmptyChannelsAreEachReloaded) {
+  auto& controller = make();
+  desktops_[0]->ownDevice().isNvrSupportNewPb.set(true);
+  records_->monthDays = {QDateTime(kDay, QTime(0, 0))};
+  records_->nvrFiles.clear();
+  days("NVR1_0", {"20240305"});
+  days("NVR1_1", {"20240305"});
+  core::launch(controller.toggleDeviceSelection(channel(0, 0)), "test toggle 0");
+  core::launch(controller.toggleDeviceSelection(channel(0, 1)), "test toggle 1");
+  // Each empty day is asked 11 times, 300 ms apart; a reload asks 11 times more.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        clock_.advance(milliseconds(100));
+        return records_->count("nvr NVR1 0") >= 22 && records_->count("nvr NVR1 1") >= 22;
+      },
+      5000))
+      << records_->count("nvr NVR1 0") << " " << records_->count("nvr NVR1 1");
+}
+
 // Two closes within 260 ms close once; an open meanwhile is ignored. The open slides
 // in after the next frame.
 TEST_F(LocalDeviceListLogicTest, TheSlidePanelOpensAndClosesOnce) {

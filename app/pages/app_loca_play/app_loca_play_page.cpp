@@ -2,15 +2,13 @@
 
 #include <memory>
 
-#include "core/coro.h"
-#include "core/service_locator.h"
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/local_page_panes.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages {
 
-AppLocalPlayPage::AppLocalPlayPage(QWidget* parent) : GetPageView(parent) {
+AppLocalPlayPage::AppLocalPlayPage(QWidget* parent) : ReplayTabPage(parent) {
   setObjectName(QStringLiteral("appLocalPlayPage"));
   can_back_ = true;
   can_blank_ = true;
@@ -18,21 +16,14 @@ AppLocalPlayPage::AppLocalPlayPage(QWidget* parent) : GetPageView(parent) {
   if (!locator.isRegistered<AppLocalPlayLogic>()) locator.put<AppLocalPlayLogic>(std::make_shared<AppLocalPlayLogic>());
 }
 
-QWidget* AppLocalPlayPage::buildLayout() {
-  return buildReplayPageBody(
-      *this, [] { return makeLocalVideoPanelView(); },
-      [] { return makeLocalDeviceListView(core::Locator::global().find<widgets::AppDeviceLogic>()); },
-      {"appLocalPlayBody", "appLocalPlayDeviceListPanel", kDeviceListWidthKey}, deviceListWidth_);
+ReplayPageBodyNames AppLocalPlayPage::bodyNames() const {
+  return {"appLocalPlayBody", "appLocalPlayDeviceListPanel", kDeviceListWidthKey};
 }
 
-void AppLocalPlayPage::showEvent(QShowEvent* event) {
-  GetPageView::showEvent(event);
-  if (readyStarted_) return;
-  readyStarted_ = true;
-  afterFirstFrame(this, [] {
-    if (auto* controller = core::Locator::global().tryFind<AppLocalPlayLogic>())
-      core::launch(controller->onReady(), "device recording ready");
-  });
+QWidget* AppLocalPlayPage::makeVideoPanel() { return makeLocalVideoPanelView(); }
+
+QWidget* AppLocalPlayPage::makeDeviceList() {
+  return makeLocalDeviceListView(core::Locator::global().find<widgets::AppDeviceLogic>());
 }
 
 }  // namespace pages

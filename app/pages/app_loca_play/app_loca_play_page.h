@@ -1,17 +1,15 @@
-// The device-recording tab ("/local_play"): the replay body (common/replay_page_body.h),
-// the video panel beside the device list, under "AppLocalPlayDeviceListWidth". Made
-// without its route, the page registers a controller of its own, but only when none
-// is registered. The controller's onReady runs once, after the page's first frame.
+// The device-recording tab ("/local_play"): the replay tab page (common/replay_tab_page.h)
+// with the video panel beside the device list, under "AppLocalPlayDeviceListWidth". Made
+// without its route, the page registers a controller of its own, but only when none is.
 #pragma once
 
-#include "core/page_view.h"
-#include "pages/common/replay_page_body.h"
+#include "pages/common/replay_tab_page.h"
 
 namespace pages {
 
 class AppLocalPlayLogic;
 
-class AppLocalPlayPage : public core::GetPageView<AppLocalPlayLogic> {
+class AppLocalPlayPage : public ReplayTabPage<AppLocalPlayLogic> {
   Q_OBJECT
  public:
   // The settings key of the width the user dragged the device list to.
@@ -19,16 +17,10 @@ class AppLocalPlayPage : public core::GetPageView<AppLocalPlayLogic> {
 
   explicit AppLocalPlayPage(QWidget* parent = nullptr);
 
-  // The width taken at the last build.
-  double deviceListWidth() const { return deviceListWidth_; }
-
  protected:
-  QWidget* buildLayout() override;
-  void showEvent(QShowEvent* event) override;
-
- private:
-  double deviceListWidth_ = kReplayDeviceListMinWidth;
-  bool readyStarted_ = false;
+  ReplayPageBodyNames bodyNames() const override;
+  QWidget* makeVideoPanel() override;
+  QWidget* makeDeviceList() override;
 };
 
 }  // namespace pages

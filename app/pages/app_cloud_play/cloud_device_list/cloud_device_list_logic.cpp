@@ -74,17 +74,6 @@ const AppCloudPlayLogic& CloudDeviceListLogic::controller() const {
   return static_cast<const AppCloudPlayLogic&>(*this);
 }
 
-void CloudDeviceListLogic::updateSearchKeyword(const QString& keyword) {
-  searchQuery.set(keyword);
-  deviceLogic.setSearchKeyword(keyword.toStdString());
-}
-
-void CloudDeviceListLogic::clearSearchKeyword() { updateSearchKeyword(QString()); }
-
-void CloudDeviceListLogic::toggleCalendarFloating() { calendarFloating.set(!calendarFloating.value()); }
-void CloudDeviceListLogic::toggleDatePicker() { showDatePicker.set(!showDatePicker.value()); }
-void CloudDeviceListLogic::closeDatePicker() { showDatePicker.set(false); }
-
 void CloudDeviceListLogic::selectSingleDate(const QDateTime& day) {
   controller().state().selectDate.set(day);
   if (calendarFloating.value()) showDatePicker.set(false);
@@ -313,31 +302,16 @@ QCoro::Task<void> CloudDeviceListLogic::openFileListPanel(std::shared_ptr<model:
     core::launch(owner.player_.updateDeviceInfo(static_cast<int64_t>(*handle), std::move(info)),
                  "cloud file panel device info");
   }
-  panelDevice.set(device);
-  panelDragging.set(false);
-  panelRight.set(startOffset);
   panelErrorMessage.set(std::nullopt);
-  showFileListPanel.set(true);
-  panelOpenFrame_.cancel();
-  // After the next frame, so that the view draws the panel out of sight first.
-  panelOpenFrame_ = core::Clock::instance().singleShot(std::chrono::milliseconds(0), &owner, [this, device] {
-    if (panelDevice.value() == device && showFileListPanel.value() && !panelClosing.value()) panelRight.set(0.0);
-  });
+  slidePanelIn(device, startOffset, &owner);
   co_await loadPanelRecordings(device, true);
 }
 
 void CloudDeviceListLogic::closeFileListPanel(double endOffset) {
   if (panelClosing.value()) return;
-  panelClosing.set(true);
-  panelDragging.set(false);
-  panelRight.set(endOffset);
-  panelOpenFrame_.cancel();
-  panelClose_ = core::Clock::instance().singleShot(kPanelCloseTime, &controller(), [this] {
-    showFileListPanel.set(false);
-    panelDevice.set(nullptr);
+  slidePanelOut(endOffset, &controller(), [this] {
     panelLoading.set(false);
     panelErrorMessage.set(std::nullopt);
-    panelClosing.set(false);
   });
 }
 
@@ -429,8 +403,7 @@ void CloudDeviceListLogic::runMarkPass() {
 }
 
 void CloudDeviceListLogic::closeDeviceList() {
-  panelOpenFrame_.cancel();
-  panelClose_.cancel();
+  cancelPanelDelays();
   // The loop ends with the last controller; the next one starts it again.
   if (!core::Locator::global().tryFind<CloudDeviceListLogic>(AppCloudPlayLogic::tag())) {
     periodic().pass.cancel();

@@ -21,6 +21,7 @@
 
 #include "core/clock.h"
 #include "core/rx.h"
+#include "pages/common/replay_device_list_state.h"
 
 namespace model {
 class DeviceModel;
@@ -33,42 +34,26 @@ namespace pages {
 
 class AppCloudPlayLogic;
 
-class CloudDeviceListLogic {
+class CloudDeviceListLogic : public ReplayDeviceListState {
  public:
   static constexpr const char* kTypeName = "CloudDeviceListLogic";
   using DeviceIds = std::vector<std::string>;
   static constexpr int kFirstRefreshInterval = 8;  // seconds
-  static constexpr std::chrono::milliseconds kPanelCloseTime{260};
   static constexpr std::chrono::seconds kPanelLoadLimit{25};
 
   // The shared device list, filters and day summaries: found in the locator at
   // construction (it must exist first).
-  explicit CloudDeviceListLogic(widgets::AppDeviceLogic& deviceLogic) : deviceLogic(deviceLogic) {}
+  explicit CloudDeviceListLogic(widgets::AppDeviceLogic& deviceLogic) : ReplayDeviceListState(deviceLogic) {}
   virtual ~CloudDeviceListLogic() = default;
 
-  widgets::AppDeviceLogic& deviceLogic;
-  core::Rx<QString> searchQuery{QString()};
-  core::Rx<bool> showDatePicker{false};
-  core::Rx<bool> calendarFloating{true};
-  core::Rx<bool> showFileListPanel{false};
-  core::Rx<std::shared_ptr<model::DeviceModel>> panelDevice;
-  core::Rx<double> panelRight{0.0};
-  core::Rx<bool> panelDragging{false};
-  core::Rx<bool> panelClosing{false};
+  // deviceLogic, the search text, the picker switches and the slide panel's fields are
+  // ReplayDeviceListState's.
   core::Rx<bool> panelLoading{false};
   core::Rx<std::optional<QString>> panelErrorMessage;
   core::Rx<std::optional<QDateTime>> panelLastLoadedAt;
   core::RxMap<std::string, int> pendingRecordingQueryCounts;  // entries only while above 0
   int refreshInterval = kFirstRefreshInterval;  // seconds before the next periodic pass
 
-  // The search: the keyword filters the shared device list. The view's field follows
-  // searchQuery, so clearing empties it.
-  void updateSearchKeyword(const QString& keyword);
-  void clearSearchKeyword();
-  // The date picker: floating over the list or pinned under the date row.
-  void toggleCalendarFloating();
-  void toggleDatePicker();
-  void closeDatePicker();
   // The replayed day of every timeline; a floating picker closes after the pick.
   void selectSingleDate(const QDateTime& day);
 
@@ -119,8 +104,6 @@ class CloudDeviceListLogic {
   void runMarkPass();
   static void schedulePeriodicPass();
 
-  core::TimerHandle panelOpenFrame_;
-  core::TimerHandle panelClose_;
 };
 
 }  // namespace pages

@@ -258,38 +258,15 @@ void LocalDeviceListLogic::copyDeviceId(const QString& id) {
 
 void LocalDeviceListLogic::openFileListPanel(std::shared_ptr<model::DeviceModel> device, double width) {
   if (!device || panelClosing.value()) return;
-  panelDevice.set(device);
-  panelDragging.set(false);
-  panelRight.set(width);
-  showFileListPanel.set(true);
-  panelOpenFrame_.cancel();
-  // After the next frame, so that the view draws the panel out of sight first.
-  panelOpenFrame_ = core::Clock::instance().singleShot(std::chrono::milliseconds(0), &controller(), [this, device] {
-    if (panelDevice.value() == device && showFileListPanel.value() && !panelClosing.value()) panelRight.set(0.0);
-  });
+  slidePanelIn(std::move(device), width, &controller());
 }
 
 void LocalDeviceListLogic::closeFileListPanel(double width) {
   if (panelClosing.value()) return;
-  panelClosing.set(true);
-  panelDragging.set(false);
-  panelRight.set(width);
-  panelOpenFrame_.cancel();
-  panelClose_ = core::Clock::instance().singleShot(kPanelCloseTime, &controller(), [this] {
-    showFileListPanel.set(false);
-    panelDevice.set(nullptr);
-    panelClosing.set(false);
-  });
+  slidePanelOut(width, &controller());
 }
 
-// ---- search and days ----
-
-void LocalDeviceListLogic::updateSearchKeyword(const QString& keyword) {
-  searchQuery.set(keyword);
-  deviceLogic.setSearchKeyword(keyword.toStdString());
-}
-
-void LocalDeviceListLogic::clearSearchKeyword() { updateSearchKeyword(QString()); }
+// ---- days ----
 
 void LocalDeviceListLogic::selectSingleDate(const QDateTime& day) {
   AppLocalPlayLogic& owner = controller();
@@ -315,18 +292,13 @@ QCoro::Task<void> LocalDeviceListLogic::selectedDate(const QDateTime& monthStart
   }
 }
 
-void LocalDeviceListLogic::toggleDatePicker() { showDatePicker.set(!showDatePicker.value()); }
-void LocalDeviceListLogic::closeDatePicker() { showDatePicker.set(false); }
-void LocalDeviceListLogic::toggleCalendarFloating() { calendarFloating.set(!calendarFloating.value()); }
-
 void LocalDeviceListLogic::refreshData() {
   if (!core::Locator::global().isRegistered<widgets::AppDeviceLogic>()) return;
   core::launch(deviceLogic.updateAllRecordTypeSearchDate(), "device recording-day summaries");
 }
 
 void LocalDeviceListLogic::closeDeviceList() {
-  panelOpenFrame_.cancel();
-  panelClose_.cancel();
+  cancelPanelDelays();
   for (auto& [key, retry] : channelRetries_) retry.cancel();
   channelRetries_.clear();
 }

@@ -22,6 +22,7 @@
 
 #include "core/clock.h"
 #include "core/rx.h"
+#include "pages/common/replay_device_list_state.h"
 
 namespace model {
 class DeviceModel;
@@ -35,29 +36,16 @@ namespace pages {
 
 class AppLocalPlayLogic;
 
-class LocalDeviceListLogic {
+class LocalDeviceListLogic : public ReplayDeviceListState {
  public:
   static constexpr const char* kTypeName = "LocalDeviceListLogic";
-  static constexpr std::chrono::milliseconds kPanelCloseTime{260};
   static constexpr std::chrono::milliseconds kChannelReloadDelay{800};
 
-  explicit LocalDeviceListLogic(widgets::AppDeviceLogic& deviceLogic) : deviceLogic(deviceLogic) {}
-  virtual ~LocalDeviceListLogic() = default;
+  explicit LocalDeviceListLogic(widgets::AppDeviceLogic& deviceLogic) : ReplayDeviceListState(deviceLogic) {}
 
-  // The shared device list, its filters, NVR hosts and recording-day summaries.
-  widgets::AppDeviceLogic& deviceLogic;
-  // The search text; the view's field follows it, so clearing empties the field.
-  core::Rx<QString> searchQuery{QString()};
-  core::Rx<bool> showDatePicker{false};
-  core::Rx<bool> calendarFloating{true};  // floating over the list, or docked under the date row
-  // The slide panel: present while showFileListPanel is true or panelDevice is set;
-  // panelRight is how far it is pushed right of its resting place (0 shown, the pane's
-  // width hidden); the view sets panelDragging and panelRight while the user drags.
-  core::Rx<bool> showFileListPanel{false};
-  core::Rx<std::shared_ptr<model::DeviceModel>> panelDevice;
-  core::Rx<double> panelRight{0.0};
-  core::Rx<bool> panelDragging{false};
-  core::Rx<bool> panelClosing{false};
+  // The list's fields (deviceLogic, searchQuery, showDatePicker, calendarFloating, and the
+  // slide panel's showFileListPanel, panelDevice, panelRight, panelDragging, panelClosing)
+  // and the search and picker switches are ReplayDeviceListState's.
 
   // --- Selection and playback ---
   // Selects or deselects a camera or NVR channel: an item without recording days is only
@@ -96,18 +84,13 @@ class LocalDeviceListLogic {
   // Ignored while closing; otherwise slides out and is gone 260 ms later.
   void closeFileListPanel(double width);
 
-  // --- Search and days ---
-  void updateSearchKeyword(const QString& keyword);
-  void clearSearchKeyword();
+  // --- Days ---
   // A day picked in the calendar: the page's day; a floating picker closes; the selected
   // items reload.
   void selectSingleDate(const QDateTime& day);
   // The calendar now shows the month starting at `monthStart`: the selected NVR channels'
   // summaries are refreshed one after the other; the page's day stays.
   QCoro::Task<void> selectedDate(const QDateTime& monthStart);
-  void toggleDatePicker();
-  void closeDatePicker();
-  void toggleCalendarFloating();
   // Refreshes every listed device's recording-day summary, not awaited.
   void refreshData();
 
@@ -133,8 +116,6 @@ class LocalDeviceListLogic {
   AppLocalPlayLogic& controller();
   const AppLocalPlayLogic& controller() const;
 
-  core::TimerHandle panelOpenFrame_;
-  core::TimerHandle panelClose_;
   std::map<std::string, core::TimerHandle> channelRetries_;  // by item key
 };
 

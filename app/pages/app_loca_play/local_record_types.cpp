@@ -12,32 +12,33 @@ struct RecordType {
   const char* name;     // translation key
   const char* prefix;   // put before the translated name, untranslated
   QRgb color;
+  RecordGlyph glyph;
 };
 
 // By record type 0..21.
 constexpr std::array<RecordType, 22> kRecordTypes = {{
-    {"普通录像", "", 0xFF2195F3},
-    {"运动侦测", "", 0xFFFF877C},
-    {"人形侦测", "", 0xFF9B5DE5},
-    {"火灾报警", "", 0xFFE53935},
-    {"烟雾报警", "", 0xFF607D8B},
-    {"区域入侵", "", 0xFFFF9F43},
-    {"人员逗留", "", 0xFFFF9F43},
-    {"车辆违停", "", 0xFFFF7043},
-    {"越界监测", "", 0xFFFF7043},
-    {"离岗监测", "", 0xFFFF7043},
-    {"车辆逆行", "", 0xFFFF7043},
-    {"包裹识别", "", 0xFF795548},
-    {"电动车监测", "", 0xFF795548},
-    {"AOV录像", "", 0xFF3DA5D9},
-    {"缩时录像", "24H", 0xFF5C6BC0},
-    {"缩时报警录像", "24H", 0xFFEC407A},
-    {"噪音侦测", "", 0xFF26A69A},
-    {"哭声", "", 0xFF26A69A},
-    {"温度异常", "", 0xFF26A69A},
-    {"宠物识别", "", 0xFF26A69A},
-    {"哭声侦测", "", 0xFF26A69A},
-    {"直播录制", "", 0xFF00BFA5},
+    {"普通录像", "", 0xFF2195F3, RecordGlyph::videoCamera},
+    {"运动侦测", "", 0xFFFF877C, RecordGlyph::motionPhoto},
+    {"人形侦测", "", 0xFF9B5DE5, RecordGlyph::person},
+    {"火灾报警", "", 0xFFE53935, RecordGlyph::fire},
+    {"烟雾报警", "", 0xFF607D8B, RecordGlyph::warning},
+    {"区域入侵", "", 0xFFFF9F43, RecordGlyph::frameCorners},
+    {"人员逗留", "", 0xFFFF9F43, RecordGlyph::clock},
+    {"车辆违停", "", 0xFFFF7043, RecordGlyph::parking},
+    {"越界监测", "", 0xFFFF7043, RecordGlyph::opposedArrows},
+    {"离岗监测", "", 0xFFFF7043, RecordGlyph::briefcase},
+    {"车辆逆行", "", 0xFFFF7043, RecordGlyph::car},
+    {"包裹识别", "", 0xFF795548, RecordGlyph::parcel},
+    {"电动车监测", "", 0xFF795548, RecordGlyph::electricBike},
+    {"AOV录像", "", 0xFF3DA5D9, RecordGlyph::infinity},
+    {"缩时录像", "24H", 0xFF5C6BC0, RecordGlyph::timeLapse},
+    {"缩时报警录像", "24H", 0xFFEC407A, RecordGlyph::alertBell},
+    {"噪音侦测", "", 0xFF26A69A, RecordGlyph::equaliser},
+    {"哭声", "", 0xFF26A69A, RecordGlyph::child},
+    {"温度异常", "", 0xFF26A69A, RecordGlyph::thermometer},
+    {"宠物识别", "", 0xFF26A69A, RecordGlyph::paw},
+    {"哭声侦测", "", 0xFF26A69A, RecordGlyph::child},
+    {"直播录制", "", 0xFF00BFA5, RecordGlyph::recordDot},
 }};
 constexpr QRgb kUnknownColor = 0xFF00E196;
 // The types the legend offers before anything is loaded.
@@ -58,6 +59,11 @@ QString localReplayRecordTypeName(int type) {
 QRgb localRecordTypeColor(int type) {
   const RecordType* known = recordTypeOf(type);
   return known == nullptr ? kUnknownColor : known->color;
+}
+
+RecordGlyph localRecordTypeGlyph(int type) {
+  const RecordType* known = recordTypeOf(type);
+  return known == nullptr ? RecordGlyph::videoCamera : known->glyph;
 }
 
 int recordAlarmFromLocalCacheCode(std::string_view code) {

@@ -1,5 +1,5 @@
-// The record types of card and NVR recordings on the device-recording tab: their names
-// and colours (one table), the type a cached copy's name code stands for, and the
+// The record types of card and NVR recordings on the device-recording tab: their names,
+// colours and glyphs (one table), the type a cached copy's name code stands for, and the
 // record-type filter of the day timelines (an empty visible set shows every type).
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/common/record_glyphs.h"
 #include "widgets/timeline/record_file_timeline.h"
 
 namespace pages::local_play {
@@ -24,6 +25,8 @@ inline constexpr int kLiveRecordingType = 21;
 QString localReplayRecordTypeName(int type);
 // The colour of a record type (0xFF00E196 outside 0..21).
 QRgb localRecordTypeColor(int type);
+// The glyph of a record type (the video camera outside 0..21).
+RecordGlyph localRecordTypeGlyph(int type);
 // The record type of a cached copy's three-digit code ("100" 0, "000" 21, "010".."028"
 // 1..19, anything else 0).
 int recordAlarmFromLocalCacheCode(std::string_view code);

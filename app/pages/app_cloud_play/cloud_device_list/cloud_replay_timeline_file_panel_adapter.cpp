@@ -7,8 +7,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_category_icons.h"
-#include "pages/app_cloud_play/cloud_device_list/cloud_file_panel_dialogs.h"
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
+#include "pages/common/replay_file_panel_dialogs.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/timeline/timeline_message_texts.h"
@@ -141,16 +141,16 @@ QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::cancelDeviceCacheDownload
 }
 
 QCoro::Task<std::optional<std::string>> CloudReplayTimelineFilePanelAdapter::askDirectory(std::string initialFolder) {
-  return cloud_play::askExportDirectory(nullptr, QString::fromStdString(initialFolder));
+  return replay_dialogs::askExportDirectory(nullptr, QString::fromStdString(initialFolder), QStringLiteral("cloud"));
 }
 QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmCreateDirectory(std::string folder) {
-  return cloud_play::askCreateDirectory(nullptr, QString::fromStdString(folder));
+  return replay_dialogs::askCreateDirectory(nullptr, QString::fromStdString(folder));
 }
 QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmDeleteCachedFile() {
-  return cloud_play::askDeleteCachedFile(nullptr);
+  return replay_dialogs::askDeleteCachedFile(nullptr);
 }
 QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmBatchCacheLargeSelection() {
-  return cloud_play::askBatchCacheLargeSelection(nullptr);
+  return replay_dialogs::askBatchCacheLargeSelection(nullptr);
 }
 
 void CloudReplayTimelineFilePanelAdapter::showToast(const QString& title, const QString& message) {

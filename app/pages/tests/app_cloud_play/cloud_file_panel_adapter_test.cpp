@@ -12,12 +12,14 @@
 #include "await_task.h"
 #include "dialog_world.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
-#include "pages/app_cloud_play/cloud_device_list/cloud_file_panel_dialogs.h"
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
+#include "pages/common/replay_file_panel_dialogs.h"
 #include "translations/tr.h"
 
 namespace pages::cloud_play {
 namespace {
+
+using namespace replay_dialogs;
 
 class CloudFilePanelDialogsTest : public widgets::dialog_test::DialogWorld {
  protected:
@@ -59,7 +61,7 @@ TEST_F(CloudFilePanelDialogsTest, TheYesNoQuestionsAnswerTheirButtonsAndNothingB
 
 TEST_F(CloudFilePanelDialogsTest, TheExportFolderIsTheTrimmedFieldOrNothing) {
   // "确定" answers the trimmed field, also when it is blank (the panel ignores that).
-  auto asked = askExportDirectory(pageButton, QStringLiteral("  /tmp/out  "));
+  auto asked = askExportDirectory(pageButton, QStringLiteral("  /tmp/out  "), QStringLiteral("cloud"));
   settle();
   ASSERT_NE(shownDialog(), nullptr);
   ASSERT_NE(field(), nullptr);
@@ -71,7 +73,7 @@ TEST_F(CloudFilePanelDialogsTest, TheExportFolderIsTheTrimmedFieldOrNothing) {
   EXPECT_EQ(*answer, std::optional<std::string>("/tmp/out"));
 
   for (const char* button : {"alertAction0", static_cast<const char*>(nullptr)}) {
-    auto dismissed = askExportDirectory(pageButton, QStringLiteral("/tmp/out"));
+    auto dismissed = askExportDirectory(pageButton, QStringLiteral("/tmp/out"), QStringLiteral("cloud"));
     settle();
     ASSERT_NE(shownDialog(), nullptr);
     if (button)
@@ -87,7 +89,7 @@ TEST_F(CloudFilePanelDialogsTest, TheExportFolderIsTheTrimmedFieldOrNothing) {
 TEST_F(CloudFilePanelDialogsTest, BrowsePutsTheChosenFolderIntoTheField) {
   QTemporaryDir start;
   QTemporaryDir chosen;
-  auto asked = askExportDirectory(pageButton, start.path());
+  auto asked = askExportDirectory(pageButton, start.path(), QStringLiteral("cloud"));
   settle();
   ASSERT_NE(field(), nullptr);
   clickOn(shownDialog()->findChild<QPushButton*>(QStringLiteral("cloudExportDirBrowse")));

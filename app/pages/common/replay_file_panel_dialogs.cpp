@@ -1,4 +1,4 @@
-#include "pages/app_cloud_play/cloud_device_list/cloud_file_panel_dialogs.h"
+#include "pages/common/replay_file_panel_dialogs.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@
 #include "widgets/file_panel/file_panel_icons.h"
 #include "widgets/message_dialog/alert_dialog.h"
 
-namespace pages::cloud_play {
+namespace pages::replay_dialogs {
 
 namespace {
 
@@ -55,9 +55,9 @@ QCoro::Task<std::optional<bool>> askCreateDirectory(QWidget* context, QString fo
                   shell::trKey("创建"));
 }
 
-QCoro::Task<std::optional<QString>> pickExportFolder(QWidget* parent, QString start) {
+QCoro::Task<std::optional<QString>> pickExportFolder(QWidget* parent, QString start, QString tab) {
   auto* dialog = new QFileDialog(parent);
-  dialog->setObjectName(QStringLiteral("cloudExportFolderPicker"));
+  dialog->setObjectName(tab + QStringLiteral("ExportFolderPicker"));
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly, true);
   dialog->setLabelText(QFileDialog::Accept, shell::trKey("选择"));
@@ -71,14 +71,14 @@ QCoro::Task<std::optional<QString>> pickExportFolder(QWidget* parent, QString st
   co_return *chosen;
 }
 
-QCoro::Task<std::optional<std::string>> askExportDirectory(QWidget* context, QString initialFolder) {
+QCoro::Task<std::optional<std::string>> askExportDirectory(QWidget* context, QString initialFolder, QString tab) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   auto* label = new QLabel(shell::trKey("请输入导出目录"), body);
   column->addWidget(label);
   auto* field = new QLineEdit(initialFolder, body);
-  field->setObjectName(QStringLiteral("cloudExportDirField"));
+  field->setObjectName(tab + QStringLiteral("ExportDirField"));
   field->setPlaceholderText(shell::trKey("例如: C:/Users/xxx/Desktop"));
   column->addWidget(field);
   auto* row = new QHBoxLayout;
@@ -86,21 +86,21 @@ QCoro::Task<std::optional<std::string>> askExportDirectory(QWidget* context, QSt
   auto* browse = new QPushButton(
       QIcon(widgets::filePanelGlyph(widgets::FilePanelGlyph::folderOpen, widgets::colourOf(widgets::currentTheme().primary), 18)),
       shell::trKey("浏览"), body);
-  browse->setObjectName(QStringLiteral("cloudExportDirBrowse"));
+  browse->setObjectName(tab + QStringLiteral("ExportDirBrowse"));
   row->addWidget(browse);
   column->addLayout(row);
   // The field's text outlives the dialog, which is deleted when it closes.
   auto text = std::make_shared<QString>(initialFolder);
   QObject::connect(field, &QLineEdit::textChanged, body, [text](const QString& now) { *text = now; });
-  QObject::connect(browse, &QPushButton::clicked, body, [field, body] {
+  QObject::connect(browse, &QPushButton::clicked, body, [field, body, tab] {
     QPointer<QLineEdit> target(field);
     core::launch(
-        [](QPointer<QLineEdit> target, QWidget* parent, QString start) -> QCoro::Task<void> {
-          auto picking = pickExportFolder(parent, start);
+        [](QPointer<QLineEdit> target, QWidget* parent, QString start, QString tab) -> QCoro::Task<void> {
+          auto picking = pickExportFolder(parent, start, tab);
           const std::optional<QString> folder = co_await std::move(picking);
           if (folder && !folder->isEmpty() && target) target->setText(*folder);
-        }(target, body->window(), field->text().trimmed()),
-        "cloud export folder picker");
+        }(target, body->window(), field->text().trimmed(), tab),
+        "export folder picker");
   });
   QTimer::singleShot(0, field, [field] { field->setFocus(); });
 
@@ -115,4 +115,4 @@ QCoro::Task<std::optional<std::string>> askExportDirectory(QWidget* context, QSt
   co_return text->trimmed().toStdString();
 }
 
-}  // namespace pages::cloud_play
+}  // namespace pages::replay_dialogs

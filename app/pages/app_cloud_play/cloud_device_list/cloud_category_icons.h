@@ -7,11 +7,13 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "pages/common/replay_date_icons.h"
+
 namespace pages::cloud_play {
 
 QPixmap cloudCategoryPixmap(int category, const QColor& colour, int side);
 QIcon cloudCategoryIcon(int category, const QColor& colour = QColor(0x66, 0x66, 0x66), int side = 16);
-QIcon cloudPinIcon(bool filled, const QColor& colour, int side);
-QPixmap cloudCalendarPixmap(const QColor& colour, int side);
+inline QIcon cloudPinIcon(bool filled, const QColor& colour, int side) { return datePinIcon(filled, colour, side); }
+inline QPixmap cloudCalendarPixmap(const QColor& colour, int side) { return dateCalendarPixmap(colour, side); }
 
 }  // namespace pages::cloud_play

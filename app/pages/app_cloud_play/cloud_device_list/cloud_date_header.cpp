@@ -61,8 +61,6 @@ class CalendarSurface final : public QWidget {
 
 }  // namespace
 
-QString cloudHeaderDayText(const QDateTime& day) { return day.date().toString(QStringLiteral("yyyy-MM-dd")); }
-
 QWidget* cloudCalendarPanel(AppCloudPlayLogic& controller, bool floating, QWidget* parent) {
   auto* surface = new CalendarSurface(parent);
   surface->setObjectName(floating ? QStringLiteral("cloudFloatingCalendar") : QStringLiteral("cloudPinnedCalendar"));

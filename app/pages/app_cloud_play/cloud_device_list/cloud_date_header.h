@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/clock_animation.h"
+#include "pages/common/replay_device_list_rules.h"
 
 class QLabel;
 class QToolButton;
@@ -23,9 +24,9 @@ class AppCloudPlayLogic;
 
 namespace cloud_play {
 
-constexpr int kCalendarPanelHeight = 300;
+using replay_list::kCalendarPanelHeight;
 // The date row's text: the day with month and day zero-padded.
-QString cloudHeaderDayText(const QDateTime& day);
+inline QString cloudHeaderDayText(const QDateTime& day) { return replay_list::headerDayText(day); }
 
 // A calendar panel over the controller's state; raised when floating. It follows the
 // state's day maps and selected day by itself.

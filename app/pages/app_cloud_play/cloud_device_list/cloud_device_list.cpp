@@ -17,6 +17,7 @@
 #include "pages/app_cloud_play/cloud_device_list/cloud_date_header.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_device_row.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_file_list_slide_panel.h"
+#include "pages/common/replay_device_list_rules.h"
 #include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_list_widget.h"
@@ -27,7 +28,7 @@ namespace pages {
 
 namespace {
 
-constexpr int kCountWidth = 150;
+constexpr int kCountWidth = replay_list::kCountWidth;
 constexpr int kFloatingMargin = 8;
 constexpr double kFloatingStartScale = 0.98;
 
@@ -97,10 +98,7 @@ CloudDeviceList::CloudDeviceList(widgets::AppDeviceLogic& deviceLogic, QWidget* 
 CloudDeviceList::~CloudDeviceList() = default;
 
 QString CloudDeviceList::countText(int sumCount, int selected, int count) {
-  return shell::trKey("@sumCount 个设备 (已选 @selected/@count)")
-      .replace(QStringLiteral("@sumCount"), QString::number(sumCount))
-      .replace(QStringLiteral("@selected"), QString::number(selected))
-      .replace(QStringLiteral("@count"), QString::number(count));
+  return replay_list::countText(sumCount, selected, count);
 }
 
 QWidget* CloudDeviceList::buildListHeader() {

@@ -25,6 +25,7 @@
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/common/coalesced_call.h"
+#include "pages/common/replay_row_parts.h"
 #include "pages/home/tab_icons.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/device_network_mode_icon.h"
@@ -36,9 +37,9 @@
 namespace pages {
 namespace cloud_row {
 
-constexpr int kAvatar = 40;
-const QColor kOnline(0x4C, 0xAF, 0x50);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+using replay_row::kAvatar;
+using replay_row::kGrey;
+using replay_row::kOnline;
 
 QColor toneColour(cloud_play::CloudRowTone tone) {
   switch (tone) {
@@ -49,76 +50,12 @@ QColor toneColour(cloud_play::CloudRowTone tone) {
   return kGrey;
 }
 
-// The card: radius 8, raised higher and framed in the primary colour when selected.
-class RowCard final : public QWidget {
- public:
-  RowCard(bool selected, QWidget* parent) : QWidget(parent), selected_(selected) {
-    setObjectName(QStringLiteral("cloudDeviceRowCard"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const auto theme = widgets::currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1 - (selected_ ? 3 : 1));
-    const int depth = selected_ ? 4 : 1;
-    painter.setPen(Qt::NoPen);
-    for (int i = depth; i > 0; --i) {
-      painter.setBrush(QColor(0, 0, 0, 12));
-      painter.drawRoundedRect(box.translated(0, i * 0.6), 8, 8);
-    }
-    painter.setBrush(widgets::colourOf(theme.cardColor));
-    painter.setPen(selected_ ? QPen(widgets::colourOf(theme.primary), 2) : Qt::NoPen);
-    painter.drawRoundedRect(box, 8, 8);
-  }
-
- private:
-  bool selected_;
-};
-
-// The round background of the avatar, green when online.
-class AvatarDisc final : public QWidget {
- public:
-  AvatarDisc(bool online, QWidget* parent) : QWidget(parent), online_(online) {
-    setFixedSize(kAvatar + 2, kAvatar + 2);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(online_ ? kOnline : kGrey);
-    painter.drawEllipse(QRectF(0, 0, kAvatar, kAvatar));
-  }
- private:
-  bool online_;
-};
-
-class ColourDot final : public QWidget {
- public:
-  ColourDot(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
-    setObjectName(QStringLiteral("cloudDeviceColourDot"));
-    setFixedSize(12, 12);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.setBrush(colour_);
-    painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
-  }
-
- private:
-  QColor colour_;
-};
-
 }  // namespace cloud_row
 
 using namespace cloud_row;
+using replay_row::AvatarDisc;
+using replay_row::ColourDot;
+using replay_row::RowCard;
 
 CloudDeviceRow::CloudDeviceRow(AppCloudPlayLogic& controller, widgets::DeviceVideoSyncService* sync,
                                std::shared_ptr<model::DeviceDesktop> entry, std::function<double()> columnWidth,
@@ -195,6 +132,7 @@ void CloudDeviceRow::buildCard() {
   QWidget* old = card_;
   cover_ = nullptr;
   card_ = new RowCard(built_.selected, this);
+  card_->setObjectName(QStringLiteral("cloudDeviceRowCard"));
   card_->setEnabled(true);  // the tick and the menu decide for themselves
   card_->installEventFilter(this);
   auto* tile = new QHBoxLayout(card_);
@@ -233,6 +171,7 @@ QWidget* CloudDeviceRow::buildAvatar() {
   }
   if (built_.selected) {
     auto* dot = new ColourDot(QColor::fromRgba(built_.deviceColour), disc);
+    dot->setObjectName(QStringLiteral("cloudDeviceColourDot"));
     dot->move(kAvatar - 10, kAvatar - 10);
   }
   return disc;

@@ -26,23 +26,6 @@
 #include "widgets/file_panel/replay_timeline_file_list_panel.h"
 
 namespace pages {
-namespace cloud_play {
-
-bool panelDragCloses(double panelRight, double width, double flingSpeed) {
-  return panelRight > kPanelCloseShare * width || flingSpeed > kPanelFlingSpeed;
-}
-
-double panelDimmingOpacity(double panelRight, double width) {
-  if (width <= 0) return 0;
-  return kPanelDimming * (1.0 - std::clamp(panelRight, 0.0, width) / width);
-}
-
-QString panelTitleText(const QDateTime& day, const std::string& deviceName) {
-  return shell::trKey("文件列表") + QStringLiteral("(") + day.toString(Qt::ISODate).left(10) + QStringLiteral(") - ") +
-         QString::fromStdString(deviceName);
-}
-
-}  // namespace cloud_play
 
 using namespace cloud_play;
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/clock_animation.h"
+#include "pages/common/replay_device_list_rules.h"
 
 class QLabel;
 class QPushButton;
@@ -30,14 +31,12 @@ namespace pages {
 class AppCloudPlayLogic;
 
 namespace cloud_play {
-constexpr double kPanelCloseShare = 0.33;
-constexpr double kPanelFlingSpeed = 700;  // logical pixels a second, to the right
-constexpr double kPanelDimming = 0.22;
-// Whether letting go of a drag closes the panel.
-bool panelDragCloses(double panelRight, double width, double flingSpeed);
-double panelDimmingOpacity(double panelRight, double width);
-// "文件列表(2024-03-05) - name".
-QString panelTitleText(const QDateTime& day, const std::string& deviceName);
+using replay_list::kPanelCloseShare;
+using replay_list::kPanelDimming;
+using replay_list::kPanelFlingSpeed;
+using replay_list::panelDimmingOpacity;
+using replay_list::panelDragCloses;
+using replay_list::panelTitleText;
 }  // namespace cloud_play
 
 class CloudPanelDimming final : public QWidget {

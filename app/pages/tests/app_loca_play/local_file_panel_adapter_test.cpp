@@ -3,74 +3,16 @@
 // forms the panel reads of the tab's state, and the record types' colours and glyphs.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include "core/fake_clock.h"
-#include "core/scoped_locator.h"
-#include "engine/engine.h"
-#include "model/view_model/device_info.h"
-#include "model/view_model/device_model.h"
-#include "pages/app_loca_play/app_loca_play_logic.h"
-#include "pages/app_loca_play/local_device_list/local_replay_timeline_file_panel_adapter.h"
+#include "local_list_world.h"
 #include "pages/app_loca_play/local_record_types.h"
-#include "platform/scoped_app_data.h"
-#include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
-#include "stores/device_manager.h"
-#include "stores/new_device_entry.h"
-#include "widgets/device_list/app_device_logic.h"
 #include "widgets/timeline/replay_file_panel_refresh_policy.h"
 
 namespace pages {
 namespace {
 
-const QDate kDay(2024, 3, 5);
-
-class LocalFilePanelAdapterTest : public ::testing::Test {
- protected:
-  LocalFilePanelAdapterTest() {
-    auto& devices = stores::DeviceManager::getInstance();
-    devices.setEntryFactory(model::makeDeviceInfo);
-    camera_ = std::make_shared<model::DeviceModel>("CAM1", add("CAM1", "IPC"));
-    const auto nvrEntry = add("NVR1", "NVR");
-    channel_ = std::make_shared<model::DeviceModel>("NVR1_2", nvrEntry);
-    channel_->nvrId = "NVR1_2";
-    core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
-    clock_.setNow(QDateTime(kDay, QTime(12, 0)));
-    controller_ = std::make_unique<AppLocalPlayLogic>(&facade_);
-    adapter_ = std::make_unique<LocalReplayTimelineFilePanelAdapter>(*controller_, controller_->appDeviceLogic,
-                                                                     controller_->state());
-  }
-  ~LocalFilePanelAdapterTest() override {
-    adapter_.reset();
-    controller_.reset();
-    core::Locator::global().reset();
-    stores::DeviceManager::getInstance().clear();
-    stores::DeviceManager::getInstance().setEntryFactory(nullptr);
-  }
-  static std::shared_ptr<model::DeviceInfo> add(const std::string& id, const std::string& type) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = type;
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    return std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
-  }
-  AppLocalPlayState& state() { return controller_->state(); }
-
-  core::FakeClock clock_;
-  core::ScopedClock scopedClock_{clock_};
-  testsupport::ScopedAppData appData_;
-  testsupport::ScopedGlobalLocator locator_;
-  engine::Engine engine_;
-  player_binding::AppPlayerDesktop facade_{"libnone.so"};
-  std::shared_ptr<model::DeviceModel> camera_;
-  std::shared_ptr<model::DeviceModel> channel_;
-  std::unique_ptr<AppLocalPlayLogic> controller_;
-  std::unique_ptr<LocalReplayTimelineFilePanelAdapter> adapter_;
-};
+using LocalFilePanelAdapterTest = testworld::LocalListWorld;
+using testworld::kDay;
 
 TEST_F(LocalFilePanelAdapterTest, AnNvrChannelIsKeyedByItsChannelAndPlaysUnderItsNvr) {
   EXPECT_EQ(adapter_->deviceIdOf(*camera_), "CAM1");

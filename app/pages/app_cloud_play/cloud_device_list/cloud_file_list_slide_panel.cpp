@@ -1,11 +1,9 @@
 #include "pages/app_cloud_play/cloud_device_list/cloud_file_list_slide_panel.h"
 
-#include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,32 +27,22 @@ namespace pages {
 
 using namespace cloud_play;
 
+ReplayPanelFields cloudPanelFields(AppCloudPlayLogic& controller) {
+  QPointer<AppCloudPlayLogic> guarded(&controller);
+  return {controller.showFileListPanel, controller.panelDevice, controller.panelRight, controller.panelDragging,
+          [guarded](double width) {
+            if (guarded) guarded->closeFileListPanel(width);
+          }};
+}
+
 CloudPanelDimming::CloudPanelDimming(AppCloudPlayLogic& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+    : ReplayPanelDimming(cloudPanelFields(controller), parent) {
   setObjectName(QStringLiteral("cloudFilePanelDimming"));
-  refresh();
-}
-
-void CloudPanelDimming::refresh() {
-  const double span = parentWidget() ? parentWidget()->width() : width();
-  opacity_ = controller_.showFileListPanel.value() ? panelDimmingOpacity(controller_.panelRight.value(), span) : 0;
-  setVisible(controller_.showFileListPanel.value());
-  setAttribute(Qt::WA_TransparentForMouseEvents, opacity_ <= 0.001);
-  update();
-}
-
-void CloudPanelDimming::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, int(std::round(opacity_ * 255))));
-}
-
-void CloudPanelDimming::mouseReleaseEvent(QMouseEvent*) {
-  if (opacity_ > 0.001) controller_.closeFileListPanel(width());
 }
 
 CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, widgets::AppDeviceLogic& deviceLogic,
                                                  QWidget* parent)
-    : QWidget(parent),
+    : ReplaySlidePanel(cloudPanelFields(controller), parent),
       controller_(controller),
       deviceLogic_(deviceLogic),
       layout_(new QVBoxLayout(this)),
@@ -66,17 +54,12 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
       retry_(new QPushButton(shell::trKey("重试"), status_)) {
   setObjectName(QStringLiteral("cloudFileListPanel"));
   setAutoFillBackground(false);
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(24);
-  shadow->setOffset(-2, 0);
-  shadow->setColor(QColor(0, 0, 0, 110));
-  setGraphicsEffect(shadow);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
 
   header_->setObjectName(QStringLiteral("cloudFileListTitleLine"));
   header_->setFixedHeight(35);
-  header_->installEventFilter(this);
+  setDragHandle(header_);
   auto* line = new QHBoxLayout(header_);
   line->setContentsMargins(10, 0, 4, 0);
   line->setSpacing(6);
@@ -103,7 +86,7 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
   collapse_->setFixedSize(28, 28);
   collapse_->setIcon(rowIcon(RowIcon::chevronRight, widgets::colourOf(widgets::currentTheme().onSurface), 18));
   collapse_->setToolTip(shell::trKey("收起"));
-  connect(collapse_, &QToolButton::clicked, this, [this] { controller_.closeFileListPanel(columnWidth()); });
+  connect(collapse_, &QToolButton::clicked, this, [this] { controller_.closeFileListPanel(paneWidth()); });
   line->addWidget(collapse_);
   layout_->addWidget(header_);
 
@@ -129,10 +112,6 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
   statusLine->addWidget(retry_);
   layout_->addWidget(status_);
 
-  const auto again = [this](auto&&...) { place(); };
-  controller_.showFileListPanel.listen(this, again);
-  controller_.panelDevice.listen(this, again);
-  controller_.panelRight.listen(this, again);
   controller_.panelLoading.listen(this, [this](auto&&) { refreshStatus(); });
   controller_.panelErrorMessage.listen(this, [this](auto&&) { refreshStatus(); });
   controller_.state().selectDate.listen(this, [this](auto&&) { refreshContent(false); });
@@ -145,54 +124,8 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
   place();
 }
 
-double CloudFileListSlidePanel::columnWidth() const { return parentWidget() ? parentWidget()->width() : width(); }
-
-void CloudFileListSlidePanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), widgets::colourOf(widgets::currentTheme().cardColor));
-}
-
-void CloudFileListSlidePanel::place() {
-  const bool shown = controller_.showFileListPanel.value();
-  const auto& device = controller_.panelDevice.value();
-  if (!shown && !device) {
-    hide();
-    wasShown_ = false;
-    slide_.stop();
-    shownRight_ = -1;
-    return;
-  }
-  QWidget* column = parentWidget();
-  if (!column) return;
-  const double width = column->width();
-  const bool opened = shown && !wasShown_;
-  wasShown_ = shown;
-  if (opened || device != shownDevice_) refreshContent(true);
-  const double target = std::clamp(controller_.panelRight.value(), 0.0, width);
-  resize(column->width(), column->height());
-  show();
-  raise();
-  if (shownRight_ < 0 || controller_.panelDragging.value()) {
-    slide_.stop();
-    shownRight_ = target;
-    move(int(target), 0);
-    return;
-  }
-  slideTo(target);
-}
-
-void CloudFileListSlidePanel::slideTo(double target) {
-  if (std::abs(target - shownRight_) < 0.5 && !slide_.isRunning()) return;
-  const double from = pos().x();
-  shownRight_ = target;
-  slide_.start(this, kSlide, QEasingCurve::OutCubic, [this, from, target](double eased) {
-    move(int(std::round(from + (target - from) * eased)), 0);
-  });
-}
-
 void CloudFileListSlidePanel::refreshContent(bool rebuildFiles) {
   const auto device = controller_.panelDevice.value();
-  shownDevice_ = device;
   title_->setText(device ? title_->fontMetrics().elidedText(
                                panelTitleText(controller_.state().selectDate.value(), device->name.value()),
                                Qt::ElideRight, std::max(40, title_->width()))
@@ -230,49 +163,6 @@ void CloudFileListSlidePanel::refreshStatus() {
   QPalette back = status_->palette();
   back.setColor(QPalette::Window, widgets::withOpacity(failed && !loading ? red : widgets::colourOf(theme.primary), 0.06));
   status_->setPalette(back);
-}
-
-bool CloudFileListSlidePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != header_) return QWidget::eventFilter(watched, event);
-  auto* mouse = dynamic_cast<QMouseEvent*>(event);
-  if (!mouse) return QWidget::eventFilter(watched, event);
-  const double x = mouse->globalPosition().x();
-  const int64_t now = core::Clock::instance().monotonicMs();
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      if (mouse->button() != Qt::LeftButton) break;
-      controller_.panelDragging.set(true);
-      dragLastX_ = x;
-      dragLastMs_ = now;
-      dragSpeed_ = 0;
-      return true;
-    case QEvent::MouseMove: {
-      if (!controller_.panelDragging.value()) break;
-      const double width = columnWidth();
-      const double dx = x - dragLastX_;
-      const int64_t dt = std::max<int64_t>(1, now - dragLastMs_);
-      dragSpeed_ = dx * 1000.0 / double(dt);
-      dragLastX_ = x;
-      dragLastMs_ = now;
-      controller_.panelRight.set(std::clamp(controller_.panelRight.value() + dx, 0.0, width));
-      return true;
-    }
-    case QEvent::MouseButtonRelease: {
-      if (!controller_.panelDragging.value()) break;
-      controller_.panelDragging.set(false);
-      // A pointer that rested before letting go flings nothing.
-      const double speed = now - dragLastMs_ > 100 ? 0.0 : dragSpeed_;
-      const double width = columnWidth();
-      if (panelDragCloses(controller_.panelRight.value(), width, speed))
-        controller_.closeFileListPanel(width);
-      else
-        controller_.panelRight.set(0.0);
-      return true;
-    }
-    default:
-      break;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace pages

@@ -7,11 +7,8 @@
 // column by 0.22 × how far the panel is in; a tap on it closes the panel.
 #pragma once
 
-#include <QWidget>
-#include <memory>
-
-#include "core/clock_animation.h"
 #include "pages/common/replay_device_list_rules.h"
+#include "pages/common/replay_slide_panel.h"
 
 class QLabel;
 class QPushButton;
@@ -39,45 +36,29 @@ using replay_list::panelDragCloses;
 using replay_list::panelTitleText;
 }  // namespace cloud_play
 
-class CloudPanelDimming final : public QWidget {
+ReplayPanelFields cloudPanelFields(AppCloudPlayLogic& controller);
+
+class CloudPanelDimming final : public ReplayPanelDimming {
   Q_OBJECT
  public:
   CloudPanelDimming(AppCloudPlayLogic& controller, QWidget* parent);
-  double opacity() const { return opacity_; }
-  void refresh();
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  AppCloudPlayLogic& controller_;
-  double opacity_ = 0;
 };
 
-class CloudFileListSlidePanel final : public QWidget {
+class CloudFileListSlidePanel final : public ReplaySlidePanel {
   Q_OBJECT
  public:
-  static constexpr std::chrono::milliseconds kSlide{260};
-
   CloudFileListSlidePanel(AppCloudPlayLogic& controller, widgets::AppDeviceLogic& deviceLogic, QWidget* parent);
 
-  // Follows the column's size (the panel covers it) and the controller's values.
-  void place();
   widgets::ReplayTimelineFileListPanel* filePanel() const { return files_; }
   QLabel* title() const { return title_; }
   QWidget* statusLine() const { return status_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The title; with `rebuildFiles` also a new file panel over a new adapter.
+  void refreshContent(bool rebuildFiles) override;
 
  private:
-  // The title; with `rebuildFiles` also a new file panel over a new adapter.
-  void refreshContent(bool rebuildFiles);
   void refreshStatus();
-  void slideTo(double panelRight);
-  double columnWidth() const;
 
   AppCloudPlayLogic& controller_;
   widgets::AppDeviceLogic& deviceLogic_;
@@ -91,14 +72,6 @@ class CloudFileListSlidePanel final : public QWidget {
   QLabel* statusText_;
   QPushButton* retry_;
   widgets::ReplayTimelineFileListPanel* files_ = nullptr;
-  std::shared_ptr<model::DeviceModel> shownDevice_;
-  bool wasShown_ = false;
-  core::ClockAnimation slide_;
-  double shownRight_ = -1;
-  // The drag: the last pointer x and when, for the fling speed.
-  double dragLastX_ = 0;
-  int64_t dragLastMs_ = 0;
-  double dragSpeed_ = 0;
 };
 
 }  // namespace pages

@@ -1,15 +1,12 @@
 #include "pages/app_loca_play/local_device_list/local_file_list_slide_panel.h"
 
-#include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "core/clock.h"
 #include "core/language_follower.h"
@@ -26,46 +23,29 @@
 
 namespace pages {
 
+ReplayPanelFields localPanelFields(AppLocalPlayLogic& controller) {
+  QPointer<AppLocalPlayLogic> guarded(&controller);
+  return {controller.showFileListPanel, controller.panelDevice, controller.panelRight, controller.panelDragging,
+          [guarded](double width) {
+            if (guarded) guarded->closeFileListPanel(width);
+          }};
+}
+
 LocalPanelDimming::LocalPanelDimming(AppLocalPlayLogic& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+    : ReplayPanelDimming(localPanelFields(controller), parent) {
   setObjectName(QStringLiteral("localFilePanelDimming"));
-  refresh();
-}
-
-void LocalPanelDimming::refresh() {
-  const double span = parentWidget() ? parentWidget()->width() : width();
-  opacity_ = controller_.showFileListPanel.value()
-                 ? replay_list::panelDimmingOpacity(controller_.panelRight.value(), span)
-                 : 0;
-  setVisible(controller_.showFileListPanel.value());
-  setAttribute(Qt::WA_TransparentForMouseEvents, opacity_ <= 0.001);
-  update();
-}
-
-void LocalPanelDimming::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, int(std::round(opacity_ * 255))));
-}
-
-void LocalPanelDimming::mouseReleaseEvent(QMouseEvent*) {
-  if (opacity_ > 0.001) controller_.closeFileListPanel(width());
 }
 
 LocalFileListSlidePanel::LocalFileListSlidePanel(AppLocalPlayLogic& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller), layout_(new QVBoxLayout(this)), header_(new QWidget(this)),
-      title_(new QLabel(header_)), collapse_(new QToolButton(header_)) {
+    : ReplaySlidePanel(localPanelFields(controller), parent), controller_(controller), layout_(new QVBoxLayout(this)),
+      header_(new QWidget(this)), title_(new QLabel(header_)), collapse_(new QToolButton(header_)) {
   setObjectName(QStringLiteral("localFileListPanel"));
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(24);
-  shadow->setOffset(-2, 0);
-  shadow->setColor(QColor(0, 0, 0, 110));
-  setGraphicsEffect(shadow);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
 
   header_->setObjectName(QStringLiteral("localFileListTitleLine"));
   header_->setFixedHeight(35);
-  header_->installEventFilter(this);
+  setDragHandle(header_);
   auto* line = new QHBoxLayout(header_);
   line->setContentsMargins(10, 0, 4, 0);
   line->setSpacing(6);
@@ -95,61 +75,12 @@ LocalFileListSlidePanel::LocalFileListSlidePanel(AppLocalPlayLogic& controller, 
   line->addWidget(collapse_);
   layout_->addWidget(header_);
 
-  const auto again = [this](auto&&...) { place(); };
-  controller_.showFileListPanel.listen(this, again);
-  controller_.panelDevice.listen(this, again);
-  controller_.panelRight.listen(this, again);
   controller_.state().selectDateTime.listen(this, [this](auto&&) { refreshContent(false); });
   core::followLanguage(this, [this] {
     collapse_->setToolTip(shell::trKey("收起"));
     refreshContent(false);
   });
   place();
-}
-
-double LocalFileListSlidePanel::paneWidth() const { return parentWidget() ? parentWidget()->width() : width(); }
-
-void LocalFileListSlidePanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), widgets::colourOf(widgets::currentTheme().cardColor));
-}
-
-void LocalFileListSlidePanel::place() {
-  const bool shown = controller_.showFileListPanel.value();
-  const auto& device = controller_.panelDevice.value();
-  if (!shown && !device) {
-    hide();
-    wasShown_ = false;
-    slide_.stop();
-    shownRight_ = -1;
-    return;
-  }
-  QWidget* pane = parentWidget();
-  if (!pane) return;
-  const double width = pane->width();
-  const bool opened = shown && !wasShown_;
-  wasShown_ = shown;
-  if (opened || device != shownDevice_) refreshContent(true);
-  const double target = std::clamp(controller_.panelRight.value(), 0.0, width);
-  resize(pane->width(), pane->height());
-  show();
-  raise();
-  if (shownRight_ < 0 || controller_.panelDragging.value()) {
-    slide_.stop();
-    shownRight_ = target;
-    move(int(target), 0);
-    return;
-  }
-  slideTo(target);
-}
-
-void LocalFileListSlidePanel::slideTo(double target) {
-  if (std::abs(target - shownRight_) < 0.5 && !slide_.isRunning()) return;
-  const double from = pos().x();
-  shownRight_ = target;
-  slide_.start(this, kSlide, QEasingCurve::OutCubic, [this, from, target](double eased) {
-    move(int(std::round(from + (target - from) * eased)), 0);
-  });
 }
 
 QString LocalFileListSlidePanel::titleText() const {
@@ -161,7 +92,6 @@ QString LocalFileListSlidePanel::titleText() const {
 
 void LocalFileListSlidePanel::refreshContent(bool rebuildFiles) {
   const auto device = controller_.panelDevice.value();
-  shownDevice_ = device;
   const QString text = titleText();
   title_->setText(title_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, title_->width())));
   title_->setToolTip(text);
@@ -179,49 +109,6 @@ void LocalFileListSlidePanel::refreshContent(bool rebuildFiles) {
   files_->enableBatchActions = true;
   files_->enableItemActions = true;
   layout_->addWidget(files_, 1);
-}
-
-bool LocalFileListSlidePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != header_) return QWidget::eventFilter(watched, event);
-  auto* mouse = dynamic_cast<QMouseEvent*>(event);
-  if (!mouse) return QWidget::eventFilter(watched, event);
-  const double x = mouse->globalPosition().x();
-  const int64_t now = core::Clock::instance().monotonicMs();
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      if (mouse->button() != Qt::LeftButton) break;
-      controller_.panelDragging.set(true);
-      dragLastX_ = x;
-      dragLastMs_ = now;
-      dragSpeed_ = 0;
-      return true;
-    case QEvent::MouseMove: {
-      if (!controller_.panelDragging.value()) break;
-      const double width = paneWidth();
-      const double dx = x - dragLastX_;
-      const int64_t dt = std::max<int64_t>(1, now - dragLastMs_);
-      dragSpeed_ = dx * 1000.0 / double(dt);
-      dragLastX_ = x;
-      dragLastMs_ = now;
-      controller_.panelRight.set(std::clamp(controller_.panelRight.value() + dx, 0.0, width));
-      return true;
-    }
-    case QEvent::MouseButtonRelease: {
-      if (!controller_.panelDragging.value()) break;
-      controller_.panelDragging.set(false);
-      // A pointer that rested before letting go flings nothing.
-      const double speed = now - dragLastMs_ > 100 ? 0.0 : dragSpeed_;
-      const double width = paneWidth();
-      if (replay_list::panelDragCloses(controller_.panelRight.value(), width, speed))
-        controller_.closeFileListPanel(width);
-      else
-        controller_.panelRight.set(0.0);
-      return true;
-    }
-    default:
-      break;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace pages

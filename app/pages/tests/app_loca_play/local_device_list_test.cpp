@@ -22,9 +22,11 @@
 #include "pages/app_loca_play/local_device_list/local_device_list.h"
 #include "pages/app_loca_play/local_device_list/local_device_row.h"
 #include "pages/app_loca_play/local_device_list/local_device_row_rules.h"
+#include "pages/app_loca_play/local_device_list/local_file_list_slide_panel.h"
 #include "pages/app_video_preview/views/right/live_cover_picture.h"
 #include "translations/tr.h"
 #include "widget_grab.h"
+#include "widgets/file_panel/replay_timeline_file_list_panel.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -293,6 +295,35 @@ TEST_F(LocalDeviceListViewTest, TheCalendarDocksUnderTheDateRowOrFloatsBelowIt) 
   controller_->state().selectDateTime.set(std::nullopt);
   settle();
   EXPECT_EQ(list.dateHeader()->dayLabel()->text(), shell::trKey("选择回放日期"));
+}
+
+TEST_F(LocalDeviceListViewTest, TheSlidePanelShowsTheItemsFilesOverTheDimmedList) {
+  camera_->name.set("Front door");
+  listed(camera_);
+  controller_->state().selectDateTime.set(QDateTime(kDay, QTime(0, 0)));
+  auto& list = show();
+  EXPECT_FALSE(list.slidePanel()->isVisible());
+  EXPECT_FALSE(list.dimming()->isVisible());
+
+  // What opening leaves once it slid in: the panel at rest over the whole pane.
+  controller_->panelDevice.set(camera_);
+  controller_->panelRight.set(list.width());
+  controller_->showFileListPanel.set(true);
+  settle();
+  controller_->panelRight.set(0.0);
+  settle();
+  ASSERT_TRUE(list.slidePanel()->isVisible());
+  EXPECT_EQ(list.slidePanel()->geometry(), list.rect());
+  EXPECT_EQ(list.slidePanel()->title()->toolTip(), shell::trKey("文件列表") + QStringLiteral("(2024-03-05) - Front door"));
+  ASSERT_NE(list.slidePanel()->filePanel(), nullptr);
+  EXPECT_DOUBLE_EQ(list.dimming()->opacity(), 0.22);
+  shoot(QStringLiteral("local_file_panel"));
+
+  // Half out: half as dark.
+  controller_->panelRight.set(list.width() / 2.0);
+  settle();
+  EXPECT_NEAR(list.dimming()->opacity(), 0.11, 1e-9);
+  EXPECT_EQ(list.slidePanel()->x(), list.width() / 2);
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The file list panel of one item that slides in over a playback tab's device list from
+// the right, and the dimming beneath it. Both follow the list's panel fields: the panel
+// is present while shown or while an item is set, placed panelRight to the right of its
+// resting place (animated over 260 ms, at once while dragged); a drag on its handle to
+// the right past 0.33 of the width, or a fling faster than 700 px/s, closes it, a
+// shorter one slides it back. The dimming darkens the list by 0.22 × how far the panel
+// is in; a click on it closes the panel. Each tab puts its own content in the panel.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/clock_animation.h"
+#include "core/rx.h"
+
+namespace model {
+class DeviceModel;
+}
+
+namespace pages {
+
+struct ReplayPanelFields {
+  core::Rx<bool>& showFileListPanel;
+  core::Rx<std::shared_ptr<model::DeviceModel>>& panelDevice;
+  core::Rx<double>& panelRight;
+  core::Rx<bool>& panelDragging;
+  std::function<void(double width)> close;
+};
+
+class ReplayPanelDimming : public QWidget {
+  Q_OBJECT
+ public:
+  ReplayPanelDimming(ReplayPanelFields fields, QWidget* parent);
+  double opacity() const { return opacity_; }
+  void refresh();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  ReplayPanelFields fields_;
+  double opacity_ = 0;
+};
+
+class ReplaySlidePanel : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kSlide{260};
+
+  ReplaySlidePanel(ReplayPanelFields fields, QWidget* parent);
+
+  // Follows the pane's size (the panel covers it) and the fields.
+  void place();
+
+ protected:
+  // The part a drag moves the panel by (its title line).
+  void setDragHandle(QWidget* handle);
+  // The panel opened or shows another item: with `rebuild` its content is made anew.
+  virtual void refreshContent(bool rebuild) = 0;
+  double paneWidth() const;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  ReplayPanelFields fields_;
+
+ private:
+  void slideTo(double panelRight);
+
+  QWidget* handle_ = nullptr;
+  std::shared_ptr<model::DeviceModel> shownDevice_;
+  bool wasShown_ = false;
+  core::ClockAnimation slide_;
+  double shownRight_ = -1;
+  // The drag: the last pointer x and when, for the fling speed.
+  double dragLastX_ = 0;
+  int64_t dragLastMs_ = 0;
+  double dragSpeed_ = 0;
+};
+
+}  // namespace pages

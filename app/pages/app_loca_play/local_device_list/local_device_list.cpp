@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +16,7 @@
 #include "pages/app_loca_play/local_device_list/local_device_row.h"
 #include "pages/app_loca_play/local_device_list/local_file_list_slide_panel.h"
 #include "pages/common/replay_device_list_rules.h"
+#include "pages/common/replay_list_header.h"
 #include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_list_widget.h"
@@ -26,7 +27,6 @@ namespace pages {
 namespace {
 
 constexpr int kFloatingMargin = 16;
-constexpr double kFloatingStartScale = 0.98;
 
 }  // namespace
 
@@ -81,9 +81,6 @@ LocalDeviceList::LocalDeviceList(widgets::AppDeviceLogic& deviceLogic, QWidget* 
   };
   controller_->showFileListPanel.listen(this, dim);
   controller_->panelRight.listen(this, dim);
-  controller_->searchQuery.listen(this, [this](const QString& text) {
-    if (search_->text() != text) search_->setText(text);
-  });
   core::followLanguage(count_, [this] { refreshCount(); });
   refreshFloating();
 }
@@ -91,51 +88,29 @@ LocalDeviceList::LocalDeviceList(widgets::AppDeviceLogic& deviceLogic, QWidget* 
 LocalDeviceList::~LocalDeviceList() = default;
 
 QWidget* LocalDeviceList::buildListHeader() {
-  auto* box = new QWidget;
-  box->setObjectName(QStringLiteral("localDeviceListHeader"));
-  auto* line = new QHBoxLayout(box);
-  line->setContentsMargins(8, 4, 8, 4);
-  line->setSpacing(6);
-  const QColor ink = widgets::colourOf(widgets::currentTheme().onSurface);
-  search_ = new QLineEdit(controller_->searchQuery.value(), box);
-  search_->setObjectName(QStringLiteral("localDeviceSearch"));
-  search_->setFixedHeight(40);
-  search_->addAction(QIcon(widgets::panelIcon(widgets::PanelIcon::search, ink, 18)), QLineEdit::LeadingPosition);
-  clear_ = search_->addAction(QIcon(widgets::panelIcon(widgets::PanelIcon::clear, ink, 18)), QLineEdit::TrailingPosition);
-  clear_->setObjectName(QStringLiteral("localDeviceSearchClear"));
-  clear_->setVisible(!search_->text().isEmpty());
-  core::followLanguage(search_, [field = search_, clear = clear_] {
-    field->setPlaceholderText(shell::trKey("搜索设备"));
-    clear->setToolTip(shell::trKey("清除搜索"));
-  });
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    clear_->setVisible(!text.isEmpty());
-    searchController_->text = text;
-    if (controller_->searchQuery.value() != text) controller_->updateSearchKeyword(text);
-  });
-  connect(clear_, &QAction::triggered, this, [this] { controller_->clearSearchKeyword(); });
-  line->addWidget(search_, 1);
-  count_ = new QLabel(box);
-  count_->setObjectName(QStringLiteral("localDeviceCount"));
-  count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  count_->setMaximumWidth(replay_list::kCountWidth);
-  line->addWidget(count_);
-  refresh_ = new QToolButton(box);
-  refresh_->setObjectName(QStringLiteral("localSummaryRefresh"));
-  refresh_->setAutoRaise(true);
-  refresh_->setIcon(QIcon(widgets::panelIcon(widgets::PanelIcon::refresh, ink, 20)));
-  core::followLanguage(refresh_, [button = refresh_] { button->setToolTip(shell::trKey("刷新摘要")); });
-  connect(refresh_, &QToolButton::clicked, this, [this] { controller_->refreshData(); });
-  line->addWidget(refresh_);
-  return box;
+  QPointer<AppLocalPlayLogic> guarded(controller_);
+  ReplayListHeader parts = buildReplayListHeader(
+      this, {QStringLiteral("local"), controller_->searchQuery, searchController_,
+             [guarded](const QString& text) {
+               if (guarded) guarded->updateSearchKeyword(text);
+             },
+             [guarded] {
+               if (guarded) guarded->clearSearchKeyword();
+             },
+             [guarded] {
+               if (guarded) guarded->refreshData();
+             }});
+  search_ = parts.search;
+  clear_ = parts.clear;
+  count_ = parts.count;
+  refresh_ = parts.refresh;
+  return parts.box;
 }
 
 void LocalDeviceList::refreshCount() {
-  const QString text = replay_list::countText(static_cast<int>(deviceLogic_.state().filteredDevices.value().size()),
-                                              static_cast<int>(controller_->state().selectedDevices.value().size()),
-                                              controller_->state().maxSelectedDevices);
-  count_->setToolTip(text);
-  count_->setText(count_->fontMetrics().elidedText(text, Qt::ElideRight, replay_list::kCountWidth));
+  showReplayListCount(count_, static_cast<int>(deviceLogic_.state().filteredDevices.value().size()),
+                      static_cast<int>(controller_->state().selectedDevices.value().size()),
+                      controller_->state().maxSelectedDevices);
 }
 
 void LocalDeviceList::refreshFloating() {
@@ -143,33 +118,10 @@ void LocalDeviceList::refreshFloating() {
   if (shown == floatingShown_) return;
   floatingShown_ = shown;
   placeOverlays();
-  // Shown: fades in growing from 98 % (ease-out); hidden: fades out (ease-in). Only a
-  // shown calendar and its catcher take clicks.
   catcher_->setVisible(shown);
-  floating_->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
-  const QRect full = floating_->geometry();
-  auto* effect = new QGraphicsOpacityEffect(floating_);
-  floating_->setGraphicsEffect(effect);
-  floating_->show();
-  floating_->raise();
+  fadeFloatingCalendar(fade_, this, floating_, shown, kFloatingFade);
   dimming_->raise();
   panel_->raise();
-  const auto curve = shown ? QEasingCurve::OutCubic : QEasingCurve::InCubic;
-  fade_.start(
-      this, kFloatingFade, curve,
-      [this, shown, full](double eased) {
-        const double progress = shown ? eased : 1.0 - eased;
-        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(floating_->graphicsEffect())) fade->setOpacity(progress);
-        const double scale = kFloatingStartScale + (1.0 - kFloatingStartScale) * progress;
-        const int w = int(full.width() * scale);
-        const int h = int(full.height() * scale);
-        floating_->setGeometry(full.center().x() - w / 2, full.top(), w, h);
-      },
-      [this, shown, full] {
-        floating_->setGeometry(full);
-        floating_->setGraphicsEffect(nullptr);
-        if (!shown) floating_->hide();
-      });
 }
 
 void LocalDeviceList::placeOverlays() {

@@ -6,13 +6,8 @@
 // pinned and the floating place alike.
 #pragma once
 
-#include <QWidget>
-
-#include "core/clock_animation.h"
+#include "pages/common/replay_date_header.h"
 #include "pages/common/replay_device_list_rules.h"
-
-class QLabel;
-class QToolButton;
 
 namespace widgets {
 class CustomCalendar;
@@ -34,35 +29,15 @@ QWidget* cloudCalendarPanel(AppCloudPlayLogic& controller, bool floating, QWidge
 
 }  // namespace cloud_play
 
-class CloudDateHeader final : public QWidget {
+class CloudDateHeader final : public ReplayDateHeader {
   Q_OBJECT
  public:
-  static constexpr std::chrono::milliseconds kPinnedAnimation{300};
+  static constexpr std::chrono::milliseconds kPinnedAnimation = kDockedAnimation;
 
   CloudDateHeader(AppCloudPlayLogic& controller, QWidget* parent = nullptr);
 
-  QLabel* dayLabel() const { return day_; }
-  QToolButton* pinButton() const { return pin_; }
-  QToolButton* openButton() const { return open_; }
   // The pinned calendar's holder (0 high while closed or floating).
-  QWidget* pinnedHolder() const { return pinned_; }
-  // The height of the date row alone.
-  int dateRowHeight() const;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void refresh(bool animate);
-
-  AppCloudPlayLogic& controller_;
-  QWidget* row_;
-  QLabel* day_;
-  QToolButton* pin_;
-  QToolButton* open_;
-  QWidget* pinned_;
-  int pinnedHeight_ = 0;
-  core::ClockAnimation grow_;
+  QWidget* pinnedHolder() const { return dockedHolder(); }
 };
 
 }  // namespace pages

@@ -1,6 +1,10 @@
 #include "pages/common/replay_slide_panel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +12,10 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/language_follower.h"
+#include "pages/app_video_preview/views/right/row_icons.h"
+#include "pages/home/tab_icons.h"
+#include "translations/tr.h"
 #include "pages/common/replay_device_list_rules.h"
 #include "widgets/device_list/views/view_assets.h"
 
@@ -36,8 +44,44 @@ void ReplayPanelDimming::mouseReleaseEvent(QMouseEvent*) {
   if (opacity_ > 0.001) fields_.close(width());
 }
 
-ReplaySlidePanel::ReplaySlidePanel(ReplayPanelFields fields, QWidget* parent)
-    : QWidget(parent), fields_(std::move(fields)) {
+ReplaySlidePanel::ReplaySlidePanel(ReplayPanelFields fields, const QString& prefix, QWidget* parent)
+    : QWidget(parent), fields_(std::move(fields)), layout_(new QVBoxLayout(this)), header_(new QWidget(this)),
+      title_(new QLabel(header_)), collapse_(new QToolButton(header_)) {
+  setObjectName(prefix + QStringLiteral("FileListPanel"));
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  header_->setObjectName(prefix + QStringLiteral("FileListTitleLine"));
+  header_->setFixedHeight(35);
+  header_->installEventFilter(this);
+  auto* line = new QHBoxLayout(header_);
+  line->setContentsMargins(10, 0, 4, 0);
+  line->setSpacing(6);
+  auto* icon = new QLabel(header_);
+  {
+    QPixmap pixmap(36, 36);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    drawTabIcon(painter, TabIcon::videoCollection, QRectF(0, 0, 18, 18),
+                widgets::colourOf(widgets::currentTheme().primary));
+    icon->setPixmap(pixmap);
+  }
+  line->addWidget(icon);
+  title_->setObjectName(prefix + QStringLiteral("FileListTitle"));
+  QFont font = title_->font();
+  font.setPixelSize(14);
+  font.setWeight(QFont::DemiBold);
+  title_->setFont(font);
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  line->addWidget(title_, 1);
+  collapse_->setObjectName(prefix + QStringLiteral("FileListCollapse"));
+  collapse_->setAutoRaise(true);
+  collapse_->setFixedSize(28, 28);
+  collapse_->setIcon(rowIcon(RowIcon::chevronRight, widgets::colourOf(widgets::currentTheme().onSurface), 18));
+  connect(collapse_, &QToolButton::clicked, this, [this] { fields_.close(paneWidth()); });
+  line->addWidget(collapse_);
+  layout_->addWidget(header_);
+  core::followLanguage(collapse_, [collapse = collapse_] { collapse->setToolTip(shell::trKey("收起")); });
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setBlurRadius(24);
   shadow->setOffset(-2, 0);
@@ -49,9 +93,9 @@ ReplaySlidePanel::ReplaySlidePanel(ReplayPanelFields fields, QWidget* parent)
   fields_.panelRight.listen(this, again);
 }
 
-void ReplaySlidePanel::setDragHandle(QWidget* handle) {
-  handle_ = handle;
-  handle_->installEventFilter(this);
+void ReplaySlidePanel::setTitle(const QString& text) {
+  title_->setText(title_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, title_->width())));
+  title_->setToolTip(text);
 }
 
 double ReplaySlidePanel::paneWidth() const { return parentWidget() ? parentWidget()->width() : width(); }
@@ -103,7 +147,7 @@ void ReplaySlidePanel::slideTo(double target) {
 }
 
 bool ReplaySlidePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != handle_) return QWidget::eventFilter(watched, event);
+  if (watched != header_) return QWidget::eventFilter(watched, event);
   auto* mouse = dynamic_cast<QMouseEvent*>(event);
   if (!mouse) return QWidget::eventFilter(watched, event);
   const double x = mouse->globalPosition().x();

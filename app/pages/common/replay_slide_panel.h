@@ -14,6 +14,10 @@
 #include "core/clock_animation.h"
 #include "core/rx.h"
 
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
 namespace model {
 class DeviceModel;
 }
@@ -49,14 +53,21 @@ class ReplaySlidePanel : public QWidget {
  public:
   static constexpr std::chrono::milliseconds kSlide{260};
 
-  ReplaySlidePanel(ReplayPanelFields fields, QWidget* parent);
+  // Object names start with `prefix` ("cloud", "local").
+  ReplaySlidePanel(ReplayPanelFields fields, const QString& prefix, QWidget* parent);
 
   // Follows the pane's size (the panel covers it) and the fields.
   void place();
+  // The title line (35 high: a recordings icon, the title cut with an ellipsis, "收起"),
+  // which a drag moves the panel by.
+  QWidget* titleLine() const { return header_; }
+  QLabel* title() const { return title_; }
+  // Sets the title, cut to the line's width (the whole text as its tooltip).
+  void setTitle(const QString& text);
 
  protected:
-  // The part a drag moves the panel by (its title line).
-  void setDragHandle(QWidget* handle);
+  // Under the title line: the tab's content.
+  QVBoxLayout* contentLayout() const { return layout_; }
   // The panel opened or shows another item: with `rebuild` its content is made anew.
   virtual void refreshContent(bool rebuild) = 0;
   double paneWidth() const;
@@ -68,7 +79,10 @@ class ReplaySlidePanel : public QWidget {
  private:
   void slideTo(double panelRight);
 
-  QWidget* handle_ = nullptr;
+  QVBoxLayout* layout_;
+  QWidget* header_;
+  QLabel* title_;
+  QToolButton* collapse_;
   std::shared_ptr<model::DeviceModel> shownDevice_;
   bool wasShown_ = false;
   core::ClockAnimation slide_;

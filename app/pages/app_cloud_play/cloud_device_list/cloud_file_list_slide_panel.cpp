@@ -42,53 +42,13 @@ CloudPanelDimming::CloudPanelDimming(AppCloudPlayLogic& controller, QWidget* par
 
 CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, widgets::AppDeviceLogic& deviceLogic,
                                                  QWidget* parent)
-    : ReplaySlidePanel(cloudPanelFields(controller), parent),
+    : ReplaySlidePanel(cloudPanelFields(controller), QStringLiteral("cloud"), parent),
       controller_(controller),
       deviceLogic_(deviceLogic),
-      layout_(new QVBoxLayout(this)),
-      header_(new QWidget(this)),
-      title_(new QLabel(header_)),
-      collapse_(new QToolButton(header_)),
       status_(new QWidget(this)),
       statusText_(new QLabel(status_)),
       retry_(new QPushButton(shell::trKey("重试"), status_)) {
-  setObjectName(QStringLiteral("cloudFileListPanel"));
   setAutoFillBackground(false);
-  layout_->setContentsMargins(0, 0, 0, 0);
-  layout_->setSpacing(0);
-
-  header_->setObjectName(QStringLiteral("cloudFileListTitleLine"));
-  header_->setFixedHeight(35);
-  setDragHandle(header_);
-  auto* line = new QHBoxLayout(header_);
-  line->setContentsMargins(10, 0, 4, 0);
-  line->setSpacing(6);
-  auto* icon = new QLabel(header_);
-  {
-    QPixmap pixmap(36, 36);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    drawTabIcon(painter, TabIcon::videoCollection, QRectF(0, 0, 18, 18),
-                widgets::colourOf(widgets::currentTheme().primary));
-    icon->setPixmap(pixmap);
-  }
-  line->addWidget(icon);
-  title_->setObjectName(QStringLiteral("cloudFileListTitle"));
-  QFont font = title_->font();
-  font.setPixelSize(14);
-  font.setWeight(QFont::DemiBold);
-  title_->setFont(font);
-  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  line->addWidget(title_, 1);
-  collapse_->setObjectName(QStringLiteral("cloudFileListCollapse"));
-  collapse_->setAutoRaise(true);
-  collapse_->setFixedSize(28, 28);
-  collapse_->setIcon(rowIcon(RowIcon::chevronRight, widgets::colourOf(widgets::currentTheme().onSurface), 18));
-  collapse_->setToolTip(shell::trKey("收起"));
-  connect(collapse_, &QToolButton::clicked, this, [this] { controller_.closeFileListPanel(paneWidth()); });
-  line->addWidget(collapse_);
-  layout_->addWidget(header_);
 
   status_->setObjectName(QStringLiteral("cloudFileListStatus"));
   status_->setAutoFillBackground(true);
@@ -110,13 +70,12 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
   connect(retry_, &QPushButton::clicked, this,
           [this] { core::launch(controller_.retryPanelRecordings(), "retryPanelRecordings"); });
   statusLine->addWidget(retry_);
-  layout_->addWidget(status_);
+  contentLayout()->addWidget(status_);
 
   controller_.panelLoading.listen(this, [this](auto&&) { refreshStatus(); });
   controller_.panelErrorMessage.listen(this, [this](auto&&) { refreshStatus(); });
   controller_.state().selectDate.listen(this, [this](auto&&) { refreshContent(false); });
   core::followLanguage(this, [this] {
-    collapse_->setToolTip(shell::trKey("收起"));
     retry_->setText(shell::trKey("重试"));
     refreshStatus();
     refreshContent(false);
@@ -126,14 +85,10 @@ CloudFileListSlidePanel::CloudFileListSlidePanel(AppCloudPlayLogic& controller, 
 
 void CloudFileListSlidePanel::refreshContent(bool rebuildFiles) {
   const auto device = controller_.panelDevice.value();
-  title_->setText(device ? title_->fontMetrics().elidedText(
-                               panelTitleText(controller_.state().selectDate.value(), device->name.value()),
-                               Qt::ElideRight, std::max(40, title_->width()))
-                         : QString());
-  title_->setToolTip(device ? panelTitleText(controller_.state().selectDate.value(), device->name.value()) : QString());
+  setTitle(device ? panelTitleText(controller_.state().selectDate.value(), device->name.value()) : QString());
   if (!device || !rebuildFiles) return;
   if (files_) {
-    layout_->removeWidget(files_);
+    contentLayout()->removeWidget(files_);
     files_->deleteLater();
   }
   const int height = std::max(0, (parentWidget() ? parentWidget()->height() : this->height()) - 52);
@@ -143,7 +98,7 @@ void CloudFileListSlidePanel::refreshContent(bool rebuildFiles) {
   files_->enablePlayback = true;
   files_->enableBatchActions = true;
   files_->enableItemActions = true;
-  layout_->addWidget(files_, 1);
+  contentLayout()->addWidget(files_, 1);
 }
 
 void CloudFileListSlidePanel::refreshStatus() {

@@ -50,7 +50,6 @@ class CloudFileListSlidePanel final : public ReplaySlidePanel {
   CloudFileListSlidePanel(AppCloudPlayLogic& controller, widgets::AppDeviceLogic& deviceLogic, QWidget* parent);
 
   widgets::ReplayTimelineFileListPanel* filePanel() const { return files_; }
-  QLabel* title() const { return title_; }
   QWidget* statusLine() const { return status_; }
 
  protected:
@@ -62,10 +61,6 @@ class CloudFileListSlidePanel final : public ReplaySlidePanel {
 
   AppCloudPlayLogic& controller_;
   widgets::AppDeviceLogic& deviceLogic_;
-  QVBoxLayout* layout_;
-  QWidget* header_;
-  QLabel* title_;
-  QToolButton* collapse_;
   QWidget* status_;
   QWidget* statusRing_ = nullptr;
   QLabel* errorIcon_ = nullptr;

@@ -37,49 +37,9 @@ LocalPanelDimming::LocalPanelDimming(AppLocalPlayLogic& controller, QWidget* par
 }
 
 LocalFileListSlidePanel::LocalFileListSlidePanel(AppLocalPlayLogic& controller, QWidget* parent)
-    : ReplaySlidePanel(localPanelFields(controller), parent), controller_(controller), layout_(new QVBoxLayout(this)),
-      header_(new QWidget(this)), title_(new QLabel(header_)), collapse_(new QToolButton(header_)) {
-  setObjectName(QStringLiteral("localFileListPanel"));
-  layout_->setContentsMargins(0, 0, 0, 0);
-  layout_->setSpacing(0);
-
-  header_->setObjectName(QStringLiteral("localFileListTitleLine"));
-  header_->setFixedHeight(35);
-  setDragHandle(header_);
-  auto* line = new QHBoxLayout(header_);
-  line->setContentsMargins(10, 0, 4, 0);
-  line->setSpacing(6);
-  auto* icon = new QLabel(header_);
-  {
-    QPixmap pixmap(36, 36);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    drawTabIcon(painter, TabIcon::videoCollection, QRectF(0, 0, 18, 18),
-                widgets::colourOf(widgets::currentTheme().primary));
-    icon->setPixmap(pixmap);
-  }
-  line->addWidget(icon);
-  title_->setObjectName(QStringLiteral("localFileListTitle"));
-  QFont font = title_->font();
-  font.setPixelSize(14);
-  font.setWeight(QFont::DemiBold);
-  title_->setFont(font);
-  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  line->addWidget(title_, 1);
-  collapse_->setObjectName(QStringLiteral("localFileListCollapse"));
-  collapse_->setAutoRaise(true);
-  collapse_->setFixedSize(28, 28);
-  collapse_->setIcon(rowIcon(RowIcon::chevronRight, widgets::colourOf(widgets::currentTheme().onSurface), 18));
-  connect(collapse_, &QToolButton::clicked, this, [this] { controller_.closeFileListPanel(paneWidth()); });
-  line->addWidget(collapse_);
-  layout_->addWidget(header_);
-
+    : ReplaySlidePanel(localPanelFields(controller), QStringLiteral("local"), parent), controller_(controller) {
   controller_.state().selectDateTime.listen(this, [this](auto&&) { refreshContent(false); });
-  core::followLanguage(this, [this] {
-    collapse_->setToolTip(shell::trKey("收起"));
-    refreshContent(false);
-  });
+  core::followLanguage(this, [this] { refreshContent(false); });
   place();
 }
 
@@ -92,12 +52,10 @@ QString LocalFileListSlidePanel::titleText() const {
 
 void LocalFileListSlidePanel::refreshContent(bool rebuildFiles) {
   const auto device = controller_.panelDevice.value();
-  const QString text = titleText();
-  title_->setText(title_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, title_->width())));
-  title_->setToolTip(text);
+  setTitle(titleText());
   if (!device || !rebuildFiles) return;
   if (files_) {
-    layout_->removeWidget(files_);
+    contentLayout()->removeWidget(files_);
     files_->deleteLater();
   }
   const int height = std::max(0, (parentWidget() ? parentWidget()->height() : this->height()) - 52);
@@ -108,7 +66,7 @@ void LocalFileListSlidePanel::refreshContent(bool rebuildFiles) {
   files_->enablePlayback = true;
   files_->enableBatchActions = true;
   files_->enableItemActions = true;
-  layout_->addWidget(files_, 1);
+  contentLayout()->addWidget(files_, 1);
 }
 
 }  // namespace pages

@@ -6,10 +6,6 @@
 
 #include "pages/common/replay_slide_panel.h"
 
-class QLabel;
-class QToolButton;
-class QVBoxLayout;
-
 namespace widgets {
 class ReplayTimelineFileListPanel;
 }
@@ -32,8 +28,6 @@ class LocalFileListSlidePanel final : public ReplaySlidePanel {
   LocalFileListSlidePanel(AppLocalPlayLogic& controller, QWidget* parent);
 
   widgets::ReplayTimelineFileListPanel* filePanel() const { return files_; }
-  QLabel* title() const { return title_; }
-  QWidget* titleLine() const { return header_; }
 
  protected:
   void refreshContent(bool rebuild) override;
@@ -42,10 +36,6 @@ class LocalFileListSlidePanel final : public ReplaySlidePanel {
   QString titleText() const;
 
   AppLocalPlayLogic& controller_;
-  QVBoxLayout* layout_;
-  QWidget* header_;
-  QLabel* title_;
-  QToolButton* collapse_;
   widgets::ReplayTimelineFileListPanel* files_ = nullptr;
 };
 

@@ -6,6 +6,11 @@
 
 #include <QColor>
 #include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QMenu;
+class QToolButton;
 
 namespace pages::replay_row {
 
@@ -45,5 +50,14 @@ class ColourDot final : public QWidget {
  private:
   QColor colour_;
 };
+
+// The three-dots button ("显示菜单", 30 × 30) that pops up the menu `build` makes under
+// itself; the menu goes when it closes.
+QToolButton* menuButton(QWidget* parent, const QString& objectName, std::function<QMenu*()> build);
+// The small green ring (in a 30 × 30 holder) that stands in for the menu button while an
+// on-line device connects.
+QWidget* busyRing(QWidget* parent, const QString& objectName);
+// A tick in the item's colour.
+void tintCheck(QCheckBox* check, const QColor& colour);
 
 }  // namespace pages::replay_row

@@ -215,12 +215,7 @@ QWidget* CloudDeviceRow::buildTrailing() {
   check_->setObjectName(QStringLiteral("cloudDeviceCheck_") + id);
   check_->setChecked(built_.selected);
   check_->setEnabled(built_.facts.enabled);
-  if (built_.selected) {
-    QPalette palette = check_->palette();
-    palette.setColor(QPalette::Highlight, QColor::fromRgba(built_.deviceColour));
-    palette.setColor(QPalette::Base, QColor::fromRgba(built_.deviceColour));
-    check_->setPalette(palette);
-  }
+  if (built_.selected) replay_row::tintCheck(check_, QColor::fromRgba(built_.deviceColour));
   // The selection, not the box, says whether it is ticked: the click asks the controller.
   connect(check_, &QCheckBox::clicked, this, [this] {
     check_->setChecked(built_.selected);
@@ -229,25 +224,11 @@ QWidget* CloudDeviceRow::buildTrailing() {
   row->addWidget(check_);
   menuButton_ = nullptr;
   if (built_.facts.showsMenu) {
-    menuButton_ = new QToolButton(box);
-    menuButton_->setObjectName(QStringLiteral("cloudDeviceMenuButton_") + id);
-    menuButton_->setFixedSize(30, 30);
-    menuButton_->setAutoRaise(true);
-    menuButton_->setIcon(rowIcon(RowIcon::moreVertical, widgets::colourOf(widgets::currentTheme().onSurface), 20));
-    menuButton_->setToolTip(shell::trKey("显示菜单"));
-    connect(menuButton_, &QToolButton::clicked, this, [this] {
-      QMenu* menu = buildMenu(this);
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
-    });
+    menuButton_ = replay_row::menuButton(box, QStringLiteral("cloudDeviceMenuButton_") + id,
+                                         [this] { return buildMenu(this); });
     row->addWidget(menuButton_);
   } else {
-    auto* holder = new QWidget(box);
-    holder->setFixedSize(30, 30);
-    auto* ring = new ProgressRing(24, 2, kOnline, Qt::transparent, holder);
-    ring->setObjectName(QStringLiteral("cloudDeviceTrailingRing"));
-    ring->move(3, 3);
-    row->addWidget(holder);
+    row->addWidget(replay_row::busyRing(box, QStringLiteral("cloudDeviceTrailingRing")));
   }
   return box;
 }

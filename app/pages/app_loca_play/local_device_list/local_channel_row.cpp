@@ -21,6 +21,7 @@
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/common/coalesced_call.h"
+#include "pages/common/replay_row_parts.h"
 #include "stores/device_manager.h"
 #include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -146,31 +147,18 @@ LocalChannelRow::LocalChannelRow(AppLocalPlayLogic& controller, std::shared_ptr<
   check_->setObjectName(QStringLiteral("localChannelCheck_") + QString::fromStdString(key_));
   check_->setChecked(selected_);
   check_->setEnabled(facts_.pickable);
-  if (selected_) {
-    QPalette palette = check_->palette();
-    const QColor colour = QColor::fromRgba(controller_.getDeviceColorById(key_));
-    palette.setColor(QPalette::Highlight, colour);
-    palette.setColor(QPalette::Base, colour);
-    check_->setPalette(palette);
-  }
+  if (selected_) replay_row::tintCheck(check_, QColor::fromRgba(controller_.getDeviceColorById(key_)));
   connect(check_, &QCheckBox::clicked, this, [this] {
     check_->setChecked(selected_);
     toggle();
   });
   line->addWidget(check_);
 
-  menuButton_ = new QToolButton(this);
-  menuButton_->setObjectName(QStringLiteral("localChannelMenuButton_") + QString::fromStdString(key_));
-  menuButton_->setFixedSize(30, 30);
-  menuButton_->setAutoRaise(true);
-  menuButton_->setIcon(rowIcon(RowIcon::moreVertical, widgets::colourOf(theme.onSurface), 20));
-  menuButton_->setToolTip(shell::trKey("显示菜单"));
-  connect(menuButton_, &QToolButton::clicked, this, [this] {
-    highlight();
-    QMenu* menu = buildMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
-  });
+  menuButton_ = replay_row::menuButton(this, QStringLiteral("localChannelMenuButton_") + QString::fromStdString(key_),
+                                       [this] {
+                                         highlight();
+                                         return buildMenu(this);
+                                       });
   line->addWidget(menuButton_);
 }
 

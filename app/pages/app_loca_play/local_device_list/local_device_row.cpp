@@ -179,13 +179,8 @@ QWidget* LocalDeviceRow::buildTrailing() {
     check_->setObjectName(QStringLiteral("localDeviceCheck_") + id);
     check_->setChecked(facts_.selected);
     check_->setEnabled(facts_.enabled);
-    if (facts_.selected) {
-      QPalette palette = check_->palette();
-      const QColor colour = QColor::fromRgba(controller_.getDeviceColorById(entry_->ownDevice().id));
-      palette.setColor(QPalette::Highlight, colour);
-      palette.setColor(QPalette::Base, colour);
-      check_->setPalette(palette);
-    }
+    if (facts_.selected)
+      replay_row::tintCheck(check_, QColor::fromRgba(controller_.getDeviceColorById(entry_->ownDevice().id)));
     // The selection, not the box, says whether it is ticked: the click asks the list.
     connect(check_, &QCheckBox::clicked, this, [this] {
       check_->setChecked(facts_.selected);
@@ -195,26 +190,12 @@ QWidget* LocalDeviceRow::buildTrailing() {
   }
   menuButton_ = nullptr;
   if (facts_.showsMenu) {
-    menuButton_ = new QToolButton(box);
-    menuButton_->setObjectName(QStringLiteral("localDeviceMenuButton_") + id);
-    menuButton_->setFixedSize(30, 30);
-    menuButton_->setAutoRaise(true);
-    menuButton_->setIcon(rowIcon(RowIcon::moreVertical, ink, 20));
-    menuButton_->setToolTip(shell::trKey("显示菜单"));
+    menuButton_ = replay_row::menuButton(box, QStringLiteral("localDeviceMenuButton_") + id,
+                                         [this] { return buildMenu(this); });
     menuButton_->setEnabled(facts_.enabled);
-    connect(menuButton_, &QToolButton::clicked, this, [this] {
-      QMenu* menu = buildMenu(this);
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
-    });
     row->addWidget(menuButton_);
   } else {
-    auto* holder = new QWidget(box);
-    holder->setFixedSize(30, 30);
-    auto* ring = new ProgressRing(24, 2, kOnline, Qt::transparent, holder);
-    ring->setObjectName(QStringLiteral("localDeviceTrailingRing"));
-    ring->move(3, 3);
-    row->addWidget(holder);
+    row->addWidget(replay_row::busyRing(box, QStringLiteral("localDeviceTrailingRing")));
   }
   return box;
 }

@@ -256,6 +256,21 @@ TEST_F(LocalDeviceListViewTest, AnUnfoldedNvrShowsItsChannelRows) {
   (void)list;
 }
 
+TEST_F(LocalDeviceListViewTest, WithoutACoverFolderNoPictureIsReadFromTheWorkingFolder) {
+  // A picture under the cover's bare name in the working folder stays unread.
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(dir_.path() + "/local_CAM1.jpg"));
+  listed(camera_)->coverDirLive.reset();
+  show();
+  ASSERT_NE(row("CAM1"), nullptr);
+  ASSERT_NE(row("CAM1")->cover(), nullptr);
+  EXPECT_FALSE(row("CAM1")->cover()->hasPicture());
+  EXPECT_TRUE(QDir::setCurrent(before));
+}
+
 TEST_F(LocalDeviceListViewTest, TheCalendarDocksUnderTheDateRowOrFloatsBelowIt) {
   camera_->name.set("Front door");
   listed(camera_);

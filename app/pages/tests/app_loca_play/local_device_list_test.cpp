@@ -258,7 +258,10 @@ TEST_F(LocalDeviceListViewTest, AnUnfoldedNvrShowsItsChannelRows) {
 
 TEST_F(LocalDeviceListViewTest, WithoutACoverFolderNoPictureIsReadFromTheWorkingFolder) {
   // A picture under the cover's bare name in the working folder stays unread.
-  const QString before = QDir::currentPath();
+  struct WorkingFolder {
+    QString before = QDir::currentPath();
+    ~WorkingFolder() { QDir::setCurrent(before); }
+  } restore;
   ASSERT_TRUE(QDir::setCurrent(dir_.path()));
   QImage picture(40, 40, QImage::Format_RGB32);
   picture.fill(Qt::red);
@@ -268,7 +271,6 @@ TEST_F(LocalDeviceListViewTest, WithoutACoverFolderNoPictureIsReadFromTheWorking
   ASSERT_NE(row("CAM1"), nullptr);
   ASSERT_NE(row("CAM1")->cover(), nullptr);
   EXPECT_FALSE(row("CAM1")->cover()->hasPicture());
-  EXPECT_TRUE(QDir::setCurrent(before));
 }
 
 TEST_F(LocalDeviceListViewTest, TheCalendarDocksUnderTheDateRowOrFloatsBelowIt) {

@@ -1,11 +1,11 @@
 #include "pages/app_cloud_play/cloud_click_offset.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "model/records/cloud_video_group_model.h"
 #include "model/records/message_model.h"
 #include "pages/app_cloud_play/cloud_record_status.h"
+#include "pages/common/replay_click_offset.h"
 
 namespace pages::cloud_play {
 namespace cloud_click_offset {
@@ -48,9 +48,7 @@ std::optional<int> resolveClickOffset(const widgets::RecordFileTimeline& entry, 
   if (isLocalOrDownloadedEntry(entry) || facts.cachedCopy) return clamped;
   double share = entry.downloadProgress;
   if (facts.downloadingShare) share = std::max(share, *facts.downloadingShare);
-  share = std::clamp(share, 0.0, 1.0);
-  if (share >= 1.0) return clamped;
-  if (share > 0.0 && span > 0 && static_cast<int>(std::floor(span * share)) >= clamped) return clamped;
+  if (loadedShareReachesOffset(span, share, clamped)) return clamped;
   if (facts.supportTimeLine) return clamped;
   if (facts.playingThisFile) return std::nullopt;  // that moment is not loaded yet
   return 0;

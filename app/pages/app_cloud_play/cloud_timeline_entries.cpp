@@ -12,6 +12,7 @@
 #include "model/records/message_model.h"
 #include "pages/app_cloud_play/cloud_message_detail.h"
 #include "pages/app_cloud_play/cloud_replay_values.h"
+#include "pages/common/replay_device_palette.h"
 #include "translations/tr.h"
 
 namespace pages::cloud_play {
@@ -284,9 +285,6 @@ QString cloudReplayCategoryName(int category) {
   }
 }
 
-QRgb deviceColorForIndex(int index) {
-  static constexpr QRgb kPalette[] = {0xFF2195F3, 0xFF4CAF4F, 0xFFFF9900, 0xFF9B27B0, 0xFFE91E62, 0xFF009687};
-  return kPalette[((index % 6) + 6) % 6];
-}
+QRgb deviceColorForIndex(int index) { return replayDeviceColor(index); }
 
 }  // namespace pages::cloud_play

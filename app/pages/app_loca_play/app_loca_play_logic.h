@@ -108,6 +108,11 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
   // The replay part's operations.
   QCoro::Task<bool> startRecordPlay(std::shared_ptr<model::DeviceModel> device, std::string recordName, int offset);
   QCoro::Task<void> stopRecordPlay(std::shared_ptr<model::DeviceModel> device, int pindex = -1);
+  // The offset into the device's recording `fileName` at which a click (or the agent)
+  // at `offset` seconds can start it; none when that part of the file now playing is
+  // not loaded yet (local_click_offset.h).
+  QCoro::Task<std::optional<int>> resolveRecordTimelineClickOffset(std::shared_ptr<model::DeviceModel> device,
+                                                                   std::string fileName, int offset);
   QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int slot);
   QCoro::Task<void> setReplaySpeed(int64_t textureId, double speed);
   void toggleRecordingM(int64_t textureId, bool recording);

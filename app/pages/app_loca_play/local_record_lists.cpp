@@ -20,6 +20,7 @@
 #include "pages/app_loca_play/local_record_entries.h"
 #include "pages/app_loca_play/local_record_types.h"
 #include "pages/app_video_preview/live_cover_file.h"
+#include "pages/common/replay_device_palette.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -33,7 +34,6 @@ constexpr int kRecordMode = 1;  // the player's recording playback
 constexpr int kDayEnd = 86400;
 constexpr size_t kMostRanges = 12;
 constexpr int kColourSlots = 4;
-constexpr std::array<QRgb, 6> kPalette{0xFF2195F3, 0xFF4CAF4F, 0xFFFF9900, 0xFF9B27B0, 0xFFE91E62, 0xFF009687};
 
 std::string dayKeyOf(const QDate& day) {
   return std::to_string(day.year()) + "-" + std::to_string(day.month()) + "-" + std::to_string(day.day());
@@ -113,8 +113,7 @@ void LocalRecordLists::assignDeviceColorIndex(const model::DeviceModel& device) 
 
 QRgb LocalRecordLists::getDeviceColorById(const std::string& deviceId) const {
   const int* slot = state_.deviceColorIndices.find(deviceId);
-  const int index = slot ? *slot : 0;
-  return kPalette[static_cast<size_t>(((index % 6) + 6) % 6)];
+  return replayDeviceColor(slot ? *slot : 0);
 }
 
 std::optional<std::string> LocalRecordLists::getDevNameBytxtId(int64_t textureId) const {

@@ -214,4 +214,44 @@ TEST(DemoFixtureTest, EveryCloudRecordingKeyHasItsRecording) {
   EXPECT_GE(pictureOnly, 1);
 }
 
+// The device-recording tab's demo: Front door's and the garden camera's card files and
+// those of the recorder's first four channels last a few minutes (so a recording is a
+// bar one can click) on the demo's three days (two days ago to today); Front door seeks
+// by its card's time line, the garden camera plays whole files.
+TEST(DemoFixtureTest, TheCardsHoldMinutesLongRecordingsOnTheDemosDays) {
+  constexpr int kFramesPerSecond = 15;
+  const auto checkCard = [&](const nlohmann::json& card, const std::string& firstDay, int daysFromFirst) {
+    const nlohmann::json& generate = card["generate"];
+    ASSERT_TRUE(generate.is_object());
+    EXPECT_EQ(generate["first_day"], firstDay);
+    EXPECT_GE(generate["days"].get<int>(), daysFromFirst);
+    EXPECT_GE(generate["files_per_day"].get<int>(), 1);
+    const int seconds = generate["frames"].get<int>() / kFramesPerSecond;
+    EXPECT_GE(seconds, 60);
+    EXPECT_LE(seconds, generate["spacing_s"].get<int>()) << "files follow each other without overlapping";
+  };
+  const nlohmann::json front = camsimCamera("DEMO-000101-FRONT");
+  const nlohmann::json garden = camsimCamera("DEMO-000102-GARDEN");
+  ASSERT_TRUE(front.is_object() && garden.is_object());
+  EXPECT_EQ(front["status"]["support_time_line"], 1);
+  EXPECT_LE(garden["status"].value("support_time_line", 0), 0);
+  {
+    SCOPED_TRACE("Front door");
+    checkCard(front["card"], "@FIRST_DAY@", 3);
+  }
+  {
+    SCOPED_TRACE("Garden pan-tilt");
+    checkCard(garden["card"], "@FIRST_DAY@", 3);
+  }
+  const nlohmann::json nvr = camsimCamera("DEMO-000105-NVR");
+  ASSERT_TRUE(nvr.is_object());
+  for (int channel = 0; channel < 4; ++channel) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    const nlohmann::json& entry = nvr["channels"][static_cast<size_t>(channel)];
+    EXPECT_EQ(entry["chn"], channel);
+    // The NVR's first day is 40 days back: 41 days reach today.
+    checkCard(entry["card"], "@NVR_FIRST_DAY@", 41);
+  }
+}
+
 }  // namespace

@@ -14,15 +14,14 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
-#include "pages/app_cloud_play/cloud_video_panel/cloud_grid_binding.h"
-#include "pages/app_cloud_play/cloud_video_panel/cloud_panel_overlays.h"
-#include "pages/app_cloud_play/cloud_video_panel/cloud_timeline_legend.h"
 #include "pages/common/coalesced_call.h"
+#include "pages/common/replay_grid_binding.h"
+#include "pages/common/replay_legend.h"
+#include "pages/common/replay_panel_overlays.h"
+#include "pages/common/replay_panel_parts.h"
+#include "pages/common/replay_timeline_click.h"
 #include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
-#include "widgets/controls/app_layout_switcher.h"
-#include "widgets/controls/pagination_controls.h"
-#include "widgets/controls/toolbar_look.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -31,6 +30,15 @@ namespace pages {
 namespace cloud_video_panel {
 
 constexpr int kCloudMode = 2;  // the player's cloud mode and the sync service's cloud type
+constexpr int kLegendMaxWidth = 520;
+
+// The legend's picture of a category (a camera for any unknown one).
+ReplayLegendIcon legendIconOf(int category) {
+  static constexpr ReplayLegendIcon kIcons[] = {ReplayLegendIcon::videocam, ReplayLegendIcon::allInclusive,
+                                                ReplayLegendIcon::motion, ReplayLegendIcon::sparkle,
+                                                ReplayLegendIcon::picture};
+  return category >= 0 && category < 5 ? kIcons[category] : ReplayLegendIcon::videocam;
+}
 
 widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
 
@@ -46,12 +54,6 @@ std::map<std::string, widgets::TimelineFileList> timelineFiles(const AppCloudPla
   return files;
 }
 
-void restoreProgress(AppCloudPlayState& state, const std::string& deviceId, std::optional<int> previous) {
-  if (previous)
-    state.devicePlayProgress.put(deviceId, *previous);
-  else
-    state.devicePlayProgress.remove(deviceId);
-}
 
 }  // namespace cloud_video_panel
 
@@ -74,10 +76,13 @@ CloudVideoPanel::CloudVideoPanel(QWidget* parent)
   auto* stack = new QGridLayout(videoArea);
   stack->setContentsMargins(0, 0, 0, 0);
   const shell::AppThemeData theme = widgets::currentTheme();
-  grid_ = cloudVideoGrid(*controller_, _allVideosIndexShow, _allVideosTitleShow, widgets::colourOf(theme.primary));
+  ReplayGridLook look{widgets::DesktopPlayMode::cloudPlayMode, &sync().cloudReplayVideoControlStates,
+                      QStringLiteral("cloudGrid"), &_allVideosIndexShow, &_allVideosTitleShow,
+                      widgets::colourOf(theme.primary)};
+  grid_ = replayVideoGrid(*controller_, look);
   grid_->setParent(videoArea);
   stack->addWidget(grid_, 0, 0);
-  banner_ = new CloudResumeBanner(videoArea);
+  banner_ = new ReplayResumeBanner(widgets::DesktopPlayMode::cloudPlayMode, QStringLiteral("cloud"), videoArea);
   stack->addWidget(banner_, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
   column->addWidget(videoArea, 1);
 
@@ -91,7 +96,7 @@ CloudVideoPanel::CloudVideoPanel(QWidget* parent)
   barRow->setContentsMargins(0, 0, 0, 0);
   column->addWidget(barHolder_);
 
-  busy_ = new CloudBusyLayer(this);
+  busy_ = new ReplayBusyLayer(QStringLiteral("cloud"), this);
   busy_->hide();
   _clickBusy.listen(this, [this](bool busy) { busy_->setBusy(busy); });
 
@@ -185,8 +190,8 @@ void CloudVideoPanel::rebuildTimeline() {
 }
 
 QWidget* CloudVideoPanel::_buildLegend() {
-  auto* legend = new CloudTimelineLegend;
-  for (int category : controller_->state().cloudReplayCategoryIdx) legend->addItem(static_cast<CloudLegendItem*>(_buildLegendItem(category, legend)));
+  auto* legend = new ReplayTimelineLegend(QStringLiteral("cloud"), kLegendMaxWidth);
+  for (int category : controller_->state().cloudReplayCategoryIdx) legend->addItem(static_cast<ReplayLegendItem*>(_buildLegendItem(category, legend)));
   legendShown_ = controller_->state().cloudReplayVisibleCategories.value();
   return legend;
 }
@@ -195,8 +200,9 @@ QWidget* CloudVideoPanel::_buildLegendItem(int category, QWidget* parent) {
   const bool visible = controller_->isCloudReplayCategoryVisible(category);
   const bool wasVisible = legendShown_.count(category) > 0;
   QPointer<AppCloudPlayLogic> controller = controller_;
-  return new CloudLegendItem(category, cloud_play::cloudReplayCategoryName(category),
-                             QColor::fromRgba(cloud_play::cloudReplayCategoryColor(category)), visible, wasVisible,
+  return new ReplayLegendItem(QStringLiteral("cloud"), category, cloud_play::cloudReplayCategoryName(category),
+                             QColor::fromRgba(cloud_play::cloudReplayCategoryColor(category)), legendIconOf(category),
+                             visible, wasVisible,
                              [controller](int tapped) {
                                if (controller) controller->toggleCloudReplayCategory(tapped);
                              },
@@ -206,136 +212,59 @@ QWidget* CloudVideoPanel::_buildLegendItem(int category, QWidget* parent) {
 void CloudVideoPanel::rebuildBar() {
   if (!controller_) return;
   const AppCloudPlayState& state = controller_->state();
-  const player_binding::LayoutMode layout = state.currentLayoutMode.value();
-  QWidget* old = bar_;
-  auto* bar = new QWidget(barHolder_);
-  bar->setObjectName(QStringLiteral("cloudVideoBar"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 4, 8, 4);
-  row->setSpacing(0);
   QPointer<AppCloudPlayLogic> controller = controller_;
-
-  widgets::AppLayoutSwitcherOptions switcher;
-  switcher.currentMode = layout;
-  switcher.availableModes =
-      std::vector<player_binding::LayoutMode>(widgets::kReplayLayoutModes.begin(), widgets::kReplayLayoutModes.end());
-  switcher.onLayoutChanged = [controller](player_binding::LayoutMode mode) {
+  ReplayBarSpec spec;
+  spec.prefix = QStringLiteral("cloud");
+  spec.layout = state.currentLayoutMode.value();
+  spec.totalPages = state.videoLayoutManager ? state.videoLayoutManager->getTotalPages() : 1;
+  spec.currentPage = state.currentPage.value();
+  spec.onLayoutChanged = [controller](player_binding::LayoutMode mode) {
     if (controller) core::launch(controller->handleLayoutChange(mode), "cloud layout switch");
   };
-  auto* layouts = new widgets::AppLayoutSwitcher(std::move(switcher), bar);
-  layouts->setObjectName(QStringLiteral("cloudLayoutSwitcher"));
-  row->addWidget(layouts);
-  row->addStretch();
-  const int pages = state.videoLayoutManager ? state.videoLayoutManager->getTotalPages() : 1;
-  QWidget* paging = widgets::buildPaginationControls(
-      pages, state.currentPage.value(), player_binding::indexOf(layout), widgets::currentTheme(),
-      [controller](int page, int layoutIndex) {
-        if (controller) core::launch(controller->updatePlayerPage(page, layoutIndex), "cloud page turn");
-      },
-      bar);
-  paging->setObjectName(QStringLiteral("cloudPageControl"));
-  row->addWidget(paging);
-  row->addStretch();
-  row->addWidget(_buildFullscreenButton(bar));
-  bar_ = bar;
-  core::swapIntoLayout(*static_cast<QBoxLayout*>(barHolder_->layout()), old, bar, core::OldWidget::deleteNow);
-}
-
-QWidget* CloudVideoPanel::_buildFullscreenButton(QWidget* parent) {
-  auto* button = new widgets::ToolbarIconButton(widgets::iconPainter(widgets::ToolbarIcon::fullscreen), QSize(32, 32), 20,
-                                                widgets::plainToolbarLook(), parent);
-  button->setObjectName(QStringLiteral("cloudFullscreen"));
-  button->setToolTip(shell::trKey("全屏显示"));
-  QPointer<AppCloudPlayLogic> controller = controller_;
-  connect(button, &QAbstractButton::clicked, button, [controller] {
+  spec.onPageChanged = [controller](int page, int layoutIndex) {
+    if (controller) core::launch(controller->updatePlayerPage(page, layoutIndex), "cloud page turn");
+  };
+  spec.onFullscreen = [controller] {
     if (!controller) return;
     const int layout = player_binding::indexOf(controller->state().currentLayoutMode.value());
     core::launch(controller->enterFullscreen(kCloudMode, layout, -1), "cloud full screen");
-  });
-  return button;
+  };
+  QWidget* old = bar_;
+  bar_ = buildReplayBar(std::move(spec), barHolder_);
+  core::swapIntoLayout(*static_cast<QBoxLayout*>(barHolder_->layout()), old, bar_, core::OldWidget::deleteNow);
 }
 
 void CloudVideoPanel::onDeviceHover(const widgets::TimelineDevice& device, bool entered, int area) {
   if (!controller_ || !device) return;
-  AppCloudPlayState& state = controller_->state();
   auto& sync = cloud_video_panel::sync();
-  const std::string deviceId = deviceIdOf(device);
-  const auto* cells = sync.deviceIdToVideoMapCloudRplay.find(deviceId);
-  if (!cells) {
-    state.selectedItems.assign({});
-    return;
-  }
-  const std::vector<int64_t> textures = *cells;
-  std::vector<int64_t> selected;
-  const std::vector<int64_t>& ids = state.textureIds.value();
-  for (int64_t texture : textures) {
-    const auto at = std::find(ids.begin(), ids.end(), texture);
-    if (at != ids.end()) selected.push_back(at - ids.begin());
-    if (auto control = sync.getVideoControlState(kCloudMode, texture)) control->isHovering.set(entered && area == 0);
-  }
-  sync.selectedVideoIndex.put(kCloudMode, selected);
-  std::vector<int> items;
-  if (entered)
-    for (int64_t index : selected) items.push_back(static_cast<int>(index));
-  state.selectedItems.assign(std::move(items));
+  applyReplayDeviceHover(sync, widgets::DesktopPlayMode::cloudPlayMode, sync.deviceIdToVideoMapCloudRplay.find(deviceIdOf(device)),
+                         controller_->state().textureIds.value(), controller_->state().selectedItems, entered, area);
 }
 
 QCoro::Task<void> CloudVideoPanel::onFileClick(widgets::TimelineDevice device, widgets::TimelineFile file, int second) {
   if (!controller_ || !device || !file) co_return;
-  if (_clickBusy.value() || file->previewOnly) co_return;
-  QPointer<CloudVideoPanel> self(this);
+  if (file->previewOnly) co_return;
   QPointer<AppCloudPlayLogic> controller = controller_;
-  const std::string deviceId = deviceIdOf(device);
   const widgets::RecordFileTimeline entry = *file;
-  const int* held = controller->state().devicePlayProgress.find(deviceId);
-  const std::optional<int> previous = held ? std::optional<int>(*held) : std::nullopt;
-  bool started = false;
-  _clickBusy.set(true);
-  std::string failure;
-  try {
-    do {
-      // One turn of the loop, so that the busy layer shows.
-      co_await core::sleepFor(std::chrono::milliseconds(0));
-      if (!self) co_return;
-      if (!controller) break;
-      auto resolving = controller->resolveCloudTimelineClickOffset(device, entry, second - entry.startTime);
-      const std::optional<int> offset = co_await std::move(resolving);
-      if (!self) co_return;
-      if (!controller) break;
-      if (!offset) {
-        KQLog::debug("onFileClick ignored unloaded cloud range deviceId:" + deviceId + " file:" + entry.fileName +
-                     " requested:" + std::to_string(second));
-        break;
-      }
-      const int position = entry.startTime + *offset;
-      controller->state().devicePlayProgress.put(deviceId, position);
-      started = true;
-      core::launch(controller->switchPauseSingleDevice(deviceId, true), "cloud replay resume before a start");
-      auto starting = controller->startCloudRecordPlay(device, entry, *offset);
-      const bool result = co_await std::move(starting);
-      if (!self) co_return;
-      if (!controller) break;
-      KQLog::debug("onFileClick deviceId:" + deviceId + " file:" + entry.fileName + " secTime:" +
-                   std::to_string(position) + " requested:" + std::to_string(second) +
-                   " result:" + (result ? "true" : "false"));
-      if (!result) {
-        core::launch(controller->switchPauseSingleDevice(deviceId, false), "cloud replay pause after a failed start");
-        restoreProgress(controller->state(), deviceId, previous);
-      }
-    } while (false);
-  } catch (const std::exception& error) {
-    failure = error.what();
-  } catch (...) {
-    failure = "unknown exception";
-  }
-  if (!self) co_return;
-  if (!failure.empty() && controller) {
-    core::launch(controller->switchPauseSingleDevice(deviceId, false), "cloud replay pause after a failed start");
-    if (started) restoreProgress(controller->state(), deviceId, previous);
-    (void)core::Snack::show(shell::trKey("播放失败"), shell::trKey("提示"));
-    KQLog::debug("onFileClick failed file:" + entry.fileName + " requested:" + std::to_string(second) + " error:" + failure);
-  }
-  _clickBusy.set(false);
+  ReplayTimelineClick click;
+  click.tab = "cloud";
+  click.deviceId = deviceIdOf(device);
+  click.fileName = entry.fileName;
+  click.startTime = entry.startTime;
+  click.second = second;
+  click.open = [controller] { return controller && !controller->isClosed(); };
+  click.progress = &controller->state().devicePlayProgress;
+  click.resolveOffset = [controller, device, entry](int requested) {
+    return controller->resolveCloudTimelineClickOffset(device, entry, requested);
+  };
+  click.start = [controller, device, entry](int offset) { return controller->startCloudRecordPlay(device, entry, offset); };
+  click.switchPause = [controller, deviceId = click.deviceId](bool play) {
+    if (controller)
+      core::launch(controller->switchPauseSingleDevice(deviceId, play), play ? "cloud replay resume before a start"
+                                                                            : "cloud replay pause after a failed start");
+  };
+  auto clicking = runReplayTimelineClick(std::move(click), _clickBusy, QPointer<QObject>(this));
+  co_await std::move(clicking);
 }
 
 }  // namespace pages

@@ -20,8 +20,8 @@ namespace pages {
 
 class AppCloudPlayLogic;
 class AppCloudPlayState;
-class CloudBusyLayer;
-class CloudResumeBanner;
+class ReplayBusyLayer;
+class ReplayResumeBanner;
 class CoalescedCall;
 
 class CloudVideoPanel final : public QWidget {
@@ -44,8 +44,8 @@ class CloudVideoPanel final : public QWidget {
 
   widgets::DeviceTimeline* timeline() const { return timeline_; }
   QWidget* grid() const { return grid_; }
-  CloudBusyLayer* busyLayer() const { return busy_; }
-  CloudResumeBanner* banner() const { return banner_; }
+  ReplayBusyLayer* busyLayer() const { return busy_; }
+  ReplayResumeBanner* banner() const { return banner_; }
   QWidget* bottomBar() const { return bar_; }
   // Rebuilds what waits for the next turn at once (tests).
   void flush();
@@ -56,18 +56,17 @@ class CloudVideoPanel final : public QWidget {
  private:
   QWidget* _buildLegend();
   QWidget* _buildLegendItem(int category, QWidget* parent);
-  QWidget* _buildFullscreenButton(QWidget* parent);
   void rebuildTimeline();
   void rebuildBar();
   std::string deviceIdOf(const widgets::TimelineDevice& device) const;
 
   QPointer<AppCloudPlayLogic> controller_;
   QWidget* grid_ = nullptr;
-  CloudResumeBanner* banner_ = nullptr;
+  ReplayResumeBanner* banner_ = nullptr;
   widgets::DeviceTimeline* timeline_ = nullptr;
   QWidget* barHolder_ = nullptr;
   QWidget* bar_ = nullptr;
-  CloudBusyLayer* busy_ = nullptr;
+  ReplayBusyLayer* busy_ = nullptr;
   CoalescedCall* timelineRebuild_ = nullptr;
   CoalescedCall* barRebuild_ = nullptr;
   // The categories the legend last showed, so that a tapped item animates.

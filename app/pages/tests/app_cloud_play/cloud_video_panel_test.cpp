@@ -15,8 +15,8 @@
 #include "cloud_play_test_world.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_click_offset.h"
-#include "pages/app_cloud_play/cloud_video_panel/cloud_panel_overlays.h"
-#include "pages/app_cloud_play/cloud_video_panel/cloud_timeline_legend.h"
+#include "pages/common/replay_panel_overlays.h"
+#include "pages/common/replay_legend.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
@@ -213,7 +213,7 @@ TEST_F(CloudVideoPanelTest, AFailedStartPutsThePositionBackAndShowsTheBusyLayerM
 
 TEST_F(CloudVideoPanelTest, TheBusyLayerFadesInAndOut) {
   auto& view = panel();
-  CloudBusyLayer& layer = *view.busyLayer();
+  ReplayBusyLayer& layer = *view.busyLayer();
   layer.setBusy(true);
   settle(milliseconds(75));
   EXPECT_GT(layer.shownAmount(), 0.0);
@@ -311,7 +311,7 @@ TEST_F(CloudVideoPanelTest, TheTimelineTheLegendAndTheBar) {
   state().timelineRecordings.put("A", {entryOf(36000, 36600)});
   settle();
   ASSERT_TRUE(view.timeline()->isVisible());
-  auto* legend = view.timeline()->findChild<CloudTimelineLegend*>();
+  auto* legend = view.timeline()->findChild<ReplayTimelineLegend*>();
   ASSERT_NE(legend, nullptr);
   ASSERT_EQ(legend->items().size(), 5u);
   EXPECT_EQ(legend->items()[0]->toolTip(), shell::trKey("隐藏") + " " + shell::trKey("普通"));
@@ -322,11 +322,11 @@ TEST_F(CloudVideoPanelTest, TheTimelineTheLegendAndTheBar) {
   settle();
 
   // A tap hides the category; the new item fades to 42 % and says "显示".
-  QTest::mouseClick(view.timeline()->findChild<CloudTimelineLegend*>()->items()[2], Qt::LeftButton);
+  QTest::mouseClick(view.timeline()->findChild<ReplayTimelineLegend*>()->items()[2], Qt::LeftButton);
   settle();
-  legend = view.timeline()->findChild<CloudTimelineLegend*>();
+  legend = view.timeline()->findChild<ReplayTimelineLegend*>();
   ASSERT_NE(legend, nullptr);
-  CloudLegendItem* hidden = legend->items()[2];
+  ReplayLegendItem* hidden = legend->items()[2];
   EXPECT_FALSE(hidden->categoryVisible());
   EXPECT_EQ(hidden->toolTip(), shell::trKey("显示") + " " + shell::trKey("侦测录像"));
   EXPECT_GT(hidden->itemOpacity(), 0.42);
@@ -361,7 +361,7 @@ TEST_F(CloudVideoPanelTest, TheLegendTheBarAndTheBannerFollowALanguageChange) {
     settle();
   };
   turn(shell::UiLocale{"en", "", ""});
-  auto* legend = view.timeline()->findChild<CloudTimelineLegend*>();
+  auto* legend = view.timeline()->findChild<ReplayTimelineLegend*>();
   ASSERT_NE(legend, nullptr);
   EXPECT_EQ(legend->items()[0]->toolTip(), shell::trKey("隐藏") + " " + shell::trKey("普通"));
   EXPECT_NE(legend->items()[0]->toolTip(), QStringLiteral("隐藏 普通"));

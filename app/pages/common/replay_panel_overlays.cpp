@@ -1,4 +1,4 @@
-#include "pages/app_cloud_play/cloud_video_panel/cloud_panel_overlays.h"
+#include "pages/common/replay_panel_overlays.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,18 +14,16 @@
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
-namespace cloud_panel_overlays {
-
-constexpr auto kCloud = widgets::DesktopPlayMode::cloudPlayMode;
+namespace replay_panel_overlays {
 
 widgets::DeviceVideoSyncService* syncService() { return core::Locator::global().tryFind<widgets::DeviceVideoSyncService>(); }
 
-}  // namespace cloud_panel_overlays
+}  // namespace replay_panel_overlays
 
-using namespace cloud_panel_overlays;
+using namespace replay_panel_overlays;
 
-CloudBusyLayer::CloudBusyLayer(QWidget* parent) : QWidget(parent), content_(new QWidget(this)) {
-  setObjectName(QStringLiteral("cloudClickBusyLayer"));
+ReplayBusyLayer::ReplayBusyLayer(const QString& prefix, QWidget* parent) : QWidget(parent), content_(new QWidget(this)) {
+  setObjectName(prefix + QStringLiteral("ClickBusyLayer"));
   auto* outer = new QVBoxLayout(this);
   outer->addStretch();
   outer->addWidget(content_, 0, Qt::AlignCenter);
@@ -37,7 +35,7 @@ CloudBusyLayer::CloudBusyLayer(QWidget* parent) : QWidget(parent), content_(new 
   column->addWidget(ring, 0, Qt::AlignHCenter);
   auto* text = new QLabel(content_);
   core::followLanguage(text, [text] { text->setText(shell::trKey("正在切换文件，请稍候...")); });
-  text->setObjectName(QStringLiteral("cloudClickBusyText"));
+  text->setObjectName(prefix + QStringLiteral("ClickBusyText"));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   text->setFixedWidth(260);  // two lines at most for the longer translations
@@ -46,7 +44,7 @@ CloudBusyLayer::CloudBusyLayer(QWidget* parent) : QWidget(parent), content_(new 
   apply(0.0);
 }
 
-void CloudBusyLayer::setBusy(bool busy) {
+void ReplayBusyLayer::setBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
   // Pointer input stops here at once while busy, and passes at once when idle.
@@ -62,60 +60,61 @@ void CloudBusyLayer::setBusy(bool busy) {
               });
 }
 
-void CloudBusyLayer::apply(double shown) {
+void ReplayBusyLayer::apply(double shown) {
   shown_ = shown;
   content_->setVisible(shown > 0.0);
   update();
 }
 
-void CloudBusyLayer::paintEvent(QPaintEvent*) {
+void ReplayBusyLayer::paintEvent(QPaintEvent*) {
   if (shown_ <= 0.0) return;
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(0.32 * 255 * shown_)));
 }
 
-CloudResumeBanner::CloudResumeBanner(QWidget* parent) : QWidget(parent), text_(new QLabel(this)) {
-  setObjectName(QStringLiteral("cloudAutoResumeBanner"));
+ReplayResumeBanner::ReplayResumeBanner(widgets::DesktopPlayMode mode, const QString& prefix, QWidget* parent)
+    : QWidget(parent), mode_(mode), text_(new QLabel(this)) {
+  setObjectName(prefix + QStringLiteral("AutoResumeBanner"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#cloudAutoResumeBanner { background: rgba(20, 20, 20, 220); border-radius: 6px; }"));
+  setStyleSheet(QStringLiteral("#%1 { background: rgba(20, 20, 20, 220); border-radius: 6px; }").arg(objectName()));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 8, 8, 8);
   row->setSpacing(12);
-  text_->setObjectName(QStringLiteral("cloudAutoResumeText"));
+  text_->setObjectName(prefix + QStringLiteral("AutoResumeText"));
   text_->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
   row->addWidget(text_);
   auto* play = new QToolButton(this);
-  play->setObjectName(QStringLiteral("cloudAutoResumePlay"));
+  play->setObjectName(prefix + QStringLiteral("AutoResumePlay"));
   core::followLanguage(play, [play] { play->setText(shell::trKey("播放")); });
   play->setCursor(Qt::PointingHandCursor);
   play->setAutoRaise(true);
   play->setStyleSheet(QStringLiteral("QToolButton { color: #2196F3; font-weight: bold; font-size: 13px; border: none; }"));
-  connect(play, &QToolButton::clicked, this, [] {
-    if (auto* sync = syncService()) sync->resumeAutoPausedDevices(kCloud);
+  connect(play, &QToolButton::clicked, this, [this] {
+    if (auto* sync = syncService()) sync->resumeAutoPausedDevices(mode_);
   });
   row->addWidget(play);
   auto* close = new QToolButton(this);
-  close->setObjectName(QStringLiteral("cloudAutoResumeClose"));
+  close->setObjectName(prefix + QStringLiteral("AutoResumeClose"));
   close->setAutoRaise(true);
   close->setCursor(Qt::PointingHandCursor);
   close->setIcon(QIcon(widgets::toolbarIcon(widgets::ToolbarIcon::close, QColor(0xE0, 0xE0, 0xE0), 16, devicePixelRatioF())));
   close->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
-  connect(close, &QToolButton::clicked, this, [] {
-    if (auto* sync = syncService()) sync->dismissAutoResumePrompt(kCloud);
+  connect(close, &QToolButton::clicked, this, [this] {
+    if (auto* sync = syncService()) sync->dismissAutoResumePrompt(mode_);
   });
   row->addWidget(close);
   if (auto* sync = syncService()) sync->showAutoResumePrompt.listen(this, [this](const auto&) { rebuild(); });
   core::followLanguage(this, [this] { rebuild(); });
 }
 
-void CloudResumeBanner::rebuild() {
+void ReplayResumeBanner::rebuild() {
   auto* sync = syncService();
-  if (!sync || !sync->shouldShowAutoResumePrompt(kCloud)) {
+  if (!sync || !sync->shouldShowAutoResumePrompt(mode_)) {
     hide();
     return;
   }
   text_->setText(shell::trParams("检测到@count个设备因离开页面超时已自动暂停，是否恢复播放？",
-                                 {{"count", QString::number(sync->getAutoPausedDeviceCount(kCloud))}}));
+                                 {{"count", QString::number(sync->getAutoPausedDeviceCount(mode_))}}));
   show();
   raise();
 }

@@ -1,23 +1,16 @@
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/language_follower.h"
-#include "core/layout_swap.h"
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
-#include "pages/common/coalesced_call.h"
 #include "pages/common/replay_grid_binding.h"
 #include "pages/common/replay_legend.h"
-#include "pages/common/replay_panel_overlays.h"
 #include "pages/common/replay_panel_parts.h"
 #include "pages/common/replay_timeline_click.h"
 #include "translations/tr.h"
@@ -42,105 +35,25 @@ ReplayLegendIcon legendIconOf(int category) {
 
 widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
 
-// The state's day lists in the timeline's form: a new list object at every build.
-std::map<std::string, widgets::TimelineFileList> timelineFiles(const AppCloudPlayState& state) {
-  std::map<std::string, widgets::TimelineFileList> files;
-  for (const auto& [id, entries] : state.timelineRecordings.value()) {
-    auto list = std::make_shared<widgets::TimelineFiles>();
-    list->reserve(entries.size());
-    for (const auto& entry : entries) list->push_back(std::make_shared<widgets::RecordFileTimeline>(entry));
-    files[id] = std::move(list);
-  }
-  return files;
-}
-
-
 }  // namespace cloud_video_panel
 
 using namespace cloud_video_panel;
 
 CloudVideoPanel::CloudVideoPanel(QWidget* parent)
-    : QWidget(parent),
+    : ReplayVideoPanel(QStringLiteral("cloud"), parent),
       controller_(dynamic_cast<AppCloudPlayLogic*>(
           core::Locator::global().tryFind<CloudVideoPanelLogic>(AppCloudPlayState::kTypeName))) {
-  setObjectName(QStringLiteral("cloudVideoPanel"));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   if (!controller_) return;
   AppCloudPlayState& state = controller_->state();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  auto* videoArea = new QWidget(this);
-  videoArea->setObjectName(QStringLiteral("cloudVideoArea"));
-  auto* stack = new QGridLayout(videoArea);
-  stack->setContentsMargins(0, 0, 0, 0);
   const shell::AppThemeData theme = widgets::currentTheme();
   ReplayGridLook look{widgets::DesktopPlayMode::cloudPlayMode, &sync().cloudReplayVideoControlStates,
                       QStringLiteral("cloudGrid"), &_allVideosIndexShow, &_allVideosTitleShow,
                       widgets::colourOf(theme.primary)};
-  grid_ = replayVideoGrid(*controller_, look);
-  grid_->setParent(videoArea);
-  stack->addWidget(grid_, 0, 0);
-  banner_ = new ReplayResumeBanner(widgets::DesktopPlayMode::cloudPlayMode, QStringLiteral("cloud"), videoArea);
-  stack->addWidget(banner_, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
-  column->addWidget(videoArea, 1);
-
-  widgets::DeviceTimelineParams none;
-  timeline_ = new widgets::DeviceTimeline(std::move(none), this);
-  timeline_->setObjectName(QStringLiteral("cloudDeviceTimeline"));
-  column->addWidget(timeline_);
-
-  barHolder_ = new QWidget(this);
-  auto* barRow = new QHBoxLayout(barHolder_);
-  barRow->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(barHolder_);
-
-  busy_ = new ReplayBusyLayer(QStringLiteral("cloud"), this);
-  busy_->hide();
-  _clickBusy.listen(this, [this](bool busy) { busy_->setBusy(busy); });
-
-  timelineRebuild_ = new CoalescedCall(this, [this] { rebuildTimeline(); });
-  barRebuild_ = new CoalescedCall(this, [this] { rebuildBar(); });
-  const auto timelineChanged = [this](const auto&) { timelineRebuild_->schedule(); };
-  state.selectedDevices.listen(this, timelineChanged);
-  state.showTimeline.listen(this, timelineChanged);
-  state.selectDate.listen(this, timelineChanged);
-  state.timelineRecordings.listen(this, timelineChanged);
-  state.deviceLoadingStates.listen(this, timelineChanged);
-  state.devicePlayProgress.listen(this, timelineChanged);
-  state.deviceColorIndices.listen(this, timelineChanged);
-  state.cloudReplayVisibleCategories.listen(this, timelineChanged);
-  const auto barChanged = [this](const auto&) { barRebuild_->schedule(); };
-  state.currentLayoutMode.listen(this, barChanged);
-  state.currentPage.listen(this, barChanged);
-  state.textureIds.listen(this, barChanged);
-  widgets::followTheme(this);
-  // The legend's names and the bar's tooltips are built in the language of their build.
-  core::rebuildAfterLanguageChange(this, [this] {
-    rebuildTimeline();
-    rebuildBar();
-  });
-  rebuildTimeline();
-  rebuildBar();
-}
-
-CloudVideoPanel::~CloudVideoPanel() = default;
-
-void CloudVideoPanel::flush() {
-  if (timelineRebuild_ && timelineRebuild_->isPending()) {
-    timelineRebuild_->cancel();
-    rebuildTimeline();
-  }
-  if (barRebuild_ && barRebuild_->isPending()) {
-    barRebuild_->cancel();
-    rebuildBar();
-  }
-}
-
-void CloudVideoPanel::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (busy_) busy_->setGeometry(rect());
+  rebuildTimelineOn(state.selectedDevices, state.showTimeline, state.selectDate, state.timelineRecordings,
+                    state.deviceLoadingStates, state.devicePlayProgress, state.deviceColorIndices,
+                    state.cloudReplayVisibleCategories);
+  rebuildBarOn(state.currentLayoutMode, state.currentPage, state.textureIds);
+  assemble(replayVideoGrid(*controller_, look), widgets::DesktopPlayMode::cloudPlayMode);
 }
 
 QColor CloudVideoPanel::_getDeviceColor(const AppCloudPlayState& state, const std::string& deviceId, int row) {
@@ -156,37 +69,27 @@ void CloudVideoPanel::rebuildTimeline() {
   if (!controller_) return;
   const AppCloudPlayState& state = controller_->state();
   const bool shown = !state.selectedDevices.empty() && state.showTimeline.value();
-  timeline_->setVisible(shown);
+  timeline()->setVisible(shown);
   if (!shown) {
     legendShown_ = state.cloudReplayVisibleCategories.value();
     return;
   }
   QPointer<CloudVideoPanel> self(this);
   QPointer<AppCloudPlayLogic> controller = controller_;
-  widgets::DeviceTimelineParams params;
+  widgets::DeviceTimelineParams params = timelineParams([self] { return self ? self->_buildLegend() : nullptr; });
   params.selectedDevices = state.selectedDevices.value();
   params.currentDate = state.selectDate.value().date();
-  params.deviceRecordFiles = timelineFiles(state);
+  params.deviceRecordFiles = timelineFiles(state.timelineRecordings.value());
   params.deviceLoadingStates = state.deviceLoadingStates.value();
   for (const auto& [id, second] : state.devicePlayProgress.value()) params.devicePlayProgress[id] = second;
   params.getDeviceColor = [controller](const std::string& id, int row) {
     return controller ? _getDeviceColor(controller->state(), id, row) : QColor(Qt::white);
   };
   params.getFileTypeColor = [](int fileType) { return cloud_play::fileTypeColor(fileType); };
-  params.legendBuilder = [self]() -> QWidget* { return self ? self->_buildLegend() : nullptr; };
-  params.onDeviceHover = [self](const widgets::TimelineDevice& device, bool entered, int area) {
-    if (self) self->onDeviceHover(device, entered, area);
-  };
   params.onDeviceTitleTap = [controller](const widgets::TimelineDevice& device) {
     if (controller && device) controller->deviceLogic.scrollToReplayDevice(*device);
   };
-  params.onFileClick = [self](const widgets::TimelineDevice& device, const widgets::TimelineFile& file,
-                              int second) -> QCoro::Task<void> {
-    if (!self) co_return;
-    auto clicking = self->onFileClick(device, file, second);
-    co_await std::move(clicking);
-  };
-  timeline_->setParameters(std::move(params));
+  timeline()->setParameters(std::move(params));
 }
 
 QWidget* CloudVideoPanel::_buildLegend() {
@@ -229,9 +132,7 @@ void CloudVideoPanel::rebuildBar() {
     const int layout = player_binding::indexOf(controller->state().currentLayoutMode.value());
     core::launch(controller->enterFullscreen(kCloudMode, layout, -1), "cloud full screen");
   };
-  QWidget* old = bar_;
-  bar_ = buildReplayBar(std::move(spec), barHolder_);
-  core::swapIntoLayout(*static_cast<QBoxLayout*>(barHolder_->layout()), old, bar_, core::OldWidget::deleteNow);
+  replaceBar(buildReplayBar(std::move(spec), barHolder()));
 }
 
 void CloudVideoPanel::onDeviceHover(const widgets::TimelineDevice& device, bool entered, int area) {

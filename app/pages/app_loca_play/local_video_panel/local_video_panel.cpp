@@ -1,22 +1,15 @@
 #include "pages/app_loca_play/local_video_panel/local_video_panel.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <array>
 
 #include "core/coro.h"
-#include "core/language_follower.h"
-#include "core/layout_swap.h"
 #include "core/service_locator.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/local_record_types.h"
-#include "pages/common/coalesced_call.h"
 #include "pages/common/replay_device_palette.h"
 #include "pages/common/replay_grid_binding.h"
 #include "pages/common/replay_legend.h"
-#include "pages/common/replay_panel_overlays.h"
 #include "pages/common/replay_panel_parts.h"
 #include "pages/common/replay_timeline_click.h"
 #include "video_grid/video_layout_manager.h"
@@ -47,18 +40,6 @@ ReplayLegendIcon legendIconOf(int type) {
                                                                   : ReplayLegendIcon::videocam;
 }
 
-// The state's day lists in the timeline's form: a new list object at every build.
-std::map<std::string, widgets::TimelineFileList> timelineFiles(const AppLocalPlayState& state) {
-  std::map<std::string, widgets::TimelineFileList> files;
-  for (const auto& [id, entries] : state.timelineRecordings.value()) {
-    auto list = std::make_shared<widgets::TimelineFiles>();
-    list->reserve(entries.size());
-    for (const auto& entry : entries) list->push_back(std::make_shared<widgets::RecordFileTimeline>(entry));
-    files[id] = std::move(list);
-  }
-  return files;
-}
-
 // The offered types that are shown now.
 std::set<int> visibleTypes(const AppLocalPlayLogic& controller) {
   std::set<int> visible;
@@ -72,87 +53,20 @@ std::set<int> visibleTypes(const AppLocalPlayLogic& controller) {
 using namespace local_video_panel;
 
 LocalVideoPanel::LocalVideoPanel(QWidget* parent)
-    : QWidget(parent),
+    : ReplayVideoPanel(kPrefix, parent),
       controller_(dynamic_cast<AppLocalPlayLogic*>(
           core::Locator::global().tryFind<LocalVideoPanelLogic>(AppLocalPlayState::kTypeName))) {
-  setObjectName(QStringLiteral("localVideoPanel"));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   if (!controller_) return;
   AppLocalPlayState& state = controller_->state();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  auto* videoArea = new QWidget(this);
-  videoArea->setObjectName(QStringLiteral("localVideoArea"));
-  auto* stack = new QGridLayout(videoArea);
-  stack->setContentsMargins(0, 0, 0, 0);
   const shell::AppThemeData theme = widgets::currentTheme();
   ReplayGridLook look{kRecordMode, &sync().replayVideoControlStates, QStringLiteral("localGrid"), &_allVideosIndexShow,
                       &_allVideosTitleShow, widgets::colourOf(theme.primary)};
-  grid_ = replayVideoGrid(*controller_, look);
-  grid_->setParent(videoArea);
-  stack->addWidget(grid_, 0, 0);
-  banner_ = new ReplayResumeBanner(kRecordMode, kPrefix, videoArea);
-  stack->addWidget(banner_, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
-  column->addWidget(videoArea, 1);
-
-  widgets::DeviceTimelineParams none;
-  timeline_ = new widgets::DeviceTimeline(std::move(none), this);
-  timeline_->setObjectName(QStringLiteral("localDeviceTimeline"));
-  column->addWidget(timeline_);
-
-  barHolder_ = new QWidget(this);
-  auto* barRow = new QHBoxLayout(barHolder_);
-  barRow->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(barHolder_);
-
-  busy_ = new ReplayBusyLayer(kPrefix, this);
-  busy_->hide();
-  _clickBusy.listen(this, [this](bool busy) { busy_->setBusy(busy); });
-
   legendShown_ = visibleTypes(*controller_);
-  timelineRebuild_ = new CoalescedCall(this, [this] { rebuildTimeline(); });
-  barRebuild_ = new CoalescedCall(this, [this] { rebuildBar(); });
-  const auto timelineChanged = [this](const auto&) { timelineRebuild_->schedule(); };
-  state.selectedDevices.listen(this, timelineChanged);
-  state.showTimeline.listen(this, timelineChanged);
-  state.selectDateTime.listen(this, timelineChanged);
-  state.timelineRecordings.listen(this, timelineChanged);
-  state.deviceLoadingStates.listen(this, timelineChanged);
-  state.devicePlayProgress.listen(this, timelineChanged);
-  state.deviceColorIndices.listen(this, timelineChanged);
-  state.localReplayVisibleRecordTypes.listen(this, timelineChanged);
-  const auto barChanged = [this](const auto&) { barRebuild_->schedule(); };
-  state.currentLayoutMode.listen(this, barChanged);
-  state.currentPage.listen(this, barChanged);
-  state.textureIds.listen(this, barChanged);
-  widgets::followTheme(this);
-  // The legend's names and the bar's tooltips are built in the language of their build.
-  core::rebuildAfterLanguageChange(this, [this] {
-    rebuildTimeline();
-    rebuildBar();
-  });
-  rebuildTimeline();
-  rebuildBar();
-}
-
-LocalVideoPanel::~LocalVideoPanel() = default;
-
-void LocalVideoPanel::flush() {
-  if (timelineRebuild_ && timelineRebuild_->isPending()) {
-    timelineRebuild_->cancel();
-    rebuildTimeline();
-  }
-  if (barRebuild_ && barRebuild_->isPending()) {
-    barRebuild_->cancel();
-    rebuildBar();
-  }
-}
-
-void LocalVideoPanel::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (busy_) busy_->setGeometry(rect());
+  rebuildTimelineOn(state.selectedDevices, state.showTimeline, state.selectDateTime, state.timelineRecordings,
+                    state.deviceLoadingStates, state.devicePlayProgress, state.deviceColorIndices,
+                    state.localReplayVisibleRecordTypes);
+  rebuildBarOn(state.currentLayoutMode, state.currentPage, state.textureIds);
+  assemble(replayVideoGrid(*controller_, look), kRecordMode);
 }
 
 QColor LocalVideoPanel::_getDeviceColor(const AppLocalPlayState& state, const std::string& deviceId, int row) {
@@ -168,37 +82,27 @@ void LocalVideoPanel::rebuildTimeline() {
   if (!controller_) return;
   const AppLocalPlayState& state = controller_->state();
   const bool shown = !state.selectedDevices.empty() && state.showTimeline.value();
-  timeline_->setVisible(shown);
+  timeline()->setVisible(shown);
   if (!shown) {
     legendShown_ = visibleTypes(*controller_);
     return;
   }
   QPointer<LocalVideoPanel> self(this);
   QPointer<AppLocalPlayLogic> controller = controller_;
-  widgets::DeviceTimelineParams params;
+  widgets::DeviceTimelineParams params = timelineParams([self] { return self ? self->_buildLegend() : nullptr; });
   params.selectedDevices = state.selectedDevices.value();
   if (state.selectDateTime.value()) params.currentDate = state.selectDateTime.value()->date();
-  params.deviceRecordFiles = timelineFiles(state);
+  params.deviceRecordFiles = timelineFiles(state.timelineRecordings.value());
   params.deviceLoadingStates = state.deviceLoadingStates.value();
   for (const auto& [id, second] : state.devicePlayProgress.value()) params.devicePlayProgress[id] = second;
   params.getDeviceColor = [controller](const std::string& id, int row) {
     return controller ? _getDeviceColor(controller->state(), id, row) : QColor(Qt::white);
   };
   params.getFileTypeColor = [](int type) { return local_play::localRecordTypeColor(type); };
-  params.legendBuilder = [self]() -> QWidget* { return self ? self->_buildLegend() : nullptr; };
-  params.onDeviceHover = [self](const widgets::TimelineDevice& device, bool entered, int area) {
-    if (self) self->onDeviceHover(device, entered, area);
-  };
   params.onDeviceTitleTap = [controller](const widgets::TimelineDevice& device) {
     if (controller && device) controller->appDeviceLogic.scrollToReplayDevice(*device);
   };
-  params.onFileClick = [self](const widgets::TimelineDevice& device, const widgets::TimelineFile& file,
-                              int second) -> QCoro::Task<void> {
-    if (!self) co_return;
-    auto clicking = self->onFileClick(device, file, second);
-    co_await std::move(clicking);
-  };
-  timeline_->setParameters(std::move(params));
+  timeline()->setParameters(std::move(params));
 }
 
 QWidget* LocalVideoPanel::_buildLegend() {
@@ -242,9 +146,7 @@ void LocalVideoPanel::rebuildBar() {
     const int layout = player_binding::indexOf(controller->state().currentLayoutMode.value());
     controller->enterFullscreen(player_binding::indexOf(kRecordMode), layout, std::nullopt);
   };
-  QWidget* old = bar_;
-  bar_ = buildReplayBar(std::move(spec), barHolder_);
-  core::swapIntoLayout(*static_cast<QBoxLayout*>(barHolder_->layout()), old, bar_, core::OldWidget::deleteNow);
+  replaceBar(buildReplayBar(std::move(spec), barHolder()));
 }
 
 void LocalVideoPanel::onDeviceHover(const widgets::TimelineDevice& device, bool entered, int area) {

@@ -8,11 +8,17 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/coro.h"
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/overlay_messages.h"
@@ -71,6 +77,59 @@ class CloudPlayTestWorld : public ::testing::Test {
     auto model = std::make_shared<model::DeviceModel>(id, info);
     if (status) sync().deviceHasCloudRecordFile.put(id, *status);
     return model;
+  }
+  // The facade's player started, with these methods (and "initialOBS") answering true;
+  // the calls so far forgotten.
+  void startFakePlayer(std::initializer_list<const char*> answeredTrue) {
+    player_.answer("initialOBS", engine::EncodableValue(true));
+    for (const char* method : answeredTrue) player_.answer(method, engine::EncodableValue(true));
+    core::launch(facade_.initialOBS("", 1.0, "", "", 0, 0, 0), "player start");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return facade_.isInit().value_or(false); }, 5000));
+    player_.clear();
+  }
+  // Gives the listed devices the client handles first + 1, first + 2, ….
+  void giveClientHandles(const std::vector<std::shared_ptr<model::DeviceModel>>& devices, int64_t first) {
+    for (const auto& listed : devices) {
+      auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(listed->id);
+      ASSERT_TRUE(entry && entry->device());
+      entry->device()->setClientPtr(++first);
+    }
+  }
+  // "<handle> pause" or "<handle> play" of each "setPause" of the player's `mode` so far, sorted.
+  std::vector<std::string> pausesSent(int64_t mode) const {
+    std::vector<std::string> sent;
+    for (const auto& call : player_.callsOf("setPause")) {
+      const auto& list = std::get<engine::EncodableList>(call.arguments);
+      if (list[1].LongValue() != mode) continue;
+      sent.push_back(std::to_string(list[0].LongValue()) + (std::get<bool>(list[2]) ? " pause" : " play"));
+    }
+    std::sort(sent.begin(), sent.end());
+    return sent;
+  }
+  // The panel made on first use, filling the window.
+  template <typename Panel>
+  Panel& shownPanel(Panel*& panel) {
+    if (!panel) {
+      panel = new Panel(&window_);
+      panel->resize(window_.size());
+      panel->show();
+    }
+    return *panel;
+  }
+  // The device plays in the cells of the replay page `type` (1 device recordings, 2
+  // cloud): texture ids at global cell positions of the page's `textureIds`.
+  void placeReplayCells(core::RxList<int64_t>& textureIds, int type, const std::string& id,
+                        const std::vector<std::pair<int, int>>& cells) {
+    std::vector<int64_t> textures;
+    textureIds.update([&](std::vector<int64_t>& ids) {
+      for (auto [position, texture] : cells) ids.at(static_cast<size_t>(position)) = texture;
+    });
+    for (auto [position, texture] : cells) {
+      textures.push_back(texture);
+      sync().videoToDeviceMap.put(texture, id);
+      sync().assignDeviceToVideo(texture, type);
+    }
+    (type == 2 ? sync().deviceIdToVideoMapCloudRplay : sync().deviceIdToVideoMapRplay).put(id, textures);
   }
   void settle(std::chrono::milliseconds span = std::chrono::milliseconds(0)) {
     clock_.advance(span);

@@ -91,12 +91,7 @@ TEST(CloudClickOffsetTest, WhereAReplayCanStartInsideAnEntry) {
 class CloudVideoPanelTest : public testworld::CloudPlayTestWorld {
  protected:
   CloudVideoPanelTest() : CloudPlayTestWorld(QDateTime(kPanelDay, QTime(12, 0))) {
-    for (const char* method :
-         {"initialOBS", "updateDeviceInfo", "quitCloudReplay", "setPause", "setLayoutType", "setPageId"})
-      player_.answer(method, engine::EncodableValue(true));
-    core::launch(facade_.initialOBS("", 1.0, "", "", 0, 0, 0), "player start");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return facade_.isInit().value_or(false); }, 5000));
-    player_.clear();
+    startFakePlayer({"updateDeviceInfo", "quitCloudReplay", "setPause", "setLayoutType", "setPageId"});
     controller_ = std::make_unique<AppCloudPlayLogic>(&facade_);
     controller_->state().selectDate.set(QDateTime(kPanelDay, QTime(12, 0)));
     window_.resize(1200, 800);
@@ -109,26 +104,9 @@ class CloudVideoPanelTest : public testworld::CloudPlayTestWorld {
   }
 
   AppCloudPlayState& state() { return controller_->state(); }
-  CloudVideoPanel& panel() {
-    if (!panel_) {
-      panel_ = new CloudVideoPanel(&window_);
-      panel_->resize(window_.size());
-      panel_->show();
-    }
-    return *panel_;
-  }
-  // The device plays in the cells (texture ids at global cell positions).
+  CloudVideoPanel& panel() { return shownPanel(panel_); }
   void placeCells(const std::string& id, const std::vector<std::pair<int, int>>& cells) {
-    std::vector<int64_t> textures;
-    state().textureIds.update([&](std::vector<int64_t>& ids) {
-      for (auto [position, texture] : cells) ids.at(static_cast<size_t>(position)) = texture;
-    });
-    for (auto [position, texture] : cells) {
-      textures.push_back(texture);
-      sync().videoToDeviceMap.put(texture, id);
-      sync().assignDeviceToVideo(texture, 2);
-    }
-    sync().deviceIdToVideoMapCloudRplay.put(id, textures);
+    placeReplayCells(state().textureIds, 2, id, cells);
   }
   bool hovering(int64_t texture) { return sync().getVideoControlState(2, texture)->isHovering.value(); }
   static widgets::TimelineFile fileOf(RecordFileTimeline entry) {
@@ -377,27 +355,15 @@ TEST_F(CloudVideoPanelTest, TheLegendTheBarAndTheBannerFollowALanguageChange) {
 
 TEST_F(CloudVideoPanelTest, TheResumeBannerCountsThePausedDevicesAndPlayResumesThem) {
   auto a = device("A"), b = device("B");
-  int64_t handle = 700;
-  for (const auto& listed : {a, b}) {
-    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(listed->id);
-    ASSERT_TRUE(entry && entry->device());
-    entry->device()->setClientPtr(++handle);
-  }
+  giveClientHandles({a, b}, 700);
+  if (HasFatalFailure()) return;
   state().selectedDevices.add(a);
   state().selectedDevices.add(b);
   placeCells("A", {{0, 11}});
   placeCells("B", {{1, 21}});
   core::Locator::global().putRef<widgets::IReplayPauseControl>(*controller_, "AppCloudPlayState");
-  // [handle, mode, pause, channel] of each "setPause" so far.
-  const auto pauses = [&] {
-    std::vector<std::string> sent;
-    for (const auto& call : player_.callsOf("setPause")) {
-      const auto& list = std::get<engine::EncodableList>(call.arguments);
-      sent.push_back(std::to_string(list[0].LongValue()) + (std::get<bool>(list[2]) ? " pause" : " play"));
-    }
-    std::sort(sent.begin(), sent.end());
-    return sent;
-  };
+  const auto pauses = [&] { return pausesSent(2); };
+
   auto& view = panel();
   sync().switchPlayMode(widgets::DesktopPlayMode::cloudPlayMode);
   for (int64_t texture : {11, 21}) sync().getVideoControlState(2, texture)->isPlaying.set(true);

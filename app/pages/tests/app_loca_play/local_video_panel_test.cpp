@@ -82,11 +82,7 @@ RecordFileTimeline entryOf(const std::string& name, int start, int end, int type
 class LocalVideoPanelTest : public testworld::CloudPlayTestWorld {
  protected:
   LocalVideoPanelTest() : CloudPlayTestWorld(QDateTime(kDay, QTime(12, 0))) {
-    for (const char* method : {"initialOBS", "setPause", "setLayoutType", "setPageId", "updateDeviceInfo"})
-      player_.answer(method, engine::EncodableValue(true));
-    core::launch(facade_.initialOBS("", 1.0, "", "", 0, 0, 0), "player start");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return facade_.isInit().value_or(false); }, 5000));
-    player_.clear();
+    startFakePlayer({"setPause", "setLayoutType", "setPageId", "updateDeviceInfo"});
     controller_ = std::make_unique<AppLocalPlayLogic>(&facade_);
     controller_->state().selectDateTime.set(QDateTime(kDay, QTime(0, 0)));
     window_.resize(1200, 800);
@@ -99,26 +95,9 @@ class LocalVideoPanelTest : public testworld::CloudPlayTestWorld {
   }
 
   AppLocalPlayState& state() { return controller_->state(); }
-  LocalVideoPanel& panel() {
-    if (!panel_) {
-      panel_ = new LocalVideoPanel(&window_);
-      panel_->resize(window_.size());
-      panel_->show();
-    }
-    return *panel_;
-  }
-  // The device plays in the cells (texture ids at global cell positions).
+  LocalVideoPanel& panel() { return shownPanel(panel_); }
   void placeCells(const std::string& id, const std::vector<std::pair<int, int>>& cells) {
-    std::vector<int64_t> textures;
-    state().textureIds.update([&](std::vector<int64_t>& ids) {
-      for (auto [position, texture] : cells) ids.at(static_cast<size_t>(position)) = texture;
-    });
-    for (auto [position, texture] : cells) {
-      textures.push_back(texture);
-      sync().videoToDeviceMap.put(texture, id);
-      sync().assignDeviceToVideo(texture, 1);
-    }
-    sync().deviceIdToVideoMapRplay.put(id, textures);
+    placeReplayCells(state().textureIds, 1, id, cells);
   }
   // The device's day: a card recording without time line per entry.
   void day(const std::string& id, const std::vector<RecordFileTimeline>& entries) {
@@ -274,25 +253,6 @@ TEST_F(LocalVideoPanelTest, AClickStopsWhenThePageClosesItsController) {
   view.onDeviceHover(camera, true, 0);
 }
 
-TEST_F(LocalVideoPanelTest, HoverSelectsTheCellsAndTheNameShowsTheirControls) {
-  auto a = device("A"), b = device("B");
-  placeCells("A", {{1, 11}, {3, 12}});
-  auto& view = panel();
-  const auto hovering = [&](int64_t texture) { return sync().getVideoControlState(1, texture)->isHovering.value(); };
-  view.onDeviceHover(a, true, 1);
-  EXPECT_EQ(state().selectedItems.value(), (std::vector<int>{1, 3}));
-  EXPECT_FALSE(hovering(11));
-  view.onDeviceHover(a, true, 0);
-  EXPECT_TRUE(hovering(11) && hovering(12));
-  EXPECT_EQ(*sync().selectedVideoIndex.find(1), (std::vector<int64_t>{1, 3}));
-  view.onDeviceHover(a, false, 0);
-  EXPECT_TRUE(state().selectedItems.value().empty());
-  EXPECT_FALSE(hovering(11));
-  view.onDeviceHover(a, true, 1);
-  view.onDeviceHover(b, true, 0);  // no cells
-  EXPECT_TRUE(state().selectedItems.value().empty());
-}
-
 TEST_F(LocalVideoPanelTest, TheGridIsTheStatesAndTheBarOffersTheReplayLayouts) {
   auto& view = panel();
   EXPECT_EQ(view.grid(), state().videoLayoutManager);
@@ -314,27 +274,14 @@ TEST_F(LocalVideoPanelTest, TheGridIsTheStatesAndTheBarOffersTheReplayLayouts) {
 
 TEST_F(LocalVideoPanelTest, TheResumeBannerCountsThePausedDevicesAndPlayResumesThem) {
   auto a = device("A"), b = device("B");
-  int64_t handle = 700;
-  for (const auto& listed : {a, b}) {
-    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(listed->id);
-    ASSERT_TRUE(entry && entry->device());
-    entry->device()->setClientPtr(++handle);
-  }
+  giveClientHandles({a, b}, 700);
+  if (HasFatalFailure()) return;
   state().selectedDevices.add(a);
   state().selectedDevices.add(b);
   placeCells("A", {{0, 11}});
   placeCells("B", {{1, 21}});
-  // [handle, pause] of each "setPause" of the record mode so far.
-  const auto pauses = [&] {
-    std::vector<std::string> sent;
-    for (const auto& call : player_.callsOf("setPause")) {
-      const auto& list = std::get<engine::EncodableList>(call.arguments);
-      if (list[1].LongValue() != 1) continue;
-      sent.push_back(std::to_string(list[0].LongValue()) + (std::get<bool>(list[2]) ? " pause" : " play"));
-    }
-    std::sort(sent.begin(), sent.end());
-    return sent;
-  };
+  const auto pauses = [&] { return pausesSent(1); };
+
   auto& view = panel();
   sync().switchPlayMode(widgets::DesktopPlayMode::recordPlayMode);
   for (int64_t texture : {11, 21}) sync().getVideoControlState(1, texture)->isPlaying.set(true);

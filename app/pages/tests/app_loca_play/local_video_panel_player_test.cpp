@@ -1,0 +1,203 @@
+// The device-recording tab's video panel with its controller, the real player under the
+// test display and a camsim camera whose card keeps a time line: a click on a recording
+// in the timeline asks the camera for the frame of the clicked second and the cell shows
+// the moving picture; after more than 10 s on another tab the recording is paused (no
+// progress comes), and back on the tab the banner's "播放" resumes it.
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "camsim_shot_support.h"
+#include "core/coro.h"
+#include "desk_player/desk_player_plugin_c_api.h"
+#include "device/commands/card_command.h"
+#include "device_list_sim_world.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/records/record_file_model.h"
+#include "pages/app_loca_play/app_loca_play_logic.h"
+#include "pages/app_loca_play/local_video_panel/local_video_panel.h"
+#include "pages/common/replay_panel_overlays.h"
+#include "pages/services/texture_source.h"
+#include "platform/platform_messenger.h"
+#include "player_binding/app_player_desktop.h"
+#include "player_binding/video_control_state.h"
+#include "translations/tr.h"
+#include "widget_grab.h"
+#include "widgets/device_list/app_device_logic.h"
+
+namespace pages {
+namespace {
+
+constexpr const char* kCamera = "LVPCAM1";
+constexpr int kWaitMs = 30000;
+constexpr int kFrames = 900;  // a minute at 15 pictures a second
+const QDate kDay(2026, 12, 17);
+
+nlohmann::json fixture() {
+  return {{"devices",
+           {{{"id", kCamera},
+             {"password", "pw"},
+             {"status", {{"alias", "panel cam"}, {"support_time_line", 1}}},
+             {"card", {{"files", {{{"start", "20261217100000"}, {"type", 0}, {"frames", kFrames}, {"gop", 15}}}}}}}}}};
+}
+
+class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
+ protected:
+  static void SetUpTestSuite() { startCamsim(fixture()); }
+
+  void SetUp() override {
+    if (!video_grid::camsim_shots::useTestDisplay(configHome_)) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
+    setUpWorld({"LVPC"});
+    if (HasFatalFailure()) return;
+    DeskPlayerPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
+    platform::setPlatformMessenger(engine_.app_messenger());
+    setAppTextureSource(engine_.texture_source());
+    auto& player = player_binding::AppPlayerDesktop::instance();
+    const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
+    ASSERT_TRUE(player_binding::isTrue(QCoro::waitFor(player.initialOBS(appDir, 1.0, "", "", 64, 16, 16))));
+    (void)QCoro::waitFor(player.updateUserInfo(
+        engine::EncodableMap{{engine::EncodableValue("id"), engine::EncodableValue("u1")}}));
+
+    core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
+    auto info = listed(kCamera, "pw", "IPC");
+    ASSERT_TRUE(info && info->device());
+    ASSERT_EQ(await(info->device()->connect(true, false)).value_or(device::CameraConnectState::none),
+              device::CameraConnectState::connected);
+    camera_ = std::make_shared<model::DeviceModel>(kCamera, info);
+    camera_->name.set("panel cam");
+    camera_->onLineStatus.set(model::DeviceOnLineState::online);
+    camera_->connectState.set(model::DeviceConnectState::connected);
+    QTest::qWait(100);
+    core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
+    provider_->models = {camera_};
+    logic_ = &putLogic();
+    logic_->state().devices.assign({camera_});
+    logic_->state().desktopDevices.assign({std::make_shared<model::DeviceDesktop>(camera_)});
+    ASSERT_TRUE(cache_.isValid());
+    logic_->state().currentUserRecordDir = cache_.filePath("RecordPlayVideos").toStdString();
+    sync_->playerInit = true;
+
+    // The card's file with its time line, as the day's load gives it.
+    device::RecordFileQuery query;
+    query.cache = false;
+    query.dateName = "20261217";
+    auto* card = info->device()->layer<device::CardCommand>();
+    ASSERT_TRUE(card);
+    const auto files = await(card->getRecordFile(query));
+    ASSERT_TRUE(files && files->size() == 1u);
+    const QDateTime start(kDay, QTime(10, 0));
+    const int seconds = kFrames / 15;
+    auto line = std::make_shared<model::RecordTimeLineModel>(files->front().record_name, start.toSecsSinceEpoch(), 0,
+                                                             start, start.addSecs(seconds), seconds, kFrames, 1);
+    for (int i = 0; i < seconds; ++i) line->frames.emplace_back(start.addSecs(i), 15 * i, 15);
+    name_ = files->front().record_name;
+    auto record = std::make_shared<model::RecordFileModel>(name_, 0, start, files->front().record_size,
+                                                           nlohmann::json(), -1, line);
+    widgets::RecordFileTimeline entry;
+    entry.fileName = name_;
+    entry.startTime = 36000;
+    entry.endTime = 36000 + seconds;
+    entry.duration = seconds;
+    entry_ = entry;
+
+    controller_ = std::make_unique<AppLocalPlayLogic>(&player);
+    auto& state = controller_->state();
+    state.selectDateTime.set(QDateTime(kDay, QTime(0, 0)));
+    state.recordings.put(kCamera, {record});
+    state.allTimelineRecordings.put(kCamera, {entry});
+    state.timelineRecordings.put(kCamera, {entry});
+    state.selectedDevices.add(camera_);
+    state.deviceColorIndices.put(kCamera, 0);
+    await(controller_->onReady());
+    ASSERT_TRUE(controller_->subscribed());
+    sync_->switchPlayMode(widgets::DesktopPlayMode::recordPlayMode);
+    window_.resize(1280, 800);
+    panel_ = new LocalVideoPanel(&window_);
+    panel_->resize(window_.size());
+    window_.show();
+  }
+  void TearDown() override {
+    delete panel_;
+    panel_ = nullptr;
+    if (controller_) {
+      controller_->onClose();
+      controller_.reset();
+    }
+    if (camera_) DeviceListSimWorld::TearDown();
+  }
+
+  // The progress reports that reach the tab within `span`.
+  int progressReportsWithin(int span) {
+    int reports = 0;
+    QObject counter;
+    controller_->state().devicePlayProgress.listen(&counter, [&](const auto&) { ++reports; });
+    QTest::qWait(span);
+    return reports;
+  }
+  bool cellPictureMoves(const QString& label) {
+    std::vector<QImage> shots;
+    for (int i = 0; i < 2; ++i) {
+      QTest::qWait(150);
+      shots.push_back(panel_->grid()->grab().toImage());
+      testsupport::grabWidgetPng(panel_, QStringLiteral("%1_%2").arg(label).arg(i));
+      QTest::qWait(150);
+    }
+    return shots[0] != shots[1];
+  }
+
+  QTemporaryDir configHome_;
+  QTemporaryDir cache_;
+  QWidget window_;
+  widgets::AppDeviceLogic* logic_ = nullptr;
+  std::shared_ptr<model::DeviceModel> camera_;
+  std::string name_;
+  widgets::RecordFileTimeline entry_;
+  std::unique_ptr<AppLocalPlayLogic> controller_;
+  LocalVideoPanel* panel_ = nullptr;
+};
+
+TEST_F(LocalVideoPanelPlayerTest, AClickPlaysFromItsSecondAndTheTabLeftPausesUntilPlayResumes) {
+  auto& state = controller_->state();
+  // The click 10 s into the recording.
+  await(panel_->onFileClick(camera_, std::make_shared<widgets::RecordFileTimeline>(entry_), 36010));
+  const auto sent = commandsWith(kCamera, "livestream.cgi?streamid=5&", kWaitMs);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].value("command", "").find("&framenum=150&"), std::string::npos) << sent[0].dump();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& ids = state.textureIds.value();
+        return std::any_of(ids.begin(), ids.end(), [](int64_t id) { return id > 0; });
+      },
+      kWaitMs))
+      << "RecordPlayOK fills a cell";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const int* at = state.devicePlayProgress.find(kCamera);
+        return at && *at > 36010;
+      },
+      kWaitMs))
+      << "the position starts at the clicked second and moves";
+  EXPECT_TRUE(cellPictureMoves(QStringLiteral("local_video_panel_playing")));
+  EXPECT_GT(progressReportsWithin(1500), 0);
+
+  // Another tab for more than 10 s.
+  sync_->switchPlayMode(widgets::DesktopPlayMode::livePlayMode);
+  QTest::qWait(11000);
+  EXPECT_EQ(progressReportsWithin(2000), 0) << "no progress while the tab is behind";
+  sync_->switchPlayMode(widgets::DesktopPlayMode::recordPlayMode);
+  QTest::qWait(100);
+  ASSERT_TRUE(panel_->banner()->isVisible());
+  EXPECT_EQ(panel_->banner()->textLabel()->text(),
+            shell::trParams("检测到@count个设备因离开页面超时已自动暂停，是否恢复播放？", {{"count", "1"}}));
+  testsupport::grabWidgetPng(panel_, QStringLiteral("local_video_panel_banner_after_leaving"));
+  QTest::mouseClick(panel_->banner()->findChild<QToolButton*>(QStringLiteral("localAutoResumePlay")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !panel_->banner()->isVisible(); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progressReportsWithin(500) > 0; }, kWaitMs)) << "playing again";
+}
+
+}  // namespace
+}  // namespace pages

@@ -1,20 +1,22 @@
 // The device-recording tab's video panel with its controller, the real player under the
-// test display and a camsim camera whose card keeps a time line: a click on a recording
-// in the timeline asks the camera for the frame of the clicked second and the cell shows
-// the moving picture; after more than 10 s on another tab the recording is paused (no
-// progress comes), and back on the tab the banner's "播放" resumes it.
+// test display, a camsim camera whose card keeps a time line and a camsim NVR: clicks on
+// recordings in the timeline play them in cells; after more than 10 s on another tab
+// they are paused (no progress comes), and back on the tab the banner's "播放" resumes
+// them. One case: the player and its textures live as long as the process.
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 
 #include "camsim_shot_support.h"
 #include "core/coro.h"
 #include "desk_player/desk_player_plugin_c_api.h"
 #include "device/commands/card_command.h"
+#include "device/device_cgi_manager.h"
 #include "device_list_sim_world.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/records/record_file_model.h"
@@ -33,16 +35,24 @@ namespace pages {
 namespace {
 
 constexpr const char* kCamera = "LVPCAM1";
+constexpr const char* kNvr = "LVPNVR1";
 constexpr int kWaitMs = 30000;
 constexpr int kFrames = 900;  // a minute at 15 pictures a second
 const QDate kDay(2026, 12, 17);
+const std::string kNvrFile = "20261217100000.mp4";
 
 nlohmann::json fixture() {
   return {{"devices",
            {{{"id", kCamera},
              {"password", "pw"},
              {"status", {{"alias", "panel cam"}, {"support_time_line", 1}}},
-             {"card", {{"files", {{{"start", "20261217100000"}, {"type", 0}, {"frames", kFrames}, {"gop", 15}}}}}}}}}};
+             {"card", {{"files", {{{"start", "20261217100000"}, {"type", 0}, {"frames", kFrames}, {"gop", 15}}}}}}},
+            {{"id", kNvr},
+             {"kind", "nvr"},
+             {"password", "pw"},
+             {"channels",
+              {{{"card", {{"files", {{{"start", "20261217100000"}, {"type", 0}, {"frames", kFrames}, {"gop", 15}}}}}}},
+               {{"card", {{"files", {{{"start", "20261217100000"}, {"type", 0}, {"frames", kFrames}, {"gop", 15}}}}}}}}}}}}};
 }
 
 class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
@@ -51,7 +61,7 @@ class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
 
   void SetUp() override {
     if (!video_grid::camsim_shots::useTestDisplay(configHome_)) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    setUpWorld({"LVPC"});
+    setUpWorld({"LVPC", "LVPN"});
     if (HasFatalFailure()) return;
     DeskPlayerPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
     platform::setPlatformMessenger(engine_.app_messenger());
@@ -89,27 +99,16 @@ class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
     ASSERT_TRUE(card);
     const auto files = await(card->getRecordFile(query));
     ASSERT_TRUE(files && files->size() == 1u);
-    const QDateTime start(kDay, QTime(10, 0));
-    const int seconds = kFrames / 15;
-    auto line = std::make_shared<model::RecordTimeLineModel>(files->front().record_name, start.toSecsSinceEpoch(), 0,
-                                                             start, start.addSecs(seconds), seconds, kFrames, 1);
-    for (int i = 0; i < seconds; ++i) line->frames.emplace_back(start.addSecs(i), 15 * i, 15);
     name_ = files->front().record_name;
-    auto record = std::make_shared<model::RecordFileModel>(name_, 0, start, files->front().record_size,
-                                                           nlohmann::json(), -1, line);
-    widgets::RecordFileTimeline entry;
-    entry.fileName = name_;
-    entry.startTime = 36000;
-    entry.endTime = 36000 + seconds;
-    entry.duration = seconds;
-    entry_ = entry;
+    auto record = recordWithTimeLine(name_, files->front().record_size);
+    entry_ = entryOf(name_);
 
     controller_ = std::make_unique<AppLocalPlayLogic>(&player);
     auto& state = controller_->state();
     state.selectDateTime.set(QDateTime(kDay, QTime(0, 0)));
     state.recordings.put(kCamera, {record});
-    state.allTimelineRecordings.put(kCamera, {entry});
-    state.timelineRecordings.put(kCamera, {entry});
+    state.allTimelineRecordings.put(kCamera, {entry_});
+    state.timelineRecordings.put(kCamera, {entry_});
     state.selectedDevices.add(camera_);
     state.deviceColorIndices.put(kCamera, 0);
     await(controller_->onReady());
@@ -130,6 +129,54 @@ class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
     if (camera_) DeviceListSimWorld::TearDown();
   }
 
+  // A recording of the day at 10:00 with its time line, a picture a second.
+  static std::shared_ptr<model::RecordFileModel> recordWithTimeLine(const std::string& name, int64_t size) {
+    const QDateTime start(kDay, QTime(10, 0));
+    const int seconds = kFrames / 15;
+    auto line = std::make_shared<model::RecordTimeLineModel>(name, start.toSecsSinceEpoch(), 0, start,
+                                                             start.addSecs(seconds), seconds, kFrames, 1);
+    for (int i = 0; i < seconds; ++i) line->frames.emplace_back(start.addSecs(i), 15 * i, 15);
+    return std::make_shared<model::RecordFileModel>(name, 0, start, size, nlohmann::json(), -1, line);
+  }
+  static widgets::RecordFileTimeline entryOf(const std::string& name) {
+    widgets::RecordFileTimeline entry;
+    entry.fileName = name;
+    entry.startTime = 36000;
+    entry.endTime = 36000 + kFrames / 15;
+    entry.duration = kFrames / 15;
+    return entry;
+  }
+  bool anyCellPlaying(size_t cells) {
+    const auto& ids = controller_->state().textureIds.value();
+    return static_cast<size_t>(std::count_if(ids.begin(), ids.end(), [](int64_t id) { return id > 0; })) >= cells;
+  }
+  // The NVR with its channel 0 listed and connected, the channel selected with its day;
+  // null on failure.
+  std::shared_ptr<model::DeviceModel> selectNvrChannel() {
+    auto info = listed(kNvr, "pw", "NVR");
+    if (!info || !info->device()) return nullptr;
+    auto& counts = device::DeviceCgiManager::getInstance();
+    if (!counts.setNvrChns(kNvr, 2) || !counts.setNvrMaxDev(kNvr, 16)) return nullptr;
+    if (await(info->device()->connectNVRDevice()).value_or(device::CameraConnectState::none) !=
+        device::CameraConnectState::connected)
+      return nullptr;
+    auto nvr = std::make_shared<model::DeviceModel>(kNvr, info);
+    auto desktop = std::make_shared<model::DeviceDesktop>(nvr);
+    desktop->isNvr = true;
+    auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_0", nullptr);
+    channel->nvrId = channel->id;
+    channel->name.set("Gate");
+    desktop->nvrList[0] = channel;
+    logic_->state().devices.assign({camera_, nvr});
+    logic_->state().desktopDevices.assign({logic_->state().desktopDevices.value().front(), desktop});
+    auto& state = controller_->state();
+    state.recordings.put(channel->id, {recordWithTimeLine(kNvrFile, 4096)});
+    state.allTimelineRecordings.put(channel->id, {entryOf(kNvrFile)});
+    state.timelineRecordings.put(channel->id, {entryOf(kNvrFile)});
+    state.selectedDevices.add(channel);
+    state.deviceColorIndices.put(channel->id, 1);
+    return channel;
+  }
   // The progress reports that reach the tab within `span`.
   int progressReportsWithin(int span) {
     int reports = 0;
@@ -160,20 +207,16 @@ class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
   LocalVideoPanel* panel_ = nullptr;
 };
 
-TEST_F(LocalVideoPanelPlayerTest, AClickPlaysFromItsSecondAndTheTabLeftPausesUntilPlayResumes) {
+// A click 10 s into the camera's recording and one into the NVR channel's: the camera is
+// asked for the frame of that second, the NVR for its channel alone, and both play in
+// two cells; the tab left for more than 10 s pauses both until the banner's "播放".
+TEST_F(LocalVideoPanelPlayerTest, ClicksPlayACameraAndAnNvrChannelAndTheTabLeftPausesThemUntilPlay) {
   auto& state = controller_->state();
-  // The click 10 s into the recording.
   await(panel_->onFileClick(camera_, std::make_shared<widgets::RecordFileTimeline>(entry_), 36010));
   const auto sent = commandsWith(kCamera, "livestream.cgi?streamid=5&", kWaitMs);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].value("command", "").find("&framenum=150&"), std::string::npos) << sent[0].dump();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const auto& ids = state.textureIds.value();
-        return std::any_of(ids.begin(), ids.end(), [](int64_t id) { return id > 0; });
-      },
-      kWaitMs))
-      << "RecordPlayOK fills a cell";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return anyCellPlaying(1); }, kWaitMs)) << "RecordPlayOK fills a cell";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const int* at = state.devicePlayProgress.find(kCamera);
@@ -182,6 +225,15 @@ TEST_F(LocalVideoPanelPlayerTest, AClickPlaysFromItsSecondAndTheTabLeftPausesUnt
       kWaitMs))
       << "the position starts at the clicked second and moves";
   EXPECT_TRUE(cellPictureMoves(QStringLiteral("local_video_panel_playing")));
+
+  const auto channel = selectNvrChannel();
+  ASSERT_TRUE(channel);
+  await(panel_->onFileClick(channel, std::make_shared<widgets::RecordFileTimeline>(entryOf(kNvrFile)), 36005));
+  const auto starts = commandsWith(kNvr, "pb_start", kWaitMs);
+  ASSERT_FALSE(starts.empty());
+  EXPECT_NE(starts.back().dump().find(R"(\"chns\":1)"), std::string::npos) << starts.back().dump();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return anyCellPlaying(2); }, kWaitMs)) << "a second cell shows the channel";
+  EXPECT_TRUE(cellPictureMoves(QStringLiteral("local_video_panel_camera_and_nvr_channel")));
   EXPECT_GT(progressReportsWithin(1500), 0);
 
   // Another tab for more than 10 s.
@@ -192,7 +244,7 @@ TEST_F(LocalVideoPanelPlayerTest, AClickPlaysFromItsSecondAndTheTabLeftPausesUnt
   QTest::qWait(100);
   ASSERT_TRUE(panel_->banner()->isVisible());
   EXPECT_EQ(panel_->banner()->textLabel()->text(),
-            shell::trParams("检测到@count个设备因离开页面超时已自动暂停，是否恢复播放？", {{"count", "1"}}));
+            shell::trParams("检测到@count个设备因离开页面超时已自动暂停，是否恢复播放？", {{"count", "2"}}));
   testsupport::grabWidgetPng(panel_, QStringLiteral("local_video_panel_banner_after_leaving"));
   QTest::mouseClick(panel_->banner()->findChild<QToolButton*>(QStringLiteral("localAutoResumePlay")), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !panel_->banner()->isVisible(); }, kWaitMs));

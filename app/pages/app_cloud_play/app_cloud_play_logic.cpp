@@ -72,17 +72,17 @@ AppCloudPlayLogic::AppCloudPlayLogic(player_binding::AppPlayerDesktop* player)
 
 cloud_play::CloudAudioPorts AppCloudPlayLogic::audioPorts() {
   cloud_play::CloudAudioPorts ports;
-  ports.deviceOfTexture = [this](int texture) -> std::optional<std::string> {
+  ports.deviceOfTexture = [this](int64_t texture) -> std::optional<std::string> {
     const std::string* device = sync().videoToDeviceMap.find(texture);
     return device ? std::optional<std::string>(*device) : std::nullopt;
   };
   ports.clientHandle = [this](const std::string& deviceId) { return clientHandleOf(deviceId); };
-  ports.cellsOf = [this](const std::string& deviceId) -> std::optional<std::vector<int>> {
+  ports.cellsOf = [this](const std::string& deviceId) -> std::optional<std::vector<int64_t>> {
     const auto* cells = sync().deviceIdToVideoMapCloudRplay.find(deviceId);
     if (!cells) return std::nullopt;
-    std::vector<int> shown;
+    std::vector<int64_t> shown;
     for (int64_t texture : *cells)
-      if (texture > 0) shown.push_back(static_cast<int>(texture));
+      if (texture > 0) shown.push_back(texture);
     return shown;
   };
   ports.switchAudio = [this](int64_t handle, bool on) -> QCoro::Task<bool> {
@@ -92,12 +92,12 @@ cloud_play::CloudAudioPorts AppCloudPlayLogic::audioPorts() {
     co_return player_binding::isTrue(co_await player_.setAudioVolume(handle, kCloudMode, volume));
   };
   ports.storedVolume = [this](int64_t handle) { return player_.getAudioVolume(handle, kCloudMode); };
-  ports.setCellListening = [this](int texture, bool listening) {
+  ports.setCellListening = [this](int64_t texture, bool listening) {
     widgets::VideoControlStates::ControlUpdate update;
     update.isListening = listening;
     sync().updateVideoControlState(sync().activePlayType(), texture, update);
   };
-  ports.setCellVolume = [this](int texture, int volume) {
+  ports.setCellVolume = [this](int64_t texture, int volume) {
     if (auto cell = sync().getVideoControlState(kCloudMode, texture)) cell->audioVolume.set(volume);
   };
   ports.askCloseOthers = [](bool* remember) -> QCoro::Task<std::optional<bool>> {
@@ -106,7 +106,7 @@ cloud_play::CloudAudioPorts AppCloudPlayLogic::audioPorts() {
     co_return answer.closeOthers;
   };
   ports.isReplayPlaying = [this](const std::string& deviceId) { return _isDeviceCloudReplayPlaying(deviceId); };
-  ports.syncCellSound = [this](int texture, std::optional<bool> listening, std::optional<int> volume) {
+  ports.syncCellSound = [this](int64_t texture, std::optional<bool> listening, std::optional<int> volume) {
     widgets::VideoControlStates::SoundSync sound;
     sound.isListening = listening;
     sound.audioVolume = volume;

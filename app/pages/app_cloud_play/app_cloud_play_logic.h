@@ -78,9 +78,9 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
                                          int playPosSec);
   QCoro::Task<void> stopPlayCloudRecord(std::shared_ptr<model::DeviceModel> device);
   // Sound of the cells.
-  QCoro::Task<void> toggleAudioListen(int textureId, bool on) { return audio_->toggleAudioListen(textureId, on); }
-  QCoro::Task<bool> setAudioVolume(int textureId, int volume) { return audio_->setAudioVolume(textureId, volume); }
-  int getAudioVolume(int textureId) const { return audio_->getAudioVolume(textureId); }
+  QCoro::Task<void> toggleAudioListen(int64_t textureId, bool on) { return audio_->toggleAudioListen(textureId, on); }
+  QCoro::Task<bool> setAudioVolume(int64_t textureId, int volume) { return audio_->setAudioVolume(textureId, volume); }
+  int getAudioVolume(int64_t textureId) const { return audio_->getAudioVolume(textureId); }
   // The AI command's sound of a device whose cloud replay plays (enabled and volume
   // each when given).
   QCoro::Task<cloud_play::CloudReplayCommandResult> applyDeviceCloudReplayAudioForAi(

@@ -26,7 +26,7 @@ std::optional<int64_t> CloudReplayAudio::usableHandle(const std::string& deviceI
   return handle;
 }
 
-QCoro::Task<void> CloudReplayAudio::toggleAudioListen(int textureId, bool on) {
+QCoro::Task<void> CloudReplayAudio::toggleAudioListen(int64_t textureId, bool on) {
   auto self = core::guard(this);
   const auto deviceId = ports_.deviceOfTexture(textureId);
   if (!deviceId) co_return;
@@ -54,7 +54,7 @@ QCoro::Task<void> CloudReplayAudio::toggleAudioListen(int textureId, bool on) {
   }
   controlStateOf(*deviceId)->isListening.set(on);
   state_.deviceControlStates.update([](auto&) {});
-  for (int cell : *cells) ports_.setCellListening(cell, on);
+  for (int64_t cell : *cells) ports_.setCellListening(cell, on);
 }
 
 QCoro::Task<void> CloudReplayAudio::closeListening(std::string deviceId) {
@@ -66,7 +66,7 @@ QCoro::Task<void> CloudReplayAudio::closeListening(std::string deviceId) {
   if (!closed) co_return;
   controlStateOf(deviceId)->isListening.set(false);
   if (const auto cells = ports_.cellsOf(deviceId))
-    for (int cell : *cells) ports_.setCellListening(cell, false);
+    for (int64_t cell : *cells) ports_.setCellListening(cell, false);
 }
 
 QCoro::Task<std::optional<bool>> CloudReplayAudio::questionDialogSwitchAudio() {
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<bool>> CloudReplayAudio::questionDialogSwitchAudio() {
   co_return answer;
 }
 
-QCoro::Task<bool> CloudReplayAudio::setAudioVolume(int textureId, int volume) {
+QCoro::Task<bool> CloudReplayAudio::setAudioVolume(int64_t textureId, int volume) {
   auto self = core::guard(this);
   const auto deviceId = ports_.deviceOfTexture(textureId);
   const auto handle = deviceId ? usableHandle(*deviceId) : std::nullopt;
@@ -94,7 +94,7 @@ QCoro::Task<bool> CloudReplayAudio::setAudioVolume(int textureId, int volume) {
   co_return set;
 }
 
-int CloudReplayAudio::getAudioVolume(int textureId) const {
+int CloudReplayAudio::getAudioVolume(int64_t textureId) const {
   const auto deviceId = ports_.deviceOfTexture(textureId);
   const auto handle = deviceId ? usableHandle(*deviceId) : std::nullopt;
   return handle && ports_.storedVolume ? ports_.storedVolume(*handle) : 100;
@@ -108,7 +108,7 @@ QCoro::Task<void> CloudReplayAudio::closeCloudReplayAudio(std::string deviceId, 
     const bool closed = co_await ports_.switchAudio(handle, false);
     CORE_GUARD_OR_RETURN(self);
     if (closed && cells)
-      for (int cell : *cells) ports_.setCellListening(cell, false);
+      for (int64_t cell : *cells) ports_.setCellListening(cell, false);
   }
   controlStateOf(deviceId)->isListening.set(false);
 }
@@ -135,7 +135,7 @@ QCoro::Task<void> CloudReplayAudio::closeOtherCloudReplayAudioForAi(std::string 
   steps.markClosed = [this](const std::string& id) {
     controlStateOf(id)->isListening.set(false);
     if (const auto cells = ports_.cellsOf(id))
-      for (int cell : *cells) ports_.syncCellSound(cell, false, std::nullopt);
+      for (int64_t cell : *cells) ports_.syncCellSound(cell, false, std::nullopt);
   };
   auto closing = replay_sound::closeOthersOneByOne(this, state_.deviceControlStates, std::move(deviceId), std::move(steps));
   co_await std::move(closing);
@@ -149,7 +149,7 @@ QCoro::Task<CloudReplayCommandResult> CloudReplayAudio::applyDeviceCloudReplayAu
     co_return CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notPlayingMessage(), data);
   const auto handle = usableHandle(deviceId);
   if (!handle) co_return CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data);
-  const std::vector<int> cells = ports_.cellsOf(deviceId).value_or(std::vector<int>{});
+  const std::vector<int64_t> cells = ports_.cellsOf(deviceId).value_or(std::vector<int64_t>{});
 
   replay_sound::AiSoundSteps steps;
   if (state_.awaysCloseOtherAudioWhenOpenAudio.value_or(true))
@@ -163,11 +163,11 @@ QCoro::Task<CloudReplayCommandResult> CloudReplayAudio::applyDeviceCloudReplayAu
   steps.markListening = [this, deviceId, cells](bool on) {
     controlStateOf(deviceId)->isListening.set(on);
     state_.deviceControlStates.update([](auto&) {});
-    for (int cell : cells) ports_.syncCellSound(cell, on, std::nullopt);
+    for (int64_t cell : cells) ports_.syncCellSound(cell, on, std::nullopt);
   };
   steps.markVolume = [this, deviceId, cells](int volume) {
     controlStateOf(deviceId)->audioVolume.set(volume);
-    for (int cell : cells) ports_.syncCellSound(cell, std::nullopt, volume);
+    for (int64_t cell : cells) ports_.syncCellSound(cell, std::nullopt, volume);
   };
   auto applying = replay_sound::applySoundForAi(this, aiSoundTexts(), std::move(steps), std::move(data), enabled,
                                                 volumePercent);

@@ -28,24 +28,24 @@ namespace cloud_play {
 
 struct CloudAudioPorts {
   // The device a cell shows, none for an empty cell.
-  std::function<std::optional<std::string>(int textureId)> deviceOfTexture;
+  std::function<std::optional<std::string>(int64_t textureId)> deviceOfTexture;
   // The device's client handle; none when the device list or the store does not hold it.
   std::function<std::optional<int64_t>(const std::string& deviceId)> clientHandle;
   // The device's cells (texture ids above 0), none when it has no cell list.
-  std::function<std::optional<std::vector<int>>(const std::string& deviceId)> cellsOf;
+  std::function<std::optional<std::vector<int64_t>>(const std::string& deviceId)> cellsOf;
   std::function<QCoro::Task<bool>(int64_t handle, bool on)> switchAudio;
   std::function<QCoro::Task<bool>(int64_t handle, int volume)> setAudioVolume;
   std::function<int(int64_t handle)> storedVolume;
   // The cells' control states in the active play mode.
-  std::function<void(int textureId, bool listening)> setCellListening;
-  std::function<void(int textureId, int volume)> setCellVolume;
+  std::function<void(int64_t textureId, bool listening)> setCellListening;
+  std::function<void(int64_t textureId, int volume)> setCellVolume;
   // The question whether the others' sound closes: true "是", false "否", none closed
   // otherwise; `remember` is set when the box was ticked.
   std::function<QCoro::Task<std::optional<bool>>(bool* remember)> askCloseOthers;
   // For the AI command: whether the device's cloud replay plays, and the cells' sound
   // states of the cloud type.
   std::function<bool(const std::string& deviceId)> isReplayPlaying;
-  std::function<void(int textureId, std::optional<bool> listening, std::optional<int> volume)> syncCellSound;
+  std::function<void(int64_t textureId, std::optional<bool> listening, std::optional<int> volume)> syncCellSound;
 };
 
 class CloudReplayAudio final : public QObject {
@@ -55,11 +55,11 @@ class CloudReplayAudio final : public QObject {
 
   CloudReplayAudio(AppCloudPlayState& state, CloudAudioPorts ports, QObject* parent = nullptr);
 
-  QCoro::Task<void> toggleAudioListen(int textureId, bool on);
+  QCoro::Task<void> toggleAudioListen(int64_t textureId, bool on);
   // The dialog's answer, stored as the remembered one when the box was ticked.
   QCoro::Task<std::optional<bool>> questionDialogSwitchAudio();
-  QCoro::Task<bool> setAudioVolume(int textureId, int volume);
-  int getAudioVolume(int textureId) const;
+  QCoro::Task<bool> setAudioVolume(int64_t textureId, int volume);
+  int getAudioVolume(int64_t textureId) const;
   // Before the device's replay is quit; the device ends not listening even when the
   // player refuses.
   QCoro::Task<void> closeCloudReplayAudio(std::string deviceId, int64_t handle);

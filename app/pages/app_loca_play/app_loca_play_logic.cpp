@@ -104,7 +104,7 @@ local_play::LocalReplayPorts AppLocalPlayLogic::replayPorts() {
   };
   ports.applyAudioAvailability = [this](const std::string& deviceId, std::optional<int64_t> texture) {
     local_play::LocalReplayAudio::TextureIds cells;
-    if (texture) cells = std::vector<int>{static_cast<int>(*texture)};
+    if (texture) cells = std::vector<int64_t>{*texture};
     core::launch(audio_->_applyReplayAudioAvailabilityForDeviceId(deviceId, std::move(cells)), "local replay sound");
   };
   ports.updateRecordCover = [this](std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel) {
@@ -216,13 +216,13 @@ void AppLocalPlayLogic::toggleRecordingM(int64_t textureId, bool recording) {
   engine_->toggleRecordingM(textureId, recording);
 }
 
-QCoro::Task<void> AppLocalPlayLogic::toggleAudioListen(int textureId, bool on) {
+QCoro::Task<void> AppLocalPlayLogic::toggleAudioListen(int64_t textureId, bool on) {
   return audio_->toggleAudioListen(textureId, on);
 }
-QCoro::Task<bool> AppLocalPlayLogic::setAudioVolume(int textureId, int volume) {
+QCoro::Task<bool> AppLocalPlayLogic::setAudioVolume(int64_t textureId, int volume) {
   return audio_->setAudioVolume(textureId, volume);
 }
-int AppLocalPlayLogic::getAudioVolume(int textureId) const { return audio_->getAudioVolume(textureId); }
+int AppLocalPlayLogic::getAudioVolume(int64_t textureId) const { return audio_->getAudioVolume(textureId); }
 QCoro::Task<void> AppLocalPlayLogic::_applyReplayAudioAvailabilityForDeviceId(std::string replayDeviceId) {
   return audio_->_applyReplayAudioAvailabilityForDeviceId(std::move(replayDeviceId));
 }

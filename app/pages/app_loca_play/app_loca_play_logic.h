@@ -118,9 +118,9 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
   void toggleRecordingM(int64_t textureId, bool recording);
 
   // The sound part's operations.
-  QCoro::Task<void> toggleAudioListen(int textureId, bool on);
-  QCoro::Task<bool> setAudioVolume(int textureId, int volume);
-  int getAudioVolume(int textureId) const;
+  QCoro::Task<void> toggleAudioListen(int64_t textureId, bool on);
+  QCoro::Task<bool> setAudioVolume(int64_t textureId, int volume);
+  int getAudioVolume(int64_t textureId) const;
   QCoro::Task<void> _applyReplayAudioAvailabilityForDeviceId(std::string replayDeviceId);
   QCoro::Task<local_play::LocalReplayCommandResult> applyDeviceLocalReplayAudioForAi(
       std::shared_ptr<model::DeviceModel> device, std::optional<bool> enabled, std::optional<int> volumePercent);

@@ -37,18 +37,18 @@ bool recordCarriesSound(const model::RecordFileModel& record) {
   return type != kTimeLapseRecord && type != kTimeLapseAlarmRecord;
 }
 
-std::vector<int> shownCells(const std::vector<int>& cells) {
-  std::vector<int> shown;
-  std::set<int> seen;
-  for (int cell : cells)
+std::vector<int64_t> shownCells(const std::vector<int64_t>& cells) {
+  std::vector<int64_t> shown;
+  std::set<int64_t> seen;
+  for (int64_t cell : cells)
     if (cell > 0 && seen.insert(cell).second) shown.push_back(cell);
   return shown;
 }
 
-std::vector<int> asTextureIds(const std::vector<int64_t>& cells) {
-  std::vector<int> ids;
+std::vector<int64_t> asTextureIds(const std::vector<int64_t>& cells) {
+  std::vector<int64_t> ids;
   ids.reserve(cells.size());
-  for (int64_t cell : cells) ids.push_back(static_cast<int>(cell));
+  for (int64_t cell : cells) ids.push_back(cell);
   return ids;
 }
 
@@ -119,7 +119,7 @@ std::optional<int64_t> LocalReplayAudio::clientHandleOf(const std::string& mainI
   return std::nullopt;
 }
 
-std::optional<std::vector<int>> LocalReplayAudio::replayCellsOf(const std::string& replayDeviceId) const {
+std::optional<std::vector<int64_t>> LocalReplayAudio::replayCellsOf(const std::string& replayDeviceId) const {
   const auto* cells = cells_.deviceIdToVideoMapRplay.find(replayDeviceId);
   if (!cells) return std::nullopt;
   return asTextureIds(*cells);
@@ -132,16 +132,16 @@ std::shared_ptr<player_binding::VideoControlState> LocalReplayAudio::controlStat
   return made;
 }
 
-std::shared_ptr<player_binding::VideoControlState> LocalReplayAudio::cellState(int textureId) const {
+std::shared_ptr<player_binding::VideoControlState> LocalReplayAudio::cellState(int64_t textureId) const {
   return controls_.getVideoControlState(kRecordAudioMode, textureId);
 }
 
-bool LocalReplayAudio::cellButtonEnabled(int textureId) const {
+bool LocalReplayAudio::cellButtonEnabled(int64_t textureId) const {
   const auto cell = cellState(textureId);
   return !cell || cell->isListeningEnable.value();
 }
 
-void LocalReplayAudio::syncCell(int textureId, bool listening, std::optional<bool> enabled) {
+void LocalReplayAudio::syncCell(int64_t textureId, bool listening, std::optional<bool> enabled) {
   widgets::VideoControlStates::SoundSync sound;
   sound.isListening = listening;
   sound.enabledCtlWidget = enabled;
@@ -168,7 +168,7 @@ bool LocalReplayAudio::_isReplayAudioSupportedForDeviceId(const std::string& rep
 
 std::optional<ReplayAudioTarget> LocalReplayAudio::targetOf(const std::string& mainId, int channel,
                                                             const std::string& replayDeviceId,
-                                                            std::vector<int> textureIds) const {
+                                                            std::vector<int64_t> textureIds) const {
   const auto handle = clientHandleOf(mainId);
   if (!handle) return std::nullopt;
   return ReplayAudioTarget{*handle, channel, replayDeviceId, mainId, std::move(textureIds)};
@@ -178,20 +178,20 @@ std::optional<ReplayAudioTarget> LocalReplayAudio::_resolveReplayAudioTargetForD
     const std::string& replayDeviceId, const TextureIds& textureIds) const {
   const widgets::ChannelIdParts parts = widgets::splitChannelId(replayDeviceId);
   return targetOf(parts.mainId, parts.isChannel ? parts.channel.value_or(-1) : -1, replayDeviceId,
-                  textureIds ? *textureIds : replayCellsOf(replayDeviceId).value_or(std::vector<int>{}));
+                  textureIds ? *textureIds : replayCellsOf(replayDeviceId).value_or(std::vector<int64_t>{}));
 }
 
-std::optional<ReplayAudioTarget> LocalReplayAudio::_resolveReplayAudioTarget(int textureId) const {
+std::optional<ReplayAudioTarget> LocalReplayAudio::_resolveReplayAudioTarget(int64_t textureId) const {
   const std::string* device = cells_.videoToDeviceMap.find(textureId);
   if (!device) return std::nullopt;
-  return _resolveReplayAudioTargetForDeviceId(*device, replayCellsOf(*device).value_or(std::vector<int>{textureId}));
+  return _resolveReplayAudioTargetForDeviceId(*device, replayCellsOf(*device).value_or(std::vector<int64_t>{textureId}));
 }
 
 std::optional<ReplayAudioTarget> LocalReplayAudio::_resolveLocalReplayAudioTargetForDevice(
     const model::DeviceModel& device) const {
   const widgets::NvrCompatibleInfo info = widgets::nvrCompatibleInfoOf(device);
   return targetOf(info.mainId, info.isNvr ? info.nvrIndex.value_or(-1) : -1, info.deviceId,
-                  shownCells(replayCellsOf(info.deviceId).value_or(std::vector<int>{})));
+                  shownCells(replayCellsOf(info.deviceId).value_or(std::vector<int64_t>{})));
 }
 
 std::vector<std::shared_ptr<player_binding::VideoControlState>> LocalReplayAudio::_replayTextureStatesForControlState(
@@ -200,7 +200,7 @@ std::vector<std::shared_ptr<player_binding::VideoControlState>> LocalReplayAudio
   for (const auto& [deviceId, cells] : cells_.deviceIdToVideoMapRplay.value()) {
     const auto target = _resolveReplayAudioTargetForDeviceId(deviceId, asTextureIds(cells));
     if (!target || target->controlStateId != controlStateId) continue;
-    for (int cell : target->textureIds)
+    for (int64_t cell : target->textureIds)
       if (auto found = cell > 0 ? cellState(cell) : nullptr) states.push_back(std::move(found));
   }
   return states;
@@ -223,10 +223,10 @@ void LocalReplayAudio::_hideReplayAudioVolumeOverlay(player_binding::VideoContro
   control.audioVolumeOverlayEntry.clear();
 }
 
-std::vector<int> LocalReplayAudio::getAllTextureIdsByMainNvrId(const std::string& id) const {
+std::vector<int64_t> LocalReplayAudio::getAllTextureIdsByMainNvrId(const std::string& id) const {
   const auto desktop = ports_.desktopOf ? ports_.desktopOf(id) : nullptr;
   if (!desktop || !desktop->isNvr) return {};
-  std::vector<int> all;
+  std::vector<int64_t> all;
   for (const auto& channel : desktop->nvrList) {
     if (!channel) continue;
     const auto cells = replayCellsOf(channel->nvrId);
@@ -236,7 +236,7 @@ std::vector<int> LocalReplayAudio::getAllTextureIdsByMainNvrId(const std::string
 }
 
 void LocalReplayAudio::changedNvrOtherChildChannelAudioState(const std::string& channelId) {
-  for (int cell : getAllTextureIdsByMainNvrId(channelId)) syncCell(cell, false, cellButtonEnabled(cell));
+  for (int64_t cell : getAllTextureIdsByMainNvrId(channelId)) syncCell(cell, false, cellButtonEnabled(cell));
 }
 
 // ---- availability ----
@@ -246,17 +246,17 @@ QCoro::Task<void> LocalReplayAudio::_applyReplayAudioAvailabilityForDeviceId(std
   auto self = core::guard(this);
   const auto target = _resolveReplayAudioTargetForDeviceId(replayDeviceId, textureIds);
   const bool available = _isReplayAudioSupportedForDeviceId(replayDeviceId);
-  std::vector<int> cells;
+  std::vector<int64_t> cells;
   if (textureIds && !textureIds->empty())
     cells = *textureIds;
   else if (target && !target->textureIds.empty())
     cells = target->textureIds;
   else
-    cells = replayCellsOf(replayDeviceId).value_or(std::vector<int>{});
+    cells = replayCellsOf(replayDeviceId).value_or(std::vector<int64_t>{});
   cells = shownCells(cells);
 
   bool anyWasListening = false;
-  for (int cell : cells) {
+  for (int64_t cell : cells) {
     auto control = cellState(cell);
     if (!control) control = std::make_shared<player_binding::VideoControlState>();
     anyWasListening = anyWasListening || control->isListening.value();
@@ -286,13 +286,13 @@ QCoro::Task<void> LocalReplayAudio::_applyReplayAudioAvailabilityForDeviceId(std
 
 // ---- the listen button ----
 
-QCoro::Task<void> LocalReplayAudio::toggleAudioListen(int textureId, bool on) {
+QCoro::Task<void> LocalReplayAudio::toggleAudioListen(int64_t textureId, bool on) {
   auto self = core::guard(this);
   const std::string* shown = cells_.videoToDeviceMap.find(textureId);
   if (!shown) co_return;
   const std::string deviceId = *shown;
   if (on && !_isReplayAudioSupportedForDeviceId(deviceId)) {
-    auto applying = _applyReplayAudioAvailabilityForDeviceId(deviceId, std::vector<int>{textureId});
+    auto applying = _applyReplayAudioAvailabilityForDeviceId(deviceId, std::vector<int64_t>{textureId});
     co_await std::move(applying);
     co_return;
   }
@@ -330,7 +330,7 @@ QCoro::Task<void> LocalReplayAudio::toggleAudioListen(int textureId, bool on) {
   }
   controlStateOf(mainId)->isListening.set(on);
   state_.deviceControlStates.update([](auto&) {});
-  for (int cell : *cells) syncCell(cell, on, cellButtonEnabled(cell));
+  for (int64_t cell : *cells) syncCell(cell, on, cellButtonEnabled(cell));
 }
 
 QCoro::Task<void> LocalReplayAudio::closeListening(std::string mainId) {
@@ -343,9 +343,9 @@ QCoro::Task<void> LocalReplayAudio::closeListening(std::string mainId) {
   if (!closed) co_return;
   controlStateOf(mainId)->isListening.set(false);
   const auto desktop = ports_.desktopOf ? ports_.desktopOf(mainId) : nullptr;
-  const std::vector<int> cells = desktop && desktop->isNvr ? getAllTextureIdsByMainNvrId(mainId)
-                                                           : replayCellsOf(mainId).value_or(std::vector<int>{});
-  for (int cell : cells) syncCell(cell, false, cellButtonEnabled(cell));
+  const std::vector<int64_t> cells = desktop && desktop->isNvr ? getAllTextureIdsByMainNvrId(mainId)
+                                                           : replayCellsOf(mainId).value_or(std::vector<int64_t>{});
+  for (int64_t cell : cells) syncCell(cell, false, cellButtonEnabled(cell));
 }
 
 QCoro::Task<std::optional<bool>> LocalReplayAudio::questionDialogSwitchAudio() {
@@ -360,7 +360,7 @@ QCoro::Task<std::optional<bool>> LocalReplayAudio::questionDialogSwitchAudio() {
 
 // ---- volume ----
 
-QCoro::Task<bool> LocalReplayAudio::setAudioVolume(int textureId, int volume) {
+QCoro::Task<bool> LocalReplayAudio::setAudioVolume(int64_t textureId, int volume) {
   auto self = core::guard(this);
   const auto target = _resolveReplayAudioTarget(textureId);
   if (!target) co_return false;
@@ -375,13 +375,13 @@ QCoro::Task<bool> LocalReplayAudio::setAudioVolume(int textureId, int volume) {
   CORE_GUARD_OR_RETURN(self, false);
   if (set) {
     controlStateOf(target->controlStateId)->audioVolume.set(clamped);
-    for (int cell : target->textureIds)
+    for (int64_t cell : target->textureIds)
       if (const auto control = cellState(cell)) control->audioVolume.set(clamped);
   }
   co_return set;
 }
 
-int LocalReplayAudio::getAudioVolume(int textureId) const {
+int LocalReplayAudio::getAudioVolume(int64_t textureId) const {
   const auto target = _resolveReplayAudioTarget(textureId);
   if (!target) return 100;
   if (!_isReplayAudioSupportedForDeviceId(target->replayDeviceId)) return 0;
@@ -398,7 +398,7 @@ QCoro::Task<void> LocalReplayAudio::_closeOtherLocalReplayAudioForAi(std::string
     controlStateOf(id)->isListening.set(false);
     const auto cells = replayCellsOf(id);
     // The cells' buttons end enabled.
-    for (int cell : cells ? *cells : getAllTextureIdsByMainNvrId(id)) syncCell(cell, false, std::nullopt);
+    for (int64_t cell : cells ? *cells : getAllTextureIdsByMainNvrId(id)) syncCell(cell, false, std::nullopt);
   };
   auto closing =
       replay_sound::closeOthersOneByOne(this, state_.deviceControlStates, std::move(controlStateId), std::move(steps));
@@ -474,13 +474,13 @@ QCoro::Task<LocalReplayCommandResult> LocalReplayAudio::applyDeviceLocalReplayAu
   steps.markListening = [this, aim](bool on) {
     controlStateOf(aim.controlStateId)->isListening.set(on);
     state_.deviceControlStates.update([](auto&) {});
-    for (int cell : aim.textureIds) syncCell(cell, on, std::nullopt);
+    for (int64_t cell : aim.textureIds) syncCell(cell, on, std::nullopt);
   };
   steps.markVolume = [this, aim](int volume) {
     controlStateOf(aim.controlStateId)->audioVolume.set(volume);
     widgets::VideoControlStates::SoundSync sound;
     sound.audioVolume = volume;
-    for (int cell : aim.textureIds) controls_.syncControlStateForVideoType(kRecordAudioMode, cell, sound);
+    for (int64_t cell : aim.textureIds) controls_.syncControlStateForVideoType(kRecordAudioMode, cell, sound);
   };
   auto applying =
       replay_sound::applySoundForAi(this, aiSoundTexts(), std::move(steps), std::move(data), enabled, volumePercent);

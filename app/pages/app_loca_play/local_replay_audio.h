@@ -54,7 +54,7 @@ struct ReplayAudioTarget {
   int channel = -1;       // the NVR channel, -1 for a camera
   std::string replayDeviceId;
   std::string controlStateId;
-  std::vector<int> textureIds;
+  std::vector<int64_t> textureIds;
 };
 
 struct LocalAudioPorts {
@@ -88,26 +88,26 @@ class LocalReplayAudio final : public QObject {
   Q_OBJECT
  public:
   static constexpr int kMaxVolume = 150;
-  using TextureIds = std::optional<std::vector<int>>;
+  using TextureIds = std::optional<std::vector<int64_t>>;
 
   // `cells` and `controls` are the video sync service's (it outlives the tab).
   LocalReplayAudio(AppLocalPlayState& state, widgets::VideoCellMaps& cells, widgets::VideoControlStates& controls,
                    LocalAudioPorts ports, QObject* parent = nullptr);
 
   // The listen button of a cell.
-  QCoro::Task<void> toggleAudioListen(int textureId, bool on);
+  QCoro::Task<void> toggleAudioListen(int64_t textureId, bool on);
   // The question; true closes the others. A ticked answer is remembered for the tab.
   QCoro::Task<std::optional<bool>> questionDialogSwitchAudio();
   // The player's answer; false when nothing was sent.
-  QCoro::Task<bool> setAudioVolume(int textureId, int volume);
-  int getAudioVolume(int textureId) const;
+  QCoro::Task<bool> setAudioVolume(int64_t textureId, int volume);
+  int getAudioVolume(int64_t textureId) const;
   // After a recording starts for the device, and when an NVR channel lands in a cell:
   // the cells' listen buttons follow whether the recording carries sound, and a device
   // that sounds with a sound-less recording is switched off.
   QCoro::Task<void> _applyReplayAudioAvailabilityForDeviceId(std::string replayDeviceId, TextureIds textureIds = {});
   bool _isReplayAudioSupportedForDeviceId(const std::string& replayDeviceId) const;
   std::shared_ptr<model::RecordFileModel> _currentReplayRecordForDeviceId(const std::string& replayDeviceId) const;
-  std::optional<ReplayAudioTarget> _resolveReplayAudioTarget(int textureId) const;
+  std::optional<ReplayAudioTarget> _resolveReplayAudioTarget(int64_t textureId) const;
   std::optional<ReplayAudioTarget> _resolveReplayAudioTargetForDeviceId(const std::string& replayDeviceId,
                                                                         const TextureIds& textureIds = {}) const;
   std::optional<ReplayAudioTarget> _resolveLocalReplayAudioTargetForDevice(const model::DeviceModel& device) const;
@@ -117,7 +117,7 @@ class LocalReplayAudio final : public QObject {
   bool _hasReplayTextureListeningForControlState(const std::string& controlStateId) const;
   static void _hideReplayAudioVolumeOverlay(player_binding::VideoControlState& control);
   // Every cell of every channel of the NVR of the id; empty for anything but an NVR.
-  std::vector<int> getAllTextureIdsByMainNvrId(const std::string& id) const;
+  std::vector<int64_t> getAllTextureIdsByMainNvrId(const std::string& id) const;
   // Every cell of the channel's NVR marked silent, its button as it was.
   void changedNvrOtherChildChannelAudioState(const std::string& channelId);
   QCoro::Task<void> _closeOtherLocalReplayAudioForAi(std::string controlStateId);
@@ -130,12 +130,12 @@ class LocalReplayAudio final : public QObject {
   std::optional<int64_t> clientHandleOf(const std::string& mainId) const;
   // None when the main device has no usable client handle.
   std::optional<ReplayAudioTarget> targetOf(const std::string& mainId, int channel, const std::string& replayDeviceId,
-                                            std::vector<int> textureIds) const;
-  std::optional<std::vector<int>> replayCellsOf(const std::string& replayDeviceId) const;
+                                            std::vector<int64_t> textureIds) const;
+  std::optional<std::vector<int64_t>> replayCellsOf(const std::string& replayDeviceId) const;
   std::shared_ptr<player_binding::VideoControlState> controlStateOf(const std::string& controlStateId);
-  std::shared_ptr<player_binding::VideoControlState> cellState(int textureId) const;
-  bool cellButtonEnabled(int textureId) const;
-  void syncCell(int textureId, bool listening, std::optional<bool> enabled);
+  std::shared_ptr<player_binding::VideoControlState> cellState(int64_t textureId) const;
+  bool cellButtonEnabled(int64_t textureId) const;
+  void syncCell(int64_t textureId, bool listening, std::optional<bool> enabled);
   QCoro::Task<void> closeListening(std::string mainId);
   QCoro::Task<void> prepareAiSwitchOn(std::string controlStateId, std::string replayDeviceId, bool isChannel,
                                       bool closeOthers);

@@ -84,10 +84,10 @@ std::shared_ptr<player_binding::VideoControlState> LocalReplayEngine::ensureCont
   return fresh;
 }
 
-std::optional<int> LocalReplayEngine::firstCellOf(const std::string& deviceId) const {
+std::optional<int64_t> LocalReplayEngine::firstCellOf(const std::string& deviceId) const {
   if (const auto* cells = sync().deviceIdToVideoMapRplay.find(deviceId))
     for (int64_t texture : *cells)
-      if (texture > 0) return static_cast<int>(texture);
+      if (texture > 0) return texture;
   return std::nullopt;
 }
 

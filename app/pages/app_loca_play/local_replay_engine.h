@@ -181,7 +181,7 @@ class LocalReplayEngine : public QObject {
   void snack(const QString& message);
   void showSelectionLimit();
   std::shared_ptr<player_binding::VideoControlState> ensureControlState(const std::string& mainId);
-  std::optional<int> firstCellOf(const std::string& deviceId) const;
+  std::optional<int64_t> firstCellOf(const std::string& deviceId) const;
   void onPlayOk(const engine::EncodableList& event);
   void onTextureChanged(const engine::EncodableList& event);
   void onBreakdown(const engine::EncodableList& event);

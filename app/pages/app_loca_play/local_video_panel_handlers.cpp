@@ -57,11 +57,11 @@ void LocalVideoPanelHandlers::handleRecording(int64_t textureId, bool recording)
 }
 
 QCoro::Task<bool> LocalVideoPanelHandlers::handleAudioVolumeChange(int64_t textureId, int volume) {
-  return audio_.setAudioVolume(static_cast<int>(textureId), volume);
+  return audio_.setAudioVolume(textureId, volume);
 }
 
 void LocalVideoPanelHandlers::handleAudioListen(int64_t textureId, bool on) {
-  core::launch(audio_.toggleAudioListen(static_cast<int>(textureId), on), "record replay listen");
+  core::launch(audio_.toggleAudioListen(textureId, on), "record replay listen");
 }
 
 QCoro::Task<void> LocalVideoPanelHandlers::handlePlayPause(int64_t textureId, bool play) {

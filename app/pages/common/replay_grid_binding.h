@@ -78,7 +78,7 @@ video_grid::VideoLayoutManager* replayVideoGrid(Controller& controller, const Re
     return name ? std::optional<QString>(QString::fromStdString(*name)) : std::nullopt;
   };
   config.getAudioVolume = [alive, self](int64_t t) -> std::optional<int> {
-    return alive ? std::optional<int>(self->getAudioVolume(static_cast<int>(t))) : std::nullopt;
+    return alive ? std::optional<int>(self->getAudioVolume(t)) : std::nullopt;
   };
   config.onAudioVolumeChange = [alive, self](int64_t t, int v) {
     if (alive) fire([&] { return self->handleAudioVolumeChange(t, v); }, "replay cell volume");

@@ -53,12 +53,12 @@ QCoro::Task<void> CloudVideoPanelLogic::handleSpeedChange(int64_t textureId, dou
 }
 
 QCoro::Task<void> CloudVideoPanelLogic::handleAudioVolumeChange(int64_t textureId, int volume) {
-  auto setting = controller().setAudioVolume(static_cast<int>(textureId), volume);
+  auto setting = controller().setAudioVolume(textureId, volume);
   (void)co_await std::move(setting);
 }
 
 QCoro::Task<void> CloudVideoPanelLogic::handleAudioListen(int64_t textureId, bool listening) {
-  auto toggling = controller().toggleAudioListen(static_cast<int>(textureId), listening);
+  auto toggling = controller().toggleAudioListen(textureId, listening);
   co_await std::move(toggling);
 }
 

@@ -29,9 +29,9 @@ class CloudReplayAudioTest : public ::testing::Test {
       if (id == "D2") return 202;
       return 0;
     };
-    p.cellsOf = [](const std::string& id) -> std::optional<std::vector<int>> {
-      if (id == "D1") return std::vector<int>{11, 12};
-      if (id == "D2") return std::vector<int>{21};
+    p.cellsOf = [](const std::string& id) -> std::optional<std::vector<int64_t>> {
+      if (id == "D1") return std::vector<int64_t>{11, 12};
+      if (id == "D2") return std::vector<int64_t>{21};
       return std::nullopt;
     };
     p.switchAudio = [this](int64_t handle, bool on) -> QCoro::Task<bool> {

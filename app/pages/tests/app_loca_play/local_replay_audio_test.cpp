@@ -51,7 +51,7 @@ class LocalReplayAudioTest : public ::testing::Test {
   static std::shared_ptr<model::DeviceDesktop> desktopOf(const std::string& id) {
     return std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>(id, nullptr));
   }
-  void place(int cell, const std::string& deviceId) {
+  void place(int64_t cell, const std::string& deviceId) {
     maps_.videoToDeviceMap.put(cell, deviceId);
     maps_.deviceIdToVideoMapRplay.update([&](auto& map) { map[deviceId].push_back(cell); });
   }
@@ -109,15 +109,15 @@ class LocalReplayAudioTest : public ::testing::Test {
     state_.recordings.put(deviceId, AppLocalPlayState::RecordFiles{record});
     state_.currentPlayingFileName[deviceId] = "/cache/rec_" + deviceId + ".KQ";
   }
-  void toggle(int cell, bool on) { QCoro::waitFor(audio_->toggleAudioListen(cell, on)); }
+  void toggle(int64_t cell, bool on) { QCoro::waitFor(audio_->toggleAudioListen(cell, on)); }
   bool listening(const std::string& controlId) const {
     const auto* control = state_.deviceControlStates.find(controlId);
     return control && *control && (*control)->isListening.value();
   }
-  std::shared_ptr<player_binding::VideoControlState> cell(int id) const {
+  std::shared_ptr<player_binding::VideoControlState> cell(int64_t id) const {
     return controls_.getVideoControlState(kRecordAudioMode, id);
   }
-  bool cellListening(int id) const { return cell(id) && cell(id)->isListening.value(); }
+  bool cellListening(int64_t id) const { return cell(id) && cell(id)->isListening.value(); }
   bool cellEnabled(int id) const { return !cell(id) || cell(id)->isListeningEnable.value(); }
 
   AppLocalPlayState state_;
@@ -211,6 +211,17 @@ TEST_F(LocalReplayAudioTest, ChannelsOfOneNvrShareOneSoundAndAskNothing) {
   EXPECT_EQ(audio_->getAudioVolume(22), 150);
   EXPECT_EQ((*state_.deviceControlStates.find("NVR"))->audioVolume.value(), 150);
   EXPECT_EQ(cell(21)->audioVolume.value(), 150);
+}
+
+// The player's texture ids pass 32 bits (the first is 2^32): a cell keeps its whole id.
+TEST_F(LocalReplayAudioTest, CellsOfTexturesBeyond32BitsSwitchTheirDevice) {
+  const int64_t texture = int64_t{1} << 32;
+  place(texture, "NVR_2");
+  toggle(texture, true);
+  EXPECT_EQ(switches_, (std::vector<Switch>{{300, true, 2}}));
+  EXPECT_TRUE(cellListening(texture));
+  EXPECT_TRUE(QCoro::waitFor(audio_->setAudioVolume(texture, 80)));
+  EXPECT_EQ(audio_->getAudioVolume(texture), 80);
 }
 
 TEST_F(LocalReplayAudioTest, ACameraOnWhileAnNvrSoundsAsksAndClosesTheWholeNvr) {

@@ -12,14 +12,18 @@ namespace {
 
 // Two devices: D1 in cells 11 and 12 (handle 101), D2 in cell 21 (handle 202); cell 31
 // shows D3, which has no client handle; cell 41 shows nothing.
+// The player's texture ids pass 32 bits (the first is 2^32).
+constexpr int64_t kWideTexture = int64_t{1} << 32;
+
 class CloudReplayAudioTest : public ::testing::Test {
  protected:
   CloudReplayAudioTest() : audio_(state_, ports()) {}
 
   CloudAudioPorts ports() {
     CloudAudioPorts p;
-    p.deviceOfTexture = [](int texture) -> std::optional<std::string> {
+    p.deviceOfTexture = [](int64_t texture) -> std::optional<std::string> {
       if (texture == 11 || texture == 12) return "D1";
+      if (texture == kWideTexture) return "D2";
       if (texture == 21) return "D2";
       if (texture == 31) return "D3";
       return std::nullopt;
@@ -58,7 +62,7 @@ class CloudReplayAudioTest : public ::testing::Test {
     return p;
   }
 
-  void toggle(int texture, bool on) { QCoro::waitFor(audio_.toggleAudioListen(texture, on)); }
+  void toggle(int64_t texture, bool on) { QCoro::waitFor(audio_.toggleAudioListen(texture, on)); }
   bool listening(const std::string& id) {
     const auto* control = state_.deviceControlStates.find(id);
     return control && *control && (*control)->isListening.value();
@@ -86,6 +90,14 @@ TEST_F(CloudReplayAudioTest, CellsWithoutAUsableDeviceSendNothing) {
   EXPECT_TRUE(volumes_.empty());
   EXPECT_EQ(audio_.getAudioVolume(31), 100);
   EXPECT_EQ(audio_.getAudioVolume(11), 70);
+}
+
+TEST_F(CloudReplayAudioTest, ACellOfATextureBeyond32BitsSwitchesItsDevice) {
+  toggle(kWideTexture, true);
+  EXPECT_EQ(switches_, (std::vector<std::pair<int64_t, bool>>{{202, true}}));
+  EXPECT_TRUE(QCoro::waitFor(audio_.setAudioVolume(kWideTexture, 60)));
+  EXPECT_EQ(volumes_, (std::vector<std::pair<int64_t, int>>{{202, 60}}));
+  EXPECT_EQ(audio_.getAudioVolume(kWideTexture), 70) << "the device's stored volume, not the 100 of no device";
 }
 
 TEST_F(CloudReplayAudioTest, TheQuestionOnlyWhenAnotherDeviceListens) {

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "pages/app_loca_play/app_loca_play_logic.h"
-#include "pages/app_loca_play/local_page_panes.h"
+#include "pages/app_loca_play/local_device_list/local_device_list.h"
+#include "pages/app_loca_play/local_video_panel/local_video_panel.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages {
@@ -20,10 +21,10 @@ ReplayPageBodyNames AppLocalPlayPage::bodyNames() const {
   return {"appLocalPlayBody", "appLocalPlayDeviceListPanel", kDeviceListWidthKey};
 }
 
-QWidget* AppLocalPlayPage::makeVideoPanel() { return makeLocalVideoPanelView(); }
+QWidget* AppLocalPlayPage::makeVideoPanel() { return new LocalVideoPanel; }
 
 QWidget* AppLocalPlayPage::makeDeviceList() {
-  return makeLocalDeviceListView(core::Locator::global().find<widgets::AppDeviceLogic>());
+  return new LocalDeviceList(core::Locator::global().find<widgets::AppDeviceLogic>());
 }
 
 }  // namespace pages

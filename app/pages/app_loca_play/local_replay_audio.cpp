@@ -45,13 +45,6 @@ std::vector<int64_t> shownCells(const std::vector<int64_t>& cells) {
   return shown;
 }
 
-std::vector<int64_t> asTextureIds(const std::vector<int64_t>& cells) {
-  std::vector<int64_t> ids;
-  ids.reserve(cells.size());
-  for (int64_t cell : cells) ids.push_back(cell);
-  return ids;
-}
-
 // The player's calls as coroutines of their own: a coroutine lambda would read its
 // captures from a closure that may be gone when the answer comes.
 QCoro::Task<bool> switchRecordAudio(player_binding::AppPlayerDesktop& player, int64_t handle, bool on, int channel) {
@@ -122,7 +115,7 @@ std::optional<int64_t> LocalReplayAudio::clientHandleOf(const std::string& mainI
 std::optional<std::vector<int64_t>> LocalReplayAudio::replayCellsOf(const std::string& replayDeviceId) const {
   const auto* cells = cells_.deviceIdToVideoMapRplay.find(replayDeviceId);
   if (!cells) return std::nullopt;
-  return asTextureIds(*cells);
+  return *cells;
 }
 
 std::shared_ptr<player_binding::VideoControlState> LocalReplayAudio::controlStateOf(const std::string& controlStateId) {
@@ -198,7 +191,7 @@ std::vector<std::shared_ptr<player_binding::VideoControlState>> LocalReplayAudio
     const std::string& controlStateId) const {
   std::vector<std::shared_ptr<player_binding::VideoControlState>> states;
   for (const auto& [deviceId, cells] : cells_.deviceIdToVideoMapRplay.value()) {
-    const auto target = _resolveReplayAudioTargetForDeviceId(deviceId, asTextureIds(cells));
+    const auto target = _resolveReplayAudioTargetForDeviceId(deviceId, cells);
     if (!target || target->controlStateId != controlStateId) continue;
     for (int64_t cell : target->textureIds)
       if (auto found = cell > 0 ? cellState(cell) : nullptr) states.push_back(std::move(found));

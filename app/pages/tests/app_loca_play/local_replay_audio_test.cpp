@@ -118,7 +118,7 @@ class LocalReplayAudioTest : public ::testing::Test {
     return controls_.getVideoControlState(kRecordAudioMode, id);
   }
   bool cellListening(int64_t id) const { return cell(id) && cell(id)->isListening.value(); }
-  bool cellEnabled(int id) const { return !cell(id) || cell(id)->isListeningEnable.value(); }
+  bool cellEnabled(int64_t id) const { return !cell(id) || cell(id)->isListeningEnable.value(); }
 
   AppLocalPlayState state_;
   widgets::VideoCellMaps maps_;
@@ -213,15 +213,24 @@ TEST_F(LocalReplayAudioTest, ChannelsOfOneNvrShareOneSoundAndAskNothing) {
   EXPECT_EQ(cell(21)->audioVolume.value(), 150);
 }
 
-// The player's texture ids pass 32 bits (the first is 2^32): a cell keeps its whole id.
-TEST_F(LocalReplayAudioTest, CellsOfTexturesBeyond32BitsSwitchTheirDevice) {
-  const int64_t texture = int64_t{1} << 32;
-  place(texture, "NVR_2");
-  toggle(texture, true);
-  EXPECT_EQ(switches_, (std::vector<Switch>{{300, true, 2}}));
-  EXPECT_TRUE(cellListening(texture));
-  EXPECT_TRUE(QCoro::waitFor(audio_->setAudioVolume(texture, 80)));
-  EXPECT_EQ(audio_->getAudioVolume(texture), 80);
+// The player's texture ids pass 2^31: such a cell sounds, takes the volume and is
+// closed with its NVR like any other.
+TEST_F(LocalReplayAudioTest, CellIdsBeyondThirtyOneBitsKeepTheirDevice) {
+  constexpr int64_t kWide = (int64_t{1} << 31) + 21;
+  place(kWide, "NVR_1");
+  toggle(kWide, true);
+  EXPECT_EQ(switches_, (std::vector<Switch>{{300, true, 1}}));
+  EXPECT_TRUE(cellListening(kWide));
+  EXPECT_FALSE(cell(static_cast<int32_t>(kWide))) << "no state under the narrowed id";
+  EXPECT_TRUE(QCoro::waitFor(audio_->setAudioVolume(kWide, 151)));
+  EXPECT_EQ(volumes_, (std::vector<Switch>{{300, 150, 1}}));
+  EXPECT_EQ(audio_->getAudioVolume(kWide), 150);
+  EXPECT_EQ(cell(kWide)->audioVolume.value(), 150);
+
+  answer_ = true;
+  toggle(11, true);
+  EXPECT_EQ(switches_.back(), (Switch{300, false, -1}));
+  EXPECT_FALSE(cellListening(kWide));
 }
 
 TEST_F(LocalReplayAudioTest, ACameraOnWhileAnNvrSoundsAsksAndClosesTheWholeNvr) {

@@ -6,21 +6,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QImage>
-#include <cstdlib>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "camsim_shot_support.h"
 #include "core/coro.h"
-#include "desk_player/desk_player_plugin_c_api.h"
 #include "device/device_cgi_manager.h"
 #include "device/commands/card_command.h"
-#include "device_list_sim_world.h"
+#include "local_real_player_world.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/records/record_file_model.h"
 #include "pages/app_loca_play/local_replay_engine.h"
-#include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -50,43 +44,25 @@ nlohmann::json fixture() {
                {{"card", {{"files", {cardFile("20261217100000", 600)}}}}}}}}}}};
 }
 
-class LocalReplayPlayerCamsimTest : public widgets::testing::DeviceListSimWorld {
+class LocalReplayPlayerCamsimTest : public testing::LocalRealPlayerWorld {
  protected:
   static void SetUpTestSuite() { startCamsim(fixture()); }
 
   void SetUp() override {
-    if (!video_grid::camsim_shots::useTestDisplay(configHome_)) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    setUpWorld({"LPCA", "LPNV"});
-    if (HasFatalFailure()) return;
-    DeskPlayerPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
-    platform::setPlatformMessenger(engine_.app_messenger());
+    if (!startRealPlayer({"LPCA", "LPNV"})) {
+      if (!HasFailure()) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
+      return;
+    }
+    camera_ = connectedCamera(kCamera);
+    ASSERT_TRUE(camera_);
     auto& player = player_binding::AppPlayerDesktop::instance();
-    const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
-    ASSERT_TRUE(player_binding::isTrue(QCoro::waitFor(player.initialOBS(appDir, 1.0, "", "", 64, 16, 16))));
-    (void)QCoro::waitFor(player.updateUserInfo(
-        engine::EncodableMap{{engine::EncodableValue("id"), engine::EncodableValue("u1")}}));
-
-    core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
-    auto info = listed(kCamera, "pw", "IPC");
-    ASSERT_TRUE(info && info->device());
-    ASSERT_EQ(await(info->device()->connect(true, false)).value_or(device::CameraConnectState::none),
-              device::CameraConnectState::connected);
-    camera_ = std::make_shared<model::DeviceModel>(kCamera, info);
-    camera_->onLineStatus.set(model::DeviceOnLineState::online);
-    camera_->connectState.set(model::DeviceConnectState::connected);
-    QTest::qWait(100);
-    core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
-    provider_->models = {camera_};
-    logic_ = &putLogic();
-    logic_->state().devices.assign({camera_});
-    logic_->state().desktopDevices.assign({std::make_shared<model::DeviceDesktop>(camera_)});
     ASSERT_TRUE(cache_.isValid());
     logic_->state().currentUserRecordDir = cache_.filePath("RecordPlayVideos").toStdString();
 
     device::RecordFileQuery query;
     query.cache = false;
     query.dateName = "20261217";
-    auto* card = info->device()->layer<device::CardCommand>();
+    auto* card = camera_->data->device()->layer<device::CardCommand>();
     ASSERT_TRUE(card);
     const auto files = await(card->getRecordFile(query));
     ASSERT_TRUE(files && files->size() == 2u);
@@ -120,30 +96,7 @@ class LocalReplayPlayerCamsimTest : public widgets::testing::DeviceListSimWorld 
     if (camera_) DeviceListSimWorld::TearDown();
   }
 
-  // Two snapshots of the cell half a second apart differ (kept as screenshots when the
-  // test output folder is set).
-  bool pictureMoves(int64_t handle, int channel, const QString& label) {
-    auto& player = player_binding::AppPlayerDesktop::instance();
-    std::vector<QImage> shots;
-    for (int i = 0; i < 2; ++i) {
-      const std::string path = cache_.filePath(QString("%1_%2.jpg").arg(label).arg(i)).toStdString();
-      if (!player_binding::isTrue(QCoro::waitFor(player.snapshot(handle, 1, channel, path, 1.0)))) return false;
-      QImage shot;
-      (void)QTest::qWaitFor([&] { return shot.load(QString::fromStdString(path)); }, 5000);
-      if (const char* out = std::getenv("CORVANE_TEST_OUTPUT"); out && *out) {
-        QDir().mkpath(out);
-        (void)shot.save(QString("%1/%2_%3.png").arg(out).arg(label).arg(i));
-      }
-      shots.push_back(shot);
-      QTest::qWait(500);
-    }
-    return !shots[0].isNull() && !shots[1].isNull() && shots[0] != shots[1];
-  }
-
-  QTemporaryDir configHome_;
-  QTemporaryDir cache_;
   AppLocalPlayState state_;
-  widgets::AppDeviceLogic* logic_ = nullptr;
   std::shared_ptr<model::DeviceModel> camera_;
   std::vector<std::string> names_;
   std::unique_ptr<LocalReplayEngine> engine_under_test_;

@@ -1,0 +1,230 @@
+// The device-recording tab's cache and export through the controller's own ports, with
+// the real player under the test display and camsim: a card file exported whole
+// (streamid=4) into an ASCII and a non-ASCII folder and read back with ffprobe, the
+// timeline span's fast-play list and its 30-frame rule, and an NVR channel's download
+// in slot 3.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "core/coro.h"
+#include "device/commands/card_command.h"
+#include "device/device_cgi_manager.h"
+#include "ffmpeg_tool.h"
+#include "local_real_player_world.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/records/record_file_model.h"
+#include "pages/app_loca_play/app_loca_play_logic.h"
+#include "pages/app_loca_play/local_cache_values.h"
+#include "pages/app_loca_play/local_record_cache.h"
+#include "player_binding/app_player_desktop.h"
+
+namespace pages::local_play {
+namespace {
+
+constexpr const char* kCamera = "LCCAM1";
+constexpr const char* kNvr = "LCNVR1";
+constexpr const char* kDay = "20261217";
+constexpr int kWaitMs = 30000;
+constexpr int kCardFrames = 45;
+
+nlohmann::json cardFile(const char* start, int type, int frames) {
+  return {{"start", start}, {"type", type}, {"frames", frames}, {"gop", 15}, {"sound", true}};
+}
+
+nlohmann::json fixture() {
+  return {{"devices",
+           {{{"id", kCamera},
+             {"password", "pw"},
+             {"card",
+              {{"files",
+                {cardFile("20261217100000", 0, kCardFrames), cardFile("20261217101000", 1, 60),
+                 cardFile("20261217102000", 14, 60)}}}}},
+            {{"id", kNvr},
+             {"kind", "nvr"},
+             {"password", "pw"},
+             {"channels",
+              {{{"card", {{"files", {cardFile("20261217100000", 0, 90)}}}}},
+               {{"card", {{"files", {cardFile("20261217100000", 0, 90)}}}}}}}}}}};
+}
+
+class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
+ protected:
+  static void SetUpTestSuite() { startCamsim(fixture()); }
+
+  void SetUp() override {
+    if (!startRealPlayer({"LCCA", "LCNV"})) {
+      if (!HasFailure()) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
+      return;
+    }
+    camera_ = connectedCamera(kCamera);
+    ASSERT_TRUE(camera_);
+    sync_->activePlayMode.set(widgets::DesktopPlayMode::recordPlayMode);
+    sync_->playerInit = true;
+    controller_ = std::make_unique<AppLocalPlayLogic>(&player_binding::AppPlayerDesktop::instance());
+    ASSERT_TRUE(await(controller_->initePlayer()));
+    ASSERT_TRUE(controller_->subscribed());
+
+    device::RecordFileQuery query;
+    query.cache = false;
+    query.dateName = kDay;
+    auto* card = camera_->data->device()->layer<device::CardCommand>();
+    ASSERT_TRUE(card);
+    const auto files = await(card->getRecordFile(query));
+    ASSERT_TRUE(files && files->size() == 3u);
+    int second = 36000;
+    AppLocalPlayState::RecordFiles recordings;
+    for (const auto& file : *files) {
+      recordings.push_back(std::make_shared<model::RecordFileModel>(
+          file.record_name, 0, QDateTime(QDate(2026, 12, 17), QTime(0, 0)).addSecs(second), file.record_size,
+          nlohmann::json()));
+      second += 600;
+    }
+    state().recordings.put(kCamera, recordings);
+  }
+  void TearDown() override {
+    if (controller_) controller_->onClose();
+    controller_.reset();
+    if (camera_) DeviceListSimWorld::TearDown();
+  }
+
+  AppLocalPlayState& state() { return controller_->state(); }
+  std::shared_ptr<model::RecordFileModel> recording(size_t index) { return state().recordings.find(kCamera)->at(index); }
+  // The main device's status text in the file panel once it is no longer busy.
+  std::optional<QString> settledStatus(const std::string& mainId) {
+    auto& panel = controller_->panelControlState();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+          const bool* busy = panel.operationBusyByMainId.find(mainId);
+          return busy && !*busy && !controller_->cache().isDeviceCacheTaskRunning(mainId, mainId);
+        },
+        kWaitMs);
+    if (!settled) return std::nullopt;
+    const QString* text = panel.operationMessagesByMainId.find(mainId);
+    return text ? std::optional<QString>(*text) : std::nullopt;
+  }
+
+  std::shared_ptr<model::DeviceModel> camera_;
+  std::unique_ptr<AppLocalPlayLogic> controller_;
+};
+
+// The whole card file, exported: the camera's file download, then an MP4 whose H.264
+// pictures are the file's video records and whose sound is AAC, decoded without a
+// complaint; the same into a folder of Chinese characters (through the ASCII bridge).
+TEST_F(LocalRecordCachePlayerTest, AnExportedCardFileIsAPlayableMp4) {
+  const std::string name = recording(0)->recordName;
+  std::string base = name;
+  if (base.ends_with(".kq")) base.resize(base.size() - 3);
+  for (const QString folderName : {QStringLiteral("exports"), QStringLiteral("导出的录像")}) {
+    SCOPED_TRACE(folderName.toStdString());
+    const QString folder = cache_.filePath(folderName);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const size_t downloadsBefore =
+        commandsWith(kCamera, "livestream.cgi?streamid=4&filename=" + name + "&offset=0&download=1&").size();
+    ASSERT_TRUE(await(controller_->cache().exportRecordSourceM(camera_, name, folder.toStdString()))
+                    .value_or(false));
+    EXPECT_EQ(settledStatus(kCamera), local_cache::singleDoneText(true));
+    EXPECT_GT(commandsWith(kCamera, "livestream.cgi?streamid=4&filename=" + name + "&offset=0&download=1&").size(),
+              downloadsBefore);
+
+    const QString out = QDir(folder).filePath(QString::fromStdString(base));
+    ASSERT_TRUE(QFile::exists(out)) << out.toStdString();
+    const nlohmann::json probe = playertest::ProbeStreams(out.toStdString());
+    ASSERT_TRUE(probe.is_object() && probe.contains("streams")) << probe.dump();
+    ASSERT_EQ(playertest::CountStreams(probe, "video"), 1) << probe.dump();
+    ASSERT_EQ(playertest::CountStreams(probe, "audio"), 1) << probe.dump();
+    for (const auto& stream : probe["streams"]) {
+      if (stream.value("codec_type", "") == "video") {
+        EXPECT_EQ(stream.value("codec_name", ""), "h264");
+        EXPECT_EQ(stream.value("nb_read_frames", ""), std::to_string(kCardFrames));
+      } else {
+        EXPECT_EQ(stream.value("codec_name", ""), "aac");
+      }
+    }
+    std::string complaints;
+    EXPECT_TRUE(playertest::RunFfmpeg({"-i", out, "-f", "null", "-"}, &complaints));
+    EXPECT_EQ(complaints, "");
+  }
+}
+
+// A card timeline's cache asks for the fast-play list from the frame at its start to its
+// last frame; a span under 30 frames goes only for AOV and time-lapse recordings.
+TEST_F(LocalRecordCachePlayerTest, ATimelineSpanGoesAsTheFastPlayListUnlessTooShort) {
+  struct Row {
+    const char* what;
+    size_t file;
+    int64_t type;
+    int64_t frames;
+    bool goes;
+  };
+  const Row rows[] = {
+      {"29 frames of a motion recording", 1, 1, 29, false},
+      {"30 frames of a motion recording", 1, 1, 30, true},
+      {"29 frames of a time-lapse recording", 2, 14, 29, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto record = recording(row.file);
+    const QDateTime start = record->recordTime;
+    auto line = std::make_shared<model::RecordTimeLineModel>(record->recordName, start.toSecsSinceEpoch(), row.type,
+                                                             start, start.addSecs(4), 4, row.frames, 1);
+    line->frames.emplace_back(start, 0, 15);
+    record->timeLine = line;
+    const std::string playlist =
+        R"(record_fastplay.cgi?ctrl=1&playlist={"download":[{"f":")" + record->recordName + R"(","s":0,"e":)" +
+        std::to_string(row.frames) + "}]}&";
+    const size_t before = commandsWith(kCamera, "record_fastplay.cgi").size();
+    const bool started = await(controller_->cache().cacheRecordSourceM(camera_, record->recordName))
+                             .value_or(false);
+    EXPECT_EQ(started, row.goes);
+    if (row.goes) {
+      EXPECT_EQ(commandsWith(kCamera, playlist, kWaitMs).size(), 1u);
+      EXPECT_EQ(state().recordType[kCamera], LocalRecordSource::cardTimeline);
+      ASSERT_TRUE(await(controller_->cache().cancelDeviceCacheDownloadTaskM(camera_)));
+      ASSERT_TRUE(settledStatus(kCamera).has_value());
+    } else {
+      QTest::qWait(200);
+      EXPECT_EQ(commandsWith(kCamera, "record_fastplay.cgi").size(), before) << "nothing asked";
+    }
+  }
+}
+
+// An NVR channel's cache replays its span in the NVR's download slot: "pdown" 1 in slot
+// 3, and the span arrives as a cached copy.
+TEST_F(LocalRecordCachePlayerTest, AnNvrChannelCachesThroughTheDownloadSlot) {
+  auto info = listed(kNvr, "pw", "NVR");
+  ASSERT_TRUE(info && info->device());
+  auto& counts = device::DeviceCgiManager::getInstance();
+  ASSERT_TRUE(counts.setNvrChns(kNvr, 2) && counts.setNvrMaxDev(kNvr, 16));
+  ASSERT_EQ(await(info->device()->connectNVRDevice()).value_or(device::CameraConnectState::none),
+            device::CameraConnectState::connected);
+  auto nvr = std::make_shared<model::DeviceModel>(kNvr, info);
+  nvr->onLineStatus.set(model::DeviceOnLineState::online);
+  nvr->connectState.set(model::DeviceConnectState::connected);
+  auto entry = std::make_shared<model::DeviceDesktop>(nvr);
+  entry->isNvr = true;
+  auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_1", nullptr);
+  channel->nvrId = channel->id;
+  channel->connectState.set(model::DeviceConnectState::connected);
+  entry->nvrList[1] = channel;
+  logic_->state().devices.assign({camera_, nvr});
+  logic_->state().desktopDevices.assign({logic_->state().desktopDevices.value().front(), entry});
+  const QDateTime begin(QDate(2026, 12, 17), QTime(10, 0, 0));
+  const std::string name = "20261217100000.mp4";
+  auto line = std::make_shared<model::RecordTimeLineModel>(name, begin.toSecsSinceEpoch(), 0, begin, begin.addSecs(6),
+                                                           6, 90, 1);
+  state().recordings.put(channel->id,
+                         {std::make_shared<model::RecordFileModel>(name, 0, begin, 4096, nlohmann::json(), -1, line)});
+
+  ASSERT_TRUE(await(controller_->cache().cacheRecordSourceM(channel, name))
+                  .value_or(false));
+  const auto starts = commandsWith(kNvr, R"({"pb_start":)", kWaitMs);
+  ASSERT_EQ(starts.size(), 1u);
+  const std::string sent = starts[0].value("command", "");
+  EXPECT_NE(sent.find(R"("pdown":1)"), std::string::npos) << sent;
+  EXPECT_NE(sent.find(R"("pindex":3)"), std::string::npos) << sent;
+  EXPECT_EQ(settledStatus(kNvr), local_cache::singleDoneText(false));
+}
+
+}  // namespace
+}  // namespace pages::local_play

@@ -1,15 +1,23 @@
 // The device-recording tab's cache and export through the controller's own ports, with
 // the real player under the test display and camsim: a card file exported whole
 // (streamid=4) into an ASCII and a non-ASCII folder and read back with ffprobe, the
-// timeline span's fast-play list and its 30-frame rule, and an NVR channel's download
-// in slot 3.
+// timeline span's fast-play list and its 30-frame rule, an NVR channel's download in
+// slot 3, and a sleeping battery camera: the keep-awake question, its wake-up through
+// cloudsim's wake-up servers, and the refusal and the time-out.
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QWidget>
 
+#include "cloudsim_fixture.h"
+#include "core/clock.h"
 #include "core/coro.h"
+#include "core/fake_clock.h"
+#include "device/camera_device/camera_device.h"
 #include "device/commands/card_command.h"
 #include "device/device_cgi_manager.h"
+#include "device/wakeup/device_wakeup_server.h"
 #include "ffmpeg_tool.h"
 #include "local_real_player_world.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -24,6 +32,12 @@ namespace {
 
 constexpr const char* kCamera = "LCCAM1";
 constexpr const char* kNvr = "LCNVR1";
+// Sleeping battery cameras: the first linked to its cloudsim wake-up node, the second
+// with no link, so no wake-up reaches it.
+constexpr const char* kBattery = "LCBAT1";
+constexpr const char* kUnreachable = "LCBAT2";
+constexpr const char* kWakeAccessKey = "AKwake0123456789";
+constexpr const char* kWakeSigningKey = "SKwake0123456789";
 constexpr const char* kDay = "20261217";
 constexpr int kWaitMs = 30000;
 constexpr int kCardFrames = 45;
@@ -32,7 +46,8 @@ nlohmann::json cardFile(const char* start, int type, int frames) {
   return {{"start", start}, {"type", type}, {"frames", frames}, {"gop", 15}, {"sound", true}};
 }
 
-nlohmann::json fixture() {
+nlohmann::json fixture(int wakeNode) {
+  const nlohmann::json batteryCard = {{"files", {cardFile("20261217100000", 0, kCardFrames)}}};
   return {{"devices",
            {{{"id", kCamera},
              {"password", "pw"},
@@ -45,15 +60,58 @@ nlohmann::json fixture() {
              {"password", "pw"},
              {"channels",
               {{{"card", {{"files", {cardFile("20261217100000", 0, 90)}}}}},
-               {{"card", {{"files", {cardFile("20261217100000", 0, 90)}}}}}}}}}}};
+               {{"card", {{"files", {cardFile("20261217100000", 0, 90)}}}}}}}},
+            {{"id", kBattery},
+             {"kind", "battery"},
+             {"password", "pw"},
+             {"wake_state", "sleep"},
+             {"wake_delay_ms", 100},
+             {"wake_node", "127.0.0.1:" + std::to_string(wakeNode)},
+             {"card", batteryCard}},
+            {{"id", kUnreachable}, {"kind", "battery"}, {"password", "pw"}, {"wake_state", "sleep"}, {"card", batteryCard}}}}};
+}
+
+nlohmann::json cloudFixture() {
+  auto fixture = testsupport::CloudsimFixture::defaultFixture();
+  fixture["wakeup"] = {{"accessKey", kWakeAccessKey},
+                       {"signingKey", kWakeSigningKey},
+                       {"nodes", {{"wifi", 1}, {"mobile", 1}}},
+                       {"devices",
+                        {{{"did", kBattery}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}},
+                         {{"did", kUnreachable}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}}}}};
+  return fixture;
+}
+
+// What the device list's connect does for a camera: its own session connects (a
+// sleeping camera is woken through the wake-up servers and connects once it reports
+// itself online), waiting until it is up or `stop` is set.
+QCoro::Task<void> connectThroughSession(std::shared_ptr<device::CameraDevice> session, std::shared_ptr<bool> stop,
+                                        std::shared_ptr<bool> done) {
+  using namespace std::chrono_literals;
+  if (session) {
+    auto connecting = session->connect(true, false);
+    (void)co_await std::move(connecting);
+  }
+  while (!*stop && !(session && session->connectState() == device::CameraConnectState::connected))
+    co_await core::sleepFor(100ms);
+  *done = true;
 }
 
 class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
  protected:
-  static void SetUpTestSuite() { startCamsim(fixture()); }
+  static void SetUpTestSuite() {
+    cloudsim_ = new testsupport::CloudsimFixture({cloudFixture(), {"127.0.0.1"}});
+    ASSERT_TRUE(cloudsim_->started()) << cloudsim_->error();
+    startCamsim(fixture(cloudsim_->wakeupPorts()["wifi"]["nodes"][0].get<int>()));
+  }
+  static void TearDownTestSuite() {
+    stopCamsim();
+    delete cloudsim_;
+    cloudsim_ = nullptr;
+  }
 
   void SetUp() override {
-    if (!startRealPlayer({"LCCA", "LCNV"})) {
+    if (!startRealPlayer({"LCCA", "LCNV", "LCBA"})) {
       if (!HasFailure()) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
       return;
     }
@@ -83,9 +141,20 @@ class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
     state().recordings.put(kCamera, recordings);
   }
   void TearDown() override {
+    if (!*connectorDone_) {
+      *connectorStop_ = true;
+      (void)QTest::qWaitFor(
+          [&] {
+            if (clock_) clock_->advance(std::chrono::milliseconds(100));
+            return *connectorDone_;
+          },
+          kWaitMs);
+    }
     if (controller_) controller_->onClose();
     controller_.reset();
     if (camera_) DeviceListSimWorld::TearDown();
+    scopedClock_.reset();
+    clock_.reset();
   }
 
   AppLocalPlayState& state() { return controller_->state(); }
@@ -104,9 +173,78 @@ class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
     return text ? std::optional<QString>(*text) : std::nullopt;
   }
 
+  // A sleeping battery camera in the device list, with its day's file; connects go
+  // through its own session.
+  std::shared_ptr<model::DeviceModel> sleepingCamera(const char* id) {
+    const nlohmann::json ports = cloudsim_->wakeupPorts();
+    device::WakeupSettings wake;
+    wake.defaultMasterHost = "127.0.0.1";
+    wake.wifiPort = ports["wifi"]["master"].get<int>();
+    wake.mobilePort = ports["mobile"]["master"].get<int>();
+    wake.accessKey = kWakeAccessKey;
+    wake.signingKey = kWakeSigningKey;
+    device::DeviceWakeUpServer::setSettings(wake);
+    device::DeviceWakeUpServer::reloadAagin();
+    auto info = listed(id, "pw", "IPC");
+    if (!info || !info->device()) return nullptr;
+    auto battery = std::make_shared<model::DeviceModel>(id, info);
+    battery->onLineStatus.set(model::DeviceOnLineState::sleep);
+    battery->isSupportLowPower.set(true);
+    provider_->connector = [stop = connectorStop_, done = connectorDone_](std::shared_ptr<model::DeviceModel> model) {
+      *done = false;
+      return connectThroughSession(model && model->data ? model->data->device() : nullptr, stop, done);
+    };
+    logic_->state().devices.assign({camera_, battery});
+    logic_->state().desktopDevices.assign(
+        {logic_->state().desktopDevices.value().front(), std::make_shared<model::DeviceDesktop>(battery)});
+    const QDateTime start(QDate(2026, 12, 17), QTime(10, 0, 0));
+    state().recordings.put(id, {std::make_shared<model::RecordFileModel>(batteryFile(), 0, start, 4096, nlohmann::json())});
+    return battery;
+  }
+  static std::string batteryFile() { return "20261217100000_100.mp4"; }
+
+  // Answers the keep-awake question over the window with its button ("alertAction1"
+  // 继续, "alertAction0" 取消); false when no question came.
+  bool answerKeepAwake(const char* button) {
+    QAbstractButton* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          found = host_.findChild<QAbstractButton*>(button);
+          return found && found->isVisible();
+        },
+        kWaitMs);
+    if (!shown) return false;
+    found->click();
+    return true;
+  }
+  void showHost() {
+    host_.resize(800, 600);
+    host_.show();
+    host_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host_));
+  }
+  std::optional<QString> statusOf(const std::string& mainId) {
+    const QString* text = controller_->panelControlState().operationMessagesByMainId.find(mainId);
+    return text ? std::optional<QString>(*text) : std::nullopt;
+  }
+
+  static testsupport::CloudsimFixture* cloudsim_;
   std::shared_ptr<model::DeviceModel> camera_;
   std::unique_ptr<AppLocalPlayLogic> controller_;
+  std::shared_ptr<bool> connectorStop_ = std::make_shared<bool>(false);
+  std::shared_ptr<bool> connectorDone_ = std::make_shared<bool>(true);
+  QWidget host_;
+  // Made by a test that needs it; goes after the controller and the connects.
+  core::FakeClock& useFakeClock() {
+    clock_.emplace();
+    scopedClock_.emplace(*clock_);
+    return *clock_;
+  }
+  std::optional<core::FakeClock> clock_;
+  std::optional<core::ScopedClock> scopedClock_;
 };
+
+testsupport::CloudsimFixture* LocalRecordCachePlayerTest::cloudsim_ = nullptr;
 
 // The whole card file, exported: the camera's file download, then an MP4 whose H.264
 // pictures are the file's video records and whose sound is AAC, decoded without a
@@ -224,6 +362,75 @@ TEST_F(LocalRecordCachePlayerTest, AnNvrChannelCachesThroughTheDownloadSlot) {
   EXPECT_NE(sent.find(R"("pdown":1)"), std::string::npos) << sent;
   EXPECT_NE(sent.find(R"("pindex":3)"), std::string::npos) << sent;
   EXPECT_EQ(settledStatus(kNvr), local_cache::singleDoneText(false));
+}
+
+// A sleeping battery camera: the keep-awake question first; "取消" ends with "操作已取消"
+// and wakes nothing; "继续" wakes the camera through cloudsim's wake-up server, says
+// "设备已连接，正在继续缓存" once it is connected, and the file download goes.
+TEST_F(LocalRecordCachePlayerTest, ASleepingBatteryCameraIsAskedThenWokenThroughTheWakeUpServer) {
+  ASSERT_NO_FATAL_FAILURE(showHost());
+  const auto battery = sleepingCamera(kBattery);
+  ASSERT_TRUE(battery);
+
+  std::optional<bool> refused;
+  core::launch(
+      [](LocalRecordCache* cache, std::shared_ptr<model::DeviceModel> device, std::string name,
+         std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await cache->cacheRecordSourceM(device, name); }(
+          &controller_->cache(), battery, batteryFile(), &refused),
+      "test cache");
+  ASSERT_TRUE(answerKeepAwake("alertAction0"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refused.has_value(); }, kWaitMs));
+  EXPECT_FALSE(*refused);
+  EXPECT_EQ(statusOf(kBattery), QStringLiteral("操作已取消"));
+  EXPECT_TRUE(events(kBattery, "wake_request").empty()) << "nothing woken";
+
+  std::optional<bool> started;
+  std::vector<QString> statuses;
+  QObject watch;
+  controller_->panelControlState().operationMessagesByMainId.listen(&watch, [&](const auto&) {
+    if (const auto text = statusOf(kBattery); text && (statuses.empty() || statuses.back() != *text))
+      statuses.push_back(*text);
+  });
+  core::launch(
+      [](LocalRecordCache* cache, std::shared_ptr<model::DeviceModel> device, std::string name,
+         std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await cache->cacheRecordSourceM(device, name); }(
+          &controller_->cache(), battery, batteryFile(), &started),
+      "test cache");
+  ASSERT_TRUE(answerKeepAwake("alertAction1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, kWaitMs));
+  EXPECT_TRUE(*started);
+  EXPECT_FALSE(events(kBattery, "wake_request", kWaitMs).empty()) << "woken through its wake-up node";
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("设备休眠，正在唤醒设备...")), statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("设备已连接，正在继续缓存")), statuses.end());
+  EXPECT_FALSE(
+      commandsWith(kBattery, "livestream.cgi?streamid=4&filename=" + batteryFile() + "&offset=0&download=1&", kWaitMs)
+          .empty());
+  EXPECT_EQ(settledStatus(kBattery), local_cache::singleDoneText(false));
+}
+
+// A camera no wake-up reaches: after 35 s on the clock the wait ends with
+// "设备唤醒超时，请确认后续操作" and nothing is downloaded.
+TEST_F(LocalRecordCachePlayerTest, ACameraThatDoesNotWakeTimesOut) {
+  ASSERT_NO_FATAL_FAILURE(showHost());
+  core::FakeClock& clock = useFakeClock();
+  const auto battery = sleepingCamera(kUnreachable);
+  ASSERT_TRUE(battery);
+  std::optional<bool> started;
+  core::launch(
+      [](LocalRecordCache* cache, std::shared_ptr<model::DeviceModel> device, std::string name,
+         std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await cache->cacheRecordSourceM(device, name); }(
+          &controller_->cache(), battery, batteryFile(), &started),
+      "test cache");
+  ASSERT_TRUE(answerKeepAwake("alertAction1"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        clock.advance(std::chrono::milliseconds(250));
+        return started.has_value();
+      },
+      kWaitMs));
+  EXPECT_FALSE(*started);
+  EXPECT_EQ(statusOf(kUnreachable), QStringLiteral("设备唤醒超时，请确认后续操作"));
+  EXPECT_TRUE(commandsWith(kUnreachable, "livestream.cgi").empty());
 }
 
 }  // namespace

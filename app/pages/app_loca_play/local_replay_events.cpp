@@ -242,7 +242,12 @@ void LocalReplayEngine::onBreakdown(const engine::EncodableList& event) {
         if (!engine) co_return;
         auto stopping = engine->stopRecordPlay(channelDevice, -1);
         co_await std::move(stopping);
-        if (engine) engine->_handlingNvrReplayBreakdownMainIds.erase(mainId);
+        if (!engine) co_return;
+        // A breakdown after the link dropped leaves the stop unsent, and the NVR's slots
+        // went with its session: the slots are freed here all the same.
+        if (const auto nvr = engine->devices_.getDModelById(mainId))
+          if (nvr->replayPlayMaskNvr.value() != 0 || nvr->pindexs.data() != -1) engine->_clearAllNvrReplayState(*nvr);
+        engine->_handlingNvrReplayBreakdownMainIds.erase(mainId);
       }(QPointer<LocalReplayEngine>(this), device, info.mainId),
       "local replay breakdown stop");
 }

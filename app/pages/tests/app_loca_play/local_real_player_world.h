@@ -28,6 +28,7 @@ class LocalRealPlayerWorld : public widgets::testing::DeviceListSimWorld {
   bool startRealPlayer(std::initializer_list<const char*> groups) {
     if (!video_grid::camsim_shots::useTestDisplay(configHome_)) return false;
     setUpWorld(groups);
+    worldUp_ = true;
     if (::testing::Test::HasFatalFailure()) return false;
     DeskPlayerPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
     platform::setPlatformMessenger(engine_.app_messenger());
@@ -39,6 +40,12 @@ class LocalRealPlayerWorld : public widgets::testing::DeviceListSimWorld {
     (void)QCoro::waitFor(player.updateUserInfo(
         engine::EncodableMap{{engine::EncodableValue("id"), engine::EncodableValue("u1")}}));
     return true;
+  }
+
+  // The world's end, when it was set up.
+  void tearDownWorld() {
+    if (worldUp_) DeviceListSimWorld::TearDown();
+    worldUp_ = false;
   }
 
   // The camera connected through its own session, online in a fresh device list that
@@ -84,6 +91,7 @@ class LocalRealPlayerWorld : public widgets::testing::DeviceListSimWorld {
   QTemporaryDir configHome_;
   QTemporaryDir cache_;
   widgets::AppDeviceLogic* logic_ = nullptr;
+  bool worldUp_ = false;
 };
 
 }  // namespace pages::local_play::testing

@@ -152,7 +152,7 @@ class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
     }
     if (controller_) controller_->onClose();
     controller_.reset();
-    if (camera_) DeviceListSimWorld::TearDown();
+    tearDownWorld();
     scopedClock_.reset();
     clock_.reset();
   }

@@ -421,22 +421,23 @@ TEST_F(LocalReplayEngineCamsimTest, RefusedNvrStartRollsTheSlotBack) {
 TEST_F(LocalReplayEngineCamsimTest, NvrPauseSpeedAndBreakdown) {
   const QDateTime begin(QDate(2024, 5, 3), QTime(7, 8, 9));
   const auto& channel = channels_[1];
+  const int64_t cell = (int64_t{1} << 32) + 601;  // the player's texture ids pass 2^31
   sync_->activePlayMode.set(widgets::DesktopPlayMode::recordPlayMode);  // the tab is in front
   listFor(channel->id, {recording("20240503070809.mp4", begin, 4096, true)});
   ASSERT_TRUE(start(channel, "20240503070809.mp4", 0));
-  send({v(nvrHandle()), v("RecordPlayOK"), v(601), v(0), v(1)});
+  send({v(nvrHandle()), v("RecordPlayOK"), v(cell), v(0), v(1)});
   ASSERT_TRUE(sync_->deviceIdToVideoMapRplay.find(channel->id));
-  EXPECT_EQ(*sync_->deviceIdToVideoMapRplay.find(channel->id), (std::vector<int64_t>{-1, 601}));
+  EXPECT_EQ(*sync_->deviceIdToVideoMapRplay.find(channel->id), (std::vector<int64_t>{-1, cell}));
 
   ASSERT_TRUE(await(engine_under_test_->switchPause(channel->id, true, -1)).value_or(false));
   EXPECT_FALSE(commandsWith(kNvr, R"({"pb_ctrl":{"pause":1,"speed":1,"ptime":[],"pindex":0}})", kWaitMs).empty());
-  ASSERT_TRUE(await(engine_under_test_->setReplaySpeed(601, 2.0)));
+  ASSERT_TRUE(await(engine_under_test_->setReplaySpeed(cell, 2.0)));
   EXPECT_FALSE(commandsWith(kNvr, R"({"pb_ctrl":{"pause":1,"speed":2,"ptime":[],"pindex":0}})", kWaitMs).empty());
   EXPECT_EQ(state_.currentPlaySpeed.value(), 2.0);
-  const auto cell = sync_->getVideoControlState(1, 601);
-  ASSERT_TRUE(cell);
-  EXPECT_FALSE(cell->isPlaying.value());
-  EXPECT_EQ(cell->playSpeed.value(), std::optional<double>(2.0));
+  const auto control = sync_->getVideoControlState(1, cell);
+  ASSERT_TRUE(control);
+  EXPECT_FALSE(control->isPlaying.value());
+  EXPECT_EQ(control->playSpeed.value(), std::optional<double>(2.0));
 
   send({v(nvrHandle()), v("nvrRecordPlayBreakDown"), v(0), v(0), v(1)});
   send({v(nvrHandle()), v("nvrRecordPlayBreakDown"), v(0), v(0), v(1)});

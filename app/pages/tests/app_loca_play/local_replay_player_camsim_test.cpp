@@ -2,7 +2,9 @@
 // camsim camera: a card file's download command, the player's "RecordPlayOK" filling a
 // cell, progress moving the device's place on the day, the next file started at the
 // end of one while the device plays, and the device paused with no playing name after
-// the last.
+// the last; a card timeline taking turns on stream channels 3 and 2; an NVR slot's
+// pause and speed, a breakdown of the NVR's link, and a channel another client session
+// replays.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -34,7 +36,11 @@ nlohmann::json fixture() {
   return {{"devices",
            {{{"id", kCamera},
              {"password", "pw"},
-             {"card", {{"files", {cardFile("20261217100000"), cardFile("20261217101000")}}}}},
+             {"card",
+              {{"files",
+                {cardFile("20261217100000"), cardFile("20261217101000"),
+                 // 200 pictures, 13 s: a day of its own, so the 17th's list keeps two files.
+                 cardFile("20261218100000", 200)}}}}},
             {{"id", kNvr},
              {"kind", "nvr"},
              {"password", "pw"},
@@ -59,12 +65,7 @@ class LocalReplayPlayerCamsimTest : public testing::LocalRealPlayerWorld {
     ASSERT_TRUE(cache_.isValid());
     logic_->state().currentUserRecordDir = cache_.filePath("RecordPlayVideos").toStdString();
 
-    device::RecordFileQuery query;
-    query.cache = false;
-    query.dateName = "20261217";
-    auto* card = camera_->data->device()->layer<device::CardCommand>();
-    ASSERT_TRUE(card);
-    const auto files = await(card->getRecordFile(query));
+    const auto files = cardFilesOf("20261217");
     ASSERT_TRUE(files && files->size() == 2u);
     std::vector<std::shared_ptr<model::RecordFileModel>> recordings;
     AppLocalPlayState::Timeline day;
@@ -87,16 +88,75 @@ class LocalReplayPlayerCamsimTest : public testing::LocalRealPlayerWorld {
     state_.syncService = sync_;
     sync_->activePlayMode.set(widgets::DesktopPlayMode::recordPlayMode);
     sync_->playerInit = true;
-    engine_under_test_ = std::make_unique<LocalReplayEngine>(state_, *logic_, player, LocalReplayPorts{});
+    LocalReplayPorts ports;
+    ports.notify = [this](const QString& title, const QString& message, std::chrono::milliseconds) {
+      notices_.push_back(title + "/" + message);
+    };
+    ports.snack = [this](const QString& message) { notices_.push_back(message); };
+    engine_under_test_ = std::make_unique<LocalReplayEngine>(state_, *logic_, player, std::move(ports));
     ASSERT_TRUE(await(engine_under_test_->initePlayer()));
     ASSERT_TRUE(engine_under_test_->subscribed());
   }
   void TearDown() override {
     engine_under_test_.reset();
-    if (camera_) DeviceListSimWorld::TearDown();
+    tearDownWorld();
+  }
+
+  // The camera's card files of the day (the card lists every day's).
+  std::optional<std::vector<device::RecordFile>> cardFilesOf(const std::string& day) {
+    device::RecordFileQuery query;
+    query.cache = false;
+    query.dateName = day;
+    auto* card = camera_->data->device()->layer<device::CardCommand>();
+    if (!card) return std::nullopt;
+    auto files = await(card->getRecordFile(query));
+    if (!files) return std::nullopt;
+    std::erase_if(*files, [&](const device::RecordFile& file) { return !file.record_name.starts_with(day); });
+    return files;
+  }
+
+  // The NVR listed, connected and in the device list with `count` channels, each with
+  // one 40 s recording at 10:00 on the 17th.
+  struct ListedNvr {
+    std::shared_ptr<model::DeviceInfo> info;
+    std::shared_ptr<model::DeviceDesktop> entry;
+    std::vector<std::shared_ptr<model::DeviceModel>> channels;
+    int64_t handle = 0;
+  };
+  std::optional<ListedNvr> listNvr(int count) {
+    ListedNvr nvr;
+    nvr.info = listed(kNvr, "pw", "NVR");
+    if (!nvr.info || !nvr.info->device()) return std::nullopt;
+    auto& counts = device::DeviceCgiManager::getInstance();
+    if (!counts.setNvrChns(kNvr, 3) || !counts.setNvrMaxDev(kNvr, 16)) return std::nullopt;
+    if (await(nvr.info->device()->connectNVRDevice()).value_or(device::CameraConnectState::none) !=
+        device::CameraConnectState::connected)
+      return std::nullopt;
+    auto model = std::make_shared<model::DeviceModel>(kNvr, nvr.info);
+    nvr.entry = std::make_shared<model::DeviceDesktop>(model);
+    nvr.entry->isNvr = true;
+    const QDateTime begin(QDate(2026, 12, 17), QTime(10, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(i), nullptr);
+      channel->nvrId = channel->id;
+      nvr.entry->nvrList[static_cast<size_t>(i)] = channel;
+      nvr.channels.push_back(channel);
+      auto line = std::make_shared<model::RecordTimeLineModel>("20261217100000.mp4", begin.toSecsSinceEpoch(), 0,
+                                                               begin, begin.addSecs(40), 40, 600, 1);
+      state_.recordings.put(channel->id, {std::make_shared<model::RecordFileModel>(
+                                             "20261217100000.mp4", 0, begin, 4096, nlohmann::json(), -1, line)});
+    }
+    logic_->state().devices.assign({camera_, model});
+    logic_->state().desktopDevices.assign({logic_->state().desktopDevices.value().front(), nvr.entry});
+    nvr.handle = nvr.info->device()->clientPtr().value_or(0);
+    return nvr;
+  }
+  bool cellShown(const std::string& deviceId) {
+    return QTest::qWaitFor([&] { return sync_->deviceIdToVideoMapRplay.find(deviceId) != nullptr; }, kWaitMs);
   }
 
   AppLocalPlayState state_;
+  std::vector<QString> notices_;
   std::shared_ptr<model::DeviceModel> camera_;
   std::vector<std::string> names_;
   std::unique_ptr<LocalReplayEngine> engine_under_test_;
@@ -138,30 +198,11 @@ TEST_F(LocalReplayPlayerCamsimTest, CardFilesPlayOneAfterTheOtherAndPauseAtTheDa
 // Two channels of an NVR replay in two slots with their moving pictures; stopping one
 // keeps the other playing and the NVR's shared state; the last stop ends every slot.
 TEST_F(LocalReplayPlayerCamsimTest, TwoNvrChannelsReplayInTheirSlots) {
-  auto info = listed(kNvr, "pw", "NVR");
-  ASSERT_TRUE(info && info->device());
-  auto& counts = device::DeviceCgiManager::getInstance();
-  ASSERT_TRUE(counts.setNvrChns(kNvr, 3) && counts.setNvrMaxDev(kNvr, 16));
-  ASSERT_EQ(await(info->device()->connectNVRDevice()).value_or(device::CameraConnectState::none),
-            device::CameraConnectState::connected);
-  auto nvr = std::make_shared<model::DeviceModel>(kNvr, info);
-  auto entry = std::make_shared<model::DeviceDesktop>(nvr);
-  entry->isNvr = true;
-  std::vector<std::shared_ptr<model::DeviceModel>> channels;
-  const QDateTime begin(QDate(2026, 12, 17), QTime(10, 0, 0));
-  for (int i = 0; i < 3; ++i) {
-    auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(i), nullptr);
-    channel->nvrId = channel->id;
-    entry->nvrList[static_cast<size_t>(i)] = channel;
-    channels.push_back(channel);
-    auto line = std::make_shared<model::RecordTimeLineModel>("20261217100000.mp4", begin.toSecsSinceEpoch(), 0, begin,
-                                                             begin.addSecs(40), 40, 600, 1);
-    state_.recordings.put(channel->id, {std::make_shared<model::RecordFileModel>("20261217100000.mp4", 0, begin, 4096,
-                                                                                 nlohmann::json(), -1, line)});
-  }
-  logic_->state().devices.assign({camera_, nvr});
-  logic_->state().desktopDevices.assign({logic_->state().desktopDevices.value().front(), entry});
-  const int64_t handle = info->device()->clientPtr().value_or(0);
+  const auto nvr = listNvr(3);
+  ASSERT_TRUE(nvr);
+  const auto& entry = nvr->entry;
+  const auto& channels = nvr->channels;
+  const int64_t handle = nvr->handle;
   ASSERT_GT(handle, 0);
 
   ASSERT_TRUE(await(engine_under_test_->startRecordPlay(channels[0], "20261217100000.mp4", 0)).value_or(false));
@@ -242,6 +283,98 @@ TEST_F(LocalReplayPlayerCamsimTest, CachedCopyPlaysAgainWithoutTheCamera) {
   const int64_t handle = camera_->data->device()->clientPtr().value_or(0);
   EXPECT_TRUE(pictureMoves(handle, 0, "cached_copy"));
   EXPECT_EQ(commandsWith(kCamera, "livestream.cgi").size(), commandsBefore);
+}
+
+// A card timeline from 10 s asks for the frame at 10 s on stream channel 3, the next
+// timeline start for its frame on channel 2; the player shows each (it reads the stream
+// channel its flags name). A second start of a file that downloads sends nothing.
+TEST_F(LocalReplayPlayerCamsimTest, CardTimelineStartsTakeTurnsOnTheirStreamChannels) {
+  const auto files = cardFilesOf("20261218");
+  ASSERT_TRUE(files && files->size() == 1u);
+  const std::string name = files->front().record_name;
+  const QDateTime start(QDate(2026, 12, 18), QTime(10, 0, 0));
+  auto record = std::make_shared<model::RecordFileModel>(name, 0, start, files->front().record_size, nlohmann::json());
+  auto listedFiles = *state_.recordings.find(kCamera);
+  listedFiles.push_back(record);
+  state_.recordings.put(kCamera, listedFiles);
+  const int64_t handle = camera_->data->device()->clientPtr().value_or(0);
+
+  const std::string download = "livestream.cgi?streamid=4&filename=" + name + "&offset=0&download=1&";
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(camera_, name, 0)).value_or(false));
+  ASSERT_EQ(commandsWith(kCamera, download, kWaitMs).size(), 1u);
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(camera_, name, 0)).value_or(false));
+  QTest::qWait(300);
+  EXPECT_EQ(commandsWith(kCamera, download).size(), 1u) << "the download already runs";
+
+  auto line = std::make_shared<model::RecordTimeLineModel>(name, start.toSecsSinceEpoch(), 0, start, start.addSecs(13),
+                                                           13, 200, 1);
+  for (int i = 0; i < 14; ++i) line->frames.emplace_back(start.addSecs(i), 15 * i, 15);
+  record->timeLine = line;
+  struct Row {
+    int offset;
+    const char* sent;
+  };
+  for (const Row& row : {Row{10, "&framenum=150&recch=3&"}, Row{2, "&framenum=30&recch=2&"}}) {
+    SCOPED_TRACE(row.sent);
+    const size_t before = commandsWith(kCamera, "livestream.cgi?streamid=5&").size();
+    ASSERT_TRUE(await(engine_under_test_->startRecordPlay(camera_, name, row.offset)).value_or(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commandsWith(kCamera, "livestream.cgi?streamid=5&").size() > before; },
+                                kWaitMs));
+    const auto sent = commandsWith(kCamera, "livestream.cgi?streamid=5&");
+    EXPECT_NE(sent.back().value("command", "").find(row.sent), std::string::npos) << sent.back().dump();
+    EXPECT_EQ(state_.recordType[kCamera], LocalRecordSource::cardTimeline);
+    EXPECT_TRUE(pictureMoves(handle, 0, QString("card_timeline_%1s").arg(row.offset)));
+  }
+}
+
+// An NVR slot paused and sped up with the player: pb_ctrl with the slot and the speed
+// code, the picture moving again once resumed; then the NVR's link breaks and the player's
+// breakdown stops the whole NVR once.
+TEST_F(LocalReplayPlayerCamsimTest, NvrSlotPauseSpeedAndBreakdownWithThePlayer) {
+  const auto nvr = listNvr(2);
+  ASSERT_TRUE(nvr);
+  const auto& channel = nvr->channels[1];
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(nvr->channels[0], "20261217100000.mp4", 0)).value_or(false));
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(channel, "20261217100000.mp4", 0)).value_or(false));
+  ASSERT_TRUE(cellShown(channel->id) && cellShown(nvr->channels[0]->id)) << "RecordPlayOK of both channels";
+  // The slot's picture once its stream runs.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictureMoves(nvr->handle, 1, "nvr_slot_playing"); }, kWaitMs));
+
+  ASSERT_TRUE(await(engine_under_test_->switchPause(channel->id, true, -1)).value_or(false));
+  EXPECT_FALSE(commandsWith(kNvr, R"({"pb_ctrl":{"pause":1,"speed":1,"ptime":[],"pindex":1}})", kWaitMs).empty());
+  const auto* cells = sync_->deviceIdToVideoMapRplay.find(channel->id);
+  ASSERT_TRUE(cells && cells->size() > 1u);
+  ASSERT_TRUE(await(engine_under_test_->setReplaySpeed(cells->at(1), 2.0)));
+  EXPECT_FALSE(commandsWith(kNvr, R"({"pb_ctrl":{"pause":1,"speed":2,"ptime":[],"pindex":1}})", kWaitMs).empty());
+  ASSERT_TRUE(await(engine_under_test_->switchPause(channel->id, false, -1)).value_or(false));
+  EXPECT_FALSE(commandsWith(kNvr, R"({"pb_ctrl":{"pause":0,"speed":2,"ptime":[],"pindex":1}})", kWaitMs).empty());
+  EXPECT_TRUE(pictureMoves(nvr->handle, 1, "nvr_slot_resumed"));
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "close_sessions"}, {"device", kNvr}}));
+  const QString breakdown = QStringLiteral("NVR回放异常，已停止全部通道播放");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::count(notices_.begin(), notices_.end(), breakdown) > 0; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine_under_test_->_handlingNvrReplayBreakdownMainIds.empty(); }, kWaitMs));
+  QTest::qWait(500);
+  EXPECT_EQ(std::count(notices_.begin(), notices_.end(), breakdown), 1) << "stopped once";
+  EXPECT_FALSE(state_.recordType.count(channel->id) || state_.recordType.count(nvr->channels[0]->id));
+  EXPECT_EQ(nvr->entry->pindexs.data(), -1);
+}
+
+// A channel another client session replays: the NVR answers -10002, the start fails
+// with its message and no slot is taken.
+TEST_F(LocalReplayPlayerCamsimTest, AChannelAnotherSessionReplaysIsRefused) {
+  const auto nvr = listNvr(3);
+  ASSERT_TRUE(nvr);
+  auto other = session(kNvr, "pw", "NVR");
+  ASSERT_EQ(await(other->connectNVRDevice()).value_or(device::CameraConnectState::none),
+            device::CameraConnectState::connected);
+  ASSERT_TRUE(await(engine_under_test_->startRecordFileNVR(other, 4, -1, "2026,12,17,10,0,0", "2026,12,17,10,0,40",
+                                                           "2026,12,17,10,0,0", 7, 0, 0))
+                  .value_or(false));
+  EXPECT_FALSE(await(engine_under_test_->startRecordPlay(nvr->channels[2], "20261217100000.mp4", 0)).value_or(true));
+  EXPECT_EQ(notices_, (std::vector<QString>{QStringLiteral("当前播放通道已被其他用户占用,请稍候再试")}));
+  EXPECT_EQ(nvr->entry->pindexs.data(), -1);
+  EXPECT_EQ(nvr->entry->replayPlayMaskNvr.value(), 0);
 }
 
 }  // namespace

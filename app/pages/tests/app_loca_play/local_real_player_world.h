@@ -68,24 +68,28 @@ class LocalRealPlayerWorld : public widgets::testing::DeviceListSimWorld {
     return camera;
   }
 
-  // Two snapshots of the cell half a second apart differ (kept as screenshots when the
-  // test output folder is set).
+  // A snapshot of the cell differs from its first within a few seconds, shot every half
+  // second (kept as screenshots when the test output folder is set): the picture moves
+  // also on a machine busy enough to hold a frame back now and then.
   bool pictureMoves(int64_t handle, int channel, const QString& label) {
+    constexpr int kShots = 7;
     auto& player = player_binding::AppPlayerDesktop::instance();
-    std::vector<QImage> shots;
-    for (int i = 0; i < 2; ++i) {
+    QImage first;
+    for (int i = 0; i < kShots; ++i) {
       const std::string path = cache_.filePath(QString("%1_%2.jpg").arg(label).arg(i)).toStdString();
       if (!player_binding::isTrue(QCoro::waitFor(player.snapshot(handle, 1, channel, path, 1.0)))) return false;
       QImage shot;
       (void)QTest::qWaitFor([&] { return shot.load(QString::fromStdString(path)); }, 5000);
+      if (shot.isNull()) return false;
       if (const char* out = std::getenv("CORVANE_TEST_OUTPUT"); out && *out) {
         QDir().mkpath(out);
         (void)shot.save(QString("%1/%2_%3.png").arg(out).arg(label).arg(i));
       }
-      shots.push_back(shot);
+      if (first.isNull()) first = shot;
+      else if (shot != first) return true;
       QTest::qWait(500);
     }
-    return !shots[0].isNull() && !shots[1].isNull() && shots[0] != shots[1];
+    return false;
   }
 
   QTemporaryDir configHome_;

@@ -113,7 +113,7 @@ class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
   void SetUp() override {
     if (!startRealPlayer({"LCCA", "LCNV", "LCBA"})) {
       if (!HasFailure()) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-      return;
+      FAIL() << "the real player did not start";
     }
     camera_ = connectedCamera(kCamera);
     ASSERT_TRUE(camera_);
@@ -246,15 +246,21 @@ class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
 
 testsupport::CloudsimFixture* LocalRecordCachePlayerTest::cloudsim_ = nullptr;
 
-// The whole card file, exported: the camera's file download, then an MP4 whose H.264
+// A whole card file, exported: the camera's file download, then an MP4 whose H.264
 // pictures are the file's video records and whose sound is AAC, decoded without a
-// complaint; the same into a folder of Chinese characters (through the ASCII bridge).
+// complaint; another into a folder of Chinese characters (through the ASCII bridge).
 TEST_F(LocalRecordCachePlayerTest, AnExportedCardFileIsAPlayableMp4) {
-  const std::string name = recording(0)->recordName;
-  std::string base = name;
-  if (base.ends_with(".kq")) base.resize(base.size() - 3);
-  for (const QString folderName : {QStringLiteral("exports"), QStringLiteral("导出的录像")}) {
+  struct Row {
+    QString folderName;
+    size_t file;
+    int pictures;
+  };
+  for (const Row& row : {Row{QStringLiteral("exports"), 0, kCardFrames}, Row{QStringLiteral("导出的录像"), 1, 60}}) {
+    const QString& folderName = row.folderName;
     SCOPED_TRACE(folderName.toStdString());
+    const std::string name = recording(row.file)->recordName;
+    std::string base = name;
+    if (base.ends_with(".kq")) base.resize(base.size() - 3);
     const QString folder = cache_.filePath(folderName);
     ASSERT_TRUE(QDir().mkpath(folder));
     const size_t downloadsBefore =
@@ -274,7 +280,7 @@ TEST_F(LocalRecordCachePlayerTest, AnExportedCardFileIsAPlayableMp4) {
     for (const auto& stream : probe["streams"]) {
       if (stream.value("codec_type", "") == "video") {
         EXPECT_EQ(stream.value("codec_name", ""), "h264");
-        EXPECT_EQ(stream.value("nb_read_frames", ""), std::to_string(kCardFrames));
+        EXPECT_EQ(stream.value("nb_read_frames", ""), std::to_string(row.pictures));
       } else {
         EXPECT_EQ(stream.value("codec_name", ""), "aac");
       }

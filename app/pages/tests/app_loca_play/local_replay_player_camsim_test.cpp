@@ -57,7 +57,7 @@ class LocalReplayPlayerCamsimTest : public testing::LocalRealPlayerWorld {
   void SetUp() override {
     if (!startRealPlayer({"LPCA", "LPNV"})) {
       if (!HasFailure()) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-      return;
+      FAIL() << "the real player did not start";
     }
     camera_ = connectedCamera(kCamera);
     ASSERT_TRUE(camera_);

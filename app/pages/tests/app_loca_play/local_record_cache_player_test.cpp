@@ -202,6 +202,18 @@ class LocalRecordCachePlayerTest : public testing::LocalRealPlayerWorld {
     return battery;
   }
   static std::string batteryFile() { return "20261217100000_100.mp4"; }
+  // The battery file's cache started without waiting (its question has to be answered);
+  // the answer lands in the result, which outlives a case that ends early.
+  std::shared_ptr<std::optional<bool>> launchCache(std::shared_ptr<model::DeviceModel> device) {
+    auto result = std::make_shared<std::optional<bool>>();
+    core::launch(
+        [](LocalRecordCache* cache, std::shared_ptr<model::DeviceModel> target, std::string name,
+           std::shared_ptr<std::optional<bool>> into) -> QCoro::Task<void> {
+          *into = co_await cache->cacheRecordSourceM(target, name);
+        }(&controller_->cache(), std::move(device), batteryFile(), result),
+        "test cache");
+    return result;
+  }
 
   // Answers the keep-awake question over the window with its button ("alertAction1"
   // 继续, "alertAction0" 取消); false when no question came.
@@ -378,33 +390,23 @@ TEST_F(LocalRecordCachePlayerTest, ASleepingBatteryCameraIsAskedThenWokenThrough
   const auto battery = sleepingCamera(kBattery);
   ASSERT_TRUE(battery);
 
-  std::optional<bool> refused;
-  core::launch(
-      [](LocalRecordCache* cache, std::shared_ptr<model::DeviceModel> device, std::string name,
-         std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await cache->cacheRecordSourceM(device, name); }(
-          &controller_->cache(), battery, batteryFile(), &refused),
-      "test cache");
+  const auto refused = launchCache(battery);
   ASSERT_TRUE(answerKeepAwake("alertAction0"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refused.has_value(); }, kWaitMs));
-  EXPECT_FALSE(*refused);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refused->has_value(); }, kWaitMs));
+  EXPECT_FALSE(**refused);
   EXPECT_EQ(statusOf(kBattery), QStringLiteral("操作已取消"));
   EXPECT_TRUE(events(kBattery, "wake_request").empty()) << "nothing woken";
 
-  std::optional<bool> started;
   std::vector<QString> statuses;
   QObject watch;
   controller_->panelControlState().operationMessagesByMainId.listen(&watch, [&](const auto&) {
     if (const auto text = statusOf(kBattery); text && (statuses.empty() || statuses.back() != *text))
       statuses.push_back(*text);
   });
-  core::launch(
-      [](LocalRecordCache* cache, std::shared_ptr<model::DeviceModel> device, std::string name,
-         std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await cache->cacheRecordSourceM(device, name); }(
-          &controller_->cache(), battery, batteryFile(), &started),
-      "test cache");
+  const auto started = launchCache(battery);
   ASSERT_TRUE(answerKeepAwake("alertAction1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, kWaitMs));
-  EXPECT_TRUE(*started);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started->has_value(); }, kWaitMs));
+  EXPECT_TRUE(**started);
   EXPECT_FALSE(events(kBattery, "wake_request", kWaitMs).empty()) << "woken through its wake-up node";
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("设备休眠，正在唤醒设备...")), statuses.end());
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("设备已连接，正在继续缓存")), statuses.end());
@@ -421,20 +423,15 @@ TEST_F(LocalRecordCachePlayerTest, ACameraThatDoesNotWakeTimesOut) {
   core::FakeClock& clock = useFakeClock();
   const auto battery = sleepingCamera(kUnreachable);
   ASSERT_TRUE(battery);
-  std::optional<bool> started;
-  core::launch(
-      [](LocalRecordCache* cache, std::shared_ptr<model::DeviceModel> device, std::string name,
-         std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await cache->cacheRecordSourceM(device, name); }(
-          &controller_->cache(), battery, batteryFile(), &started),
-      "test cache");
+  const auto started = launchCache(battery);
   ASSERT_TRUE(answerKeepAwake("alertAction1"));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         clock.advance(std::chrono::milliseconds(250));
-        return started.has_value();
+        return started->has_value();
       },
       kWaitMs));
-  EXPECT_FALSE(*started);
+  EXPECT_FALSE(**started);
   EXPECT_EQ(statusOf(kUnreachable), QStringLiteral("设备唤醒超时，请确认后续操作"));
   EXPECT_TRUE(commandsWith(kUnreachable, "livestream.cgi").empty());
 }

@@ -3,6 +3,8 @@
 // check that a cell's picture moves.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>

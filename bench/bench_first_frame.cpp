@@ -7,32 +7,23 @@
 // device list, P2P connect, first decoded frame), by bench_first_frame_baseline in a
 // process of its own against a demo backend, median of 5 runs.
 // The last line is the ratio of the two medians.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "demo_client_run.h"
 #include "test_display.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench_demo;
 using shell::testing::TestDisplay;
 
 constexpr int kRuns = 5;
@@ -43,116 +34,6 @@ constexpr int kPlayAllX = 145, kPlayAllY = 767;  // on the 1460x820 home page
 constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170;
 // The device list's first row.
 constexpr int kRowLeft = 930, kRowTop = 190, kRowWidth = 500, kRowHeight = 45;
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
-               std::chrono::milliseconds step = std::chrono::milliseconds(20)) {
-  const auto until = Clock::now() + limit;
-  while (Clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(step);
-  }
-  return condition();
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// The share of the pixels of a screen area that pass `test` (0 when it cannot be read).
-class ScreenReader {
- public:
-  explicit ScreenReader(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
-  ~ScreenReader() {
-    if (display_) XCloseDisplay(display_);
-  }
-  ScreenReader(const ScreenReader&) = delete;
-  ScreenReader& operator=(const ScreenReader&) = delete;
-  bool open() const { return display_ != nullptr; }
-
-  // Writes a screen area as a binary PPM picture (to look at a run's marks).
-  void save(int x, int y, int width, int height, const fs::path& path) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(width), unsigned(height),
-                              AllPlanes, ZPixmap);
-    if (!image) return;
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    for (int row = 0; row < height; ++row)
-      for (int column = 0; column < width; ++column) {
-        const unsigned long pixel = XGetPixel(image, column, row);
-        const char rgb[3] = {char((pixel >> 16) & 255), char((pixel >> 8) & 255), char(pixel & 255)};
-        out.write(rgb, 3);
-      }
-    XDestroyImage(image);
-  }
-
-  template <typename Test>
-  double share(int x, int y, int width, int height, Test test) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(width), unsigned(height),
-                              AllPlanes, ZPixmap);
-    if (!image) return 0;
-    int passed = 0;
-    for (int row = 0; row < height; row += 2)
-      for (int column = 0; column < width; column += 2) {
-        const unsigned long pixel = XGetPixel(image, column, row);
-        if (test(int((pixel >> 16) & 255), int((pixel >> 8) & 255), int(pixel & 255))) ++passed;
-      }
-    XDestroyImage(image);
-    return double(passed) / (((width + 1) / 2) * ((height + 1) / 2));
-  }
-
- private:
-  Display* display_;
-};
-
-bool bright(int r, int g, int b) { return std::min({r, g, b}) > 200; }
-bool dark(int r, int g, int b) { return std::max({r, g, b}) < 90; }
-// The test picture's colour bars; the pale login page and the dark empty cells have none.
-bool saturated(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 120; }
-
-struct Child {
-  pid_t pid = -1;
-  ~Child() { stop(); }
-  void stop() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    if (!waitUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(10))) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-  }
-};
-
-// Starts `argv` with HOME and the XDG folders under `home`.
-pid_t spawn(const std::vector<std::string>& argv, const fs::path& home) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  fs::create_directories(home / "runtime");
-  fs::permissions(home / "runtime", fs::perms::owner_all);
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  ::setenv("CORVANE_REDUCE_ANIMATIONS", "1", 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  ::unsetenv("CORVANE_CLOUD_CONFIG");
-  ::unsetenv("CORVANE_PUSH_CONFIG");
-  std::freopen((home / "out.txt").c_str(), "w", stdout);
-  std::freopen((home / "out.txt").c_str(), "a", stderr);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  ::execv(args[0], args.data());
-  ::_exit(127);
-}
 
 // Seconds from the sign-in press to what a user sees along the way.
 struct ClientMarks {
@@ -223,7 +104,7 @@ std::optional<ClientMarks> clientRun(TestDisplay& display, ScreenReader& screen,
   marks.picture = since();
   shot("picture");
   display.requestClose(window);
-  waitUntil([&] { return ::waitpid(client.pid, nullptr, WNOHANG) == client.pid; }, std::chrono::seconds(15));
+  (void)client.endsWithin(std::chrono::seconds(15));
   client.pid = -1;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // the backend sees the client gone and stops
   return marks;

@@ -1,0 +1,83 @@
+// What the benches that drive the demo's real client on an X display share: waits on the
+// steady clock, an X screen reader, the client's and backend's processes with their own
+// user folders, and the client's widget map.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench_demo {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Whether `condition` held within `limit`, asked every `step`.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+               std::chrono::milliseconds step = std::chrono::milliseconds(20));
+
+std::string readFile(const fs::path& path);
+double median(std::vector<double> values);
+
+// The share of the pixels of a screen area that pass a test (0 when it cannot be read).
+class ScreenReader {
+ public:
+  explicit ScreenReader(const std::string& name);
+  ~ScreenReader();
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+  bool open() const { return display_ != nullptr; }
+
+  // Writes a screen area as a binary PPM picture (to look at a run's marks).
+  void save(int x, int y, int width, int height, const fs::path& path);
+  // Every second pixel of every second row is tested.
+  double share(int x, int y, int width, int height, const std::function<bool(int, int, int)>& test);
+
+ private:
+  Display* display_;
+};
+
+bool bright(int r, int g, int b);
+bool dark(int r, int g, int b);
+// The test pictures' colours; the pale login page and the dark empty cells have none.
+bool saturated(int r, int g, int b);
+
+// A started process, ended with SIGTERM (SIGKILL after 10 s) when let go.
+struct Child {
+  pid_t pid = -1;
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { stop(); }
+  void stop();
+  // Whether it ended within `limit` (reaped then).
+  bool endsWithin(std::chrono::milliseconds limit);
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Starts `argv` with HOME and the XDG folders under `home` and the client's settings for
+// a run on X (reduced animations, no configuration from the caller's environment), its
+// output in home/out.txt; `extra` is set last.
+pid_t spawn(const std::vector<std::string>& argv, const fs::path& home, const Environment& extra = {});
+
+// A widget's place on the screen.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The first widget of that object name in the client's widget map, once listed with a size.
+std::optional<Rect> mappedWidget(const fs::path& map, const std::string& name);
+
+// The widget once the map lists it at the same place twice 250 ms apart, within `limit`.
+std::optional<Rect> settledWidget(const fs::path& map, const std::string& name,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+}  // namespace bench_demo

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -24,6 +25,7 @@ namespace {
 using namespace demo_e2e;
 
 const QString kFront = QStringLiteral("DEMO-000101-FRONT");
+const QString kGarden = QStringLiteral("DEMO-000102-GARDEN");
 // Yesterday's recording of the front door in the demo's cloud: 10:00:00 to 10:04:00, in
 // two segments of two minutes that play and export as one file.
 constexpr int kRecordingStart = 36000, kRecordingEnd = 36240;
@@ -64,6 +66,37 @@ class DemoCloudReplayTest : public DemoEndToEndTest {
     const TestDisplay::Rect window = display_->geometry(window_);
     const QImage shot(testsupport::grabDisplayWindowPng(window_, name));
     return shot.copy(widget.x - window.x, widget.y - window.y, widget.width, widget.height);
+  }
+
+  // Ticks a device in the cloud list (enabled once its summary said it has recordings);
+  // true once `selected` rows show their colour dot.
+  bool tick(const QString& device, size_t selected) {
+    const TestDisplay::Rect check = settledWidget(QStringLiteral("cloudDeviceCheck_") + device);
+    if (check.width <= 0) return false;
+    return waitUntil([&] {
+      display_->click(check.x + check.width / 2, check.y + check.height / 2);
+      return waitUntil([&] { return shownInReadingOrder(QStringLiteral("cloudDeviceColourDot")).size() >= selected; },
+                       2000);
+    }, 30000);
+  }
+
+  // Cell `index` of the 2 x 2 grid, inside its border and its bars.
+  static TestDisplay::Rect cellOf(const TestDisplay::Rect& grid, int index) {
+    return {grid.x + index % 2 * grid.width / 2 + 8, grid.y + index / 2 * grid.height / 2 + 30, grid.width / 2 - 16,
+            grid.height / 2 - 60};
+  }
+
+  // Whether the cell's picture changes within 0.3 s, asked until `timeoutMs`. The test
+  // picture moves only in its small corner pattern, so a change of 0.2 % of the cell
+  // counts (a paused or empty cell changes not one pixel).
+  bool cellMoves(const TestDisplay::Rect& cell, const QString& shot, int timeoutMs) {
+    return waitUntil([&] {
+      const QImage first = shotOf(cell, shot);
+      QThread::msleep(300);
+      return demo_e2e::stillCells(first, shotOf(cell, shot + QStringLiteral("_later")),
+                                  {QRect(0, 0, cell.width, cell.height)}, demo_e2e::ChangeRule{24, 0.002})
+          .empty();
+    }, timeoutMs);
   }
 
   // cloudsim's log as entries, in the order they came.
@@ -311,6 +344,101 @@ TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePane
   const QString exportedWide = exportedFileIn(wide, 60000);
   ASSERT_FALSE(exportedWide.isEmpty()) << "nothing was exported; the client's log ends with:\n" << clientLogTail();
   checkExport(exportedWide);
+  EXPECT_EQ(client_->state(), QProcess::Running);
+}
+
+// Two devices play yesterday's recordings beside each other, and the calendar marks the
+// days with recordings in the cloud and, once the file panel cached one, the day with both.
+TEST_F(DemoCloudReplayTest, TwoDevicesPlayBesideEachOtherAndTheCalendarMarksCloudAndCachedDays) {
+  const TestDisplay::Rect list = openCloudTab();
+  ASSERT_GT(list.width, 0);
+  ASSERT_TRUE(tick(kFront, 1)) << "the front door could not be ticked; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(tick(kGarden, 2)) << "the garden camera could not be ticked; the client's log ends with:\n"
+                                << clientLogTail();
+
+  // The calendar: the front door's three cloud days and the garden camera's yesterday.
+  ASSERT_TRUE(clickWidget(QStringLiteral("cloudCalendarOpen")));
+  const QDate today = QDate::currentDate();
+  if (today.day() == 1) {
+    ASSERT_TRUE(clickWidget(QStringLiteral("calendarPrevious")));
+  }
+  const TestDisplay::Rect day = settledWidget(QStringLiteral("calendarDay_") + today.addDays(-1).toString(Qt::ISODate));
+  ASSERT_GT(day.width, 0);
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_calendar_marks_cloud"));
+  ASSERT_TRUE(display_->click(day.x + day.width / 2, day.y + day.height / 2));
+
+  // Both rows of the day, zoomed in around 10:01 (the zoom is the timeline's).
+  TestDisplay::Rect front, garden;
+  ASSERT_TRUE(waitUntil([&] {
+    front = settledWidget(QStringLiteral("deviceTimelineRow_") + kFront, 3000);
+    garden = settledWidget(QStringLiteral("deviceTimelineRow_") + kGarden, 3000);
+    return front.height > 20 && garden.height > 20;
+  }, 20000)) << clientLogTail();
+  QThread::msleep(1500);
+  front = settledWidget(QStringLiteral("deviceTimelineRow_") + kFront);
+  const int aimX = front.x + int(double(kAimedSecond) * front.width / 86400.0);
+  ASSERT_TRUE(display_->scroll(aimX, front.y + front.height / 2, -95));
+  QThread::msleep(1000);
+  garden = settledWidget(QStringLiteral("deviceTimelineRow_") + kGarden);
+  ASSERT_GT(garden.width, 0);
+
+  const TestDisplay::Rect grid = shownWidget(QStringLiteral("cloudGrid"));
+  ASSERT_GT(grid.width, 0);
+  ASSERT_TRUE(display_->click(aimX, front.y + front.height / 2));
+  display_->pointTo(list.x + list.width / 2, list.y + 10);
+  EXPECT_TRUE(cellMoves(cellOf(grid, 0), QStringLiteral("demo_cloud_front_cell"), 20000))
+      << "the front door's cell shows no moving picture; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(display_->click(aimX, garden.y + garden.height / 2));
+  display_->pointTo(list.x + list.width / 2, list.y + 10);
+  EXPECT_TRUE(cellMoves(cellOf(grid, 1), QStringLiteral("demo_cloud_garden_cell"), 20000))
+      << "the garden camera's cell shows no moving picture; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(cellMoves(cellOf(grid, 0), QStringLiteral("demo_cloud_front_cell_beside"), 10000))
+      << "the front door stopped when the garden camera started";
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_two_devices_playing"));
+
+  // The front door's file panel caches yesterday's recording.
+  const TestDisplay::Rect menuButton = settledWidget(QStringLiteral("cloudDeviceMenuButton_") + kFront);
+  ASSERT_GT(menuButton.width, 0);
+  ASSERT_TRUE(display_->click(menuButton.x + menuButton.width / 2, menuButton.y + menuButton.height / 2));
+  const TestDisplay::Rect menu = settledWidget(QStringLiteral("cloudDeviceMenu"));
+  ASSERT_GT(menu.width, 0);
+  ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));  // "文件列表"
+  std::vector<TestDisplay::Rect> caches;
+  ASSERT_TRUE(waitUntil([&] { return !(caches = shownInReadingOrder(QStringLiteral("cacheButton"))).empty(); }, 15000))
+      << "the file panel lists no files; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(caches.front().x + caches.front().width / 2, caches.front().y + caches.front().height / 2));
+  // The cached copy lands in the device's folder of the day.
+  const QString dayFolder = QStringLiteral("/") + kFront + QStringLiteral("/") + today.addDays(-1).toString("yyyyMMdd") +
+                            QStringLiteral("/");
+  QString cached;
+  EXPECT_TRUE(waitUntil([&] {
+    for (QDirIterator it(home_.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      const QFileInfo file(it.next());
+      if (file.absoluteFilePath().contains(dayFolder) && file.size() > 0) cached = file.absoluteFilePath();
+    }
+    return !cached.isEmpty();
+  }, 30000)) << "nothing cached; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(2000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_file_panel_cached"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("cloudFileListCollapse")));
+  // The marks follow the cache at the tab's next openings: the first scans the cached
+  // days, the next reads the scan.
+  for (int opening = 0; opening < 2; ++opening) {
+    QThread::msleep(1500);
+    ASSERT_TRUE(clickWidget(QStringLiteral("tab0")));
+    QThread::msleep(1500);
+    ASSERT_TRUE(clickWidget(QStringLiteral("tab2")));
+  }
+  QThread::msleep(1500);
+  ASSERT_TRUE(clickWidget(QStringLiteral("cloudCalendarOpen")));
+  if (today.day() == 1) {
+    ASSERT_TRUE(clickWidget(QStringLiteral("calendarPrevious")));
+  }
+  ASSERT_GT(settledWidget(QStringLiteral("calendarDay_") + today.addDays(-1).toString(Qt::ISODate)).width, 0);
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_calendar_marks_cached"));
   EXPECT_EQ(client_->state(), QProcess::Running);
 }
 

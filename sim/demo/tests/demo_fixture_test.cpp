@@ -151,43 +151,53 @@ TEST(DemoFixtureTest, EveryCloudRecordingKeyHasItsRecording) {
   std::map<std::string, nlohmann::json> devices;
   for (const auto& device : cloud["devices"]) devices[device["did"].get<std::string>()] = device;
 
-  const nlohmann::json& days = devices["DEMO-000101-FRONT"]["cloud"]["relativeDays"];
-  std::set<int> daysAgo;
+  // A device's days: segments that follow each other, each a made `.kq` of its length;
+  // the client's own day reader takes every day whole (a group without "end" fails it).
   int marked = 0;
-  for (const auto& day : days) {
-    daysAgo.insert(day["days_ago"].get<int>());
-    for (const auto& group : day["groups"]) {
-      const int start = group["start"], end = group["end"];
-      EXPECT_LT(start, end);
-      EXPECT_EQ(group["duration"], end - start);
-      ASSERT_FALSE(group["original"].empty());
-      int at = start;
-      for (const auto& segment : group["original"]) {
-        const std::string key = segment["key"];
-        SCOPED_TRACE(key);
-        EXPECT_EQ(segment["start_index"], at);  // the segments follow each other without a gap
-        at = segment["end_index"];
-        if (segment.contains("eventMark")) ++marked;
-        ASSERT_TRUE(recordings.contains(key));
-        const nlohmann::json& make = recordings[key]["make"];
-        EXPECT_EQ(make["kind"], "kq");
-        EXPECT_EQ(make["seconds"].get<int>(), segment["end_index"].get<int>() - segment["start_index"].get<int>());
+  const auto checkDays = [&](const nlohmann::json& days) {
+    for (const auto& day : days) {
+      for (const auto& group : day["groups"]) {
+        const int start = group["start"], end = group["end"];
+        EXPECT_LT(start, end);
+        EXPECT_EQ(group["duration"], end - start);
+        ASSERT_FALSE(group["original"].empty());
+        int at = start;
+        for (const auto& segment : group["original"]) {
+          const std::string key = segment["key"];
+          SCOPED_TRACE(key);
+          EXPECT_EQ(segment["start_index"], at);
+          at = segment["end_index"];
+          if (segment.contains("eventMark")) ++marked;
+          ASSERT_TRUE(recordings.contains(key));
+          const nlohmann::json& make = recordings[key]["make"];
+          EXPECT_EQ(make["kind"], "kq");
+          EXPECT_EQ(make["seconds"].get<int>(), segment["end_index"].get<int>() - segment["start_index"].get<int>());
+        }
+        EXPECT_EQ(at, end);
       }
-      EXPECT_EQ(at, end);
+      const auto read = model::cloud_day::readD004Day(model::cloud_day::Json::parse(day["groups"].dump()));
+      ASSERT_TRUE(read.ok()) << read.errorMessage;
+      ASSERT_EQ(read.value->size(), day["groups"].size());
+      for (size_t g = 0; g < read.value->size(); ++g) {
+        EXPECT_EQ((*read.value)[g].end, day["groups"][g]["end"].get<int64_t>());
+        EXPECT_EQ((*read.value)[g].original.size(), day["groups"][g]["original"].size());
+      }
     }
+  };
+  std::set<std::string> withDays;
+  for (const auto& [id, device] : devices) {
+    if (!device["cloud"].contains("relativeDays")) continue;
+    SCOPED_TRACE(id);
+    withDays.insert(id);
+    checkDays(device["cloud"]["relativeDays"]);
   }
+  // The front door has today, yesterday and the day before, one segment with an event
+  // mark; the garden camera plays beside it yesterday.
+  EXPECT_EQ(withDays, (std::set<std::string>{"DEMO-000101-FRONT", "DEMO-000102-GARDEN"}));
+  std::set<int> daysAgo;
+  for (const auto& day : devices["DEMO-000101-FRONT"]["cloud"]["relativeDays"]) daysAgo.insert(day["days_ago"].get<int>());
   EXPECT_EQ(daysAgo, (std::set<int>{0, 1, 2}));
   EXPECT_EQ(marked, 1);
-  // The client's own day reader takes every day whole (a group without "end" fails it).
-  for (const auto& day : days) {
-    const auto read = model::cloud_day::readD004Day(model::cloud_day::Json::parse(day["groups"].dump()));
-    ASSERT_TRUE(read.ok()) << read.errorMessage;
-    ASSERT_EQ(read.value->size(), day["groups"].size());
-    for (size_t g = 0; g < read.value->size(); ++g) {
-      EXPECT_EQ((*read.value)[g].end, day["groups"][g]["end"].get<int64_t>());
-      EXPECT_EQ((*read.value)[g].original.size(), day["groups"][g]["original"].size());
-    }
-  }
 
   const nlohmann::json& bell = devices["DEMO-000104-BELL"]["cloud"];
   const nlohmann::json& ring = bell["messages"][0]["record"];

@@ -57,6 +57,13 @@ QCoro::Task<void> createExtensionPageShare(LiveExtensionWindowPageState& state, 
     if (const Json* id = core::json::member(reply, "sessionId"); id && id->is_string()) session.sessionId = id->get<std::string>();
     session.isPublic = false;
     session.inviteCode = invite->get<std::string>();
+    // The share lives in the main process: the dialogs show the reply's code for this
+    // window's page, which this process's share service does not know.
+    session.source.type = pages::PageShareSourceType::extensionWindow;
+    session.source.sourceWindowId = state.windowId();
+    session.source.basePosition = state.basePosition.value();
+    session.source.layoutType = state.layoutType.value();
+    session.source.page = state.currentPage.value();
     auto showing = dialogs.showPageShareInviteCodeDialog(context, session);
     co_await std::move(showing);
     if (!shown || !alive) co_return;

@@ -4024,6 +4024,89 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   EXPECT_TRUE(clientEnds(15000));
 }
 
+// In the edition that shares pages ("Ruvo Pro"), an extension window's "分享当前页" opens
+// the share creation dialog in the window; its "创建分享" has the main window create the
+// share of the window's page (with Front door dragged into it): the window shows the
+// invite code of the private share and then "分享已创建", its button turns to
+// "当前页分享中", and the main window's share management lists the share.
+class DemoLiveExtensionShareTest : public DemoLiveExtensionTest {
+ protected:
+  void SetUp() override {
+    DemoLiveExtensionTest::SetUp();
+    if (IsSkipped()) return;
+    productName_ = QStringLiteral("Ruvo Pro");
+  }
+  // Clicks the named control of the process whose map is `mapPath` until `shows` is on
+  // screen in that map (at most four tries: a toolbar rebuilt between press and release
+  // takes no click).
+  bool clickUntilShown(const QString& name, const QString& shows, const QString& mapPath) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const TestDisplay::Rect at = shownWidget(name, 5000, mapPath);
+      if (at.width > 0) display_->click(at.x + at.width / 2, at.y + at.height / 2);
+      if (shownWidget(shows, 3000, mapPath).width > 0) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(DemoLiveExtensionShareTest, AWindowsShareButtonCreatesTheShareOfItsPageThroughTheMainWindow) {
+  const std::string front = "DEMO-000101-FRONT";
+  // This edition's login page is found by name.
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  ASSERT_TRUE(waitUntil([&] { return display_->geometry(window_).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);
+  ASSERT_TRUE(clickWidget(QStringLiteral("loginButton")));
+  ASSERT_TRUE(waitUntil([&] { return (home_rect_ = display_->geometry(window_)).width > kLoginWidth; }, 20000))
+      << clientLogTail();
+  ASSERT_TRUE(firstSessionOpened());
+  QThread::msleep(1000);
+  ASSERT_TRUE(clickWidget(QStringLiteral("createExtensionWindow")));
+  const qint64 child = firstChild("--live-extension-window");
+  ASSERT_NE(child, 0) << clientLogTail();
+  extension_window_ = topLevelOf(child);
+  ASSERT_NE(extension_window_, 0u);
+  ASSERT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:11:0"}).empty(); }, 15000))
+      << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap()));
+  ASSERT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, kPressLoggedMs))
+      << clientLogTail();
+  QThread::msleep(1000);
+  const std::optional<QPoint> from = avatarOf(QString::fromStdString(front));
+  ASSERT_TRUE(from) << "no avatar of Front door in the widget map";
+  const QRect grid = placeExtensionWindow(1, extension_window_, 0, 100, std::max(640, from->x() - 60), 960);  // room for the dialog
+  ASSERT_FALSE(grid.isEmpty());
+  ASSERT_TRUE(dragToStart(front, QRect(grid.x(), grid.y(), grid.width() / 2, grid.height() / 2).center()));
+  EXPECT_TRUE(landedAt(1, 64));
+  if (const auto tops = display_->windowsOf(child); !tops.empty()) extension_window_ = tops.back().id;
+
+  // The window's share button: the creation dialog in the window, with its default title.
+  ASSERT_TRUE(clickUntilShown(QStringLiteral("extensionShareCurrentPage"), QStringLiteral("titleField"), extensionMap()))
+      << "no share creation dialog in the window; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_share_create"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("confirm"), extensionMap()));
+  // A private share: its invite code shows in the window.
+  ASSERT_GT(shownWidget(QStringLiteral("inviteCodeText"), 15000, extensionMap()).width, 0)
+      << "no invite code in the window; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_share_invite"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("close"), extensionMap()));
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_share_created"));
+
+  // The main window knows the share: its management lists it.
+  display_->raiseWindow(window_);
+  QThread::msleep(500);
+  ASSERT_TRUE(clickUntilShown(QStringLiteral("pageShareManagement"), QStringLiteral("sessionItem"), widgetMapPath()))
+      << "share management lists no share; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_share_management"));
+
+  display_->requestClose(window_);
+  EXPECT_TRUE(clientEnds(20000));
+}
+
 // The demo's road through an extension window: "Front door" (not playing) dragged from
 // the list into window 1 plays there, the window's "开启子渲染窗口" opens a sub render window
 // of its page, and closing the main window ends every process the client started: the

@@ -28,6 +28,7 @@
 #include "live_extension/page/extension_window_views.h"
 #include "live_extension/page/live_extension_grid_binding.h"
 #include "live_extension/page/live_extension_window_page_state.h"
+#include "pages/app_video_preview/standins/page_share_dialogs.h"
 #include "pages/app_video_preview/views/ptz/joystick_widget.h"
 #include "translations/app_translation_service.h"
 #include "translations/tr.h"
@@ -170,6 +171,43 @@ TEST_F(ViewsFixture, ARefusedBatchOrSaveActionShowsTheMainWindowsErrorText) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !snacks.empty(); }, 5000));
   EXPECT_EQ(snacks, std::vector<QString>{"unsupported action: stopAll"});
   EXPECT_TRUE(page->allPaused.value()) << "the toolbar keeps what it set";
+}
+
+// The share button's road: the main window creates the share; the invite-code dialog of a
+// private share is handed the reply's code as this window's page (the share service of a
+// window process knows no share, so a summary without its source shows no code).
+TEST_F(ViewsFixture, APrivateSharesCodeGoesToTheInviteDialogAsThisWindowsPage) {
+  initialize();
+  struct RecordingDialogs final : pages::PageShareDialogs {
+    QCoro::Task<std::optional<pages::PageShareCreateOptions>> showPageShareCreateDialog(QWidget*, QString title) override {
+      titles.push_back(title);
+      co_return pages::PageShareCreateOptions{};
+    }
+    QCoro::Task<void> showPageShareInviteCodeDialog(QWidget*, pages::PageShareSessionSummary session) override {
+      invites.push_back(session);
+      co_return;
+    }
+    QCoro::Task<void> showPageShareManagementDialog(QWidget*, std::function<QCoro::Task<bool>(std::string)>) override {
+      co_return;
+    }
+    std::vector<QString> titles;
+    std::vector<pages::PageShareSessionSummary> invites;
+  } dialogs;
+  QWidget context;
+  bool done = false;
+  createExtensionPageShare(*page, &context, dialogs, [this](const QString& text) { snacks.push_back(text); })
+      .then([&done] { done = true; });
+  ASSERT_EQ(nextAction({{"success", true}, {"sessionId", "s1"}, {"inviteCode", "code-1"}}), "createPageShare");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+  ASSERT_EQ(dialogs.invites.size(), 1u);
+  const pages::PageShareSessionSummary& shown = dialogs.invites.front();
+  EXPECT_EQ(shown.sessionId, "s1");
+  EXPECT_EQ(shown.inviteCode, std::optional<std::string>("code-1"));
+  EXPECT_EQ(shown.source.type, pages::PageShareSourceType::extensionWindow);
+  EXPECT_EQ(shown.source.sourceWindowId, 1);
+  EXPECT_EQ(shown.source.basePosition, 64);
+  EXPECT_EQ(shown.source.layoutType, 11);
+  EXPECT_EQ(snacks, std::vector<QString>{shell::trKey("分享已创建")});
 }
 
 TEST_F(ViewsFixture, PageCounterAndItsButtonsFollowTheLayoutAndPage) {

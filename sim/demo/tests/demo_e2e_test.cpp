@@ -4107,6 +4107,137 @@ TEST_F(DemoLiveExtensionShareTest, AWindowsShareButtonCreatesTheShareOfItsPageTh
   EXPECT_TRUE(clientEnds(20000));
 }
 
+// The demo's fleet with 53 more cameras: 52 of them online, so that play all fills the
+// main window's 64 cells (56 cameras and the recorder's 8 channels), and the last one
+// offline until the test brings it up. The rooms' cloud entries are copies of the garden
+// camera's, their camsim entries small plain cameras (160 x 90 at 5 fps).
+class DemoLiveExtensionFullMainTest : public DemoLiveExtensionTest {
+ protected:
+  static constexpr int kRooms = 53;
+  void SetUp() override {
+    DemoLiveExtensionTest::SetUp();
+    if (IsSkipped()) return;
+    const QString from = QFileInfo(QStringLiteral(DEMO_RUN_SCRIPT)).dir().filePath(QStringLiteral("../fixtures"));
+    const QString to = home_.filePath(QStringLiteral("fixtures"));
+    ASSERT_TRUE(QDir().mkpath(to));
+    const auto read = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? nlohmann::json::parse(file.readAll().toStdString(), nullptr, false)
+                                            : nlohmann::json();
+    };
+    const auto write = [](const QString& path, const nlohmann::json& json) {
+      QFile file(path);
+      return file.open(QIODevice::WriteOnly) && file.write(QByteArray::fromStdString(json.dump(1))) > 0;
+    };
+    nlohmann::json cloud = read(from + QStringLiteral("/demo-cloud.json"));
+    nlohmann::json cameras = read(from + QStringLiteral("/demo-camsim.json"));
+    ASSERT_TRUE(cloud.is_object() && cameras.is_object());
+    nlohmann::json garden;
+    for (const auto& device : cloud["devices"])
+      if (device.value("did", "") == "DEMO-000102-GARDEN") garden = device;
+    ASSERT_TRUE(garden.is_object());
+    garden.erase("cloud");
+    for (int room = 1; room <= kRooms; ++room) {
+      char id[32], name[16];
+      std::snprintf(id, sizeof id, "DEMO-%06d-ROOM", 200 + room);
+      std::snprintf(name, sizeof name, "Room %02d", room);
+      const std::string password = std::string("Room-") + std::to_string(1000 + room);
+      nlohmann::json entry = garden;
+      entry["did"] = id;
+      entry["p2pDid"] = id;
+      entry["record"]["name"] = name;
+      entry["record"]["info"]["nickname"] = name;
+      entry["passwords"]["securityPwd"]["plain"] = password;
+      cloud["devices"].push_back(entry);
+      cameras["devices"].push_back({{"id", id},
+                                    {"kind", "camera"},
+                                    {"password", password},
+                                    {"lan", {{"address", "192.168.51." + std::to_string(room)}}},
+                                    {"status", {{"alias", name}, {"sys_ver", "3.2.1"}, {"support_low_power", 0}}},
+                                    {"media", {{"width", 160}, {"height", 90}, {"fps", 5}, {"tone_hz", 300 + room * 7}}}});
+      if (room == kRooms) cameras["devices"].back()["wake_state"] = "offline";
+    }
+    ASSERT_TRUE(write(to + QStringLiteral("/demo-cloud.json"), cloud));
+    ASSERT_TRUE(write(to + QStringLiteral("/demo-camsim.json"), cameras));
+    extraEnvironment_.emplace_back(QStringLiteral("CORVANE_DEMO_FIXTURES"), to);
+  }
+};
+
+TEST_F(DemoLiveExtensionFullMainTest, WithTheMainWindowsCellsTakenTheNextCameraOpensWindowOneAfterCreateAndPlaysAt64) {
+  const std::string late = "DEMO-000253-ROOM";
+  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  size_t last = 0;
+  int still = 0;
+  ASSERT_TRUE(waitUntil([&] {
+    const size_t now = camsimLog().count(kStreamStart);
+    still = now == last ? still + 1 : 0;
+    last = now;
+    return now >= 56 && still >= 10;
+  }, 150000)) << "play all did not come to rest; camsim logged " << last << " stream starts";
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_full_main"));
+  // Play all started every online camera and the recorder's channels; the offline room none.
+  std::set<std::string> started;
+  for (const QByteArray& line : camsimLog().split('\n')) {
+    const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+    if (entry.is_object() && entry.dump().find(kStreamStart) != std::string::npos) started.insert(entry.value("device", ""));
+  }
+  EXPECT_EQ(started.size(), 56u);
+  EXPECT_EQ(camsimEntries(late, kStreamStart), 0u);
+  EXPECT_TRUE(subWindowsOf(client_->processId(), "--live-extension-window").empty()) << "play all opened a window";
+  ASSERT_TRUE(camsimControl({{"cmd", "set_wake_state"}, {"device", late}, {"state", "online"}}));
+
+  // The user finds the room in the list and starts it: the question, then "创建".
+  ASSERT_TRUE(click(1150, 105));  // "Search devices"
+  QThread::msleep(300);
+  display_->typeText(window_, "Room 53");
+  QThread::msleep(1500);
+  const std::optional<QPoint> avatar = avatarOf(QString::fromStdString(late));
+  ASSERT_TRUE(avatar) << "the search shows no row of " << late;
+  // The list learns that the room is up at its refresh; the row's preview button shows
+  // while the pointer is over its avatar once the room is online.
+  ASSERT_TRUE(click(1380, 105));  // the list's refresh
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_full_main_search"));
+  ASSERT_TRUE(waitUntil([&] {
+    display_->pointTo(avatar->x(), avatar->y() + 12);
+    QThread::msleep(300);
+    display_->pointTo(avatar->x(), avatar->y());
+    QThread::msleep(500);
+    return rowPartOf(QString::fromStdString(late), "previewButton").has_value();
+  }, 60000)) << "the room's row offers no preview; the client's log:\n" << clientLogMatching({late.c_str()});
+  ASSERT_TRUE(display_->click(avatar->x(), avatar->y()));
+  const TestDisplay::Rect create = settledWidget(QStringLiteral("create"), 30000);
+  ASSERT_GT(create.width, 0) << "no question; the client's log:\n" << clientLogMatching({"扩展窗口", late.c_str()});
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_full_main_question"));
+  ASSERT_TRUE(display_->click(create.x + create.width / 2, create.y + create.height / 2));
+
+  // Window 1, the real window process, plays the room at position 64, its first cell.
+  const qint64 child = firstChild("--live-extension-window");
+  ASSERT_NE(child, 0) << clientLogTail();
+  EXPECT_TRUE(argumentsOf(child).contains(QStringLiteral("--live-extension-id=1")));
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(late, kStreamStart) > 0; }, 30000))
+      << "camsim got no stream start of " << late << "; the client's log:\n" << clientLogMatching({"扩展窗口"});
+  EXPECT_TRUE(landedAt(1, 64));
+  extension_window_ = topLevelOf(child);
+  ASSERT_NE(extension_window_, 0u);
+  const TestDisplay::Rect frame = display_->geometry(extension_window_);
+  const TestDisplay::Rect grid = shownWidget(QStringLiteral("extensionWindowGrid"), 10000, extensionMap());
+  ASSERT_GT(grid.width, 0);
+  // The 8 x 8 grid's first cell shows a moving picture.
+  const QRect cell(grid.x - frame.x + 2, grid.y - frame.y + 2, grid.width / 8 - 4, grid.height / 8 - 4);
+  const bool moving = waitUntil([&] {
+    if (const auto tops = display_->windowsOf(child); !tops.empty()) extension_window_ = tops.back().id;
+    const QImage first(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_full_main_window_1")));
+    QThread::msleep(1000);
+    const QImage second(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_full_main_window_2")));
+    return demo_e2e::stillCells(first, second, {cell}, {24, 0.002}).empty();
+  }, 20000);
+  EXPECT_TRUE(moving) << "window 1's first cell shows no moving picture";
+
+  display_->requestClose(window_);
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
+  EXPECT_TRUE(clientEnds(20000));
+}
+
 // The demo's road through an extension window: "Front door" (not playing) dragged from
 // the list into window 1 plays there, the window's "开启子渲染窗口" opens a sub render window
 // of its page, and closing the main window ends every process the client started: the

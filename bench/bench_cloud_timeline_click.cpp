@@ -188,53 +188,20 @@ class ClientRun {
   int aimX_ = 0, aimY_ = 0;
 };
 
-// The baseline runs against one demo backend; each in a process of its own.
-std::vector<double> baselineRuns(const fs::path& home, const std::string& key) {
-  std::vector<double> seconds;
-  const fs::path data = home / "data/app_corvane_desktop/demo";
-  const fs::path config = home / "client-config.json";
-  Child backend;
-  backend.pid = spawn({DEMO_BACKEND_SCRIPT, "--bin", DEMO_BIN_DIR, "--data", data.string(), "--config-out",
-                       config.string(), "--watch-pid", std::to_string(::getpid())},
-                      home);
-  if (!waitUntil([&] { return fs::exists(config); }, 30s)) return seconds;
-  // The client's click comes well after the backend's start, when cloudsim has made its
-  // recordings; the baseline waits as long.
-  std::this_thread::sleep_for(10s);
-  for (int run = 0; run < kRuns; ++run) {
-    const fs::path out = home / ("baseline-" + std::to_string(run) + ".txt");
-    const std::string command = std::string(BASELINE_PROGRAM) + " '" + config.string() + "' '" +
-                                (data / "run/cloud.json").string() + "' " + kFront + " '" + key + "' > '" +
-                                out.string() + "' 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      std::fprintf(stderr, "baseline run failed: %s\n", readFile(out).c_str());
-      continue;
-    }
-    seconds.push_back(std::strtod(readFile(out).c_str(), nullptr));
-  }
-  return seconds;
-}
-
 }  // namespace
 
 int main() {
-  const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) {
-    std::fprintf(stderr, "bench_cloud_timeline_click needs an X display (DISPLAY), e.g. under Xvfb\n");
-    return 2;
-  }
-  const auto display = TestDisplay::open(name);
-  ScreenReader screen(name);
-  if (!display || !screen.open()) {
-    std::fprintf(stderr, "cannot open display %s\n", name);
-    return 2;
-  }
+  const std::optional<BenchDisplay> opened = openBenchDisplay("bench_cloud_timeline_click");
+  if (!opened) return 2;
+  TestDisplay& display = *opened->input;
+  ScreenReader& screen = *opened->screen;
+  const DemoPrograms programs{DEMO_BACKEND_SCRIPT, DEMO_BIN_DIR, BASELINE_PROGRAM};
   const fs::path root = fs::temp_directory_path() / ("bench_cloud_timeline_click-" + std::to_string(::getpid()));
 
   std::vector<double> client;
   std::string key;
   for (int run = 0; run < kRuns; ++run) {
-    ClientRun clientRun(*display, screen, root / ("client-" + std::to_string(run)));
+    ClientRun clientRun(display, screen, root / ("client-" + std::to_string(run)));
     const std::optional<ClickRun> click = clientRun.run();
     if (!click) {
       std::fprintf(stderr, "client run %d: no picture after the click (logs in %s)\n", run, root.c_str());
@@ -246,20 +213,16 @@ int main() {
     client.push_back(click->picture);
     if (key.empty()) key = click->key;
   }
-  const std::vector<double> baseline = baselineRuns(root / "baseline", key);
+  // The client's click comes well after the backend's start, when cloudsim has made its
+  // recordings; the baseline waits as long.
+  const std::vector<double> baseline =
+      baselineRuns(programs, root / "baseline", kRuns, std::chrono::seconds(10), [&key](const fs::path& config, const fs::path& data) {
+        return "'" + config.string() + "' '" + (data / "run/cloud.json").string() + "' " + kFront + " '" + key + "'";
+      });
   for (size_t run = 0; run < baseline.size(); ++run)
     std::printf("baseline run %zu: %.3f s address, GET and first decoded picture of %s\n", run, baseline[run],
                 key.c_str());
-  if (baseline.size() != size_t(kRuns)) {
-    std::fprintf(stderr, "the baseline did not complete (logs in %s)\n", root.c_str());
-    return 1;
-  }
-  if (std::getenv("BENCH_KEEP_LOGS")) {
-    std::printf("logs kept in %s\n", root.c_str());
-  } else {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  if (!finishBaseline(baseline, kRuns, root)) return 1;
   const double clientMedian = median(client), baselineMedian = median(baseline);
   std::printf("median client %.3f s, median baseline %.3f s\n", clientMedian, baselineMedian);
   std::printf("cloud_timeline_click client/baseline ratio: %.2f\n", clientMedian / baselineMedian);

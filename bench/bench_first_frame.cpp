@@ -110,48 +110,19 @@ std::optional<ClientMarks> clientRun(TestDisplay& display, ScreenReader& screen,
   return marks;
 }
 
-// The baseline runs against one demo backend; each in a process of its own.
-std::vector<double> baselineRuns(const fs::path& home) {
-  std::vector<double> seconds;
-  const fs::path data = home / "data/app_corvane_desktop/demo";
-  const fs::path config = home / "client-config.json";
-  Child backend;
-  backend.pid = spawn({DEMO_BACKEND_SCRIPT, "--bin", DEMO_BIN_DIR, "--data", data.string(), "--config-out",
-                       config.string(), "--watch-pid", std::to_string(::getpid())},
-                      home);
-  if (!waitUntil([&] { return fs::exists(config); }, std::chrono::seconds(30))) return seconds;
-  for (int run = 0; run < kRuns; ++run) {
-    const fs::path out = home / ("baseline-" + std::to_string(run) + ".txt");
-    const std::string command = std::string(BASELINE_PROGRAM) + " '" + config.string() + "' '" +
-                                (data / "run/camsim.json").string() + "' > '" + out.string() + "' 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      std::fprintf(stderr, "baseline run failed: %s\n", readFile(out).c_str());
-      continue;
-    }
-    seconds.push_back(std::strtod(readFile(out).c_str(), nullptr));
-  }
-  return seconds;
-}
-
 }  // namespace
 
 int main() {
-  const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) {
-    std::fprintf(stderr, "bench_first_frame needs an X display (DISPLAY), e.g. under Xvfb\n");
-    return 2;
-  }
-  const auto display = TestDisplay::open(name);
-  ScreenReader screen(name);
-  if (!display || !screen.open()) {
-    std::fprintf(stderr, "cannot open display %s\n", name);
-    return 2;
-  }
+  const std::optional<BenchDisplay> opened = openBenchDisplay("bench_first_frame");
+  if (!opened) return 2;
+  TestDisplay& display = *opened->input;
+  ScreenReader& screen = *opened->screen;
+  const DemoPrograms programs{DEMO_BACKEND_SCRIPT, DEMO_BIN_DIR, BASELINE_PROGRAM};
   const fs::path root = fs::temp_directory_path() / ("bench_first_frame-" + std::to_string(::getpid()));
 
   std::vector<double> client, home, list;
   for (int run = 0; run < kRuns; ++run) {
-    const auto marks = clientRun(*display, screen, root / ("client-" + std::to_string(run)));
+    const auto marks = clientRun(display, screen, root / ("client-" + std::to_string(run)));
     if (!marks) {
       std::fprintf(stderr, "client run %d: no live picture (logs in %s)\n", run, root.c_str());
       return 1;
@@ -163,20 +134,14 @@ int main() {
     home.push_back(marks->home);
     list.push_back(marks->list);
   }
-  const std::vector<double> baseline = baselineRuns(root / "baseline");
+  const std::vector<double> baseline =
+      baselineRuns(programs, root / "baseline", kRuns, std::chrono::seconds(0), [](const fs::path& config, const fs::path& data) {
+        return "'" + config.string() + "' '" + (data / "run/camsim.json").string() + "'";
+      });
   for (size_t run = 0; run < baseline.size(); ++run)
     std::printf("baseline run %zu: %.3f s sign-in, device list, P2P connect, first decoded frame\n", run,
                 baseline[run]);
-  if (baseline.size() != size_t(kRuns)) {
-    std::fprintf(stderr, "the baseline did not complete (logs in %s)\n", root.c_str());
-    return 1;
-  }
-  if (std::getenv("BENCH_KEEP_LOGS")) {
-    std::printf("logs kept in %s\n", root.c_str());
-  } else {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  if (!finishBaseline(baseline, kRuns, root)) return 1;
   const double clientMedian = median(client), baselineMedian = median(baseline);
   std::printf("median client %.3f s (home page %.3f s, device list %.3f s), median baseline %.3f s\n", clientMedian,
               median(home), median(list), baselineMedian);

@@ -143,4 +143,57 @@ std::optional<Rect> settledWidget(const fs::path& map, const std::string& name, 
   return settled ? now : std::nullopt;
 }
 
+std::vector<double> baselineRuns(const DemoPrograms& programs, const fs::path& home, int runs,
+                                 std::chrono::seconds settle,
+                                 const std::function<std::string(const fs::path& config, const fs::path& data)>& arguments) {
+  std::vector<double> seconds;
+  const fs::path data = home / "data/app_corvane_desktop/demo";
+  const fs::path config = home / "client-config.json";
+  Child backend;
+  backend.pid = spawn({programs.backendScript, "--bin", programs.binDir, "--data", data.string(), "--config-out",
+                       config.string(), "--watch-pid", std::to_string(::getpid())},
+                      home);
+  if (!waitUntil([&] { return fs::exists(config); }, std::chrono::seconds(30))) return seconds;
+  std::this_thread::sleep_for(settle);
+  for (int run = 0; run < runs; ++run) {
+    const fs::path out = home / ("baseline-" + std::to_string(run) + ".txt");
+    const std::string command =
+        programs.baseline + " " + arguments(config, data) + " > '" + out.string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "baseline run failed: %s\n", readFile(out).c_str());
+      continue;
+    }
+    seconds.push_back(std::strtod(readFile(out).c_str(), nullptr));
+  }
+  return seconds;
+}
+
+std::optional<BenchDisplay> openBenchDisplay(const char* bench) {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) {
+    std::fprintf(stderr, "%s needs an X display (DISPLAY), e.g. under Xvfb\n", bench);
+    return std::nullopt;
+  }
+  BenchDisplay display{TestDisplay::open(name), std::make_unique<ScreenReader>(name)};
+  if (!display.input || !display.screen->open()) {
+    std::fprintf(stderr, "cannot open display %s\n", name);
+    return std::nullopt;
+  }
+  return display;
+}
+
+bool finishBaseline(const std::vector<double>& baseline, int runs, const fs::path& root) {
+  if (baseline.size() != size_t(runs)) {
+    std::fprintf(stderr, "the baseline did not complete (logs in %s)\n", root.c_str());
+    return false;
+  }
+  if (std::getenv("BENCH_KEEP_LOGS")) {
+    std::printf("logs kept in %s\n", root.c_str());
+  } else {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  return true;
+}
+
 }  // namespace bench_demo

@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <memory>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,9 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "test_display.h"
+
 namespace bench_demo {
 
 namespace fs = std::filesystem;
+using shell::testing::TestDisplay;
 using Clock = std::chrono::steady_clock;
 
 // Whether `condition` held within `limit`, asked every `step`.
@@ -79,5 +84,31 @@ std::optional<Rect> mappedWidget(const fs::path& map, const std::string& name);
 // The widget once the map lists it at the same place twice 250 ms apart, within `limit`.
 std::optional<Rect> settledWidget(const fs::path& map, const std::string& name,
                                   std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+// The programs of a baseline run: the demo backend, where its programs are, and
+// the bench's baseline program.
+struct DemoPrograms {
+  std::string backendScript, binDir, baseline;
+};
+
+// The baseline's runs against one demo backend started under `home`, each a process of its
+// own, `settle` after the backend answers: the seconds each printed (a failed run is
+// reported and left out). `arguments` gives the baseline's arguments after its program
+// from the client configuration the backend wrote and the backend's data folder.
+std::vector<double> baselineRuns(const DemoPrograms& programs, const fs::path& home, int runs,
+                                 std::chrono::seconds settle,
+                                 const std::function<std::string(const fs::path& config, const fs::path& data)>& arguments);
+
+// The X display ($DISPLAY) opened twice, for input and for reading the screen; none (with
+// the reason on stderr) when there is none.
+struct BenchDisplay {
+  std::unique_ptr<TestDisplay> input;
+  std::unique_ptr<ScreenReader> screen;
+};
+std::optional<BenchDisplay> openBenchDisplay(const char* bench);
+
+// Whether the baseline gave all its runs (else says so, naming the logs under `root`);
+// then the run folders are kept (BENCH_KEEP_LOGS set, and said) or removed.
+bool finishBaseline(const std::vector<double>& baseline, int runs, const fs::path& root);
 
 }  // namespace bench_demo

@@ -80,6 +80,17 @@ class DemoCloudReplayTest : public DemoEndToEndTest {
     }, 30000);
   }
 
+  // The device's row menu, then its first item "文件列表": true once the file panel shows.
+  bool openFilePanel(const QString& device) {
+    const TestDisplay::Rect menuButton = settledWidget(QStringLiteral("cloudDeviceMenuButton_") + device);
+    if (menuButton.width <= 0 ||
+        !display_->click(menuButton.x + menuButton.width / 2, menuButton.y + menuButton.height / 2))
+      return false;
+    const TestDisplay::Rect menu = settledWidget(QStringLiteral("cloudDeviceMenu"));
+    return menu.width > 0 && display_->click(menu.x + menu.width / 2, menu.y + 16) &&
+           settledWidget(QStringLiteral("cloudFileListPanel")).width > 0;
+  }
+
   // Cell `index` of the 2 x 2 grid, inside its border and its bars.
   static TestDisplay::Rect cellOf(const TestDisplay::Rect& grid, int index) {
     return {grid.x + index % 2 * grid.width / 2 + 8, grid.y + index / 2 * grid.height / 2 + 30, grid.width / 2 - 16,
@@ -285,13 +296,7 @@ TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePane
       << "the first cell stopped after the second click";
 
   // The file panel exports the day's recording to a folder chosen in the picker.
-  const TestDisplay::Rect menuButton = settledWidget(QStringLiteral("cloudDeviceMenuButton_") + kFront);
-  ASSERT_GT(menuButton.width, 0);
-  ASSERT_TRUE(display_->click(menuButton.x + menuButton.width / 2, menuButton.y + menuButton.height / 2));
-  const TestDisplay::Rect menu = settledWidget(QStringLiteral("cloudDeviceMenu"));
-  ASSERT_GT(menu.width, 0);
-  ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));  // "文件列表"
-  ASSERT_GT(settledWidget(QStringLiteral("cloudFileListPanel")).width, 0) << clientLogTail();
+  ASSERT_TRUE(openFilePanel(kFront)) << clientLogTail();
   std::vector<TestDisplay::Rect> exports;
   ASSERT_TRUE(waitUntil([&] { return !(exports = shownInReadingOrder(QStringLiteral("exportButton"))).empty(); }, 15000))
       << "the file panel lists no files; the client's log ends with:\n" << clientLogTail();
@@ -398,12 +403,7 @@ TEST_F(DemoCloudReplayTest, TwoDevicesPlayBesideEachOtherAndTheCalendarMarksClou
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_two_devices_playing"));
 
   // The front door's file panel caches yesterday's recording.
-  const TestDisplay::Rect menuButton = settledWidget(QStringLiteral("cloudDeviceMenuButton_") + kFront);
-  ASSERT_GT(menuButton.width, 0);
-  ASSERT_TRUE(display_->click(menuButton.x + menuButton.width / 2, menuButton.y + menuButton.height / 2));
-  const TestDisplay::Rect menu = settledWidget(QStringLiteral("cloudDeviceMenu"));
-  ASSERT_GT(menu.width, 0);
-  ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));  // "文件列表"
+  ASSERT_TRUE(openFilePanel(kFront)) << clientLogTail();
   std::vector<TestDisplay::Rect> caches;
   ASSERT_TRUE(waitUntil([&] { return !(caches = shownInReadingOrder(QStringLiteral("cacheButton"))).empty(); }, 15000))
       << "the file panel lists no files; the client's log ends with:\n" << clientLogTail();

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
+#include <map>
 
 #include "ai_camsim_fixture.h"
 #include "core/coro.h"
@@ -19,6 +21,7 @@
 #include "pages/app_device_ai_detection/area_editor/v2_area_editor_dialog.h"
 #include "pages/app_device_ai_detection/broadcast/broadcast_voice_dialog.h"
 #include "widget_grab.h"
+#include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages::ai_detection_cards_camsim_test {
@@ -284,9 +287,11 @@ TEST(AiDetectionIntro, ThePackageHasATextSceneAndSixNotesTheOthersTwoPictureScen
     int textScenes;
     int notes;
     size_t features;
+    const char* shot;
   };
-  for (const Case& c : {Case{DesktopAiDetectionKind::v2Package, 0, 1, 6, 6}, Case{DesktopAiDetectionKind::v2Vehicle, 2, 0, 0, 4},
-                        Case{DesktopAiDetectionKind::v2Pet, 2, 0, 0, 4}, Case{DesktopAiDetectionKind::v2Area, 2, 0, 0, 3}}) {
+  for (const Case& c : {Case{DesktopAiDetectionKind::v2Package, 0, 1, 6, 6, "package"},
+                        Case{DesktopAiDetectionKind::v2Vehicle, 2, 0, 0, 4, "vehicle"}, Case{DesktopAiDetectionKind::v2Pet, 2, 0, 0, 4, "pet"},
+                        Case{DesktopAiDetectionKind::v2Area, 2, 0, 0, 3, "area"}}) {
     DesktopAiDetectionItem item{"entry", c.kind, std::nullopt, "车辆检测", "车辆检测", AiDetectionIcon::package};
     std::unique_ptr<QDialog> dialog(ai_detection_intro::buildDetectionIntroDialog(item, nullptr));
     EXPECT_EQ(dialog->findChildren<QWidget*>("aiIntroScene").size(), c.pictureScenes) << int(c.kind);
@@ -294,12 +299,43 @@ TEST(AiDetectionIntro, ThePackageHasATextSceneAndSixNotesTheOthersTwoPictureScen
     EXPECT_EQ(dialog->findChildren<QWidget*>("aiIntroNote").size(), c.notes) << int(c.kind);
     EXPECT_EQ(dialog->findChild<QWidget*>("aiIntroNotesHeading") != nullptr, c.notes > 0) << int(c.kind);
     EXPECT_EQ(ai_detection_intro::_introDataForItem(item).features.size(), c.features) << int(c.kind);
-    if (c.kind == DesktopAiDetectionKind::v2Package) {
-      dialog->show();
-      QTest::qWait(50);
-      EXPECT_FALSE(testsupport::grabWidgetPng(dialog.get(), QStringLiteral("ai-detection-package-intro")).isEmpty());
-    }
+    // The hero strip is only placed when its picture loads.
+    EXPECT_TRUE(dialog->findChild<QLabel*>("aiIntroHero")) << int(c.kind);
+    dialog->show();
+    QTest::qWait(50);
+    EXPECT_FALSE(testsupport::grabWidgetPng(dialog.get(), QStringLiteral("ai-detection-%1-intro").arg(c.shot)).isEmpty());
+    // The whole scrolling content, below the fold included.
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll && scroll->widget());
+    EXPECT_FALSE(
+        testsupport::grabWidgetPng(scroll->widget(), QStringLiteral("ai-detection-%1-intro-content").arg(c.shot)).isEmpty());
   }
+}
+
+// Every picture the introductions name (the V2 human's included) is packaged and loads at
+// twice the size the dialog lays it out at, so none of them falls back to its stand-in.
+TEST(AiDetectionIntro, EveryNamedPictureLoadsAtTwiceItsLaidOutSize) {
+  const QSize feature(60, 60), hero(240, 44), notification(674, 316), scene(700, 400), note(224, 144);
+  std::map<QString, QSize> expected;
+  for (DesktopAiDetectionKind kind : {DesktopAiDetectionKind::v2Vehicle, DesktopAiDetectionKind::v2Pet, DesktopAiDetectionKind::v2Package,
+                                      DesktopAiDetectionKind::v2Area, DesktopAiDetectionKind::v2Human}) {
+    const DesktopAiDetectionItem item{"entry", kind, std::nullopt, "title", "description", AiDetectionIcon::package};
+    const ai_detection_intro::AiDetectionIntroData data = ai_detection_intro::_introDataForItem(item);
+    for (const auto& f : data.features) expected[f.asset] = feature;
+    for (const auto& s : data.scenes)
+      if (!s.asset.isEmpty()) expected[s.asset] = scene;
+    for (const auto& n : data.notes) expected[n.asset] = note;
+    expected[data.heroAsset] = hero;
+    expected[data.notificationAsset] = notification;
+  }
+  for (const auto& [asset, size] : expected) {
+    const QPixmap picture = widgets::assetPixmap(asset.toStdString());
+    ASSERT_FALSE(picture.isNull()) << asset.toStdString();
+    EXPECT_EQ(picture.size(), size) << asset.toStdString();
+  }
+  // The shapes the dialog gives them: the notification at 337:158, a scene at 1.75.
+  EXPECT_DOUBLE_EQ(double(notification.width()) / notification.height(), 337.0 / 158.0);
+  EXPECT_DOUBLE_EQ(double(scene.width()) / scene.height(), 1.75);
 }
 
 }  // namespace

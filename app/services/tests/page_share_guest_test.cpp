@@ -15,6 +15,7 @@
 #include "model/providers/account_info.h"
 #include "services/page_share_guest/page_share_guest_auto_login.h"
 #include "services/page_share_guest/page_share_guest_connection_history.h"
+#include "services/page_share_guest/page_share_guest_history_join.h"
 #include "services/page_share_guest/page_share_guest_identity.h"
 #include "services/page_share_guest/page_share_guest_reconnector.h"
 
@@ -312,6 +313,32 @@ TEST_F(GuestHistoryTest, AutomaticSwitchAndRemoval) {
   PageShareGuestConnectionHistory reread(box(), protector());
   reread.load();
   EXPECT_EQ(reread.entries().size(), 2u);
+}
+
+TEST_F(GuestHistoryTest, HistoryJoinRefusalsAndTheAutomaticChoice) {
+  using page_share::PageShareJoinStatus;
+  auto withPassword = entry(1, 0);
+  withPassword.requiresPassword = true;
+  auto privateEntry = entry(2, 0);
+  privateEntry.isPrivate = true;
+  auto privateWithToken = privateEntry;
+  privateWithToken.persistentAccessToken = kToken;
+  EXPECT_EQ(pageShareGuestHistoryJoinRefusal(withPassword), PageShareJoinStatus::passwordRequired);
+  EXPECT_EQ(pageShareGuestHistoryJoinRefusal(privateEntry), PageShareJoinStatus::invalidInvite);
+  EXPECT_FALSE(pageShareGuestHistoryJoinRefusal(privateWithToken));
+  EXPECT_FALSE(pageShareGuestHistoryJoinRefusal(entry(3, 0)));
+
+  PageShareGuestConnectionHistory history(box(), protector());
+  EXPECT_FALSE(pageShareGuestAutoConnectChoice({}, history));  // nothing automatic
+  ASSERT_TRUE(history.record(joinOf(entry(3, 0))));
+  ASSERT_TRUE(history.setAutoConnect(entry(3, 0).stableKey(), true));
+  EXPECT_EQ(pageShareGuestAutoConnectChoice({}, history)->title, "Share 3");
+  for (const PageShareGuestAutoConnectState blocked : {PageShareGuestAutoConnectState{true, false, false, false},
+                                                       PageShareGuestAutoConnectState{false, true, false, false},
+                                                       PageShareGuestAutoConnectState{false, false, true, false},
+                                                       PageShareGuestAutoConnectState{false, false, false, true}}) {
+    EXPECT_FALSE(pageShareGuestAutoConnectChoice(blocked, history));
+  }
 }
 
 // --- auto-login suppression -----------------------------------------------------------

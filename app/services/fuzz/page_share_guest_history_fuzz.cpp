@@ -1,0 +1,46 @@
+// Fuzz target of the receiver's connection-history reader: any bytes as the stored
+// text. Nothing may crash; what is read keeps the entry rules and the limit, and
+// writing it and reading it again gives the same entries.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "services/page_share_guest/page_share_guest_history_entry.h"
+#include "services/page_share_guest/page_share_guest_identity.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr size_t kLimit = 40;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const auto reading = services::readPageShareGuestHistory(text, kLimit);
+  require(reading.entries.size() <= kLimit);
+  for (const auto& entry : reading.entries) {
+    require(entry.senderInstanceId.size() >= 20 && entry.sessionId.size() >= 20);
+    require(!QString::fromStdString(entry.title).trimmed().isEmpty());
+    require(!entry.persistentAccessToken || services::isPageShareGuestToken(*entry.persistentAccessToken));
+  }
+  const auto again = services::readPageShareGuestHistory(services::pageShareGuestHistoryToJson(reading.entries), kLimit);
+  require(!again.fault && again.entries == reading.entries);
+  return 0;
+}
+
+std::vector<std::string> corvaneFuzzSeeds() {
+  return {
+      R"([{"senderInstanceId":"sender-0123456789abcdef","sessionId":"session-0123456789abcdef","title":" Hall ","senderDisplayName":"Desk","requiresPassword":false,"isPrivate":true,"lastConnectedAt":1766246400000,"inviteCode":"CODE","persistentAccessToken":"token_0123456789abcdefgh","autoConnect":true}])",
+      R"([{"senderInstanceId":"sender-0123456789abcdef","sessionId":"session-0123456789abcdef","title":"x","requiresPassword":true,"isPrivate":false,"lastConnectedAt":-1,"autoConnect":"true"},1,null])",
+      R"([{"lastConnectedAt":18446744073709551615}])",
+      R"([[[[[]]]]])",
+      R"({"senderInstanceId":""})",
+  };
+}

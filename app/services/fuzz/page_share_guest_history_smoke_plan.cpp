@@ -1,0 +1,9 @@
+// What the history smoke test feeds its fuzz target: the seeds, mutated with JSON
+// punctuation and the entry's key letters, and random text-like bytes.
+#include <string>
+
+#include "fuzz_smoke.h"
+
+std::vector<std::string> corvaneFuzzSeeds();
+
+FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,.tf1-", "{}[]\":,se\\"); }

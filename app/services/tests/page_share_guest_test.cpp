@@ -11,8 +11,8 @@
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
-#include "model/interface/i_user_provider.h"
 #include "model/providers/account_info.h"
+#include "recording_providers.h"
 #include "services/page_share_guest/page_share_guest_auto_login.h"
 #include "services/page_share_guest/page_share_guest_connection_history.h"
 #include "services/page_share_guest/page_share_guest_history_join.h"
@@ -343,43 +343,6 @@ TEST_F(GuestHistoryTest, HistoryJoinRefusalsAndTheAutomaticChoice) {
 
 // --- auto-login suppression -----------------------------------------------------------
 
-class SignHistoryProvider final : public model::IUserProvider {
- public:
-  std::vector<std::string> accounts;
-  bool fails = false;
-  QCoro::Task<std::vector<std::shared_ptr<model::AccountInfo>>> getSignHistory() override {
-    if (fails) throw std::runtime_error("account store unreadable");
-    std::vector<std::shared_ptr<model::AccountInfo>> list;
-    for (const auto& a : accounts) {
-      auto info = std::make_shared<model::AccountInfo>();
-      info->account = a;
-      list.push_back(info);
-    }
-    co_return list;
-  }
-  QCoro::Task<std::shared_ptr<model::UserModel>> getSignUser() override { co_return std::shared_ptr<model::UserModel>(); }
-  QCoro::Task<bool> cleanupPlayPageGuideRecords(model::TextList) override { co_return false; }
-  QCoro::Task<void> fetchOperationCustomConfigData() override { co_return; }
-  QCoro::Task<bool> hasUserSignIn() override { co_return false; }
-  QCoro::Task<model::SignInState> signIn(std::string, std::string, bool, model::Json, std::string) override {
-    co_return model::SignInState{};
-  }
-  QCoro::Task<model::SignInState> autoSignIn(int64_t, int64_t) override { co_return model::SignInState{}; }
-  QCoro::Task<int64_t> signOut() override { co_return 0; }
-  QCoro::Task<int64_t> signOutRegister() override { co_return 0; }
-  void listenUserSignInExpired(std::function<void()>) override {}
-  QCoro::Task<int64_t> changeUserPassword(std::string, std::string) override { co_return 0; }
-  QCoro::Task<bool> uploadNickName(std::string) override { co_return false; }
-  QCoro::Task<bool> uploadHeadImage(std::string) override { co_return false; }
-  QCoro::Task<bool> saveUser(std::string, std::string, bool) override { co_return false; }
-  QCoro::Task<bool> deleteUser(std::string, std::string, std::string, bool) override { co_return false; }
-  QCoro::Task<std::optional<std::string>> userRegionList(std::string) override { co_return std::nullopt; }
-  QCoro::Task<std::optional<int64_t>> queryRegionByCode(std::string) override { co_return std::nullopt; }
-  QCoro::Task<bool> setUserRegisterTimestamp(std::string, std::string) override { co_return false; }
-  QCoro::Task<bool> queryDeviceSupportLan() override { co_return false; }
-  QCoro::Task<bool> getFirmwarePreferencesFromCache() override { co_return false; }
-};
-
 using GuestAutoLoginTest = GuestBoxTest;
 
 TEST_F(GuestAutoLoginTest, SuppressedOnlyWhenTheFirstAccountSignsInAutomatically) {
@@ -403,9 +366,12 @@ TEST_F(GuestAutoLoginTest, SuppressedOnlyWhenTheFirstAccountSignsInAutomatically
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    SignHistoryProvider provider;
-    provider.accounts = c.accounts;
-    provider.fails = c.fails;
+    model::testing::RecordingUserProvider provider(1);
+    for (const auto& account : c.accounts) {
+      provider.signHistory.push_back(std::make_shared<model::AccountInfo>());
+      provider.signHistory.back()->account = account;
+    }
+    if (c.fails) provider.signHistoryError = "account store unreadable";
     const auto suppressed =
         testsupport::awaitTask(pageShareGuestAutoConnectSuppressed(c.withProvider ? &provider : nullptr, &box()));
     ASSERT_TRUE(suppressed.has_value());

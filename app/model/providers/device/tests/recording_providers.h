@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,13 @@ class RecordingUserProvider final : public IUserProvider {
   QCoro::Task<bool> uploadHeadImage(std::string) override { co_return false; }
   QCoro::Task<bool> saveUser(std::string, std::string, bool) override { co_return false; }
   QCoro::Task<bool> deleteUser(std::string, std::string, std::string, bool) override { co_return false; }
-  QCoro::Task<std::vector<std::shared_ptr<AccountInfo>>> getSignHistory() override { co_return {}; }
+  // The remembered sign-ins getSignHistory answers; it throws signHistoryError when set.
+  std::vector<std::shared_ptr<AccountInfo>> signHistory;
+  std::optional<std::string> signHistoryError;
+  QCoro::Task<std::vector<std::shared_ptr<AccountInfo>>> getSignHistory() override {
+    if (signHistoryError) throw std::runtime_error(*signHistoryError);
+    co_return signHistory;
+  }
   QCoro::Task<std::optional<std::string>> userRegionList(std::string) override { co_return std::nullopt; }
   QCoro::Task<std::optional<int64_t>> queryRegionByCode(std::string) override { co_return std::nullopt; }
   QCoro::Task<bool> setUserRegisterTimestamp(std::string, std::string) override { co_return false; }

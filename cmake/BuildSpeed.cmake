@@ -49,6 +49,13 @@ foreach(linker IN LISTS candidates)
   check_linker_flag(CXX -fuse-ld=${linker} CORVANE_HAS_LINKER_${linker})
   if(CORVANE_HAS_LINKER_${linker})
     add_link_options(-fuse-ld=${linker})
+    # By default mold links in a child process and exits once the output is written,
+    # without waiting for that child: the link's CPU time then counts for no one
+    # (scripts/build-cost saw about 0.03 of a link's 0.5 CPU-seconds). Without the fork
+    # the link is the linker's own process, waited for like any other.
+    if(linker STREQUAL "mold")
+      add_link_options(-Wl,--no-fork)
+    endif()
     message(STATUS "Linking with ${linker}")
     break()
   endif()

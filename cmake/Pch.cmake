@@ -107,6 +107,12 @@ function(corvane_precompile_headers)
       continue()
     endif()
     _corvane_pch_kind(${target} kind)
+    # Test code without Qt has a precompiled header for programs only (-fPIE): a library
+    # of it compiles with -fPIC, which would reject that header and read its whole text.
+    get_target_property(type ${target} TYPE)
+    if(kind STREQUAL "test_pie" AND NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
     if(NOT TARGET corvane_pch_${kind})
       add_library(corvane_pch_${kind} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
       target_link_libraries(corvane_pch_${kind} PRIVATE ${CORVANE_PCH_LIBS_${kind}})

@@ -160,18 +160,20 @@ endfunction()
 # A parser's fuzz target: with tests, a fixed-seed smoke test SMOKE (its sources plus
 # the smoke plan, run by ctest); with CORVANE_BUILD_FUZZ and clang, the libFuzzer
 # executable FUZZ. SOURCES hold LLVMFuzzerTestOneInput and corvaneFuzzSeeds.
+# READERS: the parser sources several smoke tests share, compiled once for them as the
+# object library READER_LIB (corvane_fuzz_readers) and into each libFuzzer executable.
 function(corvane_fuzz_target)
-  cmake_parse_arguments(F "" "SMOKE;FUZZ;PLAN" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SMOKE;FUZZ;PLAN;READER_LIB" "SOURCES;READERS;INCLUDES;LIBS" ${ARGN})
   if(CORVANE_BUILD_TESTS)
     add_executable(${F_SMOKE} ${F_SOURCES} ${F_PLAN})
     corvane_warnings(${F_SMOKE})
     target_include_directories(${F_SMOKE} PRIVATE ${F_INCLUDES})
-    target_link_libraries(${F_SMOKE} PRIVATE ${F_LIBS} corvane_fuzz_smoke_main)
+    target_link_libraries(${F_SMOKE} PRIVATE ${F_LIBS} ${F_READER_LIB} corvane_fuzz_smoke_main)
     add_test(NAME ${F_SMOKE} COMMAND ${F_SMOKE})
     set_tests_properties(${F_SMOKE} PROPERTIES LABELS unit TIMEOUT 120)
   endif()
   if(CORVANE_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    add_executable(${F_FUZZ} ${F_SOURCES})
+    add_executable(${F_FUZZ} ${F_SOURCES} ${F_READERS})
     corvane_warnings(${F_FUZZ})
     target_include_directories(${F_FUZZ} PRIVATE ${F_INCLUDES})
     target_compile_options(${F_FUZZ} PRIVATE -fsanitize=fuzzer,address)
@@ -180,4 +182,18 @@ function(corvane_fuzz_target)
   elseif(CORVANE_BUILD_FUZZ)
     message(WARNING "CORVANE_BUILD_FUZZ needs clang; ${F_FUZZ} is not built")
   endif()
+endfunction()
+
+# corvane_fuzz_readers(name SOURCES ... INCLUDES ... LIBS ...): the object library of
+# parser sources that several smoke tests share (corvane_fuzz_target's READER_LIB),
+# compiled as their own sources would be (test code: the smoke main's flags).
+function(corvane_fuzz_readers name)
+  cmake_parse_arguments(R "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  if(NOT CORVANE_BUILD_TESTS)
+    return()
+  endif()
+  add_library(${name} OBJECT ${R_SOURCES})
+  corvane_warnings(${name})
+  target_include_directories(${name} PRIVATE ${R_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${R_LIBS} corvane_fuzz_smoke_main)
 endfunction()

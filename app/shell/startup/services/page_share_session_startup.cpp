@@ -21,10 +21,11 @@ PageShareSessionStartup::PageShareSessionStartup(page_share::PageShareSessionSer
   environment.settingsBox = [] { return AppStores::settingsBox(); };
   environment.protector = [] { return core::SecretProtector::instance(); };
   service_.setEnvironment(std::move(environment));
-  // Receivers waiting to join; an audio request's notice is the management dialog's own.
-  forwarding_ = service_.pendingApprovalNotices().listen([this](const page_share::PageSharePendingApprovalNotice& notice) {
-    if (!notice.audioRequestId) notices_.notify(notice);
-  });
+  // Every notice, a receiver waiting to join or a receiver's audio request: the main
+  // window opens share management with it in the spotlight, since an answer that never
+  // comes is a refusal after 120 s.
+  forwarding_ = service_.pendingApprovalNotices().listen(
+      [this](const page_share::PageSharePendingApprovalNotice& notice) { notices_.notify(notice); });
 }
 
 QCoro::Task<void> PageShareSessionStartup::initialize() {

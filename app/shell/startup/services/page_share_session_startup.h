@@ -1,7 +1,7 @@
 // The start-up's and the restart's road to the sender's share service: the one
 // process-wide page_share::PageShareSessionService, given the running brand's switch
 // and the signed-in user, the settings box and the secret protector of its history,
-// its approval notices of receivers passed on.
+// its approval notices (joins and audio requests) passed on.
 #pragma once
 
 #include "core/subscription.h"

@@ -1,0 +1,181 @@
+#include "services/page_share_guest/page_share_guest_discovery.h"
+
+#include <utility>
+
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/timed_wait.h"
+#include "logging/kq_log.h"
+#include "page_share/mdns/page_share_mdns_names.h"
+#include "services/page_share_guest/page_share_guest_endpoint.h"
+#include "services/page_share_guest/page_share_guest_public_list.h"
+
+namespace services {
+
+namespace {
+
+namespace mdns = page_share::mdns;
+using page_share::PageShareLanEndpoint;
+
+class MdnsGuestBrowse final : public PageShareGuestBrowse {
+ public:
+  explicit MdnsGuestBrowse(std::unique_ptr<mdns::MdnsBrowser> browser) : browser_(std::move(browser)) {}
+  std::vector<mdns::MdnsService> services() const override { return browser_->services(); }
+
+ private:
+  std::unique_ptr<mdns::MdnsBrowser> browser_;
+};
+
+}  // namespace
+
+PageShareGuestBrowseStart pageShareGuestMdnsBrowseStart() {
+  return [](mdns::MdnsBrowser::Handlers handlers, std::string* error) -> std::unique_ptr<PageShareGuestBrowse> {
+    auto browser = mdns::MdnsBrowser::create(std::string(mdns::kServiceType), std::move(handlers), error);
+    if (!browser) return nullptr;
+    return std::make_unique<MdnsGuestBrowse>(std::move(browser));
+  };
+}
+
+PageShareGuestDiscovery::PageShareGuestDiscovery(PageShareGuestBrowseStart startBrowse,
+                                                 PageShareGuestListQuery queryList)
+    : startBrowse_(std::move(startBrowse)), queryList_(std::move(queryList)) {}
+
+PageShareGuestDiscovery::~PageShareGuestDiscovery() = default;
+
+QCoro::Task<core::Result<>> PageShareGuestDiscovery::start() {
+  auto self = core::guard(this);
+  if (browse_) {
+    co_await refresh();
+    co_return core::Result<>::success();
+  }
+  discovering_ = true;
+  notify();
+  mdns::MdnsBrowser::Handlers handlers;
+  handlers.found = [this, self](const mdns::MdnsService& service) {
+    if (self) core::launch(serviceFound(service), "page share guest discovery");
+  };
+  handlers.lost = [this, self](const std::string& name) {
+    if (self) serviceLost(name);
+  };
+  std::string error;
+  browse_ = startBrowse_(std::move(handlers), &error);
+  if (!browse_) {
+    discovering_ = false;
+    notify();
+    KQLog::warn("启动分页分享发现失败: " + error + "\n");
+    co_return core::Result<>::failure("discovery_failed", error);
+  }
+  const std::vector<mdns::MdnsService> known = browse_->services();
+  for (const mdns::MdnsService& service : known) {
+    co_await serviceFound(service);
+    CORE_GUARD_OR_RETURN(self, core::Result<>::success());
+  }
+  co_return core::Result<>::success();
+}
+
+void PageShareGuestDiscovery::pause(bool clearShares) {
+  // Destroying the browse stops it; the embedded responder cannot fail to stop.
+  auto browse = std::exchange(browse_, nullptr);
+  discovering_ = false;
+  browse.reset();
+  if (clearShares) {
+    endpointsBySender_.clear();
+    senderByServiceName_.clear();
+    publicShares_.clear();
+  }
+  notify();
+}
+
+QCoro::Task<void> PageShareGuestDiscovery::refresh() {
+  auto self = core::guard(this);
+  std::vector<QCoro::Task<void>> queries;
+  for (const auto& [sender, endpoint] : endpointsBySender_) queries.push_back(refreshSender(endpoint));
+  for (auto& query : queries) {
+    co_await std::move(query);
+    CORE_GUARD_OR_RETURN(self);
+  }
+}
+
+QCoro::Task<void> PageShareGuestDiscovery::serviceFound(mdns::MdnsService service) {
+  auto endpoint = pageShareGuestEndpointFromService(service);
+  if (!endpoint) co_return;
+  senderByServiceName_[service.name] = endpoint->senderInstanceId;
+  endpointsBySender_[endpoint->senderInstanceId] = *endpoint;
+  co_await refreshSender(*endpoint);
+}
+
+void PageShareGuestDiscovery::serviceLost(const std::string& name) {
+  const auto found = senderByServiceName_.find(name);
+  if (found == senderByServiceName_.end()) return;
+  const std::string sender = found->second;
+  senderByServiceName_.erase(found);
+  endpointsBySender_.erase(sender);
+  setShares(replacePageShareGuestSenderShares(publicShares_, sender, {}));
+}
+
+QCoro::Task<void> PageShareGuestDiscovery::refreshSender(PageShareLanEndpoint endpoint) {
+  const std::string sender = endpoint.senderInstanceId;
+  if (!refreshingSenders_.insert(sender).second) co_return;
+  auto self = core::guard(this);
+  QCoro::Task<PageShareGuestPublicListAnswer> query = queryList_(std::move(endpoint));
+  PageShareGuestPublicListAnswer answer = co_await std::move(query);
+  CORE_GUARD_OR_RETURN(self);
+  refreshingSenders_.erase(sender);
+  if (!answer.ok()) {
+    KQLog::warn("读取分页分享公开列表失败 sender=" + sender + ": " + answer.errorMessage + "\n");
+    setShares(replacePageShareGuestSenderShares(publicShares_, sender, {}));
+    co_return;
+  }
+  discovering_ = browse_ != nullptr;
+  setShares(replacePageShareGuestSenderShares(publicShares_, sender, std::move(*answer.value)));
+}
+
+QCoro::Task<std::optional<PageShareLanEndpoint>> PageShareGuestDiscovery::findEndpoint(std::string senderId) {
+  auto self = core::guard(this);
+  if (const auto known = endpointsBySender_.find(senderId); known != endpointsBySender_.end()) co_return known->second;
+  if (browse_) {
+    for (int poll = 0; poll < kPageShareGuestLookupPolls; ++poll) {
+      co_await core::sleepFor(kPageShareGuestLookupPoll);
+      CORE_GUARD_OR_RETURN(self, std::nullopt);
+      if (const auto found = endpointsBySender_.find(senderId); found != endpointsBySender_.end())
+        co_return found->second;
+    }
+    co_return std::nullopt;
+  }
+  using Reply = core::detail::TimedReply<PageShareLanEndpoint>;
+  auto reply = std::make_shared<Reply>();
+  const auto offer = [reply, senderId](const mdns::MdnsService& service) {
+    auto endpoint = pageShareGuestEndpointFromService(service);
+    if (endpoint && endpoint->senderInstanceId == senderId) reply->finish(std::move(*endpoint));
+  };
+  mdns::MdnsBrowser::Handlers handlers;
+  handlers.found = offer;
+  handlers.lost = [](const std::string&) {};
+  std::string error;
+  std::unique_ptr<PageShareGuestBrowse> own = startBrowse_(std::move(handlers), &error);
+  if (!own) {
+    KQLog::warn("分享码定向发现发送端失败 sender=" + senderId + ": " + error + "\n");
+    co_return std::nullopt;
+  }
+  const std::vector<mdns::MdnsService> known = own->services();
+  for (const mdns::MdnsService& service : known) offer(service);
+  core::TimerHandle timeout = core::Clock::instance().singleShot(kPageShareGuestOwnBrowseLimit, nullptr,
+                                                                 [weak = std::weak_ptr(reply)] {
+                                                                   if (auto held = weak.lock()) held->finish(std::nullopt);
+                                                                 });
+  std::optional<PageShareLanEndpoint> endpoint = co_await Reply::Awaiter{reply.get()};
+  timeout.cancel();
+  own.reset();
+  co_return endpoint;
+}
+
+void PageShareGuestDiscovery::setShares(std::vector<page_share::PageSharePublicSummary> shares) {
+  publicShares_ = std::move(shares);
+  notify();
+}
+
+void PageShareGuestDiscovery::notify() {
+  if (changed) changed();
+}
+
+}  // namespace services

@@ -262,8 +262,11 @@ TEST_F(GuestDiscoveryTest, SendersFoundAndLostKeepTheirOwnSharesNewestFirst) {
   auto refresh = discovery_.refresh();
   auto second = discovery_.refresh();
   ASSERT_EQ(lists_.queries.size(), 4u);
-  lists_.fail(2);  // the first sender's query fails: its shares go, the other's stay
-  lists_.answer(3, {summary(lists_.queries[3].endpoint, kSessionB, 200)});
+  // The refresh asks in the order of the sender ids, which are random.
+  const size_t firstQuery = lists_.queries[2].endpoint.senderInstanceId == first_.id ? 2 : 3;
+  const size_t secondQuery = 5 - firstQuery;
+  lists_.fail(firstQuery);  // the first sender's query fails: its shares go, the other's stay
+  lists_.answer(secondQuery, {summary(lists_.queries[secondQuery].endpoint, kSessionB, 200)});
   EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(refresh)));
   EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(second)));
   EXPECT_EQ(sessionIds(discovery_.publicShares()), (std::vector<std::string>{kSessionB}));

@@ -8,9 +8,7 @@
 
 #include "lan_namespaces.h"
 #include "lan_peer_process.h"
-#include "page_share/page_share_lan_host_environment.h"
-#include "page_share/page_share_lan_host_service.h"
-#include "page_share/page_share_media_host_service.h"
+#include "page_share_lan_host_fixture.h"
 #include "page_share_session_fixture.h"
 
 namespace page_share_test {
@@ -26,17 +24,8 @@ TEST(PageShareLanHostRealServiceTest, APasswordWithALeadingBlankJoinsAsTyped) {
   const std::optional<std::string> invite = world.service->getInviteCode(shared.sessionId);
   ASSERT_TRUE(invite);
 
-  PageShareLanHostEnvironment environment =
-      pageShareLanHostEnvironment(*world.service, PageShareMediaHostService::instance());
-  // No native publisher in this test: the media start answers at once.
-  environment.startPublisher = [](std::string, std::string, PageShareSignalSender,
-                                  PageShareSession) -> QCoro::Task<PageShareCheck> {
-    co_return PageShareCheck::success();
-  };
-  PageShareLanHostService host(std::move(environment));
-  host.initialize();
-  for (int i = 0; i < 750 && !host.isRunning(); ++i) QTest::qWait(20);
-  ASSERT_TRUE(host.isRunning());
+  const auto host = startLanHostWithoutMedia(*world.service);
+  ASSERT_TRUE(host);
 
   const auto identity = PageShareLanCryptoIdentity::instance();
   auto joinWith = [&](const char* id, QJsonObject fields, int receiverNumber) {
@@ -48,7 +37,7 @@ TEST(PageShareLanHostRealServiceTest, APasswordWithALeadingBlankJoinsAsTyped) {
     fields["type"] = "join";
     fields["id"] = id;
     LanPeerProcess peer(*spaces, LanNamespaces::Side::peer, "session",
-                        {{"url", QString("ws://%1:%2/page-share/v1").arg(LanNamespaces::kHostAddress).arg(*host.port())},
+                        {{"url", QString("ws://%1:%2/page-share/v1").arg(LanNamespaces::kHostAddress).arg(*host->port())},
                          {"senderKey", QString::fromStdString((*identity.value)->publicKeyEncoded())},
                          {"steps", QJsonArray{QJsonObject{{"hello", QJsonObject{}}}, QJsonObject{{"sealed", fields}},
                                               QJsonObject{{"receive", 20}}}}});

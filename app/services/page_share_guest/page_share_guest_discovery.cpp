@@ -26,6 +26,10 @@ class MdnsGuestBrowse final : public PageShareGuestBrowse {
   std::unique_ptr<mdns::MdnsBrowser> browser_;
 };
 
+bool samePlace(const PageShareLanEndpoint& a, const PageShareLanEndpoint& b) {
+  return a.host == b.host && a.port == b.port && a.serverPublicKey == b.serverPublicKey;
+}
+
 }  // namespace
 
 PageShareGuestBrowseStart pageShareGuestMdnsBrowseStart() {
@@ -117,17 +121,25 @@ QCoro::Task<void> PageShareGuestDiscovery::refreshSender(PageShareLanEndpoint en
   const std::string sender = endpoint.senderInstanceId;
   if (!refreshingSenders_.insert(sender).second) co_return;
   auto self = core::guard(this);
-  QCoro::Task<PageShareGuestPublicListAnswer> query = queryList_(std::move(endpoint));
-  PageShareGuestPublicListAnswer answer = co_await std::move(query);
-  CORE_GUARD_OR_RETURN(self);
-  refreshingSenders_.erase(sender);
-  if (!answer.ok()) {
-    KQLog::warn("读取分页分享公开列表失败 sender=" + sender + ": " + answer.errorMessage + "\n");
-    setShares(replacePageShareGuestSenderShares(publicShares_, sender, {}));
-    co_return;
+  PageShareLanEndpoint asked = std::move(endpoint);
+  for (;;) {
+    QCoro::Task<PageShareGuestPublicListAnswer> query = queryList_(asked);
+    PageShareGuestPublicListAnswer answer = co_await std::move(query);
+    CORE_GUARD_OR_RETURN(self);
+    if (!answer.ok()) {
+      KQLog::warn("读取分页分享公开列表失败 sender=" + sender + ": " + answer.errorMessage + "\n");
+      setShares(replacePageShareGuestSenderShares(publicShares_, sender, {}));
+    } else {
+      discovering_ = browse_ != nullptr;
+      setShares(replacePageShareGuestSenderShares(publicShares_, sender, std::move(*answer.value)));
+    }
+    // The sender was announced again at another place while it was asked (a host name
+    // first, its address later): ask there too, or its shares would stay lost.
+    const auto now = endpointsBySender_.find(sender);
+    if (now == endpointsBySender_.end() || samePlace(now->second, asked)) break;
+    asked = now->second;
   }
-  discovering_ = browse_ != nullptr;
-  setShares(replacePageShareGuestSenderShares(publicShares_, sender, std::move(*answer.value)));
+  refreshingSenders_.erase(sender);
 }
 
 QCoro::Task<std::optional<PageShareLanEndpoint>> PageShareGuestDiscovery::findEndpoint(std::string senderId) {

@@ -285,6 +285,25 @@ TEST_F(GuestDiscoveryTest, SendersFoundAndLostKeepTheirOwnSharesNewestFirst) {
   EXPECT_TRUE(discovery_.endpoints().empty());
 }
 
+TEST_F(GuestDiscoveryTest, ASenderAnnouncedElsewhereWhileAskedIsAskedThereToo) {
+  ASSERT_TRUE(testsupport::awaitTask(discovery_.start()).value().ok());
+  auto byName = announcement(first_, "Torvik-first");
+  byName.addresses.clear();
+  browses_.found(byName);
+  browses_.found(announcement(first_, "Torvik-first"));  // its address, while the first query runs
+  ASSERT_EQ(lists_.queries.size(), 1u);
+  EXPECT_EQ(lists_.queries[0].endpoint.host, "desk.local");
+  lists_.fail(0);
+  ASSERT_EQ(lists_.queries.size(), 2u);
+  EXPECT_EQ(lists_.queries[1].endpoint.host, "192.168.7.20");
+  lists_.answer(1, {summary(lists_.queries[1].endpoint, kSessionA, 100)});
+  EXPECT_EQ(sessionIds(discovery_.publicShares()), (std::vector<std::string>{kSessionA}));
+  browses_.found(announcement(first_, "Torvik-first"));  // the same place again: asked once more
+  ASSERT_EQ(lists_.queries.size(), 3u);
+  lists_.answer(2, {});
+  EXPECT_EQ(lists_.queries.size(), 3u);
+}
+
 TEST_F(GuestDiscoveryTest, ABrowseThatCannotStartFailsAndAStartedOneOnlyRefreshes) {
   browses_.refuse = true;
   const auto failed = testsupport::awaitTask(discovery_.start());

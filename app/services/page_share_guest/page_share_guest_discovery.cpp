@@ -126,6 +126,12 @@ QCoro::Task<void> PageShareGuestDiscovery::refreshSender(PageShareLanEndpoint en
     QCoro::Task<PageShareGuestPublicListAnswer> query = queryList_(asked);
     PageShareGuestPublicListAnswer answer = co_await std::move(query);
     CORE_GUARD_OR_RETURN(self);
+    const auto now = endpointsBySender_.find(sender);
+    if (now == endpointsBySender_.end()) {
+      // Lost or cleared while it was asked: a late answer adds nothing.
+      setShares(replacePageShareGuestSenderShares(publicShares_, sender, {}));
+      break;
+    }
     if (!answer.ok()) {
       KQLog::warn("读取分页分享公开列表失败 sender=" + sender + ": " + answer.errorMessage + "\n");
       setShares(replacePageShareGuestSenderShares(publicShares_, sender, {}));
@@ -135,8 +141,7 @@ QCoro::Task<void> PageShareGuestDiscovery::refreshSender(PageShareLanEndpoint en
     }
     // The sender was announced again at another place while it was asked (a host name
     // first, its address later): ask there too, or its shares would stay lost.
-    const auto now = endpointsBySender_.find(sender);
-    if (now == endpointsBySender_.end() || samePlace(now->second, asked)) break;
+    if (samePlace(now->second, asked)) break;
     asked = now->second;
   }
   refreshingSenders_.erase(sender);

@@ -285,7 +285,7 @@ TEST_F(GuestDiscoveryTest, SendersFoundAndLostKeepTheirOwnSharesNewestFirst) {
   EXPECT_TRUE(discovery_.endpoints().empty());
 }
 
-TEST_F(GuestDiscoveryTest, ASenderAnnouncedElsewhereWhileAskedIsAskedThereToo) {
+TEST_F(GuestDiscoveryTest, AnAnswerCountsOnlyForTheSenderAsItIsKnownThen) {
   ASSERT_TRUE(testsupport::awaitTask(discovery_.start()).value().ok());
   auto byName = announcement(first_, "Torvik-first");
   byName.addresses.clear();
@@ -302,6 +302,18 @@ TEST_F(GuestDiscoveryTest, ASenderAnnouncedElsewhereWhileAskedIsAskedThereToo) {
   ASSERT_EQ(lists_.queries.size(), 3u);
   lists_.answer(2, {});
   EXPECT_EQ(lists_.queries.size(), 3u);
+
+  // Lost, or cleared by a pause, while it is asked: the late answer adds nothing.
+  auto refreshing = discovery_.refresh();
+  browses_.lost("Torvik-first");
+  lists_.answer(3, {summary(lists_.queries[3].endpoint, kSessionA, 100)});
+  EXPECT_TRUE(discovery_.publicShares().empty());
+  browses_.found(announcement(first_, "Torvik-first"));
+  discovery_.pause(true);
+  lists_.answer(4, {summary(lists_.queries[4].endpoint, kSessionA, 100)});
+  EXPECT_TRUE(discovery_.publicShares().empty());
+  EXPECT_EQ(lists_.queries.size(), 5u);
+  EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(refreshing), 0ms));
 }
 
 TEST_F(GuestDiscoveryTest, ABrowseThatCannotStartFailsAndAStartedOneOnlyRefreshes) {

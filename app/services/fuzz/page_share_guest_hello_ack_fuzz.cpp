@@ -1,0 +1,46 @@
+// Fuzz target of the receiver's helloAck reader: any bytes as the sender's first frame.
+// Nothing may crash; a frame that passes names the expected hello id and sender and
+// carries a text nonce, and changing the expected sender refuses it.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "page_share/page_share_json.h"
+#include "services/page_share_guest/page_share_guest_hello_ack.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr const char* kHelloId = "hello-id0001";
+constexpr const char* kSenderId = "sender-0123456789abcdefghijklmnopqrstuvwxyzAB";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string frame(reinterpret_cast<const char*>(data), size);
+  const auto nonce = services::readPageShareGuestHelloAck(frame, kHelloId, kSenderId);
+  if (!nonce) {
+    require(nonce.error.has_value() && !nonce.error->message.empty());
+    return 0;
+  }
+  const auto map = page_share::parsePageShareJson(frame);
+  require(map && map->is_object());
+  require(page_share::json_read::stringField(*map, "serverNonce") == *nonce.value);
+  require(page_share::json_read::stringField(*map, "id") == std::string(kHelloId));
+  require(!services::readPageShareGuestHelloAck(frame, kHelloId, "another-sender").ok());
+  return 0;
+}
+
+std::vector<std::string> corvaneFuzzSeeds() {
+  return {
+      R"({"v":1,"type":"helloAck","id":"hello-id0001","senderId":"sender-0123456789abcdefghijklmnopqrstuvwxyzAB","serverNonce":"AAAAAAAAAAAAAAAAAAAAAA"})",
+      R"({"v":1,"type":"helloAck","id":"hello-id0001","senderId":"other","serverNonce":"x"})",
+      R"({"v":"1","type":"helloAck","id":"hello-id0001","senderId":"sender-0123456789abcdefghijklmnopqrstuvwxyzAB","serverNonce":7})",
+      R"({"v":1,"type":"secure","seq":0,"nonce":"AAAA","data":"AAAA"})",
+      R"([[[[{"v":1}]]]])",
+  };
+}

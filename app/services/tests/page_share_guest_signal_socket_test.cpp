@@ -1,0 +1,458 @@
+// The receiver's signalling socket against the real LAN host on loopback (over a real
+// share service) and against a hostile sender: a raw WebSocket server of the test's own
+// that plays the sender's handshake and channel and then misbehaves on purpose.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QtEndian>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/fake_clock.h"
+#include "page_share/page_share_lan_crypto.h"
+#include "page_share/page_share_lan_host_environment.h"
+#include "page_share/page_share_lan_host_service.h"
+#include "page_share/page_share_media_host_service.h"
+#include "page_share_session_fixture.h"
+#include "services/page_share_guest/page_share_guest_signal_socket.h"
+
+namespace {
+
+using namespace page_share;
+using services::PageShareGuestSignalListener;
+using services::PageShareGuestSignalSocket;
+
+// The outcome of one connect, filled when it ends.
+struct Connecting {
+  std::shared_ptr<std::optional<PageShareGuestSignalSocket::Result>> outcome =
+      std::make_shared<std::optional<PageShareGuestSignalSocket::Result>>();
+  bool finished() const { return outcome->has_value(); }
+  PageShareGuestSignalSocket::Result take() { return std::move(**outcome); }
+};
+
+Connecting startConnect(PageShareLanEndpoint endpoint) {
+  Connecting connecting;
+  PageShareGuestSignalSocket::connect(std::move(endpoint)).then(
+      [slot = connecting.outcome](PageShareGuestSignalSocket::Result result) { *slot = std::move(result); });
+  return connecting;
+}
+
+// What a listener heard.
+struct Heard {
+  std::vector<Json> messages;
+  std::vector<std::string> errors;
+  bool done = false;
+  PageShareGuestSignalListener listener() {
+    return {[this](const Json& map) { messages.push_back(map); },
+            [this](const PageShareError& error) { errors.push_back(error.message); }, [this] { done = true; }};
+  }
+};
+
+// A sender that speaks WebSocket by hand on 127.0.0.1, so that it can send what a real
+// one never would and see every frame the receiver sends (pings and close codes included).
+class HostileSender {
+ public:
+  struct Frame {
+    int opcode = 0;
+    QByteArray payload;
+  };
+
+  HostileSender() : identity_(*lan_crypto_steps::_generateEcKeyPair().value) {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      connection_ = server_.nextPendingConnection();
+      QObject::connect(connection_, &QTcpSocket::readyRead, [this] { read(); });
+      QObject::connect(connection_, &QTcpSocket::disconnected, [this] { disconnected = true; });
+    });
+  }
+
+  PageShareLanEndpoint endpoint() const {
+    return PageShareLanEndpoint{identity_.senderId(), identity_.publicKeyEncoded(), "127.0.0.1", server_.serverPort()};
+  }
+
+  // The hello as sent, once it came.
+  std::optional<Json> hello() const {
+    for (const Frame& frame : frames) {
+      if (frame.opcode == 1) return parsePageShareJson(frame.payload.toStdString());
+    }
+    return std::nullopt;
+  }
+  bool waitForHello() {
+    return QTest::qWaitFor([this] { return hello().has_value(); }, 5000);
+  }
+  // Answers the hello with a helloAck naming `senderId` (the real one when empty) and
+  // keeps the sender's end of the channel.
+  void acknowledge(std::string senderId = {}) {
+    const Json hello = *this->hello();
+    const std::string serverNonce = *createPageShareLanHandshakeNonce().value;
+    auto made = identity_.createServerChannel(hello["clientNonce"].get<std::string>(),
+                                              hello["clientKey"].get<std::string>(), serverNonce);
+    ASSERT_TRUE(made.ok());
+    channel.emplace(std::move(*made.value));
+    OrderedJson ack;
+    ack["v"] = 1;
+    ack["type"] = "helloAck";
+    ack["id"] = hello["id"];
+    ack["senderId"] = senderId.empty() ? identity_.senderId() : senderId;
+    ack["serverNonce"] = serverNonce;
+    sendText(QByteArray::fromStdString(ack.dump()));
+  }
+  std::string seal(const OrderedJson& map) { return *channel->encryptJson(map).value; }
+  void sendText(const QByteArray& payload) {
+    QByteArray frame;
+    frame.append(char(0x81));
+    if (payload.size() < 126) {
+      frame.append(char(payload.size()));
+    } else if (payload.size() < 65536) {
+      frame.append(char(126));
+      frame.append(char((payload.size() >> 8) & 0xff)).append(char(payload.size() & 0xff));
+    } else {
+      frame.append(char(127));
+      for (int shift = 56; shift >= 0; shift -= 8) frame.append(char((quint64(payload.size()) >> shift) & 0xff));
+    }
+    frame.append(payload);
+    connection_->write(frame);
+  }
+  std::vector<Frame> framesOf(int opcode) const {
+    std::vector<Frame> found;
+    for (const Frame& frame : frames) {
+      if (frame.opcode == opcode) found.push_back(frame);
+    }
+    return found;
+  }
+  // The code of the receiver's close frame, once one came.
+  std::optional<int> closeCode() const {
+    const auto closes = framesOf(8);
+    if (closes.empty() || closes.front().payload.size() < 2) return std::nullopt;
+    return qFromBigEndian<quint16>(closes.front().payload.constData());
+  }
+  QByteArray closeReason() const {
+    const auto closes = framesOf(8);
+    return closes.empty() ? QByteArray() : closes.front().payload.mid(2);
+  }
+  // The sealed maps the receiver sent, opened with the sender's end of the channel.
+  std::vector<Json> opened() {
+    std::vector<Json> maps;
+    const auto texts = framesOf(1);
+    for (size_t i = 1; i < texts.size(); ++i) {
+      if (openedCount_ < i) {
+        auto map = channel->decryptJson(texts[i].payload.toStdString());
+        EXPECT_TRUE(map.ok());
+        if (map.ok()) openedMaps_.push_back(*map.value);
+        openedCount_ = i;
+      }
+    }
+    maps = openedMaps_;
+    return maps;
+  }
+
+  std::vector<Frame> frames;
+  std::optional<PageShareLanSecureChannel> channel;
+  bool disconnected = false;
+
+ private:
+  void read() {
+    buffer_ += connection_->readAll();
+    if (!upgraded_) {
+      const qsizetype end = buffer_.indexOf("\r\n\r\n");
+      if (end < 0) return;
+      QByteArray key;
+      for (const QByteArray& line : buffer_.left(end).split('\n')) {
+        if (line.toLower().startsWith("sec-websocket-key:")) key = line.mid(18).trimmed();
+      }
+      const QByteArray accept =
+          QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+      connection_->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+      buffer_.remove(0, end + 4);
+      upgraded_ = true;
+    }
+    // Client frames: always masked, never fragmented here.
+    while (buffer_.size() >= 2) {
+      const auto* bytes = reinterpret_cast<const uchar*>(buffer_.constData());
+      qsizetype length = bytes[1] & 0x7f;
+      qsizetype at = 2;
+      if (length == 126) {
+        if (buffer_.size() < 4) return;
+        length = qFromBigEndian<quint16>(bytes + 2);
+        at = 4;
+      } else if (length == 127) {
+        if (buffer_.size() < 10) return;
+        length = qsizetype(qFromBigEndian<quint64>(bytes + 2));
+        at = 10;
+      }
+      if (buffer_.size() < at + 4 + length) return;
+      const QByteArray mask = buffer_.mid(at, 4);
+      QByteArray payload = buffer_.mid(at + 4, length);
+      for (qsizetype i = 0; i < payload.size(); ++i) payload[i] = char(payload[i] ^ mask[i % 4]);
+      frames.push_back({bytes[0] & 0x0f, payload});
+      buffer_.remove(0, at + 4 + length);
+    }
+  }
+
+  PageShareLanCryptoIdentity identity_;
+  QTcpServer server_;
+  QTcpSocket* connection_ = nullptr;
+  QByteArray buffer_;
+  bool upgraded_ = false;
+  size_t openedCount_ = 0;
+  std::vector<Json> openedMaps_;
+};
+
+// A socket connected to the hostile sender, with its handshake done.
+struct ConnectedToHostile {
+  HostileSender sender;
+  std::unique_ptr<PageShareGuestSignalSocket> socket;
+  Heard heard;
+  core::Subscription listening;
+
+  bool connect() {
+    Connecting connecting = startConnect(sender.endpoint());
+    if (!sender.waitForHello()) return false;
+    sender.acknowledge();
+    if (!QTest::qWaitFor([&] { return connecting.finished(); }, 5000)) return false;
+    auto result = connecting.take();
+    if (!result.ok()) return false;
+    socket = std::move(*result.value);
+    listening = socket->listen(heard.listener());
+    return true;
+  }
+};
+
+TEST(GuestSignalSocketTest, JoinsTheRealLanHostAndListsItsPublicShare) {
+  page_share_test::SessionWorld world;
+  const PageShareSession shared = world.active(page_share_test::shareOptions("Lobby", true));
+  PageShareLanHostEnvironment environment =
+      pageShareLanHostEnvironment(*world.service, PageShareMediaHostService::instance());
+  PageShareLanHostService host(std::move(environment));
+  host.initialize();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.isRunning(); }, 15000));
+  const auto identity = PageShareLanCryptoIdentity::instance();
+  ASSERT_TRUE(identity.ok());
+  const PageShareLanEndpoint endpoint{(*identity.value)->senderId(), (*identity.value)->publicKeyEncoded(),
+                                      "127.0.0.1", *host.port()};
+
+  Connecting connecting = startConnect(endpoint);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.finished(); }, 5000));
+  auto result = connecting.take();
+  ASSERT_TRUE(result.ok()) << result.errorMessage;
+  std::unique_ptr<PageShareGuestSignalSocket> socket = std::move(*result.value);
+  EXPECT_TRUE(socket->isOpen());
+
+  Heard heard;
+  core::Subscription listening = socket->listen(heard.listener());
+  // Two sealed requests in a row: the send counter moves on and the host opens both.
+  for (const char* id : {"list-request1", "list-request2"}) {
+    OrderedJson list;
+    list["v"] = 1;
+    list["type"] = "list";
+    list["id"] = id;
+    socket->send(list);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return heard.messages.size() >= 2; }, 5000));
+  for (size_t i = 0; i < 2; ++i) {
+    const Json& answer = heard.messages[i];
+    EXPECT_EQ(answer.value("type", ""), "listResult");
+    EXPECT_EQ(answer.value("id", ""), i == 0 ? "list-request1" : "list-request2");
+    ASSERT_TRUE(answer.contains("shares") && answer["shares"].is_array()) << answer.dump();
+    ASSERT_EQ(answer["shares"].size(), 1u);
+    EXPECT_EQ(answer["shares"][0].value("sessionId", ""), shared.sessionId);
+  }
+  EXPECT_TRUE(heard.errors.empty());
+
+  (void)testsupport::awaitTaskVoid(socket->close(1000, services::kPageShareGuestListCompletedReason));
+  EXPECT_FALSE(socket->isOpen());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return heard.done; }, 2000));
+  // A closed socket drops what it is asked to send.
+  socket->send(OrderedJson{{"v", 1}, {"type", "list"}, {"id", "after-close1"}});
+  QTest::qWait(100);
+  EXPECT_EQ(heard.messages.size(), 2u);
+}
+
+TEST(GuestSignalSocketTest, AHelloAckFromAnotherSenderFailsTheHandshakeWith1002) {
+  HostileSender sender;
+  Connecting connecting = startConnect(sender.endpoint());
+  ASSERT_TRUE(sender.waitForHello());
+  const Json hello = *sender.hello();
+  EXPECT_EQ(hello.value("type", ""), "hello");
+  EXPECT_EQ(hello.value("v", 0), 1);
+  EXPECT_EQ(hello.value("id", "").size(), 12u);
+  EXPECT_EQ(hello.value("clientNonce", "").size(), 22u);
+  sender.acknowledge("another-sender-id-0000000000000000000000000");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.finished(); }, 5000));
+  auto result = connecting.take();
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.errorMessage, services::kPageShareGuestInvalidHandshakeFields);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sender.closeCode().has_value(); }, 5000));
+  EXPECT_EQ(*sender.closeCode(), 1002);
+  EXPECT_EQ(sender.closeReason(), "page share handshake failed");
+}
+
+// After the handshake, each of these frames from the sender fails the message stream:
+// one error, then the end, and nothing more is read.
+TEST(GuestSignalSocketTest, AFaultyFrameAfterTheHandshakeFailsTheStream) {
+  struct Case {
+    const char* name;
+    std::function<QByteArray(HostileSender&)> frames;  // sent after one good envelope
+  };
+  const OrderedJson pushed{{"v", 1}, {"type", "sessionUpdated"}, {"id", "push-000001"}};
+  const std::vector<Case> cases = {
+      {"replayed", [&](HostileSender&) { return QByteArray(); }},
+      {"changed",
+       [&](HostileSender& s) {
+         std::string envelope = s.seal(pushed);
+         Json map = *parsePageShareJson(envelope);
+         std::string data = map["data"].get<std::string>();
+         data[data.size() / 2] = data[data.size() / 2] == 'A' ? 'B' : 'A';
+         map["data"] = data;
+         return QByteArray::fromStdString(map.dump());
+       }},
+      {"plain", [&](HostileSender&) { return QByteArray(R"({"v":1,"type":"sessionUpdated","id":"x"})"); }},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ConnectedToHostile link;
+    ASSERT_TRUE(link.connect());
+    const std::string first = link.sender.seal(pushed);
+    link.sender.sendText(QByteArray::fromStdString(first));
+    const QByteArray bad = testCase.frames(link.sender);
+    link.sender.sendText(bad.isEmpty() ? QByteArray::fromStdString(first) : bad);
+    // A good envelope after the fault is not read any more.
+    link.sender.sendText(QByteArray::fromStdString(link.sender.seal(pushed)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.heard.done; }, 5000));
+    EXPECT_EQ(link.heard.messages.size(), 1u);
+    EXPECT_EQ(link.heard.errors.size(), 1u);
+  }
+}
+
+size_t sealedLength(const OrderedJson& map, int64_t sequence) {
+  PageShareLanSecureChannel scratch(PageShareLanSecureChannel::Key{}, PageShareLanSecureChannel::Key{});
+  for (int64_t i = 0; i < sequence; ++i) (void)scratch.encryptJson(OrderedJson::object());
+  return scratch.encryptJson(map).value->size();
+}
+
+// The sender's next envelope, exactly `chars` characters long: a padded map (the length
+// depends on the sequence number, never on the keys), then blanks after the opening brace.
+QByteArray sealedTo(HostileSender& sender, size_t chars) {
+  OrderedJson map{{"v", 1}, {"type", "sessionUpdated"}, {"id", "push-000002"}, {"pad", ""}};
+  const int64_t sequence = sender.channel->sendSequence();
+  const size_t empty = sealedLength(map, sequence);
+  size_t pad = (chars - empty) * 3 / 4 + 8;
+  for (map["pad"] = std::string(pad, 'p'); sealedLength(map, sequence) > chars; map["pad"] = std::string(--pad, 'p')) {
+  }
+  std::string envelope = sender.seal(map);
+  envelope.insert(1, chars - envelope.size(), ' ');
+  return QByteArray::fromStdString(envelope);
+}
+
+TEST(GuestSignalSocketTest, AnEnvelopeOfTheLargestFrameArrivesAndOneCharacterMoreFailsTheStream) {
+  ConnectedToHostile link;
+  ASSERT_TRUE(link.connect());
+  const size_t limit = size_t(services::kPageShareGuestSignalMaxFrameChars);
+  const QByteArray largest = sealedTo(link.sender, limit);
+  ASSERT_EQ(size_t(largest.size()), limit);
+  link.sender.sendText(largest);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.heard.messages.size() == 1; }, 5000));
+  EXPECT_EQ(link.heard.messages[0].value("id", ""), "push-000002");
+
+  const QByteArray tooLarge = sealedTo(link.sender, limit + 1);
+  ASSERT_EQ(size_t(tooLarge.size()), limit + 1);
+  link.sender.sendText(tooLarge);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.heard.done; }, 5000));
+  EXPECT_EQ(link.heard.messages.size(), 1u);
+  ASSERT_EQ(link.heard.errors.size(), 1u);
+  EXPECT_EQ(link.heard.errors[0], services::kPageShareGuestInvalidSignalMessage);
+}
+
+// Bytes past what the socket buffers are refused by the WebSocket itself.
+TEST(GuestSignalSocketTest, AFrameOverTheByteCapEndsTheSocket) {
+  ConnectedToHostile link;
+  ASSERT_TRUE(link.connect());
+  link.sender.sendText(QByteArray(services::kPageShareGuestSignalMaxFrameBytes + 1, 'x'));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.heard.done; }, 5000));
+  EXPECT_TRUE(link.heard.messages.empty());
+  EXPECT_FALSE(link.socket->isOpen());
+}
+
+TEST(GuestSignalSocketTest, ASilentSenderFailsTheHandshakeAfterSixSeconds) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  HostileSender sender;
+  Connecting connecting = startConnect(sender.endpoint());
+  ASSERT_TRUE(sender.waitForHello());
+  clock.advance(std::chrono::milliseconds(5900));
+  QTest::qWait(50);
+  EXPECT_FALSE(connecting.finished());
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.finished(); }, 5000));
+  auto result = connecting.take();
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.errorMessage, services::kPageShareGuestHandshakeTimedOut);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sender.closeCode().has_value(); }, 5000));
+  EXPECT_EQ(*sender.closeCode(), 1002);
+}
+
+TEST(GuestSignalSocketTest, AnUpgradeNeverAnsweredFailsTheConnectionAfterSixSeconds) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  // Takes the TCP connection and never answers the upgrade.
+  QTcpServer mute;
+  ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+  QTcpSocket* accepted = nullptr;
+  QObject::connect(&mute, &QTcpServer::newConnection, [&] { accepted = mute.nextPendingConnection(); });
+  HostileSender sender;
+  PageShareLanEndpoint endpoint = sender.endpoint();
+  endpoint.port = mute.serverPort();
+  Connecting connecting = startConnect(endpoint);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return accepted != nullptr; }, 5000));
+  clock.advance(std::chrono::milliseconds(5900));
+  QTest::qWait(50);
+  EXPECT_FALSE(connecting.finished());
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.finished(); }, 5000));
+  auto result = connecting.take();
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.errorMessage, services::kPageShareGuestConnectTimedOut);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }, 5000));
+}
+
+TEST(GuestSignalSocketTest, PingsEveryTwentySecondsAndDropsASenderThatNeverAnswers) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  ConnectedToHostile link;
+  ASSERT_TRUE(link.connect());
+  clock.advance(std::chrono::milliseconds(19900));
+  QTest::qWait(50);
+  EXPECT_TRUE(link.sender.framesOf(9).empty());
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.sender.framesOf(9).size() == 1; }, 5000));
+  EXPECT_TRUE(link.socket->isOpen());
+  // This sender never answers with a pong: at the next ping the socket gives up.
+  clock.advance(std::chrono::milliseconds(20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.heard.done; }, 5000));
+  EXPECT_FALSE(link.socket->isOpen());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.sender.disconnected; }, 5000));
+}
+
+TEST(GuestSignalSocketTest, SendsSealedMapsInOrderAndCloseActsOnce) {
+  ConnectedToHostile link;
+  ASSERT_TRUE(link.connect());
+  for (int i = 0; i < 3; ++i) link.socket->send(OrderedJson{{"v", 1}, {"type", "list"}, {"id", std::to_string(i)}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.sender.opened().size() == 3; }, 5000));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(link.sender.opened()[i].value("id", ""), std::to_string(i));
+  auto first = link.socket->close(1000, services::kPageShareGuestLeftReason);
+  auto second = link.socket->close(1001, services::kPageShareGuestJoinFailedReason);
+  EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(second)));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(first)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.sender.closeCode().has_value(); }, 5000));
+  EXPECT_EQ(*link.sender.closeCode(), 1000);
+  EXPECT_EQ(link.sender.closeReason(), "receiver left page share");
+  EXPECT_EQ(link.sender.framesOf(8).size(), 1u);
+  EXPECT_TRUE(link.heard.done);
+}
+
+}  // namespace

@@ -102,9 +102,10 @@ class HostileSender {
     sendText(QByteArray::fromStdString(ack.dump()));
   }
   std::string seal(const OrderedJson& map) { return *channel->encryptJson(map).value; }
-  void sendText(const QByteArray& payload) {
+  void sendText(const QByteArray& payload) { sendFrame(0x81, payload); }
+  void sendFrame(int head, const QByteArray& payload) {
     QByteArray frame;
-    frame.append(char(0x81));
+    frame.append(char(head));
     if (payload.size() < 126) {
       frame.append(char(payload.size()));
     } else if (payload.size() < 65536) {
@@ -273,23 +274,45 @@ TEST(GuestSignalSocketTest, JoinsTheRealLanHostAndListsItsPublicShare) {
   EXPECT_EQ(heard.messages.size(), 2u);
 }
 
-TEST(GuestSignalSocketTest, AHelloAckFromAnotherSenderFailsTheHandshakeWith1002) {
-  HostileSender sender;
-  Connecting connecting = startConnect(sender.endpoint());
-  ASSERT_TRUE(sender.waitForHello());
-  const Json hello = *sender.hello();
-  EXPECT_EQ(hello.value("type", ""), "hello");
-  EXPECT_EQ(hello.value("v", 0), 1);
-  EXPECT_EQ(hello.value("id", "").size(), 12u);
-  EXPECT_EQ(hello.value("clientNonce", "").size(), 22u);
-  sender.acknowledge("another-sender-id-0000000000000000000000000");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.finished(); }, 5000));
-  auto result = connecting.take();
-  EXPECT_FALSE(result.ok());
-  EXPECT_EQ(result.errorMessage, services::kPageShareGuestInvalidHandshakeFields);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sender.closeCode().has_value(); }, 5000));
-  EXPECT_EQ(*sender.closeCode(), 1002);
-  EXPECT_EQ(sender.closeReason(), "page share handshake failed");
+// Each of these first answers fails the handshake, and the socket closes with 1002.
+TEST(GuestSignalSocketTest, AFaultyFirstAnswerFailsTheHandshakeWith1002) {
+  struct Case {
+    const char* name;
+    bool otherKey;  // the endpoint holds another sender's key
+    std::function<void(HostileSender&)> answer;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"another senderId", false, [](HostileSender& s) { s.acknowledge("another-sender-id-0000000000000000000000000"); },
+       services::kPageShareGuestInvalidHandshakeFields},
+      {"a key that does not hash to the sender id", true, [](HostileSender& s) { s.acknowledge(); },
+       "page share sender fingerprint mismatch"},
+      {"not JSON", false, [](HostileSender& s) { s.sendText("helloAck"); },
+       services::kPageShareGuestInvalidHandshakeResponse},
+      {"a binary frame", false, [](HostileSender& s) { s.sendFrame(0x82, "{}"); },
+       services::kPageShareGuestInvalidSignalMessage},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    HostileSender sender;
+    PageShareLanEndpoint endpoint = sender.endpoint();
+    if (testCase.otherKey) endpoint.serverPublicKey = HostileSender().endpoint().serverPublicKey;
+    Connecting connecting = startConnect(endpoint);
+    ASSERT_TRUE(sender.waitForHello());
+    const Json hello = *sender.hello();
+    EXPECT_EQ(hello.value("type", ""), "hello");
+    EXPECT_EQ(hello.value("v", 0), 1);
+    EXPECT_EQ(hello.value("id", "").size(), 12u);
+    EXPECT_EQ(hello.value("clientNonce", "").size(), 22u);
+    testCase.answer(sender);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.finished(); }, 5000));
+    auto result = connecting.take();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.errorMessage, testCase.error);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sender.closeCode().has_value(); }, 5000));
+    EXPECT_EQ(*sender.closeCode(), 1002);
+    EXPECT_EQ(sender.closeReason(), "page share handshake failed");
+  }
 }
 
 // After the handshake, each of these frames from the sender fails the message stream:
@@ -376,6 +399,7 @@ TEST(GuestSignalSocketTest, AFrameOverTheByteCapEndsTheSocket) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.heard.done; }, 5000));
   EXPECT_TRUE(link.heard.messages.empty());
   EXPECT_FALSE(link.socket->isOpen());
+  EXPECT_EQ(link.sender.closeCode(), 1009);
 }
 
 TEST(GuestSignalSocketTest, ASilentSenderFailsTheHandshakeAfterSixSeconds) {

@@ -1,5 +1,6 @@
 #include "services/page_share_guest/page_share_guest_signal_socket.h"
 
+#include <QCoreApplication>
 #include <QWebSocket>
 #include <utility>
 
@@ -136,11 +137,15 @@ QCoro::Task<void> PageShareGuestSignalSocket::close(int code, QString reason) {
   auto self = core::guard(this);
   page_share::PageShareCompleter<bool> gone;
   if (socket_->state() != QAbstractSocket::UnconnectedState) {
-    QObject::connect(socket_, &QWebSocket::disconnected, this, [this, gone] {
-      QMetaObject::invokeMethod(this, [gone] { (void)gone.complete(true); }, Qt::QueuedConnection);
+    // The wait ends from the event loop, and by the time limit even when this socket is
+    // dropped meanwhile (the guard below then ends the close).
+    QObject::connect(socket_, &QWebSocket::disconnected, this, [gone] {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [gone] { (void)gone.complete(true); },
+                                Qt::QueuedConnection);
     });
-    core::TimerHandle limit = core::Clock::instance().singleShot(kPageShareGuestCloseLimit, this, [this, gone] {
-      QMetaObject::invokeMethod(this, [gone] { (void)gone.complete(false); }, Qt::QueuedConnection);
+    core::TimerHandle limit = core::Clock::instance().singleShot(kPageShareGuestCloseLimit, nullptr, [gone] {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [gone] { (void)gone.complete(false); },
+                                Qt::QueuedConnection);
     });
     socket_->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
     // The stream ends now: nothing that comes after the close is delivered.

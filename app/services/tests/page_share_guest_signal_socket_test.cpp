@@ -480,3 +480,22 @@ TEST(GuestSignalSocketTest, SendsSealedMapsInOrderAndCloseActsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuestSignalSocketTest, ACloseStillEndsWhenTheSocketIsDroppedDuringIt) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  ConnectedToHostile link;
+  ASSERT_TRUE(link.connect());
+  auto closing = link.socket->close(1000, services::kPageShareGuestLeftReason);
+  link.listening.cancel();
+  link.socket.reset();
+  auto finished = std::make_shared<bool>(false);
+  std::move(closing).then([finished] { *finished = true; });
+  QTest::qWait(50);
+  clock.advance(std::chrono::milliseconds(2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *finished; }, 5000));
+}
+
+}  // namespace

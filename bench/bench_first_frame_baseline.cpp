@@ -15,15 +15,10 @@
 #include <QSslConfiguration>
 #include <QUuid>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,19 +26,15 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "media/device_frame_head.h"
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
+#include "p2p_baseline.h"
 
 namespace {
 
+using bench_p2p::readJson;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-Json readJson(const char* path) {
-  std::ifstream in(path);
-  return Json::parse(in, nullptr, false);
-}
 
 class Cloud {
  public:
@@ -104,48 +95,6 @@ class Cloud {
 };
 
 constexpr int kVideoChannel = 1;
-constexpr uint32_t kLargestFrame = 8 << 20;
-
-// Reads the live stream of a connected session until the first picture decodes.
-bool firstDecodedPicture(p2p_handle handle) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> context(
-      avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-  if (!codec || !context || avcodec_open2(context.get(), codec, nullptr) < 0) return false;
-  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  // Reads exactly what the stream says comes next, as the client's player does: a read
-  // waits until all the bytes it asks for came (a larger one would wait out its timeout).
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  const auto readExactly = [&](uint8_t* into, size_t count) {
-    size_t got = 0;
-    while (got < count && Clock::now() < until) {
-      int size = int(count - got);
-      const int rc = p2p_client_read(handle, kVideoChannel, into + got, &size, 50);
-      got += size_t(std::max(size, 0));
-      if (rc != P2P_OK && rc != P2P_ERR_TIMEOUT) return false;
-    }
-    return got == count;
-  };
-  uint8_t headBytes[media::kFrameHeadSize + media::kFrameTimestampSize];
-  std::vector<uint8_t> payload;
-  while (readExactly(headBytes, media::kFrameHeadSize)) {
-    const media::DeviceFrameHead head = media::ParseFrameHead(headBytes);
-    if (head.startCode != media::kFrameStartCode || head.length > kLargestFrame) return false;
-    if (head.hasTimestamp() && !readExactly(headBytes + media::kFrameHeadSize, media::kFrameTimestampSize))
-      return false;
-    payload.resize(head.length);
-    if (!readExactly(payload.data(), payload.size())) return false;
-    if (head.type == media::kFrameH264Key || head.type == media::kFrameH264) {
-      packet->data = payload.data();
-      packet->size = int(payload.size());
-      if (avcodec_send_packet(context.get(), packet.get()) == 0 &&
-          avcodec_receive_frame(context.get(), frame.get()) == 0)
-        return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -204,14 +153,7 @@ int main(int argc, char** argv) {
     const std::string live = p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "livestream.cgi?streamid=10&substream=0&");
     p2p_client_write(handle, 0, login.data(), int(login.size()));
     p2p_client_write(handle, 0, live.data(), int(live.size()));
-    ok = firstDecodedPicture(handle);
+    ok = bench_p2p::firstDecodedPicture(handle, kVideoChannel);
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  p2p_client_destroy(handle);
-  if (!ok) {
-    std::fprintf(stderr, "no decoded picture from %s\n", cameraId.c_str());
-    return 1;
-  }
-  std::printf("%.4f\n", seconds);
-  return 0;
+  return bench_p2p::finishRun(handle, ok, start, cameraId);
 }

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace bench_demo {
 
@@ -194,6 +196,195 @@ bool finishBaseline(const std::vector<double>& baseline, int runs, const fs::pat
     fs::remove_all(root, ignored);
   }
   return true;
+}
+
+std::string day(int daysBack) {
+  std::time_t at = std::time(nullptr) - std::time_t(daysBack) * 86400;
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+bool todayIsTheFirst() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_mday == 1;
+}
+
+namespace {
+constexpr int kLoginWidth = 900;
+
+// "HH:MM:SS.mmm" in local time, as the client's log lines give it.
+std::string wallClockText(std::chrono::system_clock::time_point at) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, int(millis));
+  return text;
+}
+constexpr int kSignInX = 665, kSignInY = 425;  // on the 900x560 login page
+constexpr int kZoomNotches = -95;              // as far in as the timeline goes
+}  // namespace
+
+ReplayClickRun::ReplayClickRun(TestDisplay& display, ScreenReader& screen, fs::path folder, ReplayPage page,
+                               std::string device, int aimedSecond)
+    : display_(display),
+      screen_(screen),
+      folder_(std::move(folder)),
+      map_(folder_ / "widget-map.txt"),
+      page_(std::move(page)),
+      device_(std::move(device)),
+      aimedSecond_(aimedSecond) {}
+
+std::optional<double> ReplayClickRun::run() {
+  using namespace std::chrono_literals;
+  client_.pid = spawn({DEMO_RUN_SCRIPT, DEMO_BIN_DIR}, folder_, {{"CORVANE_E2E_WIDGET_MAP", map_.string()}});
+  const std::optional<double> result = clickOnTheRecording();
+  if (window_ != 0) display_.requestClose(window_);
+  (void)client_.endsWithin(15s);
+  client_.stop();
+  std::this_thread::sleep_for(2s);  // the backend sees the client gone and stops
+  return result;
+}
+
+bool ReplayClickRun::fail(const char* step) {
+  std::fprintf(stderr, "%s (logs in %s)\n", step, folder_.c_str());
+  return false;
+}
+
+std::nullopt_t ReplayClickRun::missing(const char* step) {
+  (void)fail(step);
+  return std::nullopt;
+}
+
+std::optional<Rect> ReplayClickRun::widget(const std::string& name, std::chrono::milliseconds limit) {
+  return settledWidget(map_, name, limit);
+}
+
+bool ReplayClickRun::clickWidget(const std::string& name) {
+  const std::optional<Rect> at = widget(name);
+  return at && display_.click(at->x + at->width / 2, at->y + at->height / 2);
+}
+
+bool ReplayClickRun::signIn() {
+  using namespace std::chrono_literals;
+  std::vector<TestDisplay::TopLevel> windows;
+  if (!waitUntil([&] { return !(windows = display_.windowsOf(client_.pid)).empty(); }, 60s))
+    return fail("no client window");
+  window_ = windows.back().id;
+  TestDisplay::Rect login;
+  if (!waitUntil([&] { return (login = display_.geometry(window_)).width == kLoginWidth; }, 15s))
+    return fail("no login page");
+  std::this_thread::sleep_for(1500ms);  // the form filled and painted
+  for (int press = 0; press < 2; ++press) {
+    display_.click(login.x + kSignInX, login.y + kSignInY);
+    if (waitUntil([&] { return display_.geometry(window_).width > kLoginWidth; }, 20s)) return true;
+  }
+  return fail("the home page never came");
+}
+
+bool ReplayClickRun::openYesterdaysTimeline() {
+  using namespace std::chrono_literals;
+  if (!clickWidget(page_.tab) || !widget(page_.prefix + "DeviceList")) return fail("no replay tab");
+  const std::optional<Rect> check = widget(page_.prefix + "DeviceCheck_" + device_);
+  if (!check) return fail("no row of the device");
+  // The tick is enabled once the summary said the device has recordings.
+  const bool ticked = waitUntil(
+      [&] {
+        display_.click(check->x + check->width / 2, check->y + check->height / 2);
+        return waitUntil([&] { return mappedWidget(map_, page_.prefix + "DeviceColourDot").has_value(); }, 2s, 50ms);
+      },
+      30s, 0ms);
+  if (!ticked) return fail("the device could not be ticked");
+  std::this_thread::sleep_for(800ms);
+  if (!clickWidget(page_.prefix + "CalendarOpen")) return fail("no calendar button");
+  if (todayIsTheFirst() && !clickWidget("calendarPrevious")) return fail("no previous month");
+  if (!clickWidget("calendarDay_" + day(1))) return fail("no yesterday in the calendar");
+  const std::string rowName = "deviceTimelineRow_" + device_;
+  std::optional<Rect> row;
+  // A loading row is replaced by the day's.
+  if (!waitUntil([&] { return (row = widget(rowName, 3s)) && row->height > 20; }, 20s)) return fail("no timeline row");
+  std::this_thread::sleep_for(1500ms);
+  if (!(row = widget(rowName))) return fail("the timeline row went");
+  aimX_ = row->x + int(double(aimedSecond_) * row->width / 86400.0);
+  aimY_ = row->y + row->height / 2;
+  display_.scroll(aimX_, aimY_, kZoomNotches);
+  std::this_thread::sleep_for(1000ms);
+  return true;
+}
+
+std::optional<double> ReplayClickRun::clickOnTheRecording() {
+  using namespace std::chrono_literals;
+  if (!signIn() || !openYesterdaysTimeline()) return std::nullopt;
+  const std::optional<Rect> grid = widget(page_.prefix + "Grid");
+  if (!grid) return missing("no grid");
+  // The first cell of the 2 x 2 grid, inside its border and its bars.
+  const Rect cell{grid->x + 8, grid->y + 30, grid->width / 2 - 16, grid->height / 2 - 60};
+  const auto pictureShare = [&] { return screen_.share(cell.x, cell.y, cell.width, cell.height, saturated); };
+  if (pictureShare() > 0.05) return missing("the first cell shows a picture before the click");
+  // The pointer rests on the recording before the click, as a user's does.
+  display_.pointTo(aimX_, aimY_);
+  std::this_thread::sleep_for(200ms);
+  const auto pressed = Clock::now();
+  const auto pressedAt = std::chrono::system_clock::now();
+  display_.click(aimX_, aimY_);
+  if (!waitUntil([&] { return pictureShare() > 0.15; }, 20s, 5ms)) {
+    if (std::getenv("BENCH_KEEP_LOGS")) screen_.save(grid->x, grid->y, grid->width, grid->height, folder_ / "grid.ppm");
+    return missing("no picture in the first cell");
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
+  // The press on the wall clock, to set beside the client's log lines.
+  std::ofstream(folder_ / "click-times.txt") << "press " << wallClockText(pressedAt) << "\npicture after "
+                                             << seconds << " s\n";
+  if (std::getenv("BENCH_KEEP_LOGS")) screen_.save(grid->x, grid->y, grid->width, grid->height, folder_ / "picture.ppm");
+  return seconds;
+}
+
+int runReplayClickBench(const ReplayClickBench& bench) {
+  constexpr int kRuns = 5;
+  const std::string program = "bench_" + bench.name;
+  const std::optional<BenchDisplay> opened = openBenchDisplay(program.c_str());
+  if (!opened) return 2;
+  const DemoPrograms programs{DEMO_BACKEND_SCRIPT, DEMO_BIN_DIR, BASELINE_PROGRAM};
+  const fs::path root = fs::temp_directory_path() / (program + "-" + std::to_string(::getpid()));
+
+  std::vector<double> client;
+  std::string logged;
+  for (int run = 0; run < kRuns; ++run) {
+    ReplayClickRun clickRun(*opened->input, *opened->screen, root / ("client-" + std::to_string(run)), bench.page,
+                            bench.device, bench.aimedSecond);
+    const std::optional<double> picture = clickRun.run();
+    // The entry goes to the baseline's command line in single quotes.
+    std::string entry = picture ? bench.logged(clickRun) : std::string();
+    if (entry.find('\'') != std::string::npos) entry.clear();
+    if (picture && entry.empty()) std::fprintf(stderr, "%s\n", bench.loggedMissing.c_str());
+    if (entry.empty()) {
+      std::fprintf(stderr, "client run %d: no picture after the click (logs in %s)\n", run, root.c_str());
+      return 1;
+    }
+    std::printf("client run %d: %.3f s from the click to the first picture (%s %s)\n", run, *picture,
+                bench.loggedLabel.c_str(), entry.c_str());
+    std::fflush(stdout);
+    client.push_back(*picture);
+    if (logged.empty()) logged = entry;
+  }
+  const std::vector<double> baseline = baselineRuns(
+      programs, root / "baseline", kRuns, std::chrono::seconds(10), [&](const fs::path& config, const fs::path& data) {
+        return "'" + config.string() + "' '" + (data / bench.baselineFixture).string() + "' " + bench.device + " '" +
+               logged + "'";
+      });
+  for (size_t run = 0; run < baseline.size(); ++run)
+    std::printf("baseline run %zu: %.3f s %s\n", run, baseline[run], bench.baselineSteps.c_str());
+  if (!finishBaseline(baseline, kRuns, root)) return 1;
+  const double clientMedian = median(client), baselineMedian = median(baseline);
+  std::printf("median client %.3f s, median baseline %.3f s\n", clientMedian, baselineMedian);
+  std::printf("%s client/baseline ratio: %.2f\n", bench.name.c_str(), clientMedian / baselineMedian);
+  return 0;
 }
 
 }  // namespace bench_demo

@@ -111,4 +111,70 @@ std::optional<BenchDisplay> openBenchDisplay(const char* bench);
 // then the run folders are kept (BENCH_KEEP_LOGS set, and said) or removed.
 bool finishBaseline(const std::vector<double>& baseline, int runs, const fs::path& root);
 
+// The day `daysBack` days before today, "yyyy-MM-dd" (the calendar's day names).
+std::string day(int daysBack);
+bool todayIsTheFirst();
+
+// A replay page's widgets: its tab and the names that begin with its prefix ("cloud",
+// "local"): <prefix>DeviceList, <prefix>DeviceCheck_<id>, <prefix>DeviceColourDot,
+// <prefix>CalendarOpen and <prefix>Grid.
+struct ReplayPage {
+  std::string tab, prefix;
+};
+
+// One run of the demo's client, a fresh user folder and backend: sign in, open the page,
+// tick the device (until its colour dot shows), pick yesterday in the calendar, zoom the
+// device's timeline row in as far as it goes around `aimedSecond` of the day, rest the
+// pointer there 200 ms and click. From the press the screen is read every 5 ms until a
+// sixth of the grid's first cell is saturated colour (a picture there before the click
+// fails the run). The client is closed before run() returns; its folder stays.
+class ReplayClickRun {
+ public:
+  ReplayClickRun(TestDisplay& display, ScreenReader& screen, fs::path folder, ReplayPage page, std::string device,
+                 int aimedSecond);
+  // Seconds from the press to the first picture, or none (the failed step on stderr).
+  std::optional<double> run();
+  const fs::path& folder() const { return folder_; }
+  // The demo backend's data folder of this run (the simulators' logs under run/).
+  fs::path dataFolder() const { return folder_ / "data/app_corvane_desktop/demo"; }
+
+ private:
+  bool fail(const char* step);
+  std::nullopt_t missing(const char* step);
+  std::optional<Rect> widget(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(15));
+  bool clickWidget(const std::string& name);
+  bool signIn();
+  bool openYesterdaysTimeline();
+  std::optional<double> clickOnTheRecording();
+
+  TestDisplay& display_;
+  ScreenReader& screen_;
+  fs::path folder_, map_;
+  ReplayPage page_;
+  std::string device_;
+  int aimedSecond_;
+  Child client_;
+  TestDisplay::WindowId window_ = 0;
+  int aimX_ = 0, aimY_ = 0;
+};
+
+// A click bench on a replay page of the demo: five client runs of ReplayClickRun, each
+// checked by what the simulator logged for the click, then five baseline runs against one
+// backend 10 s after its start (the client's click also comes well after it), given
+// `CLIENT_CONFIG DATA/<fixture> DEVICE LOGGED` with the first run's log text. Prints each
+// run, the medians and last "<name> client/baseline ratio: R"; gives the exit code.
+struct ReplayClickBench {
+  std::string name;  // "record_timeline_click": the program is bench_<name>
+  ReplayPage page;
+  std::string device;
+  int aimedSecond = 0;
+  // The simulator's log entry of the click, in its own words (empty: none, the run fails),
+  // with what it is called in the output and in a failure.
+  std::function<std::string(const ReplayClickRun&)> logged;
+  std::string loggedLabel, loggedMissing;
+  std::string baselineFixture;  // in the backend's data folder, "run/camsim.json"
+  std::string baselineSteps;    // what a baseline run measured
+};
+int runReplayClickBench(const ReplayClickBench& bench);
+
 }  // namespace bench_demo

@@ -26,6 +26,8 @@ using replay_timeline_click::restoreProgress;
 QCoro::Task<void> runReplayTimelineClick(ReplayTimelineClick click, core::Rx<bool>& busy, QPointer<QObject> panel) {
   if (busy.value() || !click.progress || !click.open || !click.open()) co_return;
   const std::string& deviceId = click.deviceId;
+  KQLog::debug("onFileClick received " + click.tab + " deviceId:" + deviceId + " file:" + click.fileName +
+               " requested:" + std::to_string(click.second));
   const int* held = click.progress->find(deviceId);
   const std::optional<int> previous = held ? std::optional<int>(*held) : std::nullopt;
   bool started = false;
@@ -47,6 +49,8 @@ QCoro::Task<void> runReplayTimelineClick(ReplayTimelineClick click, core::Rx<boo
                      click.fileName + " requested:" + std::to_string(click.second));
         break;
       }
+      KQLog::debug("onFileClick offset resolved " + click.tab + " deviceId:" + deviceId + " offset:" +
+                   std::to_string(*offset));
       const int position = click.startTime + *offset;
       click.progress->put(deviceId, position);
       started = true;

@@ -147,6 +147,10 @@ void SourceCore::AppendLocked(UnitRecord& record) {
     return;
   }
   received_ += record.wireBytes;
+  if (!firstRecordLogged_) {
+    firstRecordLogged_ = true;
+    SOURCE_LOG(debug, "source:%lld first record buffered type:%u", id_, static_cast<unsigned>(head.type));
+  }
   durationMs_ = std::max<uint64_t>(durationMs_, head.time);
   if (!live() && IsKeyFrameType(head.type)) {
     index_.push_back(SeekEntry{head.time / 1000, sequence, static_cast<uint8_t>(TrackOfHead(head, true))});
@@ -155,6 +159,8 @@ void SourceCore::AppendLocked(UnitRecord& record) {
 
 void SourceCore::ResetLocked() {
   ++generation_;
+  firstRecordLogged_ = false;
+  firstPictureReadLogged_ = false;
   if (store_) store_->Clear();
   index_.clear();
   clock_.Reset();
@@ -213,6 +219,10 @@ int SourceCore::ReadLocked(Cursor cursor, int track, app_source_frame& frame) {
       return -1;
     }
     if (cursor != Cursor::kAudio) {
+      if (!firstPictureReadLogged_) {
+        firstPictureReadLogged_ = true;
+        SOURCE_LOG(debug, "source:%lld first picture read by the decoder", id_);
+      }
       const int stream = TrackOfHead(frame.head, false);
       // 0 means "nothing delivered yet": a first frame at play time 0 counts as 1.
       if (stream < 4) trackTimes_[static_cast<size_t>(stream)] = std::max<uint64_t>(frame.head.time, 1);

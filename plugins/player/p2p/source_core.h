@@ -89,6 +89,10 @@ class SourceCore : public std::enable_shared_from_this<SourceCore> {
   std::array<uint64_t, kMaxTracks> trackCursors_{};
   int32_t loading_ = APP_SOURCE_LOADING;
   uint64_t received_ = 0;
+  // Whether the first buffered record and the first picture handed to the decoder since
+  // the last reset were logged (the click-to-picture timing lines).
+  bool firstRecordLogged_ = false;
+  bool firstPictureReadLogged_ = false;
   uint64_t receivedReported_ = 0;
   uint64_t durationMs_ = 0;
   int frameRate_ = 0;

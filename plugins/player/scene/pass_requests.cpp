@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "scene/scene_log.h"
+
 namespace player {
 
 namespace pass_requests {
@@ -62,6 +64,7 @@ void PassRequests::Post(std::function<void()> pass) {
 void PassRequests::SetFirstPicturePasses(bool on) { pass_requests::g_firstPicturePasses = on; }
 
 void PassRequests::FirstCameraPicture(obs_source_t* source) {
+  SCENE_LOG(debug, "first camera picture of source %p", static_cast<void*>(source));
   if (!pass_requests::g_firstPicturePasses) return;
   std::lock_guard<std::mutex> hold(pass_requests::RegistryMutex());
   for (PassRequests* instance : pass_requests::Registry()) {

@@ -330,10 +330,14 @@ void SceneRenderer::RenderAtOnce(obs_source_t* source) {
     const PassSize size = SizeOfPass();
     if (Compose(size.scale, size.width, size.height)) {
       std::lock_guard<std::mutex> hold(pictureMutex_);
-      if (picture_.get() != before) atOnce_.fetch_add(1);
+      if (picture_.get() != before) {
+        atOnce_.fetch_add(1);
+        SCENE_LOG(debug, "texture %lld composed at once", static_cast<long long>(textureId.load()));
+      }
       return;
     }
   }
+  SCENE_LOG(debug, "texture %lld maps its next passes at once", static_cast<long long>(textureId.load()));
   mapAtOnceLeft_ = kMapAtOncePasses;
 }
 

@@ -9,6 +9,7 @@
 #include "core/timed_wait.h"
 #include "page_share/page_share_lan_crypto.h"
 #include "services/page_share_guest/page_share_guest_identity.h"
+#include "services/page_share_guest/page_share_guest_hello_ack.h"
 #include "services/page_share_guest/page_share_guest_public_list.h"
 
 namespace services {

@@ -11,11 +11,10 @@
 
 #include "core/result.h"
 #include "page_share/page_share_lan_records.h"
+#include "services/page_share_guest/page_share_guest_limits.h"
 
 namespace services {
 
-inline constexpr std::chrono::milliseconds kPageShareGuestConnectLimit{6000};
-inline constexpr std::chrono::milliseconds kPageShareGuestHandshakeLimit{6000};
 inline constexpr std::chrono::milliseconds kPageShareGuestFirstMessageLimit{5000};
 
 using PageShareGuestPublicListAnswer = core::Result<std::vector<page_share::PageSharePublicSummary>>;

@@ -8,19 +8,6 @@ namespace services {
 using page_share::PageSharePublicSummary;
 namespace json_read = page_share::json_read;
 
-core::Result<std::string> readPageShareGuestHelloAck(std::string_view text, std::string_view helloId,
-                                                     std::string_view senderId) {
-  const auto json = page_share::parsePageShareJson(text);
-  if (!json || !json->is_object())
-    return core::Result<std::string>::failure("formatError", "invalid page share handshake response");
-  const auto nonce = json_read::stringField(*json, "serverNonce");
-  if (json_read::intField(*json, "v") != 1 || json_read::stringField(*json, "type") != "helloAck" ||
-      json_read::stringField(*json, "id") != helloId || json_read::stringField(*json, "senderId") != senderId ||
-      !nonce)
-    return core::Result<std::string>::failure("formatError", "invalid page share handshake response fields");
-  return core::Result<std::string>::success(*nonce);
-}
-
 std::vector<PageSharePublicSummary> readPageShareGuestPublicList(const page_share::Json& answer, std::string_view requestId,
                                                                 const page_share::PageShareLanEndpoint& endpoint) {
   if (!answer.is_object() || json_read::intField(answer, "v") != 1 ||

@@ -16,12 +16,6 @@ namespace services {
 inline constexpr qsizetype kPageShareGuestMaxFrameCharacters = 131072;
 inline constexpr std::size_t kPageShareGuestMaxPublicShares = 256;
 
-// The server nonce of a "helloAck" {"v": 1, "type", "id" = helloId, "senderId", text
-// "serverNonce"}; "invalid page share handshake response" when the text is no JSON map,
-// "invalid page share handshake response fields" for anything else.
-core::Result<std::string> readPageShareGuestHelloAck(std::string_view text, std::string_view helloId,
-                                                     std::string_view senderId);
-
 // The shares of a "listResult" for `requestId` at `endpoint`: nothing unless "v" is 1,
 // "id" and "senderId" match and "shares" is a list of at most 256 entries; entries the
 // summary reader refuses are skipped.

@@ -25,6 +25,7 @@
 #include "page_share/page_share_lan_crypto.h"
 #include "page_share/page_share_lan_records.h"
 #include "services/page_share_guest/page_share_guest_hello_ack.h"
+#include "services/page_share_guest/page_share_guest_limits.h"
 
 class QWebSocket;
 
@@ -35,8 +36,6 @@ inline constexpr qsizetype kPageShareGuestSignalMaxFrameChars = 131072;
 // What the socket may buffer of one frame or message: the UTF-8 of the longest frame
 // (three bytes a character at most; a surrogate pair is two characters in four bytes).
 inline constexpr qint64 kPageShareGuestSignalMaxFrameBytes = 3 * kPageShareGuestSignalMaxFrameChars;
-inline constexpr std::chrono::milliseconds kPageShareGuestConnectLimit{6000};
-inline constexpr std::chrono::milliseconds kPageShareGuestHandshakeLimit{6000};
 inline constexpr std::chrono::milliseconds kPageShareGuestPingInterval{20000};
 // How long `close` waits for the sender's side of the closing handshake.
 inline constexpr std::chrono::milliseconds kPageShareGuestCloseLimit{2000};

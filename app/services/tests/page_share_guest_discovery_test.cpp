@@ -19,6 +19,7 @@
 #include "services/page_share_guest/page_share_guest_discovery.h"
 #include "services/page_share_guest/page_share_guest_endpoint.h"
 #include "services/page_share_guest/page_share_guest_list_query.h"
+#include "services/page_share_guest/page_share_guest_hello_ack.h"
 #include "services/page_share_guest/page_share_guest_public_list.h"
 
 namespace services {

@@ -208,6 +208,13 @@ class DemoEndToEndTest : public ::testing::Test {
   }
 
   // Clicks the centre of the named widget; false when the client does not show it.
+  // The device-management list's row of a device, clicked in its host line once it
+  // stands still (rows move while the list fills and the devices' states come in).
+  bool clickDeviceManageRow(const std::string& deviceId) {
+    constexpr int kHostLineHeight = 68;
+    const TestDisplay::Rect at = settledWidget(QStringLiteral("deviceManageRow_") + QString::fromStdString(deviceId), 30000);
+    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + std::min(at.height, kHostLineHeight) / 2);
+  }
   bool clickWidget(const QString& name, const QString& mapPath = {}) {
     const TestDisplay::Rect at = shownWidget(name, 15000, mapPath);
     return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);

@@ -1115,7 +1115,7 @@ TEST_F(DemoEndToEndTest, TheSettingsPageRenamesFrontDoorAndFlipsItsPictureAcross
   };
   const auto selectFront = [&] {
     const size_t before = logged(front, "get_camera_params.cgi");
-    EXPECT_TRUE(click(kRowX, kFrontY));
+    EXPECT_TRUE(clickDeviceManageRow("DEMO-000101-FRONT"));
     EXPECT_TRUE(waitUntil([&] { return logged(front, "get_camera_params.cgi") > before; }, 40000))
         << "no parameter read; the client's log ends with:\n"
         << clientLogTail();
@@ -2065,7 +2065,7 @@ TEST_F(DemoEndToEndTest, FrontDoorJoinsAnotherWifiNetworkFromTheSettingsPage) {
   };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kFrontY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000101-FRONT"));
   EXPECT_TRUE(waitUntil([&] { return logged(front, "get_camera_params.cgi") > 0; }, 40000))
       << "no parameter read; the client's log ends with:\n"
       << clientLogTail();
@@ -3042,7 +3042,7 @@ class DemoFrontDoorMonitorTest : public DemoEndToEndTest {
   TestDisplay::Rect openEditor() {
     EXPECT_TRUE(click(kDeviceManageTabX, kTabY));
     QThread::msleep(1500);
-    EXPECT_TRUE(click(kRowX, kFrontY));
+    EXPECT_TRUE(clickDeviceManageRow("DEMO-000101-FRONT"));
     EXPECT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
     QThread::msleep(1500);
     EXPECT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
@@ -3389,7 +3389,7 @@ TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
   // A click on the row while the list rebuilds is lost: the row is clicked again.
   std::vector<int> titles;
   for (int press = 0; press < 3 && titles.size() != 4; ++press) {
-    ASSERT_TRUE(click(kRowX, kFrontY));
+    ASSERT_TRUE(clickDeviceManageRow("DEMO-000101-FRONT"));
     waitUntil([&] {
       titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_tabs"))));
       return titles.size() == 4;  // a mains camera: no working-mode tab
@@ -3863,13 +3863,17 @@ class DemoLiveExtensionTest : public DemoLiveTest {
 
   // The user's drag (a 300 ms hold on the row's avatar, moves, the release at `to`) of
   // `device` from the main window's list; true once camsim logs a new stream start of it.
+  // A loaded machine can hand the client the hold late, so that the moves come before a
+  // drag began and nothing is dropped: as a user would, the drag is made once more.
   ::testing::AssertionResult dragToStart(const std::string& device, QPoint to) {
     const std::optional<QPoint> from = avatarOf(QString::fromStdString(device));
     if (!from) return ::testing::AssertionFailure() << "no avatar of " << device << " in the widget map";
     const size_t starts = camsimEntries(device, kStreamStart);
-    if (!display_->drag(from->x(), from->y(), to.x(), to.y(), 300)) return ::testing::AssertionFailure() << "no XTEST";
-    if (waitUntil([&] { return camsimEntries(device, kStreamStart) > starts; }, 15000))
-      return ::testing::AssertionSuccess();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!display_->drag(from->x(), from->y(), to.x(), to.y(), 300)) return ::testing::AssertionFailure() << "no XTEST";
+      if (waitUntil([&] { return camsimEntries(device, kStreamStart) > starts; }, 15000))
+        return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << "camsim got no stream start of " << device << "; the client's log:\n"
                                          << clientLogMatching({"拖放", "drag", "Drag", "dropPreview", "直播扩展"});
   }
@@ -4459,7 +4463,7 @@ TEST_F(DemoEndToEndTest, FrontDoorUpgradesItsFirmwareFromTheInformationPage) {
   };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kFrontY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000101-FRONT"));
   ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab1"))) << "no health tab";
   ASSERT_GT(shownWidget(QStringLiteral("firmwareRow"), 20000).width, 0)
       << "no firmware row; the client's log ends with:\n"

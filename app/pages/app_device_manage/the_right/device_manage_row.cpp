@@ -158,7 +158,8 @@ DeviceManageRow::DeviceManageRow(TheRightLogic& logic, std::shared_ptr<model::De
                                  QWidget* parent)
     : QWidget(parent), logic_(logic), entry_(std::move(entry)), model_(entry_->ownDeviceModel()), index_(index),
       layout_(new QVBoxLayout(this)), channels_(new QWidget) {
-  setObjectName(QStringLiteral("deviceManageRow"));
+  // Named by the device, so that a test finds a device's row where it is now.
+  setObjectName(QStringLiteral("deviceManageRow_") + QString::fromStdString(model_->id));
   entry_->isNvr = model_->data && model_->data->type() == "NVR";
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "demo_e2e_fixture.h"
+#include "demo_replay_e2e_fixture.h"
 #include "picture_change.h"
 #include "widget_grab.h"
 
@@ -30,44 +31,9 @@ const QString kGarden = QStringLiteral("DEMO-000102-GARDEN");
 // two segments of two minutes that play and export as one file.
 constexpr int kRecordingStart = 36000, kRecordingEnd = 36240;
 constexpr int kAimedSecond = 36060;
-constexpr QRgb kPlayMarker = 0xFFFFD561;
 
-// What a program prints, its standard error with it.
-QString outputOf(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000)) return QStringLiteral("(did not finish)");
-  return QString::fromUtf8(process.readAll());
-}
-
-// The centre of the play marker's line in a row's picture (pixels of its colour, give or
-// take the antialiasing, weighted by how close they come to it); none when it is not shown.
-std::optional<double> playMarkerX(const QImage& row) {
-  double weighted = 0, total = 0;
-  for (int y = 10; y < row.height(); ++y)
-    for (int x = 0; x < row.width(); ++x) {
-      const QRgb c = row.pixel(x, y);
-      const int distance = std::abs(qRed(c) - qRed(kPlayMarker)) + std::abs(qGreen(c) - qGreen(kPlayMarker)) +
-                           std::abs(qBlue(c) - qBlue(kPlayMarker));
-      if (distance > 120) continue;
-      const double weight = 1.0 - distance / 120.0;
-      weighted += weight * x;
-      total += weight;
-    }
-  if (total < 4) return std::nullopt;
-  return weighted / total;
-}
-
-class DemoCloudReplayTest : public DemoEndToEndTest {
+class DemoCloudReplayTest : public DemoReplayEndToEndTest {
  protected:
-  // The window's picture cut to a widget's place (screen coordinates).
-  QImage shotOf(const TestDisplay::Rect& widget, const QString& name) {
-    const TestDisplay::Rect window = display_->geometry(window_);
-    const QImage shot(testsupport::grabDisplayWindowPng(window_, name));
-    return shot.copy(widget.x - window.x, widget.y - window.y, widget.width, widget.height);
-  }
-
   // Ticks a device in the cloud list (enabled once its summary said it has recordings);
   // true once `selected` rows show their colour dot.
   bool tick(const QString& device, size_t selected) {
@@ -91,25 +57,6 @@ class DemoCloudReplayTest : public DemoEndToEndTest {
            settledWidget(QStringLiteral("cloudFileListPanel")).width > 0;
   }
 
-  // Cell `index` of the 2 x 2 grid, inside its border and its bars.
-  static TestDisplay::Rect cellOf(const TestDisplay::Rect& grid, int index) {
-    return {grid.x + index % 2 * grid.width / 2 + 8, grid.y + index / 2 * grid.height / 2 + 30, grid.width / 2 - 16,
-            grid.height / 2 - 60};
-  }
-
-  // Whether the cell's picture changes within 0.3 s, asked until `timeoutMs`. The test
-  // picture moves only in its small corner pattern, so a change of 0.2 % of the cell
-  // counts (a paused or empty cell changes not one pixel).
-  bool cellMoves(const TestDisplay::Rect& cell, const QString& shot, int timeoutMs) {
-    return waitUntil([&] {
-      const QImage first = shotOf(cell, shot);
-      QThread::msleep(300);
-      return demo_e2e::stillCells(first, shotOf(cell, shot + QStringLiteral("_later")),
-                                  {QRect(0, 0, cell.width, cell.height)}, demo_e2e::ChangeRule{24, 0.002})
-          .empty();
-    }, timeoutMs);
-  }
-
   // cloudsim's log as entries, in the order they came.
   std::vector<QJsonObject> cloudEntries() const {
     std::vector<QJsonObject> entries;
@@ -130,74 +77,6 @@ class DemoCloudReplayTest : public DemoEndToEndTest {
         return path.mid(12);
     }
     return {};
-  }
-
-  // The folder picker the export dialog's "浏览" opened, once painted; 0 when none shows.
-  TestDisplay::WindowId shownPicker() {
-    TestDisplay::WindowId picker = 0;
-    const auto found = [&] {
-      for (const auto& shown : display_->windowsOf(client_->processId()))
-        if (shown.id != window_ && display_->geometry(shown.id).width > 300) return (picker = shown.id) != 0;
-      return false;
-    };
-    if (!waitUntil(found, 10000)) return 0;
-    QThread::msleep(1500);
-    return picker;
-  }
-
-  bool shows(TestDisplay::WindowId window) {
-    const auto shown = display_->windowsOf(client_->processId());
-    return std::any_of(shown.begin(), shown.end(), [&](const TestDisplay::TopLevel& top) { return top.id == window; });
-  }
-
-  // The folder picker opened from the export dialog's "浏览", answered with `folder`
-  // typed into its name field; false when it did not show or did not close.
-  bool chooseFolder(const QString& folder) {
-    const TestDisplay::WindowId picker = shownPicker();
-    if (picker == 0) return false;
-    testsupport::grabDisplayWindowPng(picker, QStringLiteral("demo_cloud_export_folder_picker"));
-    display_->typeText(picker, folder.toStdString());
-    QThread::msleep(800);
-    const auto open = [&] { return shows(picker); };
-    for (int attempt = 0; attempt < 3 && open(); ++attempt) {
-      display_->pressKey(picker, 0xff0d);  // Return
-      waitUntil([&] { return !open(); }, 4000);
-    }
-    return !open();
-  }
-
-  // The folder picker answered by a click on its list's row `row` (the folders of the
-  // folder it opened in), then its confirm button; false when it did not show or did not close.
-  bool chooseFolderRow(int row) {
-    const TestDisplay::WindowId picker = shownPicker();
-    if (picker == 0) return false;
-    // The list's first row, below its header, in the picker of 624 x 411.
-    const TestDisplay::Rect box = display_->geometry(picker);
-    if (!display_->click(box.x + 200, box.y + 71 + 18 * row)) return false;
-    QThread::msleep(500);
-    testsupport::grabDisplayWindowPng(picker, QStringLiteral("demo_cloud_export_folder_picker_row"));
-    const auto open = [&] { return shows(picker); };
-    // "选择", right of the name field (Return in the list would open the folder).
-    if (!display_->click(box.x + box.width - 51, box.y + box.height - 53)) return false;
-    waitUntil([&] { return !open(); }, 4000);
-    return !open();
-  }
-
-  // The finished export in `folder`: a file whose size holds still for a second.
-  QString exportedFileIn(const QString& folder, int timeoutMs) const {
-    QString found;
-    qint64 lastSize = -1;
-    waitUntil([&] {
-      const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-      if (files.isEmpty()) return false;
-      const QFileInfo& file = files.front();
-      const bool still = file.size() > 0 && file.size() == lastSize && found == file.absoluteFilePath();
-      found = file.absoluteFilePath();
-      lastSize = file.size();
-      if (!still) QThread::msleep(1000);
-      return still;
-    }, timeoutMs);
-    return lastSize > 0 ? found : QString();
   }
 };
 
@@ -327,7 +206,7 @@ TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePane
   ASSERT_TRUE(QDir().mkpath(folder));
   ASSERT_TRUE(clickExport());
   ASSERT_TRUE(clickWidget(QStringLiteral("cloudExportDirBrowse"))) << clientLogTail();
-  ASSERT_TRUE(chooseFolder(folder)) << "the folder picker did not take the folder";
+  ASSERT_TRUE(chooseFolder(folder, QStringLiteral("demo_cloud_export_folder_picker"))) << "the folder picker did not take the folder";
   QThread::msleep(500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_export_dialog"));
   ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));  // "确定"
@@ -342,7 +221,7 @@ TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePane
   ASSERT_TRUE(QDir().mkpath(wide));
   ASSERT_TRUE(clickExport());
   ASSERT_TRUE(clickWidget(QStringLiteral("cloudExportDirBrowse"))) << clientLogTail();
-  ASSERT_TRUE(chooseFolderRow(0)) << "the folder picker did not take the folder";
+  ASSERT_TRUE(chooseFolderRow(0, QStringLiteral("demo_cloud_export_folder_picker_row"))) << "the folder picker did not take the folder";
   QThread::msleep(500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_export_dialog_non_ascii"));
   ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));

@@ -1,0 +1,257 @@
+// The device-recording tab as a user meets it in the demo: the front door ticked,
+// yesterday picked in the calendar, a click inside its card recording on the timeline
+// plays it in the first cell from the clicked second; the recorder unfolded, its gate
+// channel ticked and clicked plays in a second cell.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <map>
+#include <optional>
+
+#include "demo_e2e_fixture.h"
+#include "demo_replay_e2e_fixture.h"
+#include "picture_change.h"
+#include "widget_grab.h"
+
+namespace demo_device_replay {
+
+using namespace demo_e2e;
+
+const QString kFront = QStringLiteral("DEMO-000101-FRONT");
+const QString kNvr = QStringLiteral("DEMO-000105-NVR");
+// The front door's card records two minutes at 15 fps every half hour from 08:00 (UTC,
+// the camera's zone); the recorder's gate channel two minutes at 09:00 and 10:00.
+constexpr int kFrontStart = 8 * 3600, kFrontLength = 120, kFps = 15;
+constexpr int kAimedSecond = kFrontStart + 60;  // 08:01, the middle of the 08:00 file
+constexpr int kGateStart = 9 * 3600;
+
+int colourDistance(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// The middle of the recording bar nearest `expectedX` on a row's middle line: a run of
+// pixels that differ from the line's commonest colour (the empty day), the marker's
+// colour left out; none when the line shows no bar.
+std::optional<int> barNear(const QImage& row, int expectedX) {
+  const int y = row.height() / 2;
+  std::map<QRgb, int> counts;
+  for (int x = 0; x < row.width(); ++x) ++counts[row.pixel(x, y)];
+  const QRgb empty = std::max_element(counts.begin(), counts.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+  std::optional<int> best;
+  for (int x = 0; x < row.width();) {
+    const auto inBar = [&](int at) {
+      const QRgb c = row.pixel(at, y);
+      return colourDistance(c, empty) > 60 && colourDistance(c, kPlayMarker) > 60;
+    };
+    if (!inBar(x)) {
+      ++x;
+      continue;
+    }
+    const int from = x;
+    while (x < row.width() && inBar(x)) ++x;
+    const int middle = (from + x - 1) / 2;
+    if (x - from >= 3 && (!best || std::abs(middle - expectedX) < std::abs(*best - expectedX))) best = middle;
+  }
+  return best;
+}
+
+class DemoDeviceReplayTest : public DemoReplayEndToEndTest {
+ protected:
+  // Starts the demo, signs in and clicks "本地回放": the device list's place.
+  TestDisplay::Rect openLocalTab() {
+    window_ = startDemo();
+    if (window_ == 0u) return {};
+    const TestDisplay::Rect home = signIn(window_);
+    EXPECT_GT(home.width, kLoginWidth);
+    const TestDisplay::Rect tab = settledWidget(QStringLiteral("tab3"));
+    EXPECT_GT(tab.width, 0) << "the device-recording tab's button is not shown";
+    if (tab.width <= 0 || !display_->click(tab.x + tab.width / 2, tab.y + tab.height / 2)) return {};
+    const TestDisplay::Rect list = settledWidget(QStringLiteral("localDeviceList"));
+    EXPECT_GT(list.width, 0) << "no device list; the client's log ends with:\n" << clientLogTail();
+    return list;
+  }
+
+  // Clicks a tick box (enabled once the item's days said it has recordings) until
+  // `selected` items show their colour dot or the list names `selected` timeline rows.
+  bool tick(const QString& checkName, const std::function<bool()>& selected) {
+    const TestDisplay::Rect check = settledWidget(checkName, 60000);
+    if (check.width <= 0) return false;
+    return waitUntil([&] {
+      display_->click(check.x + check.width / 2, check.y + check.height / 2);
+      return waitUntil(selected, 3000);
+    }, 60000);
+  }
+
+  // Yesterday picked in the calendar (a month back when today is the first), with a
+  // picture of the calendar's marks.
+  bool pickYesterday() {
+    if (!clickWidget(QStringLiteral("localCalendarOpen"))) return false;
+    if (QDate::currentDate().day() == 1 && !clickWidget(QStringLiteral("calendarPrevious"))) return false;
+    const TestDisplay::Rect day =
+        settledWidget(QStringLiteral("calendarDay_") + QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    if (day.width <= 0) return false;
+    QThread::msleep(800);
+    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_calendar_marks"));
+    return display_->click(day.x + day.width / 2, day.y + day.height / 2);
+  }
+
+  // The named timeline row once it holds the day's recordings (a loading row is thin).
+  TestDisplay::Rect loadedRow(const QString& device) {
+    TestDisplay::Rect row;
+    waitUntil([&] {
+      row = settledWidget(QStringLiteral("deviceTimelineRow_") + device, 3000);
+      return row.width > 0 && row.height > 20;
+    }, 30000);
+    QThread::msleep(1500);
+    return settledWidget(QStringLiteral("deviceTimelineRow_") + device);
+  }
+
+  // camsim's log entries of `device` whose command holds `part`.
+  std::vector<std::string> commandsOf(const QString& device, const std::string& part) const {
+    std::vector<std::string> found;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (!entry.is_object() || entry.value("device", "") != device.toStdString()) continue;
+      const std::string command = entry.value("command", "");
+      if (command.find(part) != std::string::npos) found.push_back(command);
+    }
+    return found;
+  }
+
+};
+
+// The front door's card recording of yesterday plays from the clicked second, the
+// recorder's gate channel beside it.
+TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSecond) {
+  const TestDisplay::Rect list = openLocalTab();
+  ASSERT_GT(list.width, 0);
+  ASSERT_TRUE(tick(QStringLiteral("localDeviceCheck_") + kFront,
+                   [&] { return shownWidget(QStringLiteral("localDeviceColourDot"), 0).width > 0; }))
+      << "the front door could not be ticked; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_front_door_ticked"));
+
+  ASSERT_TRUE(pickYesterday());
+
+  // The front door's row, zoomed in as far as it goes around 08:01.
+  TestDisplay::Rect row = loadedRow(kFront);
+  ASSERT_GT(row.width, 0) << clientLogTail();
+  const int aimX = row.x + int(double(kAimedSecond) * row.width / 86400.0);
+  const int aimY = row.y + row.height / 2;
+  ASSERT_TRUE(display_->scroll(aimX, aimY, -95));  // 0.1 a notch, up to ten times
+  QThread::msleep(1000);
+  display_->pointTo(list.x + list.width / 2, list.y + 10);  // no hover line over the row
+  QThread::msleep(300);
+  const QImage zoomed = shotOf(row, QStringLiteral("demo_local_timeline_zoomed"));
+  const std::optional<int> bar = barNear(zoomed, aimX - row.x);
+  ASSERT_TRUE(bar.has_value()) << "no recording on the front door's row";
+  EXPECT_LE(std::abs(*bar - (aimX - row.x)), 12) << "the 08:00 recording is not where it was aimed";
+  // The click goes to the bar's middle, 08:01 give or take half a pixel (about 5 s at
+  // the tenfold zoom).
+  const int clickX = row.x + *bar;
+  // The scale, from the 08:30 file's bar (the row's place holds its name too).
+  const std::optional<int> nextBar = barNear(zoomed, *bar + int(1800 * row.width * 10.0 / 86400.0));
+  ASSERT_TRUE(nextBar.has_value() && *nextBar > *bar) << "no 08:30 recording on the front door's row";
+  const double pixelsPerSecond = (*nextBar - *bar) / 1800.0;
+
+  const TestDisplay::Rect grid = shownWidget(QStringLiteral("localGrid"));
+  ASSERT_GT(grid.width, 0);
+  const size_t asked = commandsOf(kFront, "livestream.cgi?streamid=5&").size();
+  ASSERT_TRUE(display_->click(clickX, aimY));
+  display_->pointTo(list.x + list.width / 2, list.y + 10);
+
+  // The camera is asked for the card's frame of the clicked second: a whole second's
+  // frame, within the half pixel of the click.
+  std::vector<std::string> streams;
+  EXPECT_TRUE(waitUntil([&] { return (streams = commandsOf(kFront, "livestream.cgi?streamid=5&")).size() > asked; },
+                        20000))
+      << "camsim was not asked for the recording; the client's log ends with:\n" << clientLogTail();
+  if (streams.size() > asked) {
+    const std::string& sent = streams.back();
+    const size_t at = sent.find("&framenum=");
+    ASSERT_NE(at, std::string::npos) << sent;
+    const int frame = std::stoi(sent.substr(at + 10));
+    EXPECT_EQ(frame % kFps, 0) << sent;
+    EXPECT_NEAR(frame, (kAimedSecond - kFrontStart) * kFps, 0.6 / pixelsPerSecond * kFps) << sent;
+  }
+  EXPECT_TRUE(cellMoves(cellOf(grid, 0), QStringLiteral("demo_local_front_cell"), 20000))
+      << "the first cell shows no moving picture; the client's log ends with:\n" << clientLogTail();
+
+  // The marker starts at the clicked second and moves on (at the tenfold zoom about
+  // 0.1 px a second).
+  std::optional<double> marker;
+  EXPECT_TRUE(waitUntil([&] {
+    marker = playMarkerX(shotOf(row, QStringLiteral("demo_local_timeline_marker")));
+    return marker && std::abs(*marker - (clickX - row.x)) <= 3;
+  }, 5000)) << "the marker is at " << marker.value_or(-1) << ", the click at " << clickX - row.x;
+  const std::optional<double> markerAtStart = marker;
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  ASSERT_TRUE(markerAtStart.has_value());
+
+  // The recorder unfolded, its first channel ticked: the gate, with its own row.
+  ASSERT_TRUE(clickWidget(QStringLiteral("localNvrFold_") + kNvr));
+  std::vector<TestDisplay::Rect> channelChecks;
+  QString gateKey;
+  ASSERT_TRUE(waitUntil([&] {
+    QFile file(widgetMapPath());
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (line.startsWith("localChannelCheck_" + kNvr.toUtf8()) && line.split(' ').size() == 5) {
+        const QString name = QString::fromUtf8(line.split(' ').front());
+        if (gateKey.isEmpty() || name < QStringLiteral("localChannelCheck_") + gateKey)
+          gateKey = name.mid(QStringLiteral("localChannelCheck_").size());
+      }
+    return !gateKey.isEmpty();
+  }, 15000)) << "the recorder shows no channel rows; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1200);  // the channel list's unfolding
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_recorder_unfolded"));
+  ASSERT_TRUE(tick(QStringLiteral("localChannelCheck_") + gateKey,
+                   [&] { return shownWidget(QStringLiteral("deviceTimelineRow_") + gateKey, 0).width > 0; }))
+      << "the gate channel (" << gateKey.toStdString() << ") could not be ticked; the client's log ends with:\n"
+      << clientLogTail();
+
+  const TestDisplay::Rect gateRow = loadedRow(gateKey);
+  ASSERT_GT(gateRow.width, 0) << clientLogTail();
+  row = settledWidget(QStringLiteral("deviceTimelineRow_") + kFront);
+  // 09:01, an hour right of the front door's 08:01.
+  const int gateAimX = clickX + int((kGateStart + 60 - kAimedSecond) * pixelsPerSecond);
+  display_->pointTo(list.x + list.width / 2, list.y + 10);
+  QThread::msleep(300);
+  const std::optional<int> gateBar =
+      barNear(shotOf(gateRow, QStringLiteral("demo_local_gate_row")), gateAimX - gateRow.x);
+  ASSERT_TRUE(gateBar.has_value()) << "no recording on the gate's row";
+  const size_t starts = commandsOf(kNvr, "\"pb_start\"").size();
+  ASSERT_TRUE(display_->click(gateRow.x + *gateBar, gateRow.y + gateRow.height / 2));
+  display_->pointTo(list.x + list.width / 2, list.y + 10);
+  std::vector<std::string> pbStarts;
+  EXPECT_TRUE(waitUntil([&] { return (pbStarts = commandsOf(kNvr, "\"pb_start\"")).size() > starts; }, 20000))
+      << "the recorder was not asked to play; the client's log ends with:\n" << clientLogTail();
+  if (pbStarts.size() > starts) {
+    const auto body = nlohmann::json::parse(pbStarts.back(), nullptr, false);
+    EXPECT_TRUE(body.is_object() && body["pb_start"].value("chns", uint64_t{0}) == 1u) << pbStarts.back();
+  }
+  EXPECT_TRUE(cellMoves(cellOf(grid, 1), QStringLiteral("demo_local_gate_cell"), 20000))
+      << "the second cell shows no moving picture; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(cellMoves(cellOf(grid, 0), QStringLiteral("demo_local_front_cell_beside"), 10000))
+      << "the front door stopped when the gate started";
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_camera_and_channel_playing"));
+
+  // At least 20 s after the start; the file plays to its end (60 s after 08:01).
+  QThread::msleep(std::max<qint64>(0, 20000 - sinceStart.elapsed()));
+  const std::optional<double> markerLater = playMarkerX(shotOf(row, QStringLiteral("demo_local_timeline_marker_later")));
+  const double expectedMove = sinceStart.elapsed() / 1000.0 * pixelsPerSecond;
+  ASSERT_TRUE(markerLater.has_value());
+  EXPECT_GT(*markerLater - *markerAtStart, expectedMove * 0.5) << "the front door's position did not move";
+  EXPECT_LT(*markerLater - *markerAtStart, expectedMove * 2.0 + 1.0);
+
+  EXPECT_EQ(client_->state(), QProcess::Running);
+}
+
+}  // namespace demo_device_replay

@@ -1,7 +1,8 @@
 // The device-recording tab as a user meets it in the demo: the front door ticked,
 // yesterday picked in the calendar, a click inside its card recording on the timeline
 // plays it in the first cell from the clicked second; the recorder unfolded, its gate
-// channel ticked and clicked plays in a second cell.
+// channel ticked and clicked plays in a second cell; the file panel exports a card file
+// to a folder chosen in the folder picker, where ffprobe reads it.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -23,10 +24,12 @@ namespace demo_device_replay {
 using namespace demo_e2e;
 
 const QString kFront = QStringLiteral("DEMO-000101-FRONT");
+const QString kGarden = QStringLiteral("DEMO-000102-GARDEN");
 const QString kNvr = QStringLiteral("DEMO-000105-NVR");
 // The front door's card records two minutes at 15 fps every half hour from 08:00 (UTC,
 // the camera's zone); the recorder's gate channel two minutes at 09:00 and 10:00.
-constexpr int kFrontStart = 8 * 3600, kFrontLength = 120, kFps = 15;
+constexpr int kFrontStart = 8 * 3600, kFps = 15;
+constexpr int kCardFileSeconds = 120;  // every demo card file: 1800 frames
 constexpr int kAimedSecond = kFrontStart + 60;  // 08:01, the middle of the 08:00 file
 constexpr int kGateStart = 9 * 3600;
 
@@ -251,6 +254,66 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
   EXPECT_GT(*markerLater - *markerAtStart, expectedMove * 0.5) << "the front door's position did not move";
   EXPECT_LT(*markerLater - *markerAtStart, expectedMove * 2.0 + 1.0);
 
+  EXPECT_EQ(client_->state(), QProcess::Running);
+}
+
+// The pan-tilt camera's file panel (a card without a time line: files go whole) exports
+// yesterday's first file into a folder chosen in the folder picker.
+TEST_F(DemoDeviceReplayTest, TheFilePanelExportsAWholeCardFileThatFfprobeReads) {
+  ASSERT_GT(openLocalTab().width, 0);
+  ASSERT_TRUE(tick(QStringLiteral("localDeviceCheck_") + kGarden,
+                   [&] { return shownWidget(QStringLiteral("localDeviceColourDot"), 0).width > 0; }))
+      << "the pan-tilt camera could not be ticked; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(pickYesterday());
+  ASSERT_GT(settledWidget(QStringLiteral("localDeviceMenuButton_") + kGarden, 60000).width, 0);
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_rows"));
+  // The menu opens once the camera's days said it has recordings.
+  TestDisplay::Rect menu;
+  ASSERT_TRUE(waitUntil([&] {
+    const TestDisplay::Rect button = settledWidget(QStringLiteral("localDeviceMenuButton_") + kGarden, 3000);
+    display_->click(button.x + button.width / 2, button.y + button.height / 2);
+    return (menu = settledWidget(QStringLiteral("localDeviceMenu"), 3000)).width > 0;
+  }, 60000)) << "the camera's menu did not open; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));  // "文件列表"
+  ASSERT_GT(settledWidget(QStringLiteral("localReplayFileListPanel")).width, 0) << clientLogTail();
+  std::vector<TestDisplay::Rect> exports;
+  ASSERT_TRUE(waitUntil([&] { return !(exports = shownInReadingOrder(QStringLiteral("exportButton"))).empty(); }, 20000))
+      << "the file panel lists no files; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_file_panel_yesterday"));
+
+  const QString folder = home_.filePath(QStringLiteral("exports"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(display_->click(exports.front().x + exports.front().width / 2, exports.front().y + exports.front().height / 2));
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_export_clicked"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("localExportDirBrowse")))
+      << clientLogMatching({"导出", "FilePanel", "export", "Export"});
+  ASSERT_TRUE(chooseFolder(folder, QStringLiteral("demo_local_export_folder_picker"))) << "the folder picker did not take the folder";
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_export_dialog"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));  // "确定"
+  QThread::msleep(700);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_export_started"));
+  const QString exported = exportedFileIn(folder, 90000);
+  ASSERT_FALSE(exported.isEmpty()) << "nothing was exported; the client's export lines:\n"
+                                   << clientLogMatching({"导出", "FilePanel", "xport", "下载", "download"});
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_file_panel_exported"));
+
+  // ffprobe reads H.264 of the card file's length; ffmpeg decodes it without a word.
+  const QString streamsInfo =
+      outputOf(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"), exported});
+  EXPECT_TRUE(streamsInfo.contains(QLatin1String("codec_name=h264"))) << streamsInfo.toStdString();
+  const QString duration = outputOf(QStringLiteral("ffprobe"),
+                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                     QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                     QStringLiteral("default=nw=1:nk=1"), exported});
+  std::fprintf(stderr, "exported %s: %s s\n", qPrintable(exported), qPrintable(duration.trimmed()));
+  EXPECT_NEAR(duration.trimmed().toDouble(), kCardFileSeconds, 2.0) << duration.toStdString();
+  EXPECT_EQ(outputOf(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                exported, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
+            QString());
   EXPECT_EQ(client_->state(), QProcess::Running);
 }
 

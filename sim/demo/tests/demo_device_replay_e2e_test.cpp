@@ -147,20 +147,27 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
   ASSERT_GT(row.width, 0) << clientLogTail();
   const int aimX = row.x + int(double(kAimedSecond) * row.width / 86400.0);
   const int aimY = row.y + row.height / 2;
-  ASSERT_TRUE(display_->scroll(aimX, aimY, -95));  // 0.1 a notch, up to ten times
-  QThread::msleep(1000);
-  display_->pointTo(list.x + list.width / 2, list.y + 10);  // no hover line over the row
-  QThread::msleep(300);
-  const QImage zoomed = shotOf(row, QStringLiteral("demo_local_timeline_zoomed"));
-  const std::optional<int> bar = barNear(zoomed, aimX - row.x);
-  ASSERT_TRUE(bar.has_value()) << "no recording on the front door's row";
-  EXPECT_LE(std::abs(*bar - (aimX - row.x)), 12) << "the 08:00 recording is not where it was aimed";
-  // The click goes to the bar's middle, 08:01 give or take half a pixel (about 5 s at
-  // the tenfold zoom).
+  // The wheel goes 0.1 a notch up to ten times. Once, the display's wheel events were
+  // not all taken (the bars stayed thin and elsewhere): the gesture is repeated until
+  // two bars half an hour apart show the tenfold scale (the row's place holds its name
+  // too, so the day is a little narrower than the row).
+  const double tenfold = row.width * 10.0 / 86400.0;
+  std::optional<int> bar, nextBar;
+  const bool zoomedIn = waitUntil([&] {
+    display_->scroll(aimX, aimY, -95);
+    QThread::msleep(1000);
+    display_->pointTo(list.x + list.width / 2, list.y + 10);  // no hover line over the row
+    QThread::msleep(300);
+    const QImage zoomed = shotOf(row, QStringLiteral("demo_local_timeline_zoomed"));
+    bar = barNear(zoomed, aimX - row.x);
+    nextBar = bar ? barNear(zoomed, *bar + int(1800 * tenfold)) : std::nullopt;
+    if (!bar || !nextBar || *nextBar <= *bar) return false;
+    const double scale = (*nextBar - *bar) / 1800.0 / tenfold;
+    return scale > 0.75 && scale < 1.05 && std::abs(*bar - (aimX - row.x)) <= 12;
+  }, 15000);
+  ASSERT_TRUE(zoomedIn) << "the front door's row never showed the 08:00 and 08:30 files at the tenfold zoom";
+  // The click goes to the 08:00 bar's middle, 08:01 give or take half a pixel (about 5 s).
   const int clickX = row.x + *bar;
-  // The scale, from the 08:30 file's bar (the row's place holds its name too).
-  const std::optional<int> nextBar = barNear(zoomed, *bar + int(1800 * row.width * 10.0 / 86400.0));
-  ASSERT_TRUE(nextBar.has_value() && *nextBar > *bar) << "no 08:30 recording on the front door's row";
   const double pixelsPerSecond = (*nextBar - *bar) / 1800.0;
 
   const TestDisplay::Rect grid = shownWidget(QStringLiteral("localGrid"));

@@ -205,11 +205,24 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
   sinceStart.start();
   ASSERT_TRUE(markerAtStart.has_value());
 
+  // 20 s after the start, well before the file's end 60 s after 08:01 (then the next
+  // file plays, half an hour to the right).
+  QThread::msleep(std::max<qint64>(0, 20000 - sinceStart.elapsed()));
+  const std::optional<double> markerLater = playMarkerX(shotOf(row, QStringLiteral("demo_local_timeline_marker_later")));
+  const double expectedMove = sinceStart.elapsed() / 1000.0 * pixelsPerSecond;
+  ASSERT_TRUE(markerLater.has_value());
+  EXPECT_GT(*markerLater - *markerAtStart, expectedMove * 0.5) << "the front door's position did not move";
+  EXPECT_LT(*markerLater - *markerAtStart, expectedMove * 2.0 + 1.0);
+
   // The recorder unfolded, its first channel ticked: the gate, with its own row.
-  ASSERT_TRUE(clickWidget(QStringLiteral("localNvrFold_") + kNvr));
-  std::vector<TestDisplay::Rect> channelChecks;
+  // The fold button is pressed again only while no channel row shows (a press that a
+  // busy client took while the list was still moving its rows has been seen lost).
   QString gateKey;
   ASSERT_TRUE(waitUntil([&] {
+    if (shownInReadingOrder(QStringLiteral("localChannelPicture")).empty()) {
+      clickWidget(QStringLiteral("localNvrFold_") + kNvr);
+      QThread::msleep(1500);
+    }
     QFile file(widgetMapPath());
     if (!file.open(QIODevice::ReadOnly)) return false;
     for (const QByteArray& line : file.readAll().split('\n'))
@@ -219,7 +232,7 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
           gateKey = name.mid(QStringLiteral("localChannelCheck_").size());
       }
     return !gateKey.isEmpty();
-  }, 15000)) << "the recorder shows no channel rows; the client's log ends with:\n" << clientLogTail();
+  }, 30000)) << "the recorder shows no channel rows; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(1200);  // the channel list's unfolding
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_recorder_unfolded"));
   ASSERT_TRUE(tick(QStringLiteral("localChannelCheck_") + gateKey,
@@ -253,13 +266,6 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
       << "the front door stopped when the gate started";
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_camera_and_channel_playing"));
 
-  // At least 20 s after the start; the file plays to its end (60 s after 08:01).
-  QThread::msleep(std::max<qint64>(0, 20000 - sinceStart.elapsed()));
-  const std::optional<double> markerLater = playMarkerX(shotOf(row, QStringLiteral("demo_local_timeline_marker_later")));
-  const double expectedMove = sinceStart.elapsed() / 1000.0 * pixelsPerSecond;
-  ASSERT_TRUE(markerLater.has_value());
-  EXPECT_GT(*markerLater - *markerAtStart, expectedMove * 0.5) << "the front door's position did not move";
-  EXPECT_LT(*markerLater - *markerAtStart, expectedMove * 2.0 + 1.0);
 
   EXPECT_EQ(client_->state(), QProcess::Running);
 }

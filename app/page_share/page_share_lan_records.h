@@ -26,6 +26,8 @@ struct PageShareLanEndpoint {
   bool isValid() const;
   // ws://host:port/page-share/v1
   QUrl signalUri() const;
+
+  bool operator==(const PageShareLanEndpoint&) const = default;
 };
 
 // One public share in a sender's list.
@@ -51,6 +53,8 @@ struct PageSharePublicSummary {
   // endpoint's sender id and every field keeps its rule. A "createdAt" beyond ±8.64e15 ms
   // is refused.
   static std::optional<PageSharePublicSummary> fromJson(const Json& json, const PageShareLanEndpoint& endpoint);
+
+  bool operator==(const PageSharePublicSummary&) const = default;
 };
 
 }  // namespace page_share

@@ -34,6 +34,8 @@ struct PageShareDeviceTarget {
   // Cell and channel 0..63, a device id of 1 to 128 characters, a title not blank and of at
   // most 128 characters (stored trimmed), and "targetId" equal to the computed one.
   static std::optional<PageShareDeviceTarget> fromJson(const Json& json);
+
+  bool operator==(const PageShareDeviceTarget&) const = default;
 };
 
 inline constexpr int64_t kPageShareMaxCellIndex = 63;
@@ -53,6 +55,8 @@ struct PageShareReceiverIdentity {
   OrderedJson toJson() const;
   // Three strings, the display name trimmed, then validate(); none on any failure.
   static std::optional<PageShareReceiverIdentity> fromJson(const Json& json);
+
+  bool operator==(const PageShareReceiverIdentity&) const = default;
 };
 
 // A receiver's request to join, as the sender's LAN host reads it.

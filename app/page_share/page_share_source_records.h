@@ -41,6 +41,8 @@ struct PageSharePermissions {
   OrderedJson toJson() const;
   // Never fails: viewVideo is true whatever the JSON says, the others only when exactly true.
   static PageSharePermissions fromJson(const Json& json);
+
+  bool operator==(const PageSharePermissions&) const = default;
 };
 
 // The shared page: a range of native cell positions, a layout and a page of it.

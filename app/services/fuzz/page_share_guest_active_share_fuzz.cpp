@@ -1,0 +1,69 @@
+// Fuzz target of what the receiver reads of a joined sender's pushes: any bytes as a
+// "sessionUpdated", a "deviceTargetsUpdated" and an "audioControlResult", and as a bare
+// cell list. Nothing may crash; a cell list holds at most 64 cells, each target id once;
+// an update's title is trimmed and not blank; a connection keeps a token only when
+// persistence is allowed, and a history entry turned private without a token is not
+// joined automatically.
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "page_share/page_share_text.h"
+#include "services/page_share_guest/page_share_guest_active_share_reader.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void requireCells(const std::vector<page_share::PageShareDeviceTarget>& cells) {
+  require(cells.size() <= page_share::kPageShareMaxDeviceTargets);
+  std::set<std::string> ids;
+  for (const auto& cell : cells) require(ids.insert(cell.targetId()).second);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const auto message = page_share::parsePageShareJson(text);
+  if (!message) return 0;
+  requireCells(services::readPageShareGuestDeviceTargets(*message));
+
+  if (const auto update = services::readPageShareGuestSessionUpdate(*message)) {
+    require(!update->title.empty() && page_share::trimWhiteSpace(update->title) == update->title);
+    if (update->deviceTargets) requireCells(*update->deviceTargets);
+    services::PageShareGuestConnection connection;
+    connection.persistentAccessToken = "persistent-token-current";
+    const auto next = services::pageShareGuestConnectionAfterUpdate(connection, *update);
+    require(update->allowPersistentAuthorization || !next.persistentAccessToken);
+    require(next.sessionId == connection.sessionId && next.accessToken == connection.accessToken);
+
+    services::PageShareGuestHistoryEntry entry;
+    entry.autoConnect = true;
+    const auto token = services::pageShareGuestUpdatedToken(*update, std::nullopt);
+    const auto replaced = services::pageShareGuestHistoryEntryAfterUpdate(entry, *update, token);
+    require(!replaced.autoConnect || token || (!replaced.isPrivate && !replaced.requiresPassword));
+  }
+  if (const auto update = services::readPageShareGuestDeviceTargetUpdate(*message)) requireCells(update->deviceTargets);
+  if (const auto answer = services::readPageShareGuestAudioAnswer(*message)) {
+    require(!answer->answer.approved || message->at("approved") == true);
+  }
+  return 0;
+}
+
+std::vector<std::string> corvaneFuzzSeeds() {
+  const std::string cell = R"({"targetId":"3:CAM-A:0","cellIndex":3,"deviceId":"CAM-A","title":" Door ","channel":0,"isNvr":false})";
+  const std::string nvr = R"({"targetId":"4:NVR-1:2","cellIndex":4,"deviceId":"NVR-1","title":"Gate","channel":2,"isNvr":true})";
+  return {
+      R"({"type":"sessionUpdated","sessionId":"s1","title":" Lobby ","permissions":{"listenDeviceAudio":true,)"
+      R"("requestTalkToDevice":false},"requiresPassword":true,"isPublic":false,"allowPersistentAuthorization":true,)"
+      R"("layoutType":4,"persistentAccessToken":"tok","deviceTargets":[)" + cell + "," + nvr + "," + cell + "]}",
+      R"({"type":"deviceTargetsUpdated","sessionId":"s1","layoutType":1,"deviceTargets":[)" + nvr + ",7,null]}",
+      R"({"type":"audioControlResult","id":"abcdefghijkl","approved":false,"code":"rejected"})",
+      "[" + cell + "," + nvr + "]",
+  };
+}

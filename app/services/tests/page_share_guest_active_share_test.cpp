@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,9 @@
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
+#include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "logging/log_coder.h"
 #include "services/page_share_guest/page_share_guest_active_share.h"
 #include "services/page_share_guest/page_share_guest_connection_history.h"
 
@@ -403,6 +408,34 @@ TEST_F(GuestActiveShareTest, TalkTakenOverAtTheSenderStopsTheMicrophone) {
   startTalk(kCellB);
   EXPECT_TRUE(share_->handle({{"type", "talkPreempted"}}, "session-other"));
   EXPECT_TRUE(state_.talkEnabled());
+}
+
+// The two sync lines as the log holds them, and no token of the share in it.
+TEST_F(GuestActiveShareTest, SyncedPushesAreLoggedWithoutTheShareTokens) {
+  QTemporaryDir folder;
+  KQLog::init({.folder = folder.path().toStdString(), .prefix = "KQLog-"});
+  Json message = sessionUpdated(true, false);
+  message["allowPersistentAuthorization"] = true;
+  message["persistentAccessToken"] = "persistent-token-secret";
+  message["layoutType"] = 6;
+  push(message);
+  push({{"type", "deviceTargetsUpdated"}, {"sessionId", kSession}, {"layoutType", 1}, {"deviceTargets", cellList({kCellA})}});
+  const std::string file = KQLog::logFile();
+  KQLog::shutdown();
+
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    const std::string decoded = logDecode(line).value_or(line);
+    EXPECT_EQ(decoded.find("persistent-token"), std::string::npos) << decoded;
+    EXPECT_EQ(decoded.find("access-token"), std::string::npos) << decoded;
+    lines.push_back(decoded);
+  }
+  const auto logged = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("游客分页分享配置已同步 session=" + kSession + " listen=true talk=false layout=6 targets=5"));
+  EXPECT_TRUE(logged("游客分页分享设备格子已同步 session=" + kSession + " layout=1 targets=1"));
 }
 
 // --- audio requests -------------------------------------------------------------------

@@ -72,16 +72,23 @@ void PageShareGuestActiveShare::applySessionUpdate(const Json& message, const st
     switchMicrophoneOffLater();
   }
   syncRemoteAudioPlayback();
+  if (!stillJoined(sessionId)) return;
 
-  const PageShareGuestConnection current = *connection;
-  const auto token = pageShareGuestUpdatedToken(*update, current.persistentAccessToken);
-  PageShareGuestConnection next = pageShareGuestConnectionAfterUpdate(current, *update);
+  const auto token = pageShareGuestUpdatedToken(*update, connection->persistentAccessToken);
+  const PageShareGuestConnection next = pageShareGuestConnectionAfterUpdate(*connection, *update);
+  state_.activeConnection.set(next);
   state_.deviceTargets.set(next.deviceTargets);
   KQLog::info("游客分页分享配置已同步 session=" + next.sessionId + " listen=" + yesNo(next.permissions.listenDeviceAudio) +
               " talk=" + yesNo(next.permissions.requestTalkToDevice) + " layout=" + std::to_string(next.layoutType) +
               " targets=" + std::to_string(next.deviceTargets.size()));
-  state_.activeConnection.set(next);
   updateHistoryEntry(next, *update, token);
+}
+
+// The page's listeners of the fields set by a push may end the share meanwhile: the push
+// then stops rather than bring the connection back.
+bool PageShareGuestActiveShare::stillJoined(const std::string& sessionId) const {
+  const auto& connection = state_.activeConnection();
+  return connection && connection->sessionId == sessionId;
 }
 
 void PageShareGuestActiveShare::updateHistoryEntry(const PageShareGuestConnection& connection,
@@ -110,6 +117,7 @@ void PageShareGuestActiveShare::applyDeviceTargetUpdate(const Json& message, con
     switchMicrophoneOffLater();
   }
   syncRemoteAudioPlayback();
+  if (!stillJoined(sessionId)) return;
 
   PageShareGuestConnection next = *connection;
   next.layoutType = update->layoutType;

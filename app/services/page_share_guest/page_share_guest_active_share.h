@@ -82,6 +82,7 @@ class PageShareGuestActiveShare final : public QObject {
   void updateHistoryEntry(const PageShareGuestConnection& connection, const PageShareGuestSessionUpdate& update,
                           const std::optional<std::string>& token);
   void switchMicrophoneOffLater();
+  bool stillJoined(const std::string& sessionId) const;
 
   QCoro::Task<bool> sendAudioControl(page_share::PageShareAudioControlKind kind, page_share::PageShareDeviceTarget target,
                                      bool start);

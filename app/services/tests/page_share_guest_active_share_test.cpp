@@ -284,6 +284,23 @@ TEST_F(GuestActiveShareTest, WithdrawnPermissionsEndListeningAndTalk) {
   }
 }
 
+// The page may end the share while it follows a push's changes: the push stops there.
+TEST_F(GuestActiveShareTest, APushStopsWhenTheShareEndsMeanwhile) {
+  ASSERT_TRUE(history_->record({kSender, kSession, "Lobby", std::nullopt, std::nullopt, std::nullopt, false, false}));
+  startListening(kCellA);
+  const auto ending = state_.listeningEnabled.listen([this](bool on) {
+    if (!on) state_.activeConnection.set(std::nullopt);
+  });
+  push(sessionUpdated(false, true));
+  EXPECT_FALSE(state_.activeConnection());
+  EXPECT_TRUE(port_.replaced.empty());
+
+  join({kCellA});
+  startListening(kCellA);
+  push({{"type", "deviceTargetsUpdated"}, {"sessionId", kSession}, {"layoutType", 1}, {"deviceTargets", cellList({kCellB})}});
+  EXPECT_FALSE(state_.activeConnection());
+}
+
 TEST_F(GuestActiveShareTest, UpdatesFollowThePersistentTokenRules) {
   // A private share with a password, remembered with a token and joined automatically.
   PageShareGuestJoinRecord record{kSender, kSession, "Lobby", std::nullopt, "persistent-token-old", "INVITE", true, true};

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QWindow>
 
+#include "ai_command/ai_command_service.h"
+#include "pages/chrome/ai_command_title_bar_status_icon.h"
 #include "pages/chrome/app_setting_menu.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/chrome/title_bar_colors.h"
@@ -15,6 +17,7 @@
 #include "pages/chrome/window_drag.h"
 #include "pages/services/main_window_services.h"
 #include "shell/brand/app_global.h"
+#include "shell/startup/services/startup_services.h"
 #include "shell/startup/window_state_manager.h"
 
 namespace pages {
@@ -57,17 +60,6 @@ class BrandLogo final : public QWidget {
   QPixmap picture_;
 };
 
-// The AI command service's status icon (the service draws its own later).
-class AiStatusIcon final : public QLabel {
- public:
-  explicit AiStatusIcon(QColor foreground) : QLabel(QStringLiteral("AI")) {
-    setObjectName(QStringLiteral("aiStatusIcon"));
-    setAlignment(Qt::AlignCenter);
-    setFixedWidth(32);
-    setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(foreground.name()));
-  }
-};
-
 }  // namespace
 
 CustomTitleBar::CustomTitleBar(const QString& title, QColor backgroundColor, QWidget* parent) : QWidget(parent) {
@@ -90,7 +82,10 @@ CustomTitleBar::CustomTitleBar(const QString& title, QColor backgroundColor, QWi
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   label->setTextFormat(Qt::PlainText);
   row->addWidget(label, 1);
-  if (shell::AppGlobal::brandConfig().enableAiCommand) row->addWidget(new AiStatusIcon(foreground_));
+  if (shell::AppGlobal::brandConfig().enableAiCommand) {
+    auto* service = dynamic_cast<ai_command::AiCommandService*>(shell::StartupServices::instance().aiCommand.get());
+    row->addWidget(new AiCommandTitleBarStatusIcon(service, background_));
+  }
 
   settings_ = new WindowButton(CaptionIcon::settings, foreground_, hover);
   settings_->setObjectName(QStringLiteral("settingsButton"));

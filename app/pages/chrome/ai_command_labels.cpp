@@ -1,0 +1,86 @@
+#include "pages/chrome/ai_command_labels.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "ai_command/ai_command_records.h"
+#include "pages/chrome/theme_access.h"
+#include "translations/tr.h"
+
+namespace pages {
+namespace {
+
+using shell::trKey;
+using shell::trNoop;
+
+struct OperationName {
+  std::string_view action;
+  const char* label;
+};
+
+constexpr std::array<OperationName, 8> kOperations = {{
+    {"open_live", trNoop("直播预览")},
+    {"play_cloud_replay", trNoop("云回放")},
+    {"play_local_replay", trNoop("本地回放")},
+    {"get_device_status", trNoop("查询状态")},
+    {"list_devices", trNoop("设备列表")},
+    {"save_snapshot", trNoop("保存快照")},
+    {"list_skills", trNoop("查询技能")},
+    {"invalid_request", trNoop("解析指令")},
+}};
+
+// The fixed messages of the service's and the skills' replies, so that the translation
+// tables hold them; the lookup itself goes by the record's text.
+[[maybe_unused]] constexpr std::array<const char*, 11> kFixedReplyMessages = {
+    trNoop("当前品牌暂不支持外部 AI 控制。"),
+    trNoop("当前登录用户未开启外部 AI 控制。"),
+    trNoop("用户未登录，无法读取设备列表。"),
+    trNoop("用户未登录，无法读取设备状态。"),
+    trNoop("缺少 deviceId 或 deviceName。"),
+    trNoop("设备名称匹配到多个候选，请指定 deviceId 或更完整名称。"),
+    trNoop("未找到指定的 NVR 通道。"),
+    trNoop("普通设备不支持 channel，请去掉 channel 后重试。"),
+    trNoop("设备列表已获取。"),
+    trNoop("设备模块尚未初始化，请先进入主界面。"),
+    trNoop("设备状态已获取。"),
+};
+
+}  // namespace
+
+QString AiCommandLabels::_statusLabel(const std::string& status) {
+  if (status == "success") return trKey("成功");
+  if (status == "failed") return trKey("失败");
+  return trKey("已接收");
+}
+
+QColor AiCommandLabels::_statusColor(const std::string& status) {
+  if (status == "success") return QColor::fromRgba(kSuccessColor);
+  if (status == "failed") return QColor::fromRgba(kFailedColor);
+  return colourOf(currentTheme().primary);
+}
+
+QString AiCommandLabels::_operationLabel(const std::string& action) {
+  for (const auto& entry : kOperations) {
+    if (entry.action == action) return trKey(entry.label);
+  }
+  return trKey("执行指令");
+}
+
+QString AiCommandLabels::_formatRecordTime(const QDateTime& receivedAt) {
+  return receivedAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+std::string AiCommandLabels::recordKey(const ai_command::AiCommandReceivedRecord& record) {
+  const int64_t micros = record.receivedAt.toMSecsSinceEpoch() * 1000;
+  return record.requestId + "_" + std::to_string(micros) + "_" + record.status + "_" + record.code;
+}
+
+QColor colourAtOpacity(QColor colour, double opacity) {
+  colour.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+  return colour;
+}
+
+QString AiCommandLabels::recordMessage(const std::string& message) { return trKey(message); }
+
+}  // namespace pages

@@ -2693,6 +2693,34 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   }
   EXPECT_TRUE(stagesById[broken.value("requestId", std::string())].count("response.sent"));
 
+  // The title bar's icon: a command through the socket raises its badge and, once it
+  // is answered, shows its toast; a click on the icon lists it in the records dialog.
+  const auto clickShown = [&](const QString& name) {
+    TestDisplay::Rect at = shownWidget(name, 3000);
+    if (at.width <= 0) at = shownWidget(name, 3000, widgetMapPath() + QStringLiteral(".sub-window"));
+    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
+  };
+  ASSERT_TRUE(clickShown(QStringLiteral("systemSettingsClose")));
+  ASSERT_TRUE(waitUntil([&] { return !windowSized(int(home.width * 0.8), int(home.height * 0.95), &settings, &box); }, 10000));
+  ASSERT_GT(shownWidget(QStringLiteral("aiCommandTitleBarStatusIcon")).width, 0);
+  const auto iconListed = ask(QStringLiteral(R"({"action":"list_devices","requestId":"icon-1"})"));
+  EXPECT_EQ(iconListed["code"], "ok") << iconListed.dump();
+  EXPECT_GT(shownWidget(QStringLiteral("aiCommandBriefToast"), 4000).width, 0)
+      << "no toast; the client's log ends with:\n" << clientLogTail();
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_icon_toast")).isEmpty());
+  ASSERT_TRUE(clickWidget(QStringLiteral("aiCommandTitleBarStatusIcon")));
+  EXPECT_GT(shownWidget(QStringLiteral("aiCommandRecordRow"), 10000).width, 0)
+      << "no records dialog; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_icon_records")).isEmpty());
+  ASSERT_TRUE(clickWidget(QStringLiteral("alertAction0")));
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("aiCommandRecordRow"), 0).width == 0; }, 5000));
+  // Back to the switch for the rest.
+  ASSERT_TRUE(openSystemSettings(home, &settings, &box));
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY + kCategoryStep * kOtherCategory));
+  QThread::msleep(900);
+
   // Off again: the socket goes and a connect is refused.
   ASSERT_TRUE(display_->click(box.x + kSwitchX, box.y + kSwitchY));
   EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(socketPath); }, 10000));

@@ -25,16 +25,24 @@ const std::string kFront = "DEMO-000101-FRONT";
 constexpr int kAimedSecond = 36060;
 const std::string kRecordStream = "livestream.cgi?streamid=5&";
 
+// The stream key in camsim's log is masked ("key=****"), which the device refuses:
+// the baseline sends the command with a key of its own, as the client picks one.
+const std::string kMaskedKey = "&key=****";
+const std::string kBaselineKey = "&key=4321";
+
 // The first record stream command camsim logged for the device (its command log, one
-// JSON object a line); empty when there is none.
+// JSON object a line), with a key the device takes; empty when there is none.
 std::string recordStreamCommand(const fs::path& log, const std::string& device) {
   std::istringstream lines(readFile(log));
   std::string line;
   while (std::getline(lines, line)) {
     const auto entry = nlohmann::json::parse(line, nullptr, false);
     if (!entry.is_object() || entry.value("device", "") != device) continue;
-    const std::string command = entry.value("command", "");
-    if (command.rfind(kRecordStream, 0) == 0) return command;
+    std::string command = entry.value("command", "");
+    if (command.rfind(kRecordStream, 0) != 0) continue;
+    if (const auto masked = command.find(kMaskedKey); masked != std::string::npos)
+      command.replace(masked, kMaskedKey.size(), kBaselineKey);
+    return command;
   }
   return {};
 }

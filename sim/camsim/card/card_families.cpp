@@ -8,6 +8,7 @@
 //   record_fastplay.cgi?ctrl=1&playlist=JSON&        the download playlist (0x6105)
 //   get_record.cgi, set_recordsch.cgi, set_formatsd.cgi, trans cmd 2204
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "../cgi_text.h"
@@ -34,6 +35,7 @@ constexpr int kMaxPageSize = 1000;
 constexpr int kDownloadChannel = 2;
 constexpr size_t kMaxPlaylist = 64 * 1024;
 constexpr int kPlaylistDepth = 8;
+constexpr int kMaxStreamKey = 9999;
 
 int intParam(const Request& request, const char* name, int fallback) {
   const std::string text = request.param(name);
@@ -155,9 +157,13 @@ std::vector<Reply> recordStream(FamilyContext& ctx, const Request& request) {
       break;
     }
     case 5: {
+      // The key names the stream for the client; a device refuses one that is no key
+      // (missing, masked as a log shows it, negative or too long).
       const int channel = intParam(request, "recch", kDownloadChannel);
+      const int key = intParam(request, "key", -1);
       const auto file = storeOf(ctx)->fileStartingAt(longParam(request, "ntsamp", -1));
-      if (!file || (channel != 2 && channel != 3)) break;
+      if (!file || (channel != 2 && channel != 3) || key < 0 || key > kMaxStreamKey) break;
+      streamer->usedRecordChannel(channel);
       auto bytes = fileBytes(*file, intParam(request, "framenum", 0));
       const auto marker = endMarker();
       bytes.insert(bytes.end(), marker.begin(), marker.end());
@@ -170,20 +176,37 @@ std::vector<Reply> recordStream(FamilyContext& ctx, const Request& request) {
   return {};
 }
 
-// The playlist must be {"download":[{"f": a file on the card, "s": n, "e": n}, ...]}.
+// The playlist must be {"download":[{"f": a file on the card, "s": n, "e": n}, ...]}
+// with 0 <= s <= e. Once accepted, the device sends frames s to e of each file in
+// turn (past a file's end, to its end), as fast as its download goes, then the end
+// marker, on the record channel the client reads the download on.
 std::vector<Reply> fastPlay(FamilyContext& ctx, const Request& request) {
   const std::string text = request.param("playlist");
   bool ok = request.param("ctrl") == "1" && text.size() <= kMaxPlaylist && sim::jsonDepthWithin(text, kPlaylistDepth);
+  auto store = storeOf(ctx);
+  std::vector<uint8_t> bytes;
   if (ok) {
     const auto playlist = ordered_json::parse(text, nullptr, false);
-    ok = playlist.is_object() && playlist.contains("download") && playlist.at("download").is_array();
-    if (ok) {
-      auto store = storeOf(ctx);
-      for (const auto& entry : playlist.at("download"))
-        ok = ok && entry.is_object() && entry.contains("f") && entry.at("f").is_string() && entry.contains("s") &&
-             entry.at("s").is_number_integer() && entry.contains("e") && entry.at("e").is_number_integer() &&
-             store->fileNamed(entry.at("f").get<std::string>()).has_value();
+    ok = playlist.is_object() && playlist.contains("download") && playlist.at("download").is_array() &&
+         !playlist.at("download").empty();
+    for (const auto& entry : ok ? playlist.at("download") : ordered_json::array()) {
+      ok = entry.is_object() && entry.contains("f") && entry.at("f").is_string() && entry.contains("s") &&
+           entry.at("s").is_number_integer() && entry.contains("e") && entry.at("e").is_number_integer();
+      const auto file = ok ? store->fileNamed(entry.at("f").get<std::string>()) : std::nullopt;
+      const int64_t first = ok ? entry.at("s").get<int64_t>() : -1;
+      const int64_t last = ok ? entry.at("e").get<int64_t>() : -1;
+      ok = file && first >= 0 && first <= last && last <= INT_MAX;
+      if (!ok) break;
+      auto part = fileBytes(*file, static_cast<int>(first), static_cast<int>(last));
+      bytes.insert(bytes.end(), part.begin(), part.end());
     }
+  }
+  if (ok) {
+    const auto marker = endMarker();
+    bytes.insert(bytes.end(), marker.begin(), marker.end());
+    const int64_t rate = int64_t{store->settingInt("download_kib_per_s", 0, 0, 1 << 20)} * 1024;
+    auto streamer = CardStreamer::of(ctx.session, ctx.device.id());
+    streamer->start(streamer->nextDownloadChannel(), std::move(bytes), rate);
   }
   return {Reply::values(kReplyPlaylist, {{"result", ok ? "0" : "-1"}})};
 }

@@ -62,10 +62,11 @@ int64_t CardFile::size() const {
   return total;
 }
 
-std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame) {
+std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame, int lastFrame) {
   std::vector<uint8_t> bytes;
   const int64_t start = file.start.value_or(0);
-  for (int i = std::max(firstFrame, 0); i < file.frames; ++i) {
+  const int end = lastFrame < file.frames ? lastFrame + 1 : file.frames;
+  for (int i = std::max(firstFrame, 0); i < end; ++i) {
     const auto& frame = frameAt(i);
     sim::MediaHead head;
     head.type = frame.key ? kTypeH264Key : kTypeH264;

@@ -25,6 +25,8 @@
 // every 15 frames), so sizes are known without encoding each file.
 #pragma once
 
+#include <climits>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -109,8 +111,9 @@ std::optional<int64_t> parseDateTime(const std::string& text);
 // The type code of a record type (0..21).
 std::string typeCode(int type);
 
-// The bytes of a file from frame `firstFrame` on.
-std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame = 0);
+// The bytes of a file from frame `firstFrame` up to frame `lastFrame` (both included;
+// past the file's end, to its end).
+std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame = 0, int lastFrame = INT_MAX);
 // The file's records one by one (pictures and their sound), each carrying
 // `channel` as its channel byte: an NVR's time line interleaves its cameras' records.
 std::vector<std::vector<uint8_t>> fileRecords(const CardFile& file, uint8_t channel);

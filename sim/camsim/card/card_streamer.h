@@ -41,6 +41,15 @@ class CardStreamer {
   void startPaced(int channel, std::vector<std::vector<uint8_t>> records, int per_second);
   void stop();
 
+  // The record channel (2 or 3) of the session's latest time line: a time-line start
+  // names it ("recch"); a download playlist goes on the other one, as the client reads
+  // it, and becomes the latest. 2 before any.
+  void usedRecordChannel(int channel) { recordChannel_ = channel; }
+  int nextDownloadChannel() {
+    recordChannel_ = recordChannel_ == 2 ? 3 : 2;
+    return recordChannel_;
+  }
+
   static constexpr int kReplaySlots = 4;
   // Plays the records of a channel camera in a slot (a newer start in the slot replaces
   // it): `per_second` records a second times the slot's speed, or all at once.
@@ -64,6 +73,7 @@ class CardStreamer {
   std::shared_ptr<p2p::DeviceSession> session_;
   std::string deviceId_;
   std::shared_ptr<std::atomic<bool>> running_;
+  std::atomic<int> recordChannel_{2};
 };
 
 }  // namespace camsim::card

@@ -78,6 +78,60 @@ TEST_F(CardTest, ATimeLineFromAFrameNumberEndsWithTheEndMarker) {
   EXPECT_TRUE(readChannel(client, 2, 300).empty());
 }
 
+// A key that is none (masked as the command log shows it, missing, negative, too long)
+// starts nothing; a whole number does.
+TEST_F(CardTest, ATimeLineWithoutAUsableKeyStreamsNothing) {
+  auto& client = connect("CARD1");
+  const std::string head = "livestream.cgi?streamid=5&ntsamp=1797505200&event=0&framenum=40&recch=2";
+  for (const char* key : {"&key=****", "", "&key=-1", "&key=10000", "&key=7a"}) {
+    client.sendCgi(head + key + "&");
+    EXPECT_TRUE(readChannel(client, 2, 300).empty()) << key;
+  }
+  client.sendCgi(head + "&key=0&");
+  EXPECT_EQ(records(readChannel(client, 2, 1000, endsWithMarker)).size(), 45u - 40u + 1u);
+}
+
+// An accepted download playlist streams the named frames of each file in turn, then the
+// end marker, on the record channel other than the latest time line's (3 before any).
+TEST_F(CardTest, ADownloadPlaylistStreamsItsFramesOnTheOtherRecordChannel) {
+  auto& client = connect("CARD1");
+  const std::string name = "20261217100000_010.mp4";
+  client.sendCgi("record_fastplay.cgi?ctrl=1&playlist={\"download\":[{\"f\":\"" + name +
+                 "\",\"s\":0,\"e\":9},{\"f\":\"" + name + "\",\"s\":30,\"e\":99}]}&");
+  EXPECT_EQ(valueOf(replyText(client, 0x6105), "result"), "0");
+  const auto found = records(readChannel(client, 3, 1000, endsWithMarker));
+  ASSERT_EQ(found.size(), 10u + 10u + 1u);
+  EXPECT_EQ(found[9].frameNumber, 9u);
+  EXPECT_EQ(found[10].frameNumber, 30u);
+  EXPECT_EQ(found[19].frameNumber, 39u);
+  EXPECT_EQ(found.back().type, 0xFF);
+
+  // After a time line on channel 2 the next download comes on channel 3, and after one
+  // on 3, on 2.
+  for (const int timeLine : {2, 3}) {
+    client.sendCgi("livestream.cgi?streamid=5&ntsamp=1797505200&event=0&framenum=44&recch=" +
+                   std::to_string(timeLine) + "&key=5&");
+    ASSERT_EQ(records(readChannel(client, timeLine, 1000, endsWithMarker)).size(), 2u);
+    client.sendCgi("record_fastplay.cgi?ctrl=1&playlist={\"download\":[{\"f\":\"" + name +
+                   "\",\"s\":39,\"e\":39}]}&");
+    ASSERT_EQ(valueOf(replyText(client, 0x6105), "result"), "0");
+    EXPECT_EQ(records(readChannel(client, 5 - timeLine, 1000, endsWithMarker)).size(), 2u) << timeLine;
+  }
+}
+
+TEST_F(CardTest, ARefusedDownloadPlaylistStreamsNothing) {
+  auto& client = connect("CARD1");
+  const std::string name = "\"20261217100000_010.mp4\"";
+  for (const std::string& entries : std::vector<std::string>{"[]", "[{\"f\":" + name + ",\"s\":5,\"e\":4}]",
+                                    "[{\"f\":" + name + ",\"s\":-1,\"e\":4}]",
+                                    "[{\"f\":" + name + ",\"s\":0,\"e\":4},{\"f\":\"none.mp4\",\"s\":0,\"e\":4}]",
+                                    "[{\"f\":" + name + ",\"s\":\"0\",\"e\":4}]"}) {
+    client.sendCgi("record_fastplay.cgi?ctrl=1&playlist={\"download\":" + entries + "}&");
+    EXPECT_EQ(valueOf(replyText(client, 0x6105), "result"), "-1") << entries;
+    for (const int channel : {2, 3}) EXPECT_TRUE(readChannel(client, channel, 200).empty()) << entries;
+  }
+}
+
 TEST_F(CardTest, TheDayIndexComesInChunksOf60000BytesAfterA12ByteHeader) {
   auto& client = connect("CARD1");
   for (const auto& [chunk, expected] : std::vector<std::pair<int, size_t>>{{0, 60012}, {1, 12}}) {

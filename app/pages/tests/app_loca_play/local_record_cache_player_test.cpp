@@ -1,7 +1,7 @@
 // The device-recording tab's cache and export through the controller's own ports, with
 // the real player under the test display and camsim: a card file exported whole
 // (streamid=4) into an ASCII and a non-ASCII folder and read back with ffprobe, the
-// timeline span's fast-play list and its 30-frame rule, an NVR channel's download in
+// timeline span's fast-play list and its 30-frame rule, a timeline exported through it, an NVR channel's download in
 // slot 3, and a sleeping battery camera: the keep-awake question, its wake-up through
 // cloudsim's wake-up servers, and the refusal and the time-out.
 #include <QAbstractButton>
@@ -343,6 +343,41 @@ TEST_F(LocalRecordCachePlayerTest, ATimelineSpanGoesAsTheFastPlayListUnlessTooSh
       EXPECT_EQ(commandsWith(kCamera, "record_fastplay.cgi").size(), before) << "nothing asked";
     }
   }
+}
+
+// A card timeline, exported: the fast-play list, the frames the camera streams for it on
+// the record channel up to its end marker, and an MP4 of all the recording's pictures
+// that decodes without a complaint.
+TEST_F(LocalRecordCachePlayerTest, AnExportedTimelineIsAPlayableMp4) {
+  const auto record = recording(1);
+  const QDateTime start = record->recordTime;
+  constexpr int kFrames = 60;
+  auto line = std::make_shared<model::RecordTimeLineModel>(record->recordName, start.toSecsSinceEpoch(), 1, start,
+                                                           start.addSecs(4), 4, kFrames, 1);
+  line->frames.emplace_back(start, 0, 15);
+  record->timeLine = line;
+  const QString folder = cache_.filePath(QStringLiteral("timeline exports"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(await(controller_->cache().exportRecordSourceM(camera_, record->recordName, folder.toStdString()))
+                  .value_or(false));
+  EXPECT_EQ(settledStatus(kCamera), local_cache::singleDoneText(true));
+  EXPECT_EQ(commandsWith(kCamera, "record_fastplay.cgi?ctrl=1&").size(), 1u);
+
+  std::string base = record->recordName;
+  if (base.ends_with(".kq")) base.resize(base.size() - 3);
+  const QString out = QDir(folder).filePath(QString::fromStdString(base));
+  ASSERT_TRUE(QFile::exists(out)) << out.toStdString();
+  const nlohmann::json probe = playertest::ProbeStreams(out.toStdString());
+  ASSERT_TRUE(probe.is_object() && probe.contains("streams")) << probe.dump();
+  ASSERT_EQ(playertest::CountStreams(probe, "video"), 1) << probe.dump();
+  for (const auto& stream : probe["streams"])
+    if (stream.value("codec_type", "") == "video") {
+      EXPECT_EQ(stream.value("codec_name", ""), "h264");
+      EXPECT_EQ(stream.value("nb_read_frames", ""), std::to_string(kFrames));
+    }
+  std::string complaints;
+  EXPECT_TRUE(playertest::RunFfmpeg({"-i", out, "-f", "null", "-"}, &complaints));
+  EXPECT_EQ(complaints, "");
 }
 
 // An NVR channel's cache replays its span in the NVR's download slot: "pdown" 1 in slot

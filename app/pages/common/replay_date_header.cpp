@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/common/replay_date_icons.h"
 #include "pages/common/replay_device_list_rules.h"
+#include "pages/common/replay_device_list_state.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
@@ -34,6 +36,23 @@ class CalendarSurface final : public QWidget {
 };
 
 }  // namespace
+
+ReplayDateHeaderHooks replayDateHeaderHooks(const QString& prefix, ReplayDeviceListState& role, QObject* controller,
+                                            std::function<std::optional<QDateTime>()> day) {
+  QPointer<QObject> guarded(controller);
+  ReplayDeviceListState* held = &role;
+  return {prefix, role.showDatePicker, role.calendarFloating,
+          [guarded, held] {
+            if (guarded) held->toggleDatePicker();
+          },
+          [guarded, held] {
+            if (guarded) held->toggleCalendarFloating();
+          },
+          [guarded, day = std::move(day)]() -> std::optional<QDateTime> {
+            if (!guarded) return std::nullopt;
+            return day();
+          }};
+}
 
 QWidget* replayCalendarSurface(bool floating, const QString& objectName, QWidget* parent) {
   auto* surface = new CalendarSurface(parent);

@@ -33,6 +33,13 @@ struct ReplayDateHeaderHooks {
   std::function<std::optional<QDateTime>()> day;
 };
 
+class ReplayDeviceListState;
+
+// The hooks over a tab's list role: its two switches and their toggles, and the tab's
+// `day`; the calls are dropped once `controller`, which owns the role, has gone (no day).
+ReplayDateHeaderHooks replayDateHeaderHooks(const QString& prefix, ReplayDeviceListState& role, QObject* controller,
+                                            std::function<std::optional<QDateTime>()> day);
+
 class ReplayDateHeader : public QWidget {
   Q_OBJECT
  public:

@@ -9,6 +9,14 @@
 
 namespace pages::replay_list {
 
+// An item of a row's menu, shown and enabled by the row.
+struct RowMenuItem {
+  const char* text;  // translation key
+  const char* value;
+  bool shown;
+  bool enabled;
+};
+
 constexpr double kPanelCloseShare = 0.33;
 constexpr double kPanelFlingSpeed = 700;  // logical pixels a second, to the right
 constexpr double kPanelDimming = 0.22;

@@ -65,27 +65,12 @@ QWidget* cloudCalendarPanel(AppCloudPlayLogic& controller, bool floating, QWidge
 
 }  // namespace cloud_play
 
-namespace {
-
-ReplayDateHeaderHooks headerHooks(AppCloudPlayLogic& controller) {
-  QPointer<AppCloudPlayLogic> guarded(&controller);
-  return {QStringLiteral("cloud"), controller.showDatePicker, controller.calendarFloating,
-          [guarded] {
-            if (guarded) guarded->toggleDatePicker();
-          },
-          [guarded] {
-            if (guarded) guarded->toggleCalendarFloating();
-          },
-          [guarded]() -> std::optional<QDateTime> {
-            if (!guarded) return std::nullopt;
-            return guarded->state().selectDate.value();
-          }};
-}
-
-}  // namespace
-
 CloudDateHeader::CloudDateHeader(AppCloudPlayLogic& controller, QWidget* parent)
-    : ReplayDateHeader(headerHooks(controller), cloud_play::cloudCalendarPanel(controller, false, nullptr), parent) {
+    : ReplayDateHeader(replayDateHeaderHooks(QStringLiteral("cloud"), controller, &controller,
+                                             [&controller]() -> std::optional<QDateTime> {
+                                               return controller.state().selectDate.value();
+                                             }),
+                       cloud_play::cloudCalendarPanel(controller, false, nullptr), parent) {
   controller.state().selectDate.listen(this, [this](auto&&) { refresh(true); });
 }
 

@@ -1,28 +1,12 @@
 #include "pages/app_cloud_play/cloud_device_list/cloud_device_list.h"
 
-#include <QAction>
-#include <QEvent>
-#include <QPointer>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include "core/coro.h"
-#include "core/language_follower.h"
 #include "core/service_locator.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_date_header.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_device_row.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_file_list_slide_panel.h"
 #include "pages/common/replay_device_list_rules.h"
-#include "pages/common/replay_list_header.h"
-#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
-#include "widgets/device_list/views/device_list_widget.h"
-#include "widgets/device_list/views/view_assets.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -34,129 +18,36 @@ constexpr int kFloatingMargin = 8;
 }  // namespace
 
 CloudDeviceList::CloudDeviceList(widgets::AppDeviceLogic& deviceLogic, QWidget* parent)
-    : QWidget(parent), deviceLogic_(deviceLogic) {
-  setObjectName(QStringLiteral("cloudDeviceList"));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    : ReplayDeviceListFrame(deviceLogic, QStringLiteral("cloudDeviceList"), parent) {
   auto& locator = core::Locator::global();
   controller_ = dynamic_cast<AppCloudPlayLogic*>(locator.tryFind<CloudDeviceListLogic>(AppCloudPlayState::kTypeName));
   sync_ = locator.tryFind<widgets::DeviceVideoSyncService>();
   if (!controller_) return;
-
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  header_ = new CloudDateHeader(*controller_, this);
-  column->addWidget(header_);
-
-  searchController_ = std::make_shared<widgets::DeviceSearchController>();
-  searchController_->text = controller_->searchQuery.value();
-  widgets::DeviceListWidget::Options options;
-  options.controller = &deviceLogic_;
-  options.showSearch = false;
-  options.showFilters = true;
-  options.enableReorder = false;
-  options.searchController = searchController_;
-  options.customHeader = buildListHeader();
-  options.itemBuilder = [this](const widgets::DeviceListWidget::Entry& entry, bool, int) -> QWidget* {
-    return new CloudDeviceRow(*controller_, sync_, entry, [this] { return double(width()); });
-  };
-  list_ = new widgets::DeviceListWidget(std::move(options));
-  list_->setObjectName(QStringLiteral("cloudDeviceListRows"));
-  column->addWidget(list_, 1);
-
-  // The floating picker: a surface below the date row that closes it on a tap outside,
-  // and the calendar at its top centre.
-  catcher_ = new QWidget(this);
-  catcher_->setObjectName(QStringLiteral("cloudFloatingCatcher"));
-  catcher_->installEventFilter(this);
-  floating_ = cloud_play::cloudCalendarPanel(*controller_, true, this);
-  for (QWidget* overlay : {catcher_, floating_}) overlay->hide();
-
-  dimming_ = new CloudPanelDimming(*controller_, this);
-  panel_ = new CloudFileListSlidePanel(*controller_, deviceLogic_, this);
-
-  const auto count = [this](auto&&...) { refreshCount(); };
-  deviceLogic_.state().filteredDevices.listen(this, count);
-  controller_->state().selectedDevices.listen(this, count);
-  const auto floatingAgain = [this](auto&&...) { refreshFloating(); };
-  controller_->showDatePicker.listen(this, floatingAgain);
-  controller_->calendarFloating.listen(this, floatingAgain);
-  const auto dim = [this](auto&&...) {
-    dimming_->refresh();
-    placeOverlays();
-  };
-  controller_->showFileListPanel.listen(this, dim);
-  controller_->panelRight.listen(this, dim);
-  core::followLanguage(count_, [this] { refreshCount(); });
-  refreshFloating();
+  AppCloudPlayLogic* controller = controller_;
+  build({.prefix = QStringLiteral("cloud"),
+         .role = *controller,
+         .controller = controller,
+         .selectedDevices = controller->state().selectedDevices,
+         .maxSelectedDevices = controller->state().maxSelectedDevices,
+         .dateHeader = [this, controller](QWidget* parent) { return header_ = new CloudDateHeader(*controller, parent); },
+         .row = [this, controller](const widgets::DeviceListWidget::Entry& entry) -> QWidget* {
+           return new CloudDeviceRow(*controller, sync_, entry, [this] { return double(width()); });
+         },
+         .refresh = [controller] { controller->updateAllCloudMark(); },
+         .floatingCalendar = [this, controller](QWidget* parent) {
+           return floating_ = cloud_play::cloudCalendarPanel(*controller, true, parent);
+         },
+         .dimming = [this, controller](QWidget* parent) { return dimming_ = new CloudPanelDimming(*controller, parent); },
+         .panel = [this, controller, &deviceLogic](QWidget* parent) {
+           return panel_ = new CloudFileListSlidePanel(*controller, deviceLogic, parent);
+         },
+         // Just below the date row.
+         .floatingTop = [this] { return header_->dateRowHeight(); },
+         .floatingMargin = kFloatingMargin});
 }
-
-CloudDeviceList::~CloudDeviceList() = default;
 
 QString CloudDeviceList::countText(int sumCount, int selected, int count) {
   return replay_list::countText(sumCount, selected, count);
-}
-
-QWidget* CloudDeviceList::buildListHeader() {
-  QPointer<AppCloudPlayLogic> guarded(controller_);
-  ReplayListHeader parts = buildReplayListHeader(
-      this, {QStringLiteral("cloud"), controller_->searchQuery, searchController_,
-             [guarded](const QString& text) {
-               if (guarded) guarded->updateSearchKeyword(text);
-             },
-             [guarded] {
-               if (guarded) guarded->clearSearchKeyword();
-             },
-             [guarded] {
-               if (guarded) guarded->updateAllCloudMark();
-             }});
-  search_ = parts.search;
-  clear_ = parts.clear;
-  count_ = parts.count;
-  refresh_ = parts.refresh;
-  return parts.box;
-}
-
-void CloudDeviceList::refreshCount() {
-  showReplayListCount(count_, static_cast<int>(deviceLogic_.state().filteredDevices.value().size()),
-                      static_cast<int>(controller_->state().selectedDevices.value().size()),
-                      controller_->state().maxSelectedDevices);
-}
-
-void CloudDeviceList::refreshFloating() {
-  const bool shown = controller_->showDatePicker.value() && controller_->calendarFloating.value();
-  if (shown == floatingShown_) return;
-  floatingShown_ = shown;
-  placeOverlays();
-  catcher_->setVisible(shown);
-  fadeFloatingCalendar(fade_, this, floating_, shown, kFloatingFade);
-  dimming_->raise();
-  panel_->raise();
-}
-
-void CloudDeviceList::placeOverlays() {
-  if (!controller_) return;
-  const int top = header_->dateRowHeight();
-  catcher_->setGeometry(0, top, width(), std::max(0, height() - top));
-  if (!fade_.isRunning())
-    floating_->setGeometry(kFloatingMargin, top, std::max(0, width() - 2 * kFloatingMargin),
-                           cloud_play::kCalendarPanelHeight);
-  dimming_->setGeometry(rect());
-  dimming_->refresh();
-  panel_->place();
-}
-
-void CloudDeviceList::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeOverlays();
-}
-
-bool CloudDeviceList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == catcher_ && event->type() == QEvent::MouseButtonPress) {
-    controller_->closeDatePicker();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace pages

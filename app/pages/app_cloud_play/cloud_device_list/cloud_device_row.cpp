@@ -3,43 +3,33 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/coro.h"
 #include "core/language_follower.h"
-#include "core/layout_swap.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_cover_file.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_replay_timeline_file_panel_adapter.h"
-#include "pages/app_video_preview/views/right/live_cover_picture.h"
-#include "pages/app_video_preview/views/right/progress_ring.h"
-#include "pages/app_video_preview/views/right/row_icons.h"
-#include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/common/coalesced_call.h"
 #include "pages/common/replay_row_parts.h"
-#include "pages/home/tab_icons.h"
 #include "translations/tr.h"
-#include "widgets/device_list/views/device_network_mode_icon.h"
-#include "widgets/device_list/views/list_battery.h"
-#include "widgets/device_list/views/nvr_host_avatar.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
 namespace cloud_row {
 
-using replay_row::kAvatar;
 using replay_row::kGrey;
 using replay_row::kOnline;
+
+const QString kCloudRowPrefix = QStringLiteral("cloud");
 
 QColor toneColour(cloud_play::CloudRowTone tone) {
   switch (tone) {
@@ -53,9 +43,6 @@ QColor toneColour(cloud_play::CloudRowTone tone) {
 }  // namespace cloud_row
 
 using namespace cloud_row;
-using replay_row::AvatarDisc;
-using replay_row::ColourDot;
-using replay_row::RowCard;
 
 CloudDeviceRow::CloudDeviceRow(AppCloudPlayLogic& controller, widgets::DeviceVideoSyncService* sync,
                                std::shared_ptr<model::DeviceDesktop> entry, std::function<double()> columnWidth,
@@ -130,79 +117,36 @@ void CloudDeviceRow::refresh() {
 
 void CloudDeviceRow::buildCard() {
   QWidget* old = card_;
-  cover_ = nullptr;
-  card_ = new RowCard(built_.selected, this);
-  card_->setObjectName(QStringLiteral("cloudDeviceRowCard"));
+  QWidget* avatar = buildAvatar();
+  QWidget* title = buildTitle();
+  QWidget* trailing = buildTrailing();
+  card_ = replay_row::swapInCard(*layout_, old, this, kCloudRowPrefix, built_.selected, avatar, title, trailing);
   card_->setEnabled(true);  // the tick and the menu decide for themselves
   card_->installEventFilter(this);
-  auto* tile = new QHBoxLayout(card_);
-  tile->setContentsMargins(12, 8, 8, 8 + (built_.selected ? 3 : 1));
-  tile->setSpacing(0);
-  tile->addWidget(buildAvatar(), 0, Qt::AlignVCenter);
-  tile->addSpacing(12);
-  tile->addWidget(buildTitle(), 1);
-  tile->addSpacing(4);
-  tile->addWidget(buildTrailing(), 0, Qt::AlignVCenter);
-  core::swapIntoLayout(*layout_, old, card_, core::OldWidget::deleteLater, 0);
 }
 
 QWidget* CloudDeviceRow::buildAvatar() {
   const auto& facts = built_.facts;
-  auto* disc = new AvatarDisc(facts.online, nullptr);
-  disc->setObjectName(QStringLiteral("cloudDeviceAvatar"));
-  if (built_.isNvr) {
-    auto* nvr = new widgets::NvrHostAvatar(entry_->ownDeviceModel(), kAvatar, disc);
-    nvr->move(0, 0);
-  } else {
-    auto fallback = [](QPainter& painter, const QRect& box) {
-      drawTabIcon(painter, TabIcon::videoCollection, QRectF(box).adjusted(10, 10, -10, -10), Qt::white);
-    };
-    cover_ = new LiveCoverPicture(QSize(kAvatar, kAvatar), LiveCoverPicture::Shape::circle, kAvatar / 2, fallback, disc);
-    cover_->setObjectName(QStringLiteral("cloudDeviceCover"));
-    std::vector<QString> candidates;
-    if (built_.coverFile) candidates.push_back(*built_.coverFile);
-    cover_->showCover(candidates, built_.coverTick);
-    cover_->move(0, 0);
-  }
-  if (facts.connecting) {
-    auto* ring = new ProgressRing(kAvatar, 2, Qt::white, widgets::withOpacity(kOnline, 0.5), disc);
-    ring->setObjectName(QStringLiteral("cloudDeviceConnectingRing"));
-    ring->move(0, 0);
-  }
-  if (built_.selected) {
-    auto* dot = new ColourDot(QColor::fromRgba(built_.deviceColour), disc);
-    dot->setObjectName(QStringLiteral("cloudDeviceColourDot"));
-    dot->move(kAvatar - 10, kAvatar - 10);
-  }
-  return disc;
+  replay_row::AvatarLook look{.prefix = kCloudRowPrefix,
+                              .device = entry_->ownDeviceModel(),
+                              .online = facts.online,
+                              .isNvr = built_.isNvr,
+                              .coverFile = built_.coverFile,
+                              .coverTick = built_.coverTick,
+                              .connecting = facts.connecting};
+  if (built_.selected) look.dot = QColor::fromRgba(built_.deviceColour);
+  return replay_row::avatar(look, &cover_);
 }
 
 QWidget* CloudDeviceRow::buildTitle() {
-  const model::DeviceModel& device = entry_->ownDevice();
-  const auto theme = widgets::currentTheme();
-  auto* column = new QWidget;
-  auto* lines = new QVBoxLayout(column);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(2);
-  QLabel* name = rowLabel(QString::fromStdString(built_.name), 14, widgets::colourOf(theme.onSurface), built_.selected);
-  name->setObjectName(QStringLiteral("deviceName"));
-  lines->addWidget(scrolling(name, {}));
-
-  auto* second = new QHBoxLayout;
-  second->setSpacing(4);
-  QLabel* status = rowLabel(built_.facts.statusText, 12, toneColour(built_.facts.tone));
-  status->setObjectName(QStringLiteral("cloudRecordStatus"));
-  second->addWidget(status);
-  second->addWidget(new widgets::DeviceNetworkModeIcon(
-      entry_->ownDeviceModel(), {.isNvrHost = built_.isNvr, .size = 18, .hideWhenOffline = true, .showUnknown = true}));
-  second->addWidget(new widgets::ListBattery(entry_->ownDeviceModel()));
-  QLabel* id = rowLabel(QString::fromStdString(device.id), 12,
-                        widgets::withOpacity(widgets::colourOf(theme.onSurface), 0.5));
-  id->setObjectName(QStringLiteral("deviceId"));
-  id->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  second->addWidget(scrolling(id, {}), 1);
-  lines->addLayout(second);
-  return column;
+  return replay_row::titleColumn({.prefix = kCloudRowPrefix,
+                                  .device = entry_->ownDeviceModel(),
+                                  .name = QString::fromStdString(built_.name),
+                                  .bold = built_.selected,
+                                  .status = built_.facts.statusText,
+                                  .statusColour = toneColour(built_.facts.tone),
+                                  .isNvr = built_.isNvr,
+                                  .id = QString::fromStdString(entry_->ownDevice().id)});
 }
 
 QWidget* CloudDeviceRow::buildTrailing() {
@@ -222,44 +166,28 @@ QWidget* CloudDeviceRow::buildTrailing() {
     toggle();
   });
   row->addWidget(check_);
-  menuButton_ = nullptr;
-  if (built_.facts.showsMenu) {
-    menuButton_ = replay_row::menuButton(box, QStringLiteral("cloudDeviceMenuButton_") + id,
-                                         [this] { return buildMenu(this); });
-    row->addWidget(menuButton_);
-  } else {
-    row->addWidget(replay_row::busyRing(box, QStringLiteral("cloudDeviceTrailingRing")));
-  }
+  menuButton_ = replay_row::addMenuOrRing(*row, box, kCloudRowPrefix, id, built_.facts.showsMenu,
+                                          [this] { return buildMenu(this); });
   return box;
 }
 
 QMenu* CloudDeviceRow::buildMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  menu->setObjectName(QStringLiteral("cloudDeviceMenu"));
   const auto device = entry_->ownDeviceModel();
-  for (const auto& item : cloud_play::cloudRowMenu(built_.facts, built_.selected, built_.isNvr)) {
-    if (!item.shown) continue;
-    QAction* action = menu->addAction(shell::trKey(item.text));
-    action->setObjectName(QString::fromLatin1(item.value));
-    action->setEnabled(item.enabled);
-    const std::string value = item.value;
-    QPointer<CloudDeviceRow> self(this);
-    connect(action, &QAction::triggered, this, [this, value, device] {
-      if (value == "showFileList") {
-        // In the next turn, once the menu has gone.
-        const double width = columnWidth_ ? columnWidth_() : 0.0;
-        QPointer<AppCloudPlayLogic> controller(&controller_);
-        QTimer::singleShot(0, &controller_, [controller, device, width] {
-          if (controller) core::launch(controller->openFileListPanel(device, width), "openFileListPanel");
-        });
-      } else if (value == "stopPlayRecord") {
-        core::launch(controller_.stopPlayCloudRecord(device), "stopPlayCloudRecord");
-      } else {
-        core::launch(controller_._refreshDeviceRecordingsWithLoadingState(device), "refreshDeviceRecordings");
-      }
-    });
-  }
-  return menu;
+  const auto items = cloud_play::cloudRowMenu(built_.facts, built_.selected, built_.isNvr);
+  return replay_row::rowMenu(parent, this, kCloudRowPrefix, items, [this, device](const std::string& value) {
+    if (value == "showFileList") {
+      // In the next turn, once the menu has gone.
+      const double width = columnWidth_ ? columnWidth_() : 0.0;
+      QPointer<AppCloudPlayLogic> controller(&controller_);
+      QTimer::singleShot(0, &controller_, [controller, device, width] {
+        if (controller) core::launch(controller->openFileListPanel(device, width), "openFileListPanel");
+      });
+    } else if (value == "stopPlayRecord") {
+      core::launch(controller_.stopPlayCloudRecord(device), "stopPlayCloudRecord");
+    } else {
+      core::launch(controller_._refreshDeviceRecordingsWithLoadingState(device), "refreshDeviceRecordings");
+    }
+  });
 }
 
 void CloudDeviceRow::toggle() {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <array>
 
+#include "pages/common/replay_device_list_rules.h"
+
 namespace model {
 enum class DeviceConnectState;
 enum class DeviceOnLineState;
@@ -45,12 +47,7 @@ struct CloudRowFacts {
 CloudRowFacts cloudRowFacts(const CloudRowInputs& in);
 
 // The row menu: its items in order, each shown and enabled by the row.
-struct CloudRowMenuItem {
-  const char* text;  // translation key
-  const char* value;
-  bool shown;
-  bool enabled;
-};
+using CloudRowMenuItem = replay_list::RowMenuItem;
 std::array<CloudRowMenuItem, 3> cloudRowMenu(const CloudRowFacts& facts, bool selected, bool isNvr);
 
 }  // namespace pages::cloud_play

@@ -1,14 +1,10 @@
 #include "pages/app_cloud_play/cloud_device_list/cloud_replay_timeline_file_panel_adapter.h"
 
-#include <chrono>
-
 #include "core/day_text.h"
-#include "core/overlay_messages.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_category_icons.h"
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
-#include "pages/common/replay_file_panel_dialogs.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/timeline/timeline_message_texts.h"
@@ -29,17 +25,20 @@ QColor cloudDeviceColorById(const AppCloudPlayState& state, const std::string& d
 CloudReplayTimelineFilePanelAdapter::CloudReplayTimelineFilePanelAdapter(AppCloudPlayLogic& appCloudPlayLogic,
                                                                          widgets::AppDeviceLogic& appDeviceLogic,
                                                                          AppCloudPlayState& state)
-    : appCloudPlayLogic(appCloudPlayLogic), appDeviceLogic(appDeviceLogic), state(state) {}
+    : ReplayTabFilePanelAdapter({QStringLiteral("cloud"), state.timelineRecordings, state.deviceLoadingStates,
+                                 state.deviceControlStates, state.cloudReplayCheckedFileKeys,
+                                 state.cloudReplayBatchCaching, state.cloudReplayBatchExporting,
+                                 state.cloudReplayBatchCancelRequested, state.cloudReplayBatchDoneCount,
+                                 state.cloudReplayBatchTotalCount, state.cloudReplayLastExportDir,
+                                 appCloudPlayLogic.panelControlState(), state.currentDownloadFileName,
+                                 state.currentDownloadProgress}),
+      appCloudPlayLogic(appCloudPlayLogic),
+      appDeviceLogic(appDeviceLogic),
+      state(state) {}
 
 std::string CloudReplayTimelineFilePanelAdapter::deviceIdOf(const model::DeviceModel& device) const { return device.id; }
 std::string CloudReplayTimelineFilePanelAdapter::mainIdOf(const model::DeviceModel& device) const { return device.id; }
 
-core::RxMap<std::string, widgets::RecordFileList>& CloudReplayTimelineFilePanelAdapter::timelineRecordings() {
-  return state.timelineRecordings;
-}
-core::RxMap<std::string, bool>& CloudReplayTimelineFilePanelAdapter::deviceLoadingStates() {
-  return state.deviceLoadingStates;
-}
 core::RxMap<std::string, std::vector<std::string>>& CloudReplayTimelineFilePanelAdapter::deviceRecordingDates() {
   return state.deviceRecordingDates;
 }
@@ -76,34 +75,8 @@ QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::stopPlayback(widgets::Fil
   co_await appCloudPlayLogic.stopPlayCloudRecord(std::move(device));
 }
 
-const std::map<std::string, std::shared_ptr<player_binding::VideoControlState>>&
-CloudReplayTimelineFilePanelAdapter::deviceControlStates() {
-  return state.deviceControlStates.value();
-}
 const std::map<std::string, int>& CloudReplayTimelineFilePanelAdapter::recordType() { return state.recordType; }
 
-core::Rx<std::set<std::string>>& CloudReplayTimelineFilePanelAdapter::checkedFileKeys() {
-  return state.cloudReplayCheckedFileKeys;
-}
-core::Rx<bool>& CloudReplayTimelineFilePanelAdapter::batchCaching() { return state.cloudReplayBatchCaching; }
-core::Rx<bool>& CloudReplayTimelineFilePanelAdapter::batchExporting() { return state.cloudReplayBatchExporting; }
-core::Rx<bool>& CloudReplayTimelineFilePanelAdapter::batchCancelRequested() {
-  return state.cloudReplayBatchCancelRequested;
-}
-core::Rx<int>& CloudReplayTimelineFilePanelAdapter::batchDoneCount() { return state.cloudReplayBatchDoneCount; }
-core::Rx<int>& CloudReplayTimelineFilePanelAdapter::batchTotalCount() { return state.cloudReplayBatchTotalCount; }
-std::string& CloudReplayTimelineFilePanelAdapter::lastExportDir() { return state.cloudReplayLastExportDir; }
-
-widgets::ReplayTimelineFilePanelControlState& CloudReplayTimelineFilePanelAdapter::controlState() {
-  return appCloudPlayLogic.panelControlState();
-}
-const std::map<std::string, std::string>& CloudReplayTimelineFilePanelAdapter::currentDownloadFileName() {
-  return state.currentDownloadFileName;
-}
-const std::map<std::string, std::shared_ptr<core::Rx<double>>>&
-CloudReplayTimelineFilePanelAdapter::currentDownloadProgress() {
-  return state.currentDownloadProgress;
-}
 const std::map<std::string, int64_t>& CloudReplayTimelineFilePanelAdapter::currentDownloadBytes() {
   return state.currentDownloadBytes;
 }
@@ -138,23 +111,6 @@ QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::runDeviceCacheDownloadTas
 
 QCoro::Task<void> CloudReplayTimelineFilePanelAdapter::cancelDeviceCacheDownloadTask(widgets::FilePanelDevice device) {
   co_await appCloudPlayLogic.cancelDeviceCacheDownloadTaskM(std::move(device));
-}
-
-QCoro::Task<std::optional<std::string>> CloudReplayTimelineFilePanelAdapter::askDirectory(std::string initialFolder) {
-  return replay_dialogs::askExportDirectory(nullptr, QString::fromStdString(initialFolder), QStringLiteral("cloud"));
-}
-QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmCreateDirectory(std::string folder) {
-  return replay_dialogs::askCreateDirectory(nullptr, QString::fromStdString(folder));
-}
-QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmDeleteCachedFile() {
-  return replay_dialogs::askDeleteCachedFile(nullptr);
-}
-QCoro::Task<std::optional<bool>> CloudReplayTimelineFilePanelAdapter::confirmBatchCacheLargeSelection() {
-  return replay_dialogs::askBatchCacheLargeSelection(nullptr);
-}
-
-void CloudReplayTimelineFilePanelAdapter::showToast(const QString& title, const QString& message) {
-  (void)core::Snack::show(message, title, std::chrono::seconds(2));
 }
 
 QColor CloudReplayTimelineFilePanelAdapter::getDeviceColorById(const std::string& deviceId) {

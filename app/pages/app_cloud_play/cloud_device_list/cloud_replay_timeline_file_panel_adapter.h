@@ -1,11 +1,12 @@
 // How the shared replay file panel reaches the cloud playback tab: the tab state's maps
-// and batch flags as they are (not copied), the controller's operations of the same
-// name followed by "M", the cloud answers to the panel's policy questions, and the
-// panel's four questions. Built from the controller, the device list and the state,
-// each time the device list opens a device's file panel; it keeps nothing of its own.
+// and batch flags as they are (not copied) and the panel's four questions, as both tabs
+// answer them (pages/common/replay_tab_file_panel_adapter.h), the controller's
+// operations of the same name followed by "M", and the cloud answers to the panel's
+// policy questions. Built from the controller, the device list and the state, each
+// time the device list opens a device's file panel; it keeps nothing of its own.
 #pragma once
 
-#include "widgets/file_panel/file_panel_adapter.h"
+#include "pages/common/replay_tab_file_panel_adapter.h"
 
 namespace widgets {
 class AppDeviceLogic;
@@ -19,7 +20,7 @@ class AppCloudPlayState;
 // The palette colour of the device's colour slot (slot 0 when it holds none).
 QColor cloudDeviceColorById(const AppCloudPlayState& state, const std::string& deviceId);
 
-class CloudReplayTimelineFilePanelAdapter final : public widgets::ReplayTimelineFilePanelAdapter {
+class CloudReplayTimelineFilePanelAdapter final : public ReplayTabFilePanelAdapter {
  public:
   CloudReplayTimelineFilePanelAdapter(AppCloudPlayLogic& appCloudPlayLogic, widgets::AppDeviceLogic& appDeviceLogic,
                                       AppCloudPlayState& state);
@@ -30,8 +31,6 @@ class CloudReplayTimelineFilePanelAdapter final : public widgets::ReplayTimeline
 
   std::string deviceIdOf(const model::DeviceModel& device) const override;
   std::string mainIdOf(const model::DeviceModel& device) const override;
-  core::RxMap<std::string, widgets::RecordFileList>& timelineRecordings() override;
-  core::RxMap<std::string, bool>& deviceLoadingStates() override;
   core::RxMap<std::string, std::vector<std::string>>& deviceRecordingDates() override;
   // Day keys (year-month-day without leading zeros): with `local` the days whose cloud
   // recordings are cached here, else the cloud's days; none without an entry.
@@ -44,27 +43,14 @@ class CloudReplayTimelineFilePanelAdapter final : public widgets::ReplayTimeline
   std::string currentPlayingFileName(const model::DeviceModel& device) override;
   std::optional<int> currentPlaybackSecondOfDay(const model::DeviceModel& device) override;
   QCoro::Task<void> stopPlayback(widgets::FilePanelDevice device) override;
-  const std::map<std::string, std::shared_ptr<player_binding::VideoControlState>>& deviceControlStates() override;
   const std::map<std::string, int>& recordType() override;
   std::optional<QString> cacheBlockedReasonWhenPlaying(const model::DeviceModel&, const std::string&) override {
     return std::nullopt;
   }
 
-  core::Rx<std::set<std::string>>& checkedFileKeys() override;
-  core::Rx<bool>& batchCaching() override;
-  core::Rx<bool>& batchExporting() override;
-  core::Rx<bool>& batchCancelRequested() override;
-  core::Rx<int>& batchDoneCount() override;
-  core::Rx<int>& batchTotalCount() override;
-  std::string& lastExportDir() override;
-
-  widgets::ReplayTimelineFilePanelControlState& controlState() override;
-  const std::map<std::string, std::string>& currentDownloadFileName() override;
-  const std::map<std::string, std::shared_ptr<core::Rx<double>>>& currentDownloadProgress() override;
   const std::map<std::string, int64_t>& currentDownloadBytes() override;
   bool activeDownloadFileMeansCaching() override { return true; }
   bool isPlaybackCacheFile(const model::DeviceModel&, const std::string&) override { return false; }
-  double cacheProgressTotalScale() override { return 1.0; }
   bool shouldShowInactiveDownloadProgress() override { return true; }
   QCoro::Task<bool> cacheRecordSource(widgets::FilePanelDevice device, std::string fileName) override;
   QCoro::Task<bool> exportRecordSource(widgets::FilePanelDevice device, std::string fileName,
@@ -76,11 +62,6 @@ class CloudReplayTimelineFilePanelAdapter final : public widgets::ReplayTimeline
                                               bool isExport, std::string exportDirectory = {}) override;
   QCoro::Task<void> cancelDeviceCacheDownloadTask(widgets::FilePanelDevice device) override;
 
-  QCoro::Task<std::optional<std::string>> askDirectory(std::string initialFolder) override;
-  QCoro::Task<std::optional<bool>> confirmCreateDirectory(std::string folder) override;
-  QCoro::Task<std::optional<bool>> confirmDeleteCachedFile() override;
-  QCoro::Task<std::optional<bool>> confirmBatchCacheLargeSelection() override;
-  void showToast(const QString& title, const QString& message) override;
   QColor getDeviceColorById(const std::string& deviceId) override;
   std::function<QColor(int fileType)> getFileTypeColor() override;
   QColor getRecordFileColor(const widgets::RecordFileTimeline& file) override;

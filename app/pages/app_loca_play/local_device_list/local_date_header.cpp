@@ -52,27 +52,10 @@ QWidget* localCalendarPanel(AppLocalPlayLogic& controller, bool floating, QWidge
   return surface;
 }
 
-namespace {
-
-ReplayDateHeaderHooks headerHooks(AppLocalPlayLogic& controller) {
-  QPointer<AppLocalPlayLogic> guarded(&controller);
-  return {QStringLiteral("local"), controller.showDatePicker, controller.calendarFloating,
-          [guarded] {
-            if (guarded) guarded->toggleDatePicker();
-          },
-          [guarded] {
-            if (guarded) guarded->toggleCalendarFloating();
-          },
-          [guarded]() -> std::optional<QDateTime> {
-            if (!guarded) return std::nullopt;
-            return guarded->state().selectDateTime.value();
-          }};
-}
-
-}  // namespace
-
 LocalDateHeader::LocalDateHeader(AppLocalPlayLogic& controller, QWidget* parent)
-    : ReplayDateHeader(headerHooks(controller), localCalendarPanel(controller, false, nullptr), parent) {
+    : ReplayDateHeader(replayDateHeaderHooks(QStringLiteral("local"), controller, &controller,
+                                             [&controller] { return controller.state().selectDateTime.value(); }),
+                       localCalendarPanel(controller, false, nullptr), parent) {
   controller.state().selectDateTime.listen(this, [this](auto&&) { refresh(true); });
 }
 

@@ -3,10 +3,8 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -14,31 +12,28 @@
 
 #include "core/coro.h"
 #include "core/language_follower.h"
-#include "core/layout_swap.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/local_device_list/local_channel_row.h"
-#include "pages/app_video_preview/views/right/live_cover_picture.h"
-#include "pages/app_video_preview/views/right/progress_ring.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
-#include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/common/coalesced_call.h"
 #include "pages/common/replay_row_parts.h"
-#include "pages/home/tab_icons.h"
 #include "translations/tr.h"
-#include "widgets/device_list/views/device_network_mode_icon.h"
-#include "widgets/device_list/views/list_battery.h"
-#include "widgets/device_list/views/nvr_host_avatar.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
 
-using replay_row::kAvatar;
+namespace {
+
 using replay_row::kGrey;
 using replay_row::kOnline;
+
+const QString kLocalRowPrefix = QStringLiteral("local");
+
+}  // namespace
 
 LocalDeviceRow::LocalDeviceRow(AppLocalPlayLogic& controller, std::shared_ptr<model::DeviceDesktop> entry,
                                std::function<double()> paneWidth, QWidget* parent)
@@ -80,79 +75,36 @@ void LocalDeviceRow::buildCard() {
   facts_ = local_play::deviceRowFacts(in);
 
   QWidget* old = card_;
-  cover_ = nullptr;
-  auto* card = new replay_row::RowCard(facts_.selected, this);
-  card->setObjectName(QStringLiteral("localDeviceRowCard"));
-  card_ = card;
+  QWidget* avatar = buildAvatar();
+  QWidget* title = buildTitle();
+  QWidget* trailing = buildTrailing();
+  card_ = replay_row::swapInCard(*layout_, old, this, kLocalRowPrefix, facts_.selected, avatar, title, trailing);
   card_->installEventFilter(this);
-  auto* tile = new QHBoxLayout(card_);
-  tile->setContentsMargins(12, 8, 8, 8 + (facts_.selected ? 3 : 1));
-  tile->setSpacing(0);
-  tile->addWidget(buildAvatar(), 0, Qt::AlignVCenter);
-  tile->addSpacing(12);
-  tile->addWidget(buildTitle(), 1);
-  tile->addSpacing(4);
-  tile->addWidget(buildTrailing(), 0, Qt::AlignVCenter);
-  core::swapIntoLayout(*layout_, old, card_, core::OldWidget::deleteLater, 0);
 }
 
 QWidget* LocalDeviceRow::buildAvatar() {
-  auto* disc = new replay_row::AvatarDisc(facts_.online, nullptr);
-  disc->setObjectName(QStringLiteral("localDeviceAvatar"));
-  if (isNvrHost_) {
-    auto* nvr = new widgets::NvrHostAvatar(entry_->ownDeviceModel(), kAvatar, disc);
-    nvr->move(0, 0);
-  } else {
-    auto fallback = [](QPainter& painter, const QRect& box) {
-      drawTabIcon(painter, TabIcon::videoCollection, QRectF(box).adjusted(10, 10, -10, -10), Qt::white);
-    };
-    cover_ = new LiveCoverPicture(QSize(kAvatar, kAvatar), LiveCoverPicture::Shape::circle, kAvatar / 2, fallback, disc);
-    cover_->setObjectName(QStringLiteral("localDeviceCover"));
-    std::vector<QString> candidates;
-    if (auto file = local_play::localRowCoverFile(entry_->coverDirLive, entry_->ownDevice().id)) candidates.push_back(*file);
-    cover_->showCover(candidates, entry_->liveCoverRefreshTick.value());
-    cover_->move(0, 0);
-  }
-  if (facts_.connecting) {
-    auto* ring = new ProgressRing(kAvatar, 2, Qt::white, widgets::withOpacity(kOnline, 0.5), disc);
-    ring->setObjectName(QStringLiteral("localDeviceConnectingRing"));
-    ring->move(0, 0);
-  }
-  if (facts_.selected) {
-    auto* dot = new replay_row::ColourDot(QColor::fromRgba(controller_.getDeviceColorById(entry_->ownDevice().id)), disc);
-    dot->setObjectName(QStringLiteral("localDeviceColourDot"));
-    dot->move(kAvatar - 10, kAvatar - 10);
-  }
-  return disc;
+  const std::string& id = entry_->ownDevice().id;
+  replay_row::AvatarLook look{.prefix = kLocalRowPrefix,
+                              .device = entry_->ownDeviceModel(),
+                              .online = facts_.online,
+                              .isNvr = isNvrHost_,
+                              .coverFile = isNvrHost_ ? std::nullopt : local_play::localRowCoverFile(entry_->coverDirLive, id),
+                              .coverTick = entry_->liveCoverRefreshTick.value(),
+                              .connecting = facts_.connecting};
+  if (facts_.selected) look.dot = QColor::fromRgba(controller_.getDeviceColorById(id));
+  return replay_row::avatar(look, &cover_);
 }
 
 QWidget* LocalDeviceRow::buildTitle() {
   const model::DeviceModel& device = entry_->ownDevice();
-  const auto theme = widgets::currentTheme();
-  auto* column = new QWidget;
-  auto* lines = new QVBoxLayout(column);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(2);
-  QLabel* name = rowLabel(QString::fromStdString(device.name.value()), 14, widgets::colourOf(theme.onSurface),
-                          facts_.selected);
-  name->setObjectName(QStringLiteral("deviceName"));
-  lines->addWidget(scrolling(name, {}));
-  auto* second = new QHBoxLayout;
-  second->setSpacing(4);
-  QLabel* status = rowLabel(LocalDeviceListLogic::getItemSubTitle(recordingState_), 12,
-                            facts_.tone == local_play::RowTone::green ? kOnline : kGrey);
-  status->setObjectName(QStringLiteral("localRecordStatus"));
-  second->addWidget(status);
-  second->addWidget(new widgets::DeviceNetworkModeIcon(
-      entry_->ownDeviceModel(), {.isNvrHost = isNvrHost_, .size = 18, .hideWhenOffline = true, .showUnknown = true}));
-  second->addWidget(new widgets::ListBattery(entry_->ownDeviceModel()));
-  QLabel* id = rowLabel(QString::fromStdString(device.id), 12,
-                        widgets::withOpacity(widgets::colourOf(theme.onSurface), 0.5));
-  id->setObjectName(QStringLiteral("deviceId"));
-  id->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  second->addWidget(scrolling(id, {}), 1);
-  lines->addLayout(second);
-  return column;
+  return replay_row::titleColumn({.prefix = kLocalRowPrefix,
+                                  .device = entry_->ownDeviceModel(),
+                                  .name = QString::fromStdString(device.name.value()),
+                                  .bold = facts_.selected,
+                                  .status = LocalDeviceListLogic::getItemSubTitle(recordingState_),
+                                  .statusColour = facts_.tone == local_play::RowTone::green ? kOnline : kGrey,
+                                  .isNvr = isNvrHost_,
+                                  .id = QString::fromStdString(device.id)});
 }
 
 QWidget* LocalDeviceRow::buildTrailing() {
@@ -188,44 +140,28 @@ QWidget* LocalDeviceRow::buildTrailing() {
     });
     row->addWidget(check_);
   }
-  menuButton_ = nullptr;
-  if (facts_.showsMenu) {
-    menuButton_ = replay_row::menuButton(box, QStringLiteral("localDeviceMenuButton_") + id,
-                                         [this] { return buildMenu(this); });
-    menuButton_->setEnabled(facts_.enabled);
-    row->addWidget(menuButton_);
-  } else {
-    row->addWidget(replay_row::busyRing(box, QStringLiteral("localDeviceTrailingRing")));
-  }
+  menuButton_ = replay_row::addMenuOrRing(*row, box, kLocalRowPrefix, id, facts_.showsMenu, [this] { return buildMenu(this); });
+  if (menuButton_) menuButton_->setEnabled(facts_.enabled);
   return box;
 }
 
 QMenu* LocalDeviceRow::buildMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  menu->setObjectName(QStringLiteral("localDeviceMenu"));
   const auto device = entry_->ownDeviceModel();
-  for (const auto& item : local_play::deviceRowMenu(facts_, isNvrHost_)) {
-    if (!item.shown) continue;
-    QAction* action = menu->addAction(shell::trKey(item.text));
-    action->setObjectName(QString::fromLatin1(item.value));
-    action->setEnabled(item.enabled);
-    const std::string value = item.value;
-    connect(action, &QAction::triggered, this, [this, value, device] {
-      if (value == "showFileList") {
-        // In the next turn, once the menu has gone.
-        const double width = paneWidth_ ? paneWidth_() : 0.0;
-        QPointer<AppLocalPlayLogic> controller(&controller_);
-        QTimer::singleShot(0, &controller_, [controller, device, width] {
-          if (controller) controller->openFileListPanel(device, width);
-        });
-      } else if (value == "stopPlayRecord") {
-        controller_.stopRecord(device);
-      } else {
-        controller_.refreshDeviceRecordings(device);
-      }
-    });
-  }
-  return menu;
+  const auto items = local_play::deviceRowMenu(facts_, isNvrHost_);
+  return replay_row::rowMenu(parent, this, kLocalRowPrefix, items, [this, device](const std::string& value) {
+    if (value == "showFileList") {
+      // In the next turn, once the menu has gone.
+      const double width = paneWidth_ ? paneWidth_() : 0.0;
+      QPointer<AppLocalPlayLogic> controller(&controller_);
+      QTimer::singleShot(0, &controller_, [controller, device, width] {
+        if (controller) controller->openFileListPanel(device, width);
+      });
+    } else if (value == "stopPlayRecord") {
+      controller_.stopRecord(device);
+    } else {
+      controller_.refreshDeviceRecordings(device);
+    }
+  });
 }
 
 void LocalDeviceRow::tap() {

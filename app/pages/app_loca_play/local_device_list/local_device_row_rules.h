@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "pages/common/replay_device_list_rules.h"
+
 namespace model {
 enum class DeviceConnectState;
 enum class DeviceOnLineState;
@@ -40,12 +42,7 @@ struct DeviceRowFacts {
 
 DeviceRowFacts deviceRowFacts(const DeviceRowInputs& in);
 
-struct RowMenuItem {
-  const char* text;  // translation key
-  const char* value;
-  bool shown;
-  bool enabled;
-};
+using RowMenuItem = replay_list::RowMenuItem;
 // "文件列表" (cameras), "停止播放", "刷新录像列表".
 std::array<RowMenuItem, 3> deviceRowMenu(const DeviceRowFacts& facts, bool isNvrHost);
 

@@ -3,14 +3,12 @@
 #include <chrono>
 
 #include "core/day_text.h"
-#include "core/overlay_messages.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/local_batch_download.h"
 #include "pages/app_loca_play/local_record_cache.h"
 #include "pages/app_loca_play/local_record_types.h"
 #include "pages/common/record_glyphs.h"
-#include "pages/common/replay_file_panel_dialogs.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/timeline/replay_file_panel_refresh_policy.h"
@@ -18,8 +16,6 @@
 namespace pages {
 
 namespace {
-
-const QString kTab = QStringLiteral("local");
 
 std::vector<std::string> dayKeysOf(const std::vector<QDateTime>& days) {
   std::vector<std::string> keys;
@@ -40,7 +36,16 @@ std::optional<QDateTime> dayOfKey(const std::string& key) {
 LocalReplayTimelineFilePanelAdapter::LocalReplayTimelineFilePanelAdapter(AppLocalPlayLogic& appLocalPlayLogic,
                                                                          widgets::AppDeviceLogic& appDeviceLogic,
                                                                          AppLocalPlayState& state)
-    : appLocalPlayLogic(appLocalPlayLogic), appDeviceLogic(appDeviceLogic), state(state) {
+    : ReplayTabFilePanelAdapter({QStringLiteral("local"), state.timelineRecordings, state.deviceLoadingStates,
+                                 state.deviceControlStates, state.localReplayCheckedFileKeys,
+                                 state.localReplayBatchCaching, state.localReplayBatchExporting,
+                                 state.localReplayBatchCancelRequested, state.localReplayBatchDoneCount,
+                                 state.localReplayBatchTotalCount, state.localReplayLastExportDir,
+                                 appLocalPlayLogic.panelControlState(), state.currentDownloadFileName,
+                                 state.currentDownloadProgress}),
+      appLocalPlayLogic(appLocalPlayLogic),
+      appDeviceLogic(appDeviceLogic),
+      state(state) {
   // What the panel writes into the days it reads goes on into the state's own map.
   writeBack_ = recordingDays_.listen([this](const std::map<std::string, std::vector<std::string>>& written) {
     if (filling_) return;
@@ -59,13 +64,6 @@ std::string LocalReplayTimelineFilePanelAdapter::deviceIdOf(const model::DeviceM
 }
 std::string LocalReplayTimelineFilePanelAdapter::mainIdOf(const model::DeviceModel& device) const {
   return appDeviceLogic.getNvrCompatibleInfo(device).mainId;
-}
-
-core::RxMap<std::string, widgets::RecordFileList>& LocalReplayTimelineFilePanelAdapter::timelineRecordings() {
-  return state.timelineRecordings;
-}
-core::RxMap<std::string, bool>& LocalReplayTimelineFilePanelAdapter::deviceLoadingStates() {
-  return state.deviceLoadingStates;
 }
 
 core::RxMap<std::string, std::vector<std::string>>& LocalReplayTimelineFilePanelAdapter::deviceRecordingDates() {
@@ -133,11 +131,6 @@ QCoro::Task<void> LocalReplayTimelineFilePanelAdapter::stopPlayback(widgets::Fil
   co_await appLocalPlayLogic.stopRecordPlay(std::move(device));
 }
 
-const std::map<std::string, std::shared_ptr<player_binding::VideoControlState>>&
-LocalReplayTimelineFilePanelAdapter::deviceControlStates() {
-  return state.deviceControlStates.value();
-}
-
 const std::map<std::string, int>& LocalReplayTimelineFilePanelAdapter::recordType() {
   recordTypes_.clear();
   for (const auto& [id, source] : state.recordType) recordTypes_.emplace(id, static_cast<int>(source));
@@ -149,28 +142,6 @@ std::optional<QString> LocalReplayTimelineFilePanelAdapter::cacheBlockedReasonWh
   return appLocalPlayLogic.cache().cacheBlockedReasonWhenPlaying(device, fileName);
 }
 
-core::Rx<std::set<std::string>>& LocalReplayTimelineFilePanelAdapter::checkedFileKeys() {
-  return state.localReplayCheckedFileKeys;
-}
-core::Rx<bool>& LocalReplayTimelineFilePanelAdapter::batchCaching() { return state.localReplayBatchCaching; }
-core::Rx<bool>& LocalReplayTimelineFilePanelAdapter::batchExporting() { return state.localReplayBatchExporting; }
-core::Rx<bool>& LocalReplayTimelineFilePanelAdapter::batchCancelRequested() {
-  return state.localReplayBatchCancelRequested;
-}
-core::Rx<int>& LocalReplayTimelineFilePanelAdapter::batchDoneCount() { return state.localReplayBatchDoneCount; }
-core::Rx<int>& LocalReplayTimelineFilePanelAdapter::batchTotalCount() { return state.localReplayBatchTotalCount; }
-std::string& LocalReplayTimelineFilePanelAdapter::lastExportDir() { return state.localReplayLastExportDir; }
-
-widgets::ReplayTimelineFilePanelControlState& LocalReplayTimelineFilePanelAdapter::controlState() {
-  return appLocalPlayLogic.panelControlState();
-}
-const std::map<std::string, std::string>& LocalReplayTimelineFilePanelAdapter::currentDownloadFileName() {
-  return state.currentDownloadFileName;
-}
-const std::map<std::string, std::shared_ptr<core::Rx<double>>>&
-LocalReplayTimelineFilePanelAdapter::currentDownloadProgress() {
-  return state.currentDownloadProgress;
-}
 const std::map<std::string, int64_t>& LocalReplayTimelineFilePanelAdapter::currentDownloadBytes() {
   downloadBytes_.clear();
   for (const auto& [id, bytes] : state.currentDownloadBytes)
@@ -214,23 +185,6 @@ QCoro::Task<void> LocalReplayTimelineFilePanelAdapter::runDeviceCacheDownloadTas
 
 QCoro::Task<void> LocalReplayTimelineFilePanelAdapter::cancelDeviceCacheDownloadTask(widgets::FilePanelDevice device) {
   co_await appLocalPlayLogic.cache().cancelDeviceCacheDownloadTaskM(std::move(device));
-}
-
-QCoro::Task<std::optional<std::string>> LocalReplayTimelineFilePanelAdapter::askDirectory(std::string initialFolder) {
-  return replay_dialogs::askExportDirectory(nullptr, QString::fromStdString(initialFolder), kTab);
-}
-QCoro::Task<std::optional<bool>> LocalReplayTimelineFilePanelAdapter::confirmCreateDirectory(std::string folder) {
-  return replay_dialogs::askCreateDirectory(nullptr, QString::fromStdString(folder));
-}
-QCoro::Task<std::optional<bool>> LocalReplayTimelineFilePanelAdapter::confirmDeleteCachedFile() {
-  return replay_dialogs::askDeleteCachedFile(nullptr);
-}
-QCoro::Task<std::optional<bool>> LocalReplayTimelineFilePanelAdapter::confirmBatchCacheLargeSelection() {
-  return replay_dialogs::askBatchCacheLargeSelection(nullptr);
-}
-
-void LocalReplayTimelineFilePanelAdapter::showToast(const QString& title, const QString& message) {
-  (void)core::Snack::show(message, title, std::chrono::seconds(2));
 }
 
 QColor LocalReplayTimelineFilePanelAdapter::getDeviceColorById(const std::string& deviceId) {

@@ -1,10 +1,11 @@
 // How the shared replay file panel reaches the device-recording tab: the tab state's
-// maps and batch flags, the controller's operations of the same name followed by "M",
-// the tab's answers to the panel's policy questions (a reload on opening under the
-// refresh policy, no progress for an idle partly cached file, scale 1, the cache blocked
-// while a cached copy plays), the record types' colours, glyphs and names, and the
-// panel's four questions. Built from the controller, the device list and the state each
-// time the device list opens a file panel.
+// maps and batch flags and the panel's four questions, as both tabs answer them
+// (pages/common/replay_tab_file_panel_adapter.h), the controller's operations of the
+// same name followed by "M", the tab's answers to the panel's policy questions (a
+// reload on opening under the refresh policy, no progress for an idle partly cached
+// file, scale 1, the cache blocked while a cached copy plays), and the record types'
+// colours, glyphs and names. Built from the controller, the device list and the state
+// each time the device list opens a file panel.
 //
 // Where the state keeps a value in another form than the panel reads (record sources,
 // byte counts, recording days as dates), the adapter hands over a copy made at the
@@ -12,7 +13,7 @@
 #pragma once
 
 #include "core/rx.h"
-#include "widgets/file_panel/file_panel_adapter.h"
+#include "pages/common/replay_tab_file_panel_adapter.h"
 
 namespace widgets {
 class AppDeviceLogic;
@@ -23,7 +24,7 @@ namespace pages {
 class AppLocalPlayLogic;
 class AppLocalPlayState;
 
-class LocalReplayTimelineFilePanelAdapter final : public widgets::ReplayTimelineFilePanelAdapter {
+class LocalReplayTimelineFilePanelAdapter final : public ReplayTabFilePanelAdapter {
  public:
   LocalReplayTimelineFilePanelAdapter(AppLocalPlayLogic& appLocalPlayLogic, widgets::AppDeviceLogic& appDeviceLogic,
                                       AppLocalPlayState& state);
@@ -34,8 +35,6 @@ class LocalReplayTimelineFilePanelAdapter final : public widgets::ReplayTimeline
 
   std::string deviceIdOf(const model::DeviceModel& device) const override;
   std::string mainIdOf(const model::DeviceModel& device) const override;
-  core::RxMap<std::string, widgets::RecordFileList>& timelineRecordings() override;
-  core::RxMap<std::string, bool>& deviceLoadingStates() override;
   core::RxMap<std::string, std::vector<std::string>>& deviceRecordingDates() override;
   // Day keys (year-month-day without leading zeros) of the device's card or NVR days, or
   // with `local` of its cached days; none without an entry.
@@ -48,26 +47,13 @@ class LocalReplayTimelineFilePanelAdapter final : public widgets::ReplayTimeline
   std::string currentPlayingFileName(const model::DeviceModel& device) override;
   std::optional<int> currentPlaybackSecondOfDay(const model::DeviceModel& device) override;
   QCoro::Task<void> stopPlayback(widgets::FilePanelDevice device) override;
-  const std::map<std::string, std::shared_ptr<player_binding::VideoControlState>>& deviceControlStates() override;
   const std::map<std::string, int>& recordType() override;
   std::optional<QString> cacheBlockedReasonWhenPlaying(const model::DeviceModel& device,
                                                        const std::string& fileName) override;
 
-  core::Rx<std::set<std::string>>& checkedFileKeys() override;
-  core::Rx<bool>& batchCaching() override;
-  core::Rx<bool>& batchExporting() override;
-  core::Rx<bool>& batchCancelRequested() override;
-  core::Rx<int>& batchDoneCount() override;
-  core::Rx<int>& batchTotalCount() override;
-  std::string& lastExportDir() override;
-
-  widgets::ReplayTimelineFilePanelControlState& controlState() override;
-  const std::map<std::string, std::string>& currentDownloadFileName() override;
-  const std::map<std::string, std::shared_ptr<core::Rx<double>>>& currentDownloadProgress() override;
   const std::map<std::string, int64_t>& currentDownloadBytes() override;
   bool activeDownloadFileMeansCaching() override { return false; }
   bool isPlaybackCacheFile(const model::DeviceModel& device, const std::string& fileName) override;
-  double cacheProgressTotalScale() override { return 1.0; }
   bool shouldShowInactiveDownloadProgress() override { return false; }
   QCoro::Task<bool> cacheRecordSource(widgets::FilePanelDevice device, std::string fileName) override;
   QCoro::Task<bool> exportRecordSource(widgets::FilePanelDevice device, std::string fileName,
@@ -79,11 +65,6 @@ class LocalReplayTimelineFilePanelAdapter final : public widgets::ReplayTimeline
                                               bool isExport, std::string exportDirectory = {}) override;
   QCoro::Task<void> cancelDeviceCacheDownloadTask(widgets::FilePanelDevice device) override;
 
-  QCoro::Task<std::optional<std::string>> askDirectory(std::string initialFolder) override;
-  QCoro::Task<std::optional<bool>> confirmCreateDirectory(std::string folder) override;
-  QCoro::Task<std::optional<bool>> confirmDeleteCachedFile() override;
-  QCoro::Task<std::optional<bool>> confirmBatchCacheLargeSelection() override;
-  void showToast(const QString& title, const QString& message) override;
   QColor getDeviceColorById(const std::string& deviceId) override;
   std::function<QColor(int fileType)> getFileTypeColor() override;
   QColor getRecordFileColor(const widgets::RecordFileTimeline& file) override;

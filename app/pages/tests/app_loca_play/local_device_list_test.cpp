@@ -343,5 +343,64 @@ TEST_F(LocalDeviceListViewTest, TheSlidePanelShowsTheItemsFilesOverTheDimmedList
   EXPECT_EQ(list.slidePanel()->x(), list.width() / 2);
 }
 
+// A batch under way: the strip counts the done files of the batch and says what runs,
+// the file in transfer shows its progress, and the panel's list stays readable.
+TEST_F(LocalDeviceListViewTest, TheFilePanelDuringABatchShowsItsCountAndTheFileUnderWay) {
+  camera_->name.set("Front door");
+  listed(camera_);
+  auto& state = controller_->state();
+  state.selectDateTime.set(QDateTime(kDay, QTime(0, 0)));
+  widgets::RecordFileList files;
+  const char* names[] = {"20240305080000_000.mp4", "20240305083000_000.mp4", "20240305090000_013.mp4",
+                         "20240305093000_000.mp4"};
+  for (int i = 0; i < 4; ++i) {
+    widgets::RecordFileTimeline file;
+    file.startTime = 8 * 3600 + i * 1800;
+    file.endTime = file.startTime + 120;
+    file.duration = 120;
+    file.fileType = i == 2 ? 13 : 0;
+    file.fileName = names[i];
+    file.isDownload = i == 0;  // cached before the batch
+    files.push_back(file);
+  }
+  auto& list = show();
+  controller_->panelDevice.set(camera_);
+  controller_->showFileListPanel.set(true);
+  controller_->panelRight.set(0.0);
+  settle();
+  ASSERT_TRUE(list.slidePanel()->isVisible());
+  // The day's files as a load leaves them.
+  state.deviceLoadingStates.put("CAM1", false);
+  state.timelineRecordings.put("CAM1", files);
+  settle();
+
+  // Three ticked, the first of them done, the second in transfer at 40 %.
+  std::set<std::string> ticked;
+  for (size_t i = 1; i < files.size(); ++i)
+    ticked.insert("CAM1|" + files[i].fileName + "|" + std::to_string(files[i].startTime) + "|" +
+                  std::to_string(files[i].endTime));
+  state.localReplayCheckedFileKeys.set(ticked);
+  files[1].isDownload = true;
+  state.timelineRecordings.put("CAM1", files);
+  state.currentDownloadFileName["CAM1"] = files[2].fileName;
+  state.currentDownloadProgress["CAM1"] = std::make_shared<core::Rx<double>>(0.4);
+  state.currentDownloadBytes["CAM1"] = std::make_shared<core::Rx<int64_t>>(int64_t{2} << 20);
+  controller_->panelControlState().cacheInProgressFilesByDevice["CAM1"].insert(files[2].fileName);
+  state.localReplayBatchTotalCount.set(3);
+  state.localReplayBatchDoneCount.set(1);
+  state.localReplayBatchCaching.set(true);
+  settle();
+  auto* count = list.slidePanel()->findChild<QLabel*>(QStringLiteral("batchCount"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->text(), QStringLiteral("1/3"));
+  auto* message = list.slidePanel()->findChild<QLabel*>(QStringLiteral("operationMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->toolTip(), shell::trKey("缓存中"));
+  shoot(QStringLiteral("local_file_panel_batch"));
+  state.localReplayBatchCaching.set(false);
+  controller_->panelControlState().cacheInProgressFilesByDevice.clear();
+  settle();
+}
+
 }  // namespace
 }  // namespace pages

@@ -2,7 +2,8 @@
 // yesterday picked in the calendar, a click inside its card recording on the timeline
 // plays it in the first cell from the clicked second; the recorder unfolded, its gate
 // channel ticked and clicked plays in a second cell; the file panel exports a card file
-// to a folder chosen in the folder picker, where ffprobe reads it.
+// and a time-line recording to a folder chosen in the folder picker, where ffprobe reads
+// them.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -66,6 +67,66 @@ std::optional<int> barNear(const QImage& row, int expectedX) {
 
 class DemoDeviceReplayTest : public DemoReplayEndToEndTest {
  protected:
+  // Ticks the camera, picks yesterday, opens its file panel from the row menu and exports
+  // the first file into a folder chosen in the folder picker: ffprobe reads H.264 of a
+  // card file's length and ffmpeg decodes it without a word. Screenshots "<shot>_…".
+  void exportFirstFileOfYesterday(const QString& camera, const QString& shot) {
+    ASSERT_GT(openLocalTab().width, 0);
+    ASSERT_TRUE(tick(QStringLiteral("localDeviceCheck_") + camera,
+                     [&] { return shownWidget(QStringLiteral("localDeviceColourDot"), 0).width > 0; }))
+        << "the camera could not be ticked; the client's log ends with:\n" << clientLogTail();
+    ASSERT_TRUE(pickYesterday());
+    ASSERT_GT(settledWidget(QStringLiteral("localDeviceMenuButton_") + camera, 60000).width, 0);
+    QThread::msleep(1000);
+    testsupport::grabDisplayWindowPng(window_, shot + QStringLiteral("_rows"));
+    // The menu opens once the camera's days said it has recordings.
+    TestDisplay::Rect menu;
+    ASSERT_TRUE(waitUntil([&] {
+      const TestDisplay::Rect button = settledWidget(QStringLiteral("localDeviceMenuButton_") + camera, 3000);
+      display_->click(button.x + button.width / 2, button.y + button.height / 2);
+      return (menu = settledWidget(QStringLiteral("localDeviceMenu"), 3000)).width > 0;
+    }, 60000)) << "the camera's menu did not open; the client's log ends with:\n" << clientLogTail();
+    ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));  // "文件列表"
+    ASSERT_GT(settledWidget(QStringLiteral("localReplayFileListPanel")).width, 0) << clientLogTail();
+    std::vector<TestDisplay::Rect> exports;
+    ASSERT_TRUE(waitUntil([&] { return !(exports = shownInReadingOrder(QStringLiteral("exportButton"))).empty(); }, 20000))
+        << "the file panel lists no files; the client's log ends with:\n" << clientLogTail();
+    QThread::msleep(800);
+    testsupport::grabDisplayWindowPng(window_, shot + QStringLiteral("_file_panel_yesterday"));
+
+    const QString folder = home_.filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(display_->click(exports.front().x + exports.front().width / 2, exports.front().y + exports.front().height / 2));
+    QThread::msleep(800);
+    testsupport::grabDisplayWindowPng(window_, shot + QStringLiteral("_export_clicked"));
+    ASSERT_TRUE(clickWidget(QStringLiteral("localExportDirBrowse")))
+        << clientLogMatching({"导出", "FilePanel", "export", "Export"});
+    ASSERT_TRUE(chooseFolder(folder, shot + QStringLiteral("_export_folder_picker")))
+        << "the folder picker did not take the folder";
+    QThread::msleep(500);
+    testsupport::grabDisplayWindowPng(window_, shot + QStringLiteral("_export_dialog"));
+    ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));  // "确定"
+    QThread::msleep(700);
+    testsupport::grabDisplayWindowPng(window_, shot + QStringLiteral("_export_started"));
+    const QString exported = exportedFileIn(folder, 90000);
+    ASSERT_FALSE(exported.isEmpty()) << "nothing was exported; the client's export lines:\n"
+                                     << clientLogMatching({"导出", "FilePanel", "xport", "下载", "download"});
+    testsupport::grabDisplayWindowPng(window_, shot + QStringLiteral("_file_panel_exported"));
+
+    const QString streamsInfo = outputOf(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"), exported});
+    EXPECT_TRUE(streamsInfo.contains(QLatin1String("codec_name=h264"))) << streamsInfo.toStdString();
+    const QString duration = outputOf(QStringLiteral("ffprobe"),
+                                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                       QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                       QStringLiteral("default=nw=1:nk=1"), exported});
+    std::fprintf(stderr, "exported %s: %s s\n", qPrintable(exported), qPrintable(duration.trimmed()));
+    EXPECT_NEAR(duration.trimmed().toDouble(), kCardFileSeconds, 2.0) << duration.toStdString();
+    EXPECT_EQ(outputOf(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                  exported, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
+              QString());
+    EXPECT_EQ(client_->state(), QProcess::Running);
+  }
   // Starts the demo, signs in and clicks "本地回放": the device list's place.
   TestDisplay::Rect openLocalTab() {
     window_ = startDemo();
@@ -271,63 +332,16 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
 }
 
 // The pan-tilt camera's file panel (a card without a time line: files go whole) exports
-// yesterday's first file into a folder chosen in the folder picker.
+// yesterday's first file.
 TEST_F(DemoDeviceReplayTest, TheFilePanelExportsAWholeCardFileThatFfprobeReads) {
-  ASSERT_GT(openLocalTab().width, 0);
-  ASSERT_TRUE(tick(QStringLiteral("localDeviceCheck_") + kGarden,
-                   [&] { return shownWidget(QStringLiteral("localDeviceColourDot"), 0).width > 0; }))
-      << "the pan-tilt camera could not be ticked; the client's log ends with:\n" << clientLogTail();
-  ASSERT_TRUE(pickYesterday());
-  ASSERT_GT(settledWidget(QStringLiteral("localDeviceMenuButton_") + kGarden, 60000).width, 0);
-  QThread::msleep(1000);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_rows"));
-  // The menu opens once the camera's days said it has recordings.
-  TestDisplay::Rect menu;
-  ASSERT_TRUE(waitUntil([&] {
-    const TestDisplay::Rect button = settledWidget(QStringLiteral("localDeviceMenuButton_") + kGarden, 3000);
-    display_->click(button.x + button.width / 2, button.y + button.height / 2);
-    return (menu = settledWidget(QStringLiteral("localDeviceMenu"), 3000)).width > 0;
-  }, 60000)) << "the camera's menu did not open; the client's log ends with:\n" << clientLogTail();
-  ASSERT_TRUE(display_->click(menu.x + menu.width / 2, menu.y + 16));  // "文件列表"
-  ASSERT_GT(settledWidget(QStringLiteral("localReplayFileListPanel")).width, 0) << clientLogTail();
-  std::vector<TestDisplay::Rect> exports;
-  ASSERT_TRUE(waitUntil([&] { return !(exports = shownInReadingOrder(QStringLiteral("exportButton"))).empty(); }, 20000))
-      << "the file panel lists no files; the client's log ends with:\n" << clientLogTail();
-  QThread::msleep(800);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_file_panel_yesterday"));
+  exportFirstFileOfYesterday(kGarden, QStringLiteral("demo_local"));
+}
 
-  const QString folder = home_.filePath(QStringLiteral("exports"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(display_->click(exports.front().x + exports.front().width / 2, exports.front().y + exports.front().height / 2));
-  QThread::msleep(800);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_export_clicked"));
-  ASSERT_TRUE(clickWidget(QStringLiteral("localExportDirBrowse")))
-      << clientLogMatching({"导出", "FilePanel", "export", "Export"});
-  ASSERT_TRUE(chooseFolder(folder, QStringLiteral("demo_local_export_folder_picker"))) << "the folder picker did not take the folder";
-  QThread::msleep(500);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_export_dialog"));
-  ASSERT_TRUE(clickWidget(QStringLiteral("alertAction1")));  // "确定"
-  QThread::msleep(700);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_export_started"));
-  const QString exported = exportedFileIn(folder, 90000);
-  ASSERT_FALSE(exported.isEmpty()) << "nothing was exported; the client's export lines:\n"
-                                   << clientLogMatching({"导出", "FilePanel", "xport", "下载", "download"});
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_file_panel_exported"));
-
-  // ffprobe reads H.264 of the card file's length; ffmpeg decodes it without a word.
-  const QString streamsInfo =
-      outputOf(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"), exported});
-  EXPECT_TRUE(streamsInfo.contains(QLatin1String("codec_name=h264"))) << streamsInfo.toStdString();
-  const QString duration = outputOf(QStringLiteral("ffprobe"),
-                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                     QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                     QStringLiteral("default=nw=1:nk=1"), exported});
-  std::fprintf(stderr, "exported %s: %s s\n", qPrintable(exported), qPrintable(duration.trimmed()));
-  EXPECT_NEAR(duration.trimmed().toDouble(), kCardFileSeconds, 2.0) << duration.toStdString();
-  EXPECT_EQ(outputOf(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                                                exported, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
-            QString());
-  EXPECT_EQ(client_->state(), QProcess::Running);
+// The front door's card has a time line: its export goes through the fast-play list and
+// the frames the camera streams for it, up to the end marker.
+TEST_F(DemoDeviceReplayTest, TheFilePanelExportsATimelineRecordingThatFfprobeReads) {
+  exportFirstFileOfYesterday(kFront, QStringLiteral("demo_local_timeline"));
+  EXPECT_FALSE(commandsOf(kFront, "record_fastplay.cgi?ctrl=1&playlist=").empty());
 }
 
 }  // namespace demo_device_replay

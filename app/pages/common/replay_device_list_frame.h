@@ -79,6 +79,12 @@ class ReplayDeviceListFrame : public QWidget {
   // Builds the column from the pieces; called once, by the tab's constructor.
   void build(Pieces pieces);
 
+  // The tab's pieces once built (null before, or without a controller).
+  ReplayDateHeader* dateHeaderPiece() const { return header_; }
+  QWidget* floatingCalendarPiece() const { return floating_; }
+  ReplayPanelDimming* dimmingPiece() const { return dimming_; }
+  ReplaySlidePanel* panelPiece() const { return panel_; }
+
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -29,22 +29,28 @@ CloudDeviceList::CloudDeviceList(widgets::AppDeviceLogic& deviceLogic, QWidget* 
          .controller = controller,
          .selectedDevices = controller->state().selectedDevices,
          .maxSelectedDevices = controller->state().maxSelectedDevices,
-         .dateHeader = [this, controller](QWidget* parent) { return header_ = new CloudDateHeader(*controller, parent); },
+         .dateHeader = [controller](QWidget* parent) { return new CloudDateHeader(*controller, parent); },
          .row = [this, controller](const widgets::DeviceListWidget::Entry& entry) -> QWidget* {
            return new CloudDeviceRow(*controller, sync_, entry, [this] { return double(width()); });
          },
          .refresh = [controller] { controller->updateAllCloudMark(); },
-         .floatingCalendar = [this, controller](QWidget* parent) {
-           return floating_ = cloud_play::cloudCalendarPanel(*controller, true, parent);
+         .floatingCalendar = [controller](QWidget* parent) {
+           return cloud_play::cloudCalendarPanel(*controller, true, parent);
          },
-         .dimming = [this, controller](QWidget* parent) { return dimming_ = new CloudPanelDimming(*controller, parent); },
-         .panel = [this, controller, &deviceLogic](QWidget* parent) {
-           return panel_ = new CloudFileListSlidePanel(*controller, deviceLogic, parent);
+         .dimming = [controller](QWidget* parent) { return new CloudPanelDimming(*controller, parent); },
+         .panel = [controller, &deviceLogic](QWidget* parent) {
+           return new CloudFileListSlidePanel(*controller, deviceLogic, parent);
          },
          // Just below the date row.
-         .floatingTop = [this] { return header_->dateRowHeight(); },
+         .floatingTop = [this] { return dateHeaderPiece()->dateRowHeight(); },
          .floatingMargin = kFloatingMargin});
 }
+
+CloudDateHeader* CloudDeviceList::dateHeader() const { return static_cast<CloudDateHeader*>(dateHeaderPiece()); }
+CloudFileListSlidePanel* CloudDeviceList::slidePanel() const {
+  return static_cast<CloudFileListSlidePanel*>(panelPiece());
+}
+CloudPanelDimming* CloudDeviceList::dimming() const { return static_cast<CloudPanelDimming*>(dimmingPiece()); }
 
 QString CloudDeviceList::countText(int sumCount, int selected, int count) {
   return replay_list::countText(sumCount, selected, count);

@@ -28,20 +28,16 @@ class CloudDeviceList final : public ReplayDeviceListFrame {
 
   // Null when no cloud controller is registered (the column stays empty).
   AppCloudPlayLogic* controller() const { return controller_; }
-  CloudDateHeader* dateHeader() const { return header_; }
-  QWidget* floatingPicker() const { return floating_; }
-  CloudFileListSlidePanel* slidePanel() const { return panel_; }
-  CloudPanelDimming* dimming() const { return dimming_; }
+  CloudDateHeader* dateHeader() const;
+  QWidget* floatingPicker() const { return floatingCalendarPiece(); }
+  CloudFileListSlidePanel* slidePanel() const;
+  CloudPanelDimming* dimming() const;
   // "@sumCount 个设备 (已选 @selected/@count)" filled in.
   static QString countText(int sumCount, int selected, int count);
 
  private:
   AppCloudPlayLogic* controller_ = nullptr;
   widgets::DeviceVideoSyncService* sync_ = nullptr;
-  CloudDateHeader* header_ = nullptr;
-  QWidget* floating_ = nullptr;
-  CloudPanelDimming* dimming_ = nullptr;
-  CloudFileListSlidePanel* panel_ = nullptr;
 };
 
 }  // namespace pages

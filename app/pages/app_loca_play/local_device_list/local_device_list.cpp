@@ -27,20 +27,22 @@ LocalDeviceList::LocalDeviceList(widgets::AppDeviceLogic& deviceLogic, QWidget* 
          .controller = controller,
          .selectedDevices = controller->state().selectedDevices,
          .maxSelectedDevices = controller->state().maxSelectedDevices,
-         .dateHeader = [this, controller](QWidget* parent) { return header_ = new LocalDateHeader(*controller, parent); },
+         .dateHeader = [controller](QWidget* parent) { return new LocalDateHeader(*controller, parent); },
          .row = [this, controller](const widgets::DeviceListWidget::Entry& entry) -> QWidget* {
            return new LocalDeviceRow(*controller, entry, [this] { return double(width()); });
          },
          .refresh = [controller] { controller->refreshData(); },
-         .floatingCalendar = [this, controller](QWidget* parent) {
-           return floating_ = localCalendarPanel(*controller, true, parent);
-         },
-         .dimming = [this, controller](QWidget* parent) { return dimming_ = new LocalPanelDimming(*controller, parent); },
-         .panel = [this, controller](QWidget* parent) {
-           return panel_ = new LocalFileListSlidePanel(*controller, parent);
-         },
+         .floatingCalendar = [controller](QWidget* parent) { return localCalendarPanel(*controller, true, parent); },
+         .dimming = [controller](QWidget* parent) { return new LocalPanelDimming(*controller, parent); },
+         .panel = [controller](QWidget* parent) { return new LocalFileListSlidePanel(*controller, parent); },
          .floatingTop = [] { return replay_list::kFloatingCalendarTop; },
          .floatingMargin = kFloatingMargin});
 }
+
+LocalDateHeader* LocalDeviceList::dateHeader() const { return static_cast<LocalDateHeader*>(dateHeaderPiece()); }
+LocalFileListSlidePanel* LocalDeviceList::slidePanel() const {
+  return static_cast<LocalFileListSlidePanel*>(panelPiece());
+}
+LocalPanelDimming* LocalDeviceList::dimming() const { return static_cast<LocalPanelDimming*>(dimmingPiece()); }
 
 }  // namespace pages

@@ -25,17 +25,13 @@ class LocalDeviceList final : public ReplayDeviceListFrame {
 
   // Null when no device-recording controller is registered (the pane stays empty).
   AppLocalPlayLogic* controller() const { return controller_; }
-  LocalDateHeader* dateHeader() const { return header_; }
-  QWidget* floatingCalendar() const { return floating_; }
-  LocalFileListSlidePanel* slidePanel() const { return panel_; }
-  LocalPanelDimming* dimming() const { return dimming_; }
+  LocalDateHeader* dateHeader() const;
+  QWidget* floatingCalendar() const { return floatingCalendarPiece(); }
+  LocalFileListSlidePanel* slidePanel() const;
+  LocalPanelDimming* dimming() const;
 
  private:
   AppLocalPlayLogic* controller_ = nullptr;
-  LocalDateHeader* header_ = nullptr;
-  QWidget* floating_ = nullptr;
-  LocalPanelDimming* dimming_ = nullptr;
-  LocalFileListSlidePanel* panel_ = nullptr;
 };
 
 }  // namespace pages

@@ -47,7 +47,10 @@ void copyRecordResult(const device::RecordResult& result, DeviceModel& model) {
 std::map<std::string, NvrStorageInfoModel> disksOf(const nlohmann::ordered_json& answer) {
   std::map<std::string, NvrStorageInfoModel> disks;
   if (!answer.is_object()) return disks;
-  for (const auto& [name, entry] : answer.items()) {
+  for (const auto& item : answer.items()) {
+    // Named references, not a structured binding: a lambda below captures `entry`.
+    const std::string& name = item.key();
+    const auto& entry = item.value();
     NvrStorageInfoModel disk;
     if (entry.is_object()) {
       auto number = [&entry](const char* key, int64_t& into) {

@@ -26,6 +26,7 @@
 #include "page_share_guest_hostile_sender.h"
 #include "page_share_session_fixture.h"
 #include "services/page_share_guest/page_share_guest_connection_history.h"
+#include "services/page_share_guest/page_share_guest_identity.h"
 #include "services/page_share_guest/page_share_guest_join_answer.h"
 #include "services/page_share_guest/page_share_guest_service.h"
 #include "services/page_share_guest/page_share_guest_unavailable_media.h"
@@ -130,8 +131,12 @@ class Guest {
     environment.protector = [this] { return protector_; };
     environment.userProvider = []() -> model::IUserProvider* { return nullptr; };
     environment.hostName = [] { return QStringLiteral("test-receiver"); };
-    environment.startBrowse = [this, announced](mdns::MdnsBrowser::Handlers, std::string*) {
+    environment.startBrowse = [this, announced](mdns::MdnsBrowser::Handlers, std::string* error) {
       ++browses;
+      if (refuseBrowse) {
+        *error = "no responder";
+        return std::unique_ptr<PageShareGuestBrowse>();
+      }
       std::vector<mdns::MdnsService> known;
       if (announced) known.push_back(announcementOf(*announced));
       return std::unique_ptr<PageShareGuestBrowse>(std::make_unique<KnownBrowse>(known));
@@ -174,12 +179,14 @@ class Guest {
   }
 
   PageShareGuestState& state() { return service->state(); }
+  core::KvStore& box() { return *box_; }
   std::string storedHistory() { return box_->getString(kPageShareGuestConnectionHistoryKey).value_or(""); }
 
   std::vector<std::string> journal;
   std::shared_ptr<ScriptedMedia> scripted;
   std::unique_ptr<PageShareGuestService> service;
   int browses = 0;
+  bool refuseBrowse = false;
 
  private:
   core::FakeClock& clock_;
@@ -288,6 +295,45 @@ TEST(GuestJoinAnswerTest, TheJoinMessageCarriesOnlyTheGivenCredentials) {
             R"("clientInstanceId":"client-0123456789abcde","displayName":"Desk"},"sessionId":"session-1","password":"pw"})");
 }
 
+// ---- identity and the discovery switch ------------------------------------------------------
+
+TEST(GuestServiceTest, InitialisationStoresTheIdentityAndAFailedBrowseTurnsTheSwitchBackOff) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  Guest guest(clock, std::nullopt);
+  ASSERT_TRUE(guest.box().set(kPageShareGuestDiscoveryEnabledKey, core::KvValue(true)));
+  ASSERT_TRUE(guest.finishVoid(guest.service->initialize()));
+  EXPECT_TRUE(guest.state().discoveryEnabled.value());
+  const auto clientId = guest.box().getString(kPageShareGuestClientInstanceIdKey);
+  ASSERT_TRUE(clientId);
+  EXPECT_EQ(clientId->size(), 22u);
+  EXPECT_EQ(guest.box().getString(kPageShareGuestDisplayNameKey), std::optional<std::string>("test-receiver"));
+  const auto receiver = guest.service->receiverForSession("session-0123456789abcdef");
+  EXPECT_EQ(receiver.clientInstanceId, *clientId);
+  EXPECT_EQ(guest.service->receiverForSession("session-0123456789abcdef"), receiver) << "one id per session";
+  EXPECT_NE(guest.service->receiverForSession("session-other-0123456789").receiverId, receiver.receiverId);
+
+  guest.refuseBrowse = true;
+  const auto enabled = guest.finish(guest.service->setDiscoveryEnabled(true));
+  ASSERT_TRUE(enabled);
+  EXPECT_FALSE(enabled->ok());
+  EXPECT_FALSE(guest.state().discoveryEnabled.value());
+  EXPECT_FALSE(guest.state().discovering.value());
+  EXPECT_EQ(guest.state().lastErrorCode.value(), std::optional<std::string>("discovery_failed"));
+  EXPECT_EQ(guest.box().getBool(kPageShareGuestDiscoveryEnabledKey), std::optional<bool>(false));
+
+  guest.refuseBrowse = false;
+  const auto again = guest.finish(guest.service->setDiscoveryEnabled(true));
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->ok());
+  EXPECT_TRUE(guest.state().discovering.value());
+  EXPECT_EQ(guest.box().getBool(kPageShareGuestDiscoveryEnabledKey), std::optional<bool>(true));
+  const auto off = guest.finish(guest.service->setDiscoveryEnabled(false));
+  ASSERT_TRUE(off);
+  EXPECT_FALSE(guest.state().discovering.value());
+  EXPECT_EQ(guest.box().getBool(kPageShareGuestDiscoveryEnabledKey), std::optional<bool>(false));
+}
+
 // ---- joins against the real LAN host -------------------------------------------------------
 
 TEST(GuestJoinTest, APublicShareWaitsForApprovalThenConnectsIsRecordedAndLeft) {
@@ -390,6 +436,14 @@ TEST(GuestJoinTest, InviteCodesJoinByTheirRulesAndTheLogKeepsNoSecret) {
   EXPECT_EQ(entry.inviteCode, std::optional<std::string>(oldCode)) << "the trimmed code";
   EXPECT_EQ(guest.storedHistory().find(oldCode), std::string::npos) << "the invite is stored protected";
   ASSERT_TRUE(guest.finishVoid(guest.service->leaveActiveShare()));
+
+  // A remembered share that asks for a password and holds no token is not joined as it is.
+  const int browsesBefore = guest.browses;
+  const auto fromHistory = guest.finish(guest.service->joinHistory(entry));
+  ASSERT_TRUE(fromHistory);
+  EXPECT_EQ(fromHistory->status, PageShareJoinStatus::passwordRequired);
+  EXPECT_EQ(guest.browses, browsesBefore);
+  EXPECT_EQ(guest.scripted->prepared.size(), 2u) << "nothing prepared, nothing sent";
 
   // A rotated invite no longer opens the share.
   ASSERT_TRUE(testsupport::awaitTask(sender.world.service->rotateInviteCode(shared.sessionId)));
@@ -526,10 +580,15 @@ TEST(GuestHostileJoinTest, AnUnknownStatusIsIgnoredAndTheAnswerWaitEndsAfter130S
   ASSERT_TRUE(join.start());
   join.reply(OrderedJson{{"v", 1}, {"type", "joinResult"}, {"id", join.joinMessage()["id"]}, {"status", "maybe"}});
   QTest::qWait(50);
-  // Ten-second steps, so that every keep-alive ping gets its pong.
-  for (auto waited = 0ms; waited < kPageShareGuestJoinAnswerLimit - 100ms; waited += 10s) {
-    clock.advance(std::min<std::chrono::milliseconds>(10s, kPageShareGuestJoinAnswerLimit - 100ms - waited));
-    QTest::qWait(50);
+  // Ten-second steps; each keep-alive ping (every 20 s) is answered before the next step.
+  const auto before = kPageShareGuestJoinAnswerLimit - 100ms;
+  for (auto waited = 0ms; waited < before;) {
+    const auto step = std::min<std::chrono::milliseconds>(10s, before - waited);
+    clock.advance(step);
+    waited += step;
+    const size_t pings = size_t(waited / 20s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return join.sender.framesOf(9).size() >= pings; }, 5000));
+    QTest::qWait(100);  // the pong's way back
   }
   EXPECT_FALSE(join.answer->has_value());
   clock.advance(100ms);

@@ -25,6 +25,8 @@
 #include "page_share/page_share_media_host_service.h"
 #include "page_share_guest_hostile_sender.h"
 #include "page_share_session_fixture.h"
+#include "model/providers/account_info.h"
+#include "recording_providers.h"
 #include "services/page_share_guest/page_share_guest_connection_history.h"
 #include "services/page_share_guest/page_share_guest_identity.h"
 #include "services/page_share_guest/page_share_guest_join_answer.h"
@@ -127,9 +129,9 @@ class Guest {
     scripted = std::make_shared<ScriptedMedia>(journal);
     PageShareGuestEnvironment environment;
     environment.settingsBox = [this] { return box_.get(); };
-    environment.preferences = []() -> const core::KvStore* { return nullptr; };
+    environment.preferences = [this]() -> const core::KvStore* { return preferences; };
     environment.protector = [this] { return protector_; };
-    environment.userProvider = []() -> model::IUserProvider* { return nullptr; };
+    environment.userProvider = [this] { return userProvider; };
     environment.hostName = [] { return QStringLiteral("test-receiver"); };
     environment.startBrowse = [this, announced](mdns::MdnsBrowser::Handlers, std::string* error) {
       ++browses;
@@ -187,6 +189,8 @@ class Guest {
   std::unique_ptr<PageShareGuestService> service;
   int browses = 0;
   bool refuseBrowse = false;
+  model::IUserProvider* userProvider = nullptr;  // none, as in the receiver process
+  const core::KvStore* preferences = nullptr;
 
  private:
   core::FakeClock& clock_;
@@ -479,6 +483,47 @@ TEST(GuestJoinTest, AStalledMediaJoinsTheShareAgainAndIsAccepted) {
   EXPECT_EQ(guest.state().connectionHistory.value().size(), 1u) << "a reconnection records nothing";
   EXPECT_EQ(sender.publisherStarts.size(), 2u) << "the sender started the media again";
   EXPECT_TRUE(guest.state().lastErrorCode.value() != std::optional<std::string>("auto_reconnect_exhausted"));
+}
+
+TEST(GuestJoinTest, TheAutomaticEntryIsJoinedWhenThePageOpensUnlessTheFirstAccountSignsInAutomatically) {
+  SenderWorld sender;
+  auto options = page_share_test::shareOptions("Lobby", true, std::string("pw-0001"), true);
+  const auto shared = sender.share(std::move(options));
+  Guest guest(sender.world.clock, sender.endpoint);
+  const auto joined = guest.finish(guest.service->joinPublicShare(sender.summaryOf(shared), std::string("pw-0001")));
+  ASSERT_TRUE(joined);
+  ASSERT_EQ(joined->status, PageShareJoinStatus::accepted);
+  ASSERT_TRUE(guest.state().activeConnection.value()->persistentAccessToken) << "the sender allows it";
+  const std::string key = guest.state().connectionHistory.value().at(0).stableKey();
+  EXPECT_EQ(guest.finish(guest.service->setAutoConnectHistory(key, true)), std::optional<bool>(true));
+  ASSERT_TRUE(guest.finishVoid(guest.service->leaveActiveShare()));
+  ASSERT_TRUE(guest.settle([&] { return !sender.world.session(shared.sessionId).receiverId; }));
+
+  // The first remembered account signs in automatically: the page's opening joins nothing.
+  core::KvStore& preferences = guest.box();
+  ASSERT_TRUE(preferences.set("tolmek_PC-RUVO_isAutoLogin_anna@example.com", true));
+  model::testing::RecordingUserProvider provider(1);
+  provider.signHistory.push_back(std::make_shared<model::AccountInfo>());
+  provider.signHistory.back()->account = "anna@example.com";
+  guest.userProvider = &provider;
+  guest.preferences = &preferences;
+  const size_t preparedBefore = guest.scripted->prepared.size();
+  ASSERT_TRUE(guest.finishVoid(guest.service->resumeConfiguredDiscovery()));
+  EXPECT_TRUE(guest.state().autoConnectSuppressedByAutoLogin.value());
+  for (int i = 0; i < 60; ++i) {  // the page stays open a while
+    QTest::qWait(5);
+    sender.world.clock.advance(10ms);
+  }
+  EXPECT_EQ(guest.scripted->prepared.size(), preparedBefore);
+
+  // Without the account provider nothing is suppressed: the entry is joined by its token.
+  guest.userProvider = nullptr;
+  ASSERT_TRUE(guest.finishVoid(guest.service->resumeConfiguredDiscovery()));
+  EXPECT_FALSE(guest.state().autoConnectSuppressedByAutoLogin.value());
+  ASSERT_TRUE(guest.settle([&] { return guest.state().joinState.value() == PageShareGuestJoinState::connected; }));
+  EXPECT_EQ(guest.state().activeConnection.value()->sessionId, shared.sessionId);
+  EXPECT_EQ(guest.scripted->prepared.size(), preparedBefore + 1);
+  EXPECT_TRUE(guest.state().connectionHistory.value().at(0).autoConnect) << "still the automatic entry";
 }
 
 // ---- a hostile sender -----------------------------------------------------------------------

@@ -42,10 +42,11 @@ std::string messageType(const Json& message) {
   return page_share::json_read::stringField(message, "type").value_or("");
 }
 
-// The joined share's own messages, handed to the share handler.
-bool isActiveShareMessage(const std::string& type) {
+// The joined share's own messages, handed to the share handler: these come before the
+// media signals in the routing, "sessionUpdated" after "sessionClosed" and "mediaError".
+bool isShareMessageBeforeMedia(const std::string& type) {
   return type == "audioControlResult" || type == "audioControlPending" || type == "deviceTargetsUpdated" ||
-         type == "talkPreempted" || type == "sessionUpdated";
+         type == "talkPreempted";
 }
 
 }  // namespace
@@ -373,6 +374,14 @@ QCoro::Task<PageShareGuestService::JoinOutcome> PageShareGuestService::join(Join
       JoinOutcome failed = co_await finishFailedJoin(std::move(request), socket, run, authorized.errorMessage);
       co_return failed;
     }
+    if (joiningSocket_ != socket) {
+      // Left or cancelled while the media was authorised: the share does not come back,
+      // and the state stays as the leave or the cancel set it.
+      KQLog::warn("游客加入分页分享失败 session=" + sessionId + ": the join was cancelled");
+      run->listening.cancel();
+      closeSocket(socket, kPageShareGuestCloseNormal, kPageShareGuestJoinCanceledReason);
+      co_return JoinOutcome{refusal(PageShareJoinStatus::sessionUnavailable, sessionId)};
+    }
     acceptJoin(request, socket, run, answer, previous);
     co_return JoinOutcome{answer, true};
   }
@@ -463,9 +472,12 @@ void PageShareGuestService::route(const std::shared_ptr<JoinRun>& run, const Jso
   const SocketPtr socket = run->socket.lock();
   const bool onActive = socket && socket == activeSocket_;
   const std::string type = messageType(message);
-  if (isActiveShareMessage(type)) {
+  const auto toShareHandler = [&] {
     const auto& connection = state_.activeConnection.value();
     if (onActive && connection && activeShareMessageHandler) activeShareMessageHandler(message, connection->sessionId);
+  };
+  if (isShareMessageBeforeMedia(type)) {
+    toShareHandler();
     return;
   }
   if (environment_.media->isMediaSignal(message)) {
@@ -486,6 +498,10 @@ void PageShareGuestService::route(const std::shared_ptr<JoinRun>& run, const Jso
   if (type == "mediaError") {
     const auto code = page_share::json_read::stringField(message, "code");
     scheduleMediaReconnect(code.value_or("media_error"));
+    return;
+  }
+  if (type == "sessionUpdated") {
+    toShareHandler();
     return;
   }
   const std::optional<PageShareJoinResult> answer = readPageShareGuestJoinAnswer(message, run->joinId);

@@ -59,6 +59,10 @@ class ScriptedMedia final : public PageShareGuestMediaPort {
   }
   QCoro::Task<page_share::PageShareCheck> authorize(std::string accessToken) override {
     authorized.push_back(accessToken);
+    if (authorizationHeld) {
+      const page_share::PageShareCompleter<bool> held = *authorizationHeld;
+      co_await held.wait();
+    }
     co_return page_share::PageShareCheck::success();
   }
   bool isMediaSignal(const Json& message) const override {
@@ -85,6 +89,8 @@ class ScriptedMedia final : public PageShareGuestMediaPort {
 
   std::vector<PageShareGuestMediaContext> prepared;
   std::vector<std::string> authorized;
+  // Set: authorisations wait until it completes.
+  std::optional<page_share::PageShareCompleter<bool>> authorizationHeld;
   std::vector<Json> handledSignals;
   int stops = 0;
   int shutdowns = 0;
@@ -726,6 +732,24 @@ TEST(GuestHostileJoinTest, CancellingAPendingJoinClosesItsSocketAndTheJoinFails)
   ASSERT_TRUE(join.guest.settle([&] { return join.answer->has_value(); }));
   EXPECT_EQ((*join.answer)->status, PageShareJoinStatus::sessionUnavailable);
   EXPECT_EQ(join.guest.state().joinState.value(), PageShareGuestJoinState::failed);
+}
+
+TEST(GuestHostileJoinTest, LeavingWhileTheMediaIsAuthorisedKeepsTheShareLeft) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  HostileJoin join(clock);
+  join.guest.scripted->authorizationHeld.emplace();
+  ASSERT_TRUE(join.start());
+  join.reply(join.accepted());
+  ASSERT_TRUE(join.guest.settle([&] { return join.guest.scripted->authorized.size() == 1; }));
+  ASSERT_TRUE(join.guest.finishVoid(join.guest.service->leaveActiveShare()));
+  (void)join.guest.scripted->authorizationHeld->complete(true);
+  ASSERT_TRUE(join.guest.settle([&] { return join.answer->has_value(); }));
+  EXPECT_EQ((*join.answer)->status, PageShareJoinStatus::sessionUnavailable);
+  EXPECT_EQ(join.guest.state().joinState.value(), PageShareGuestJoinState::idle);
+  EXPECT_FALSE(join.guest.state().activeConnection.value());
+  EXPECT_TRUE(join.guest.state().connectionHistory.value().empty());
+  ASSERT_TRUE(join.waitForClose());
 }
 
 TEST(GuestHostileJoinTest, WithoutAMediaSessionAnAcceptanceFailsTheJoin) {

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -489,6 +490,32 @@ TEST(GuestJoinTest, AStalledMediaJoinsTheShareAgainAndIsAccepted) {
   EXPECT_EQ(guest.state().connectionHistory.value().size(), 1u) << "a reconnection records nothing";
   EXPECT_EQ(sender.publisherStarts.size(), 2u) << "the sender started the media again";
   EXPECT_TRUE(guest.state().lastErrorCode.value() != std::optional<std::string>("auto_reconnect_exhausted"));
+}
+
+TEST(GuestJoinTest, WhenTheSenderIsGoneFiveReconnectionsAreMadeThenItGivesUp) {
+  SenderWorld sender;
+  const auto shared = sender.share(page_share_test::shareOptions("Lobby", true, std::string("pw-0001")));
+  Guest guest(sender.world.clock, std::nullopt);
+  const auto joined = guest.finish(guest.service->joinPublicShare(sender.summaryOf(shared), std::string("pw-0001")));
+  ASSERT_TRUE(joined);
+  ASSERT_EQ(joined->status, PageShareJoinStatus::accepted);
+  std::vector<std::optional<std::string>> codes;
+  auto watching = guest.state().lastErrorCode.listen([&](const std::optional<std::string>& code) { codes.push_back(code); });
+
+  sender.host.reset();  // the sender's LAN host goes: the socket ends, every rejoin is refused
+  for (int step = 0; step < 400 && guest.state().lastErrorCode.value() != std::optional<std::string>("auto_reconnect_exhausted");
+       ++step) {
+    QTest::qWait(5);
+    sender.world.clock.advance(100ms);
+  }
+  EXPECT_EQ(guest.state().lastErrorCode.value(), std::optional<std::string>("auto_reconnect_exhausted"));
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), std::optional<std::string>("media_reconnecting")), 5);
+  EXPECT_EQ(codes.front(), std::optional<std::string>("connection_closed"));
+  ASSERT_TRUE(guest.state().activeConnection.value()) << "the share stays until the user leaves";
+  const size_t prepared = guest.scripted->prepared.size();
+  sender.world.clock.advance(60s);
+  QTest::qWait(50);
+  EXPECT_EQ(guest.scripted->prepared.size(), prepared) << "no sixth attempt";
 }
 
 TEST(GuestJoinTest, TheAutomaticEntryIsJoinedWhenThePageOpensUnlessTheFirstAccountSignsInAutomatically) {

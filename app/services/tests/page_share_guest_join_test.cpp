@@ -471,25 +471,33 @@ TEST(GuestJoinTest, InviteCodesJoinByTheirRulesAndTheLogKeepsNoSecret) {
 }
 
 TEST(GuestJoinTest, AStalledMediaJoinsTheShareAgainAndIsAccepted) {
-  SenderWorld sender;
-  const auto shared = sender.share(page_share_test::shareOptions("Lobby", true, std::string("pw-0001")));
-  Guest guest(sender.world.clock, std::nullopt);
-  const auto joined = guest.finish(guest.service->joinPublicShare(sender.summaryOf(shared), std::string("pw-0001")));
-  ASSERT_TRUE(joined);
-  ASSERT_EQ(joined->status, PageShareJoinStatus::accepted);
-  const auto first = *guest.state().activeConnection.value();
+  // A public share joined with its password, and a private one joined by invite: the
+  // rejoin carries neither, only the access token of the join.
+  for (const bool isPublic : {true, false}) {
+    SCOPED_TRACE(isPublic ? "public" : "private");
+    SenderWorld sender;
+    const auto shared = sender.share(page_share_test::shareOptions("Lobby", isPublic, std::string("pw-0001")));
+    Guest guest(sender.world.clock, sender.endpoint);
+    const auto joined =
+        isPublic ? guest.finish(guest.service->joinPublicShare(sender.summaryOf(shared), std::string("pw-0001")))
+                 : guest.finish(guest.service->joinByInviteCode(*sender.world.service->getInviteCode(shared.sessionId),
+                                                                std::string("pw-0001")));
+    ASSERT_TRUE(joined);
+    ASSERT_EQ(joined->status, PageShareJoinStatus::accepted);
+    const auto first = *guest.state().activeConnection.value();
 
-  guest.scripted->prepared.back().onConnectionFailure(kPageShareGuestMediaStalled);
-  EXPECT_EQ(guest.state().joinState.value(), PageShareGuestJoinState::connecting);
-  EXPECT_EQ(guest.state().lastErrorCode.value(), std::optional<std::string>("media_reconnecting"));
-  ASSERT_TRUE(guest.settle([&] { return guest.scripted->authorized.size() == 2; }));
-  ASSERT_TRUE(guest.settle([&] { return guest.state().joinState.value() == PageShareGuestJoinState::connected; }));
-  EXPECT_EQ(guest.scripted->prepared.size(), 2u);
-  EXPECT_EQ(guest.scripted->prepared[1].receiverId, first.receiver.receiverId) << "one receiver id per session";
-  EXPECT_EQ(guest.state().activeConnection.value()->sessionId, shared.sessionId);
-  EXPECT_EQ(guest.state().connectionHistory.value().size(), 1u) << "a reconnection records nothing";
-  EXPECT_EQ(sender.publisherStarts.size(), 2u) << "the sender started the media again";
-  EXPECT_TRUE(guest.state().lastErrorCode.value() != std::optional<std::string>("auto_reconnect_exhausted"));
+    guest.scripted->prepared.back().onConnectionFailure(kPageShareGuestMediaStalled);
+    EXPECT_EQ(guest.state().joinState.value(), PageShareGuestJoinState::connecting);
+    EXPECT_EQ(guest.state().lastErrorCode.value(), std::optional<std::string>("media_reconnecting"));
+    ASSERT_TRUE(guest.settle([&] { return guest.scripted->authorized.size() == 2; }));
+    ASSERT_TRUE(guest.settle([&] { return guest.state().joinState.value() == PageShareGuestJoinState::connected; }));
+    EXPECT_EQ(guest.scripted->prepared.size(), 2u);
+    EXPECT_EQ(guest.scripted->prepared[1].receiverId, first.receiver.receiverId) << "one receiver id per session";
+    EXPECT_EQ(guest.state().activeConnection.value()->sessionId, shared.sessionId);
+    EXPECT_EQ(guest.state().connectionHistory.value().size(), 1u) << "a reconnection records nothing";
+    EXPECT_EQ(sender.publisherStarts.size(), 2u) << "the sender started the media again";
+    EXPECT_EQ(guest.state().lastErrorCode.value(), std::nullopt);
+  }
 }
 
 TEST(GuestJoinTest, WhenTheSenderIsGoneFiveReconnectionsAreMadeThenItGivesUp) {

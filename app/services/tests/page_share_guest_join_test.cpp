@@ -738,6 +738,34 @@ TEST(GuestHostileJoinTest, ApprovalThenAcceptanceRoutesMediaAndLeavingSendsLeave
     EXPECT_EQ(decoded.find(secret), std::string::npos) << secret;
 }
 
+TEST(GuestHostileJoinTest, AMediaFailureDuringTheJoinOrAMediaErrorPushStartsAReconnection) {
+  struct Case {
+    const char* label;
+    bool beforeAcceptance;  // the media fails while the join waits, else the sender pushes "mediaError"
+  };
+  for (const Case& c : {Case{"media failure during the join", true}, Case{"mediaError push", false}}) {
+    SCOPED_TRACE(c.label);
+    core::FakeClock clock;
+    core::ScopedClock scoped(clock);
+    HostileJoin join(clock);
+    ASSERT_TRUE(join.start());
+    if (c.beforeAcceptance) {
+      join.guest.scripted->prepared.back().onConnectionFailure(kPageShareGuestMediaConnectionFailed);
+      EXPECT_EQ(join.guest.state().lastErrorCode.value(), std::nullopt) << "only noted while the join runs";
+    }
+    join.reply(join.accepted());
+    ASSERT_TRUE(join.guest.settle([&] { return join.answer->has_value(); }));
+    EXPECT_EQ((*join.answer)->status, PageShareJoinStatus::accepted);
+    if (!c.beforeAcceptance) {
+      join.reply(OrderedJson{{"v", 1}, {"type", "mediaError"}, {"code", "publisher_start_failed"}});
+    }
+    ASSERT_TRUE(join.guest.settle(
+        [&] { return join.guest.state().lastErrorCode.value() == std::optional<std::string>("media_reconnecting"); }));
+    EXPECT_EQ(join.guest.state().joinState.value(), PageShareGuestJoinState::connecting);
+    EXPECT_TRUE(join.guest.state().activeConnection.value()) << "the share stays while it reconnects";
+  }
+}
+
 TEST(GuestHostileJoinTest, TheSenderClosingTheShareEndsItWithoutReconnection) {
   core::FakeClock clock;
   core::ScopedClock scoped(clock);

@@ -635,6 +635,15 @@ TEST(GuestHostileJoinTest, AFaultyFrameDuringTheJoinAnswersItSessionUnavailable)
          join.sender.sendText(QByteArray::fromStdString(sealed));
          join.sender.sendText(QByteArray::fromStdString(sealed));
        }},
+      {"a changed envelope",
+       [](HostileJoin& join) {
+         Json envelope = Json::parse(
+             join.sender.seal(OrderedJson{{"v", 1}, {"type", "audioControlPending"}, {"id", "push-1"}}));
+         std::string data = envelope["data"].get<std::string>();
+         data[data.size() / 2] = data[data.size() / 2] == 'A' ? 'B' : 'A';
+         envelope["data"] = data;
+         join.sender.sendText(QByteArray::fromStdString(envelope.dump()));
+       }},
       {"a frame of 131073 characters",
        [](HostileJoin& join) { join.sender.sendText(QByteArray(kPageShareGuestSignalMaxFrameChars + 1, 'x')); }},
   };

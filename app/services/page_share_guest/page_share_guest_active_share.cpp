@@ -8,7 +8,6 @@
 #include "core/coro.h"
 #include "core/timed_wait.h"
 #include "logging/kq_log.h"
-#include "services/page_share_guest/page_share_guest_connection_history.h"
 #include "services/page_share_guest/page_share_guest_identity.h"
 
 namespace services {
@@ -31,9 +30,8 @@ bool hasCell(const std::vector<PageShareDeviceTarget>& cells, const std::optiona
 }  // namespace
 
 PageShareGuestActiveShare::PageShareGuestActiveShare(PageShareGuestState& state, PageShareGuestMediaPort& media,
-                                                     const PageShareGuestConnectionHistory& history,
                                                      PageShareGuestActiveSharePort& port)
-    : state_(state), media_(media), history_(history), port_(port) {}
+    : state_(state), media_(media), port_(port) {}
 
 // Requests still waiting end by their time-out timers, which find this object gone.
 PageShareGuestActiveShare::~PageShareGuestActiveShare() = default;
@@ -95,7 +93,7 @@ void PageShareGuestActiveShare::updateHistoryEntry(const PageShareGuestConnectio
                                                    const PageShareGuestSessionUpdate& update,
                                                    const std::optional<std::string>& token) {
   const std::string key = connection.senderInstanceId + ":" + connection.sessionId;
-  const auto& entries = history_.entries();
+  const auto& entries = state_.connectionHistory();
   const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stableKey() == key; });
   if (entry == entries.end()) return;
   port_.replaceHistoryEntry(pageShareGuestHistoryEntryAfterUpdate(*entry, update, token));

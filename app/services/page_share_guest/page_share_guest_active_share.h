@@ -47,8 +47,9 @@ class PageShareGuestActiveSharePort {
 
 class PageShareGuestActiveShare final : public QObject {
  public:
+  // The history is read from the state's mirror of it.
   PageShareGuestActiveShare(PageShareGuestState& state, PageShareGuestMediaPort& media,
-                            const PageShareGuestConnectionHistory& history, PageShareGuestActiveSharePort& port);
+                            PageShareGuestActiveSharePort& port);
   ~PageShareGuestActiveShare() override;
 
   // A message of the active socket while a connection is active; `sessionId` is the
@@ -95,7 +96,6 @@ class PageShareGuestActiveShare final : public QObject {
 
   PageShareGuestState& state_;
   PageShareGuestMediaPort& media_;
-  const PageShareGuestConnectionHistory& history_;
   PageShareGuestActiveSharePort& port_;
   std::map<std::string, Answer> waiters_;  // request id → the answer awaited
   uint64_t generation_ = 0;                 // raised by every reset

@@ -6,6 +6,7 @@
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
 #include "logging/kq_log.h"
+#include "services/page_share_guest/page_share_guest_active_share_reader.h"
 
 namespace services {
 
@@ -77,6 +78,11 @@ bool PageShareGuestConnectionHistory::record(const PageShareGuestJoinRecord& joi
 
 bool PageShareGuestConnectionHistory::remove(const std::string& stableKey) {
   std::erase_if(entries_, [&](const auto& e) { return e.stableKey() == stableKey; });
+  return persist();
+}
+
+bool PageShareGuestConnectionHistory::replace(const PageShareGuestHistoryEntry& entry) {
+  if (!replacePageShareGuestHistoryEntry(entries_, entry)) return false;
   return persist();
 }
 

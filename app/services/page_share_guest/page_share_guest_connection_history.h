@@ -48,6 +48,9 @@ class PageShareGuestConnectionHistory {
   bool record(const PageShareGuestJoinRecord& join);
   // Removes every entry with the key and stores.
   bool remove(const std::string& stableKey);
+  // Replaces the entry of `entry`'s key in place, sorts and stores; false when there is
+  // no such entry (nothing stored) or the store failed.
+  bool replace(const PageShareGuestHistoryEntry& entry);
   // Turns the automatic join on for the key and off for every other entry, or off for
   // all. Enabling a missing or not joinable entry returns false and stores nothing.
   bool setAutoConnect(const std::string& stableKey, bool enabled);

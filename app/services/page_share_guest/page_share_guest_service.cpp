@@ -94,8 +94,12 @@ PageShareGuestEnvironment PageShareGuestEnvironment::processDefaults(std::shared
 PageShareGuestService::PageShareGuestService(PageShareGuestEnvironment environment)
     : environment_(std::move(environment)),
       discovery_(environment_.startBrowse, environment_.queryList),
-      reconnector_(*this) {
+      reconnector_(*this),
+      activeShare_(state_, *environment_.media, *this) {
   discovery_.changed = [this] { mirrorDiscovery(); };
+  activeShareMessageHandler = [this](const Json& message, const std::string& sessionId) {
+    activeShare_.handle(message, sessionId);
+  };
 }
 
 PageShareGuestService::~PageShareGuestService() = default;
@@ -536,16 +540,31 @@ void PageShareGuestService::clearActiveConnectionWithoutReconnect(const SocketPt
   core::launch(environment_.media->stop(), "page share guest media stop");
 }
 
-void PageShareGuestService::resetAudioState() {
-  state_.listeningEnabled.set(false);
-  state_.talkEnabled.set(false);
-  state_.pendingListeningTargetId.set(std::nullopt);
-  state_.activeListeningTargetId.set(std::nullopt);
-  state_.pendingTalkTargetId.set(std::nullopt);
-  state_.activeTalkTargetId.set(std::nullopt);
-  state_.deviceTargets.set({});
-  if (audioRequestsReset) audioRequestsReset();
-  environment_.media->setRemoteAudioEnabled(false);
+void PageShareGuestService::resetAudioState() { activeShare_.resetAudioControlState(); }
+
+bool PageShareGuestService::sendOnActiveSocket(const OrderedJson& message) {
+  if (!activeSocket_ || !activeSocket_->isOpen()) return false;
+  activeSocket_->send(message);
+  return true;
+}
+
+void PageShareGuestService::replaceHistoryEntry(const PageShareGuestHistoryEntry& entry) {
+  if (!history_) return;
+  (void)history_->replace(entry);
+  mirrorHistory();
+}
+
+QCoro::Task<bool> PageShareGuestService::setListeningTarget(page_share::PageShareDeviceTarget target, bool enabled) {
+  return activeShare_.setListeningTarget(std::move(target), enabled);
+}
+
+QCoro::Task<bool> PageShareGuestService::setTalkTarget(page_share::PageShareDeviceTarget target, bool enabled) {
+  return activeShare_.setTalkTarget(std::move(target), enabled);
+}
+
+bool PageShareGuestService::matchesAudioControlTarget(const std::optional<std::string>& targetId,
+                                                      const page_share::PageShareDeviceTarget& target) const {
+  return activeShare_.matchesAudioControlTarget(targetId, target);
 }
 
 void PageShareGuestService::clearJoiningSocket(const SocketPtr& socket) {

@@ -20,6 +20,7 @@
 #include "page_share/page_share_json.h"
 #include "page_share/page_share_lan_records.h"
 #include "page_share/page_share_receiver_records.h"
+#include "services/page_share_guest/page_share_guest_active_share.h"
 #include "services/page_share_guest/page_share_guest_discovery.h"
 #include "services/page_share_guest/page_share_guest_join_answer.h"
 #include "services/page_share_guest/page_share_guest_media_port.h"
@@ -65,7 +66,8 @@ struct PageShareGuestEnvironment {
 
 class PageShareGuestService final : public QObject,
                                     public shell::IPageShareGuestService,
-                                    private PageShareGuestReconnectPort {
+                                    private PageShareGuestReconnectPort,
+                                    private PageShareGuestActiveSharePort {
  public:
   static constexpr const char* kTypeName = "PageShareGuestService";
 
@@ -106,16 +108,17 @@ class PageShareGuestService final : public QObject,
   page_share::PageShareReceiverIdentity receiverForSession(const std::string& sessionId);
   bool isJoiningState() const;
 
-  // Sends a map on the active socket (dropped when none is open).
-  void sendOnActiveSocket(const page_share::OrderedJson& message);
+  // Listening and talk to a cell of the joined share, through the sender's approval.
+  QCoro::Task<bool> setListeningTarget(page_share::PageShareDeviceTarget target, bool enabled);
+  QCoro::Task<bool> setTalkTarget(page_share::PageShareDeviceTarget target, bool enabled);
+  bool matchesAudioControlTarget(const std::optional<std::string>& targetId,
+                                 const page_share::PageShareDeviceTarget& target) const;
 
   // The joined share's own messages ("sessionUpdated", "deviceTargetsUpdated",
   // "talkPreempted", "audioControlResult", "audioControlPending"), for the active
-  // socket only and only while a share is joined; with the session id.
+  // socket only and only while a share is joined; with the session id. The active
+  // share handles them (a test may look at them instead).
   std::function<void(const page_share::Json& message, const std::string& sessionId)> activeShareMessageHandler;
-  // Called when leaving or when the share ends, after the audio fields were reset, to
-  // answer audio requests still waiting.
-  std::function<void()> audioRequestsReset;
 
  private:
   using SocketPtr = std::shared_ptr<PageShareGuestSignalSocket>;
@@ -147,11 +150,16 @@ class PageShareGuestService final : public QObject,
   void setLastErrorCode(const std::string& code) override;
   QCoro::Task<PageShareGuestRejoinOutcome> rejoin(std::string sessionId) override;
 
+  // PageShareGuestActiveSharePort
+  bool sendOnActiveSocket(const page_share::OrderedJson& message) override;
+  void replaceHistoryEntry(const PageShareGuestHistoryEntry& entry) override;
+
   PageShareGuestEnvironment environment_;
   PageShareGuestState state_;
   PageShareGuestDiscovery discovery_;
   PageShareGuestReconnector reconnector_;
   std::unique_ptr<PageShareGuestConnectionHistory> history_;
+  PageShareGuestActiveShare activeShare_;
   core::KvStore* box_ = nullptr;
   std::map<std::string, std::string> receiverIdsBySession_;
   SocketPtr joiningSocket_;

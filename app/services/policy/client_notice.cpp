@@ -13,7 +13,7 @@ namespace services {
 
 namespace client_notice {
 
-using Json = nlohmann::ordered_json;
+using NoticeJson = nlohmann::ordered_json;
 
 struct ActionRow {
   ClientNoticeActionType type;
@@ -37,15 +37,15 @@ std::string translated(const char* key) { return shell::trKey(key).toStdString()
 
 // A value by its text form: a text as it is, other values as JSON; none when absent
 // or null.
-std::optional<std::string> textOf(const Json& map, const char* key) {
+std::optional<std::string> textOf(const NoticeJson& map, const char* key) {
   if (!map.is_object()) return std::nullopt;
   const auto found = map.find(key);
   if (found == map.end() || found->is_null()) return std::nullopt;
   if (found->is_string()) return found->get<std::string>();
-  return found->dump(-1, ' ', false, Json::error_handler_t::replace);
+  return found->dump(-1, ' ', false, NoticeJson::error_handler_t::replace);
 }
 
-const Json* objectAt(const Json& map, const char* key) {
+const NoticeJson* objectAt(const NoticeJson& map, const char* key) {
   if (!map.is_object()) return nullptr;
   const auto found = map.find(key);
   return found != map.end() && found->is_object() ? &*found : nullptr;
@@ -64,7 +64,7 @@ std::string lower(std::string text) {
 }
 
 // A boolean, or "true"/"false" in any case; else the default.
-bool readBool(const Json& map, const char* key, bool fallback) {
+bool readBool(const NoticeJson& map, const char* key, bool fallback) {
   if (!map.is_object()) return fallback;
   const auto found = map.find(key);
   if (found == map.end()) return fallback;
@@ -105,7 +105,7 @@ std::string defaultPrimaryButtonText(ClientNoticeActionType type) {
   return translated(kNoticeActions[0].defaultButton);
 }
 
-ClientNoticeAction ClientNoticeAction::fromMap(const Json* map) {
+ClientNoticeAction ClientNoticeAction::fromMap(const NoticeJson* map) {
   if (!map) return {};
   return ClientNoticeAction{clientNoticeActionTypeFromText(textOf(*map, "type").value_or("none")),
                             textOf(*map, "url").value_or(""), textOf(*map, "storeId").value_or("")};
@@ -115,7 +115,7 @@ bool ClientServerNotice::isValid() const { return !trimmedNoticeText(title).empt
 
 std::string ClientServerNotice::key() const { return noticeId.empty() ? type + ":" + title + ":" + content : noticeId; }
 
-ClientServerNotice ClientServerNotice::fromMap(const Json& map, const std::string& fallbackContent) {
+ClientServerNotice ClientServerNotice::fromMap(const NoticeJson& map, const std::string& fallbackContent) {
   ClientServerNotice notice;
   notice.type = textOf(map, "type").value_or("server_message");
   const bool forceUpdate = notice.type == "force_update";
@@ -149,15 +149,15 @@ ClientServerNotice ClientServerNotice::fallback(const std::string& code, const s
   return notice;
 }
 
-ClientPolicyResponse ClientPolicyResponse::fromResponseData(const Json& body, int statusCode) {
+ClientPolicyResponse ClientPolicyResponse::fromResponseData(const NoticeJson& body, int statusCode) {
   ClientPolicyResponse response;
   if (!body.is_object()) return response;
   response.code = textOf(body, "code").value_or(textOf(body, "Code").value_or(""));
   response.message = textOf(body, "message").value_or(textOf(body, "msg").value_or(""));
-  const Json* notice = objectAt(body, "serverNotice");
+  const NoticeJson* notice = objectAt(body, "serverNotice");
   if (!notice) notice = objectAt(body, "notice");
   if (!notice) {
-    if (const Json* data = objectAt(body, "data")) notice = objectAt(*data, "serverNotice");
+    if (const NoticeJson* data = objectAt(body, "data")) notice = objectAt(*data, "serverNotice");
   }
   if (notice) {
     response.notice = ClientServerNotice::fromMap(*notice, response.message);

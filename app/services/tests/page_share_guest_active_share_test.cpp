@@ -98,9 +98,12 @@ class GuestActiveShareTest : public ::testing::Test {
     ASSERT_TRUE(box_);
     history_ = std::make_unique<PageShareGuestConnectionHistory>(
         *box_, core::SecretProtector::open(dir_.filePath("secret.key").toStdString()));
-    share_ = std::make_unique<PageShareGuestActiveShare>(state_, media_, *history_, port_);
+    share_ = std::make_unique<PageShareGuestActiveShare>(state_, media_, port_);
     join({kCellA, kCellB, kNvrGate, kNvrGateAgain, kNvrYard});
   }
+
+  // The service keeps the state's history in step with its history.
+  void mirrorHistory() { state_.connectionHistory.set(history_->entries()); }
 
   void join(std::vector<PageShareDeviceTarget> cells, bool listen = true, bool talk = true) {
     PageShareGuestConnection connection;
@@ -287,6 +290,7 @@ TEST_F(GuestActiveShareTest, WithdrawnPermissionsEndListeningAndTalk) {
 // The page may end the share while it follows a push's changes: the push stops there.
 TEST_F(GuestActiveShareTest, APushStopsWhenTheShareEndsMeanwhile) {
   ASSERT_TRUE(history_->record({kSender, kSession, "Lobby", std::nullopt, std::nullopt, std::nullopt, false, false}));
+  mirrorHistory();
   startListening(kCellA);
   const auto ending = state_.listeningEnabled.listen([this](bool on) {
     if (!on) state_.activeConnection.set(std::nullopt);
@@ -305,7 +309,9 @@ TEST_F(GuestActiveShareTest, UpdatesFollowThePersistentTokenRules) {
   // A private share with a password, remembered with a token and joined automatically.
   PageShareGuestJoinRecord record{kSender, kSession, "Lobby", std::nullopt, "persistent-token-old", "INVITE", true, true};
   ASSERT_TRUE(history_->record(record));
+  mirrorHistory();
   ASSERT_TRUE(history_->setAutoConnect(kSender + ":" + kSession, true));
+  mirrorHistory();
 
   struct Case {
     const char* label;
@@ -347,8 +353,10 @@ TEST_F(GuestActiveShareTest, UpdatesFollowThePersistentTokenRules) {
 TEST_F(GuestActiveShareTest, SessionUpdateRewritesTheConnectionAndTheHistoryEntry) {
   PageShareGuestJoinRecord record{kSender, kSession, "Lobby", "Desk", std::nullopt, "INVITE", true, true};
   ASSERT_TRUE(history_->record(record));
+  mirrorHistory();
   ASSERT_TRUE(history_->record({kSender, "session-other-0123456789", "Other", std::nullopt, std::nullopt, std::nullopt,
                                 false, false}));
+  mirrorHistory();
   Json message = sessionUpdated(true, false);
   message["requiresPassword"] = false;
   message["isPublic"] = true;
@@ -380,6 +388,7 @@ TEST_F(GuestActiveShareTest, SessionUpdateRewritesTheConnectionAndTheHistoryEntr
   EXPECT_TRUE(port_.replaced[0].isPrivate);
   EXPECT_TRUE(port_.replaced[0].requiresPassword);
   ASSERT_TRUE(history_->remove(kSender + ":" + kSession));
+  mirrorHistory();
   port_.replaced.clear();
   push(sessionUpdated(true, true));
   EXPECT_TRUE(port_.replaced.empty());

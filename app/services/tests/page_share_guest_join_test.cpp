@@ -747,6 +747,45 @@ TEST(GuestHostileJoinTest, ApprovalThenAcceptanceRoutesMediaAndLeavingSendsLeave
     EXPECT_EQ(decoded.find(secret), std::string::npos) << secret;
 }
 
+// The joined share's pushes reach the service's own active share, and its audio
+// requests go out on the active socket.
+TEST(GuestHostileJoinTest, PushesReachTheActiveShareAndItsRequestsUseTheActiveSocket) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  HostileJoin join(clock);
+  ASSERT_TRUE(join.start());
+  join.reply(join.accepted());
+  ASSERT_TRUE(join.guest.settle([&] { return join.answer->has_value(); }));
+  const Json cell = {{"targetId", "0:CAM-1:0"}, {"cellIndex", 0}, {"deviceId", "CAM-1"},
+                     {"title", "Gate"},         {"channel", 0},   {"isNvr", false}};
+  join.reply(OrderedJson{{"v", 1},
+                         {"type", "deviceTargetsUpdated"},
+                         {"sessionId", "session-0123456789abcdef"},
+                         {"layoutType", 4},
+                         {"deviceTargets", Json::array({cell})}});
+  ASSERT_TRUE(join.guest.settle([&] { return join.guest.state().deviceTargets().size() == 1; }));
+  const auto target = join.guest.state().deviceTargets()[0];
+  EXPECT_EQ(target.title, "Gate");
+  EXPECT_TRUE(join.guest.service->matchesAudioControlTarget(std::string("0:CAM-1:0"), target));
+
+  auto listening = std::make_shared<std::optional<bool>>();
+  join.guest.service->setListeningTarget(target, true).then([listening](bool ok) { *listening = ok; });
+  ASSERT_TRUE(join.guest.settle([&] { return join.sender.opened().size() == 2; }));
+  const Json request = join.sender.opened()[1];
+  EXPECT_EQ(request["type"], "audioControl");
+  EXPECT_EQ(request["kind"], "listening");
+  EXPECT_EQ(request["targetId"], "0:CAM-1:0");
+  join.reply(OrderedJson{{"v", 1}, {"type", "audioControlResult"}, {"id", request["id"]}, {"approved", true}});
+  ASSERT_TRUE(join.guest.settle([&] { return listening->has_value(); }));
+  EXPECT_TRUE(listening->value());
+  EXPECT_TRUE(join.guest.state().listeningEnabled());
+
+  // Leaving ends the listening and the cells.
+  ASSERT_TRUE(join.guest.finishVoid(join.guest.service->leaveActiveShare()));
+  EXPECT_FALSE(join.guest.state().listeningEnabled());
+  EXPECT_TRUE(join.guest.state().deviceTargets().empty());
+}
+
 TEST(GuestHostileJoinTest, AMediaFailureDuringTheJoinOrAMediaErrorPushStartsAReconnection) {
   struct Case {
     const char* label;

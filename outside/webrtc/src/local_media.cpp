@@ -156,6 +156,28 @@ void GstAudioSource::applySettings(const EncoderSettings& settings) {
 void GstAudioSource::captureFrame(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels,
                                   size_t frames) {
   if (pcm == nullptr || bits != 16 || sampleRate <= 0 || channels < 1 || channels > 2 || frames == 0) return;
+  if (!enabled_) return;
+  Route route = Route::own;
+  std::shared_ptr<GstAudioSource> other;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    route = route_;
+    other = other_.lock();
+  }
+  if (route == Route::own) {
+    encode(pcm, sampleRate, channels, frames);
+  } else if (route == Route::other && other != nullptr) {
+    other->encode(pcm, sampleRate, channels, frames);
+  }
+}
+
+void GstAudioSource::routeTo(const std::shared_ptr<GstAudioSource>& wire) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  route_ = wire == nullptr ? Route::none : wire.get() == this ? Route::own : Route::other;
+  other_ = route_ == Route::other ? wire : nullptr;
+}
+
+void GstAudioSource::encode(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames) {
   bool capsChanged = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -175,6 +197,11 @@ void GstAudioSource::captureFrame(const int16_t* pcm, int32_t bits, int32_t samp
   gst_buffer_fill(buffer, 0, pcm, bytes);
   GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(sampleRate));
   if (gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buffer) == GST_FLOW_OK) pushed_.fetch_add(1);
+}
+
+void LocalTrack::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (auto* audio = dynamic_cast<GstAudioSource*>(source_.get())) audio->setEnabled(enabled);
 }
 
 }  // namespace rtc::detail

@@ -67,14 +67,25 @@ class GstVideoSource final : public VideoSource, public LocalSource {
 class GstAudioSource final : public AudioSource, public LocalSource {
  public:
   static std::shared_ptr<GstAudioSource> create(const std::string& label);
+  // Captured sound goes where the source is routed: its own bin at first.
   void captureFrame(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels, size_t frames) override;
+  // Where captured sound goes from now on: another source's bin (a sender whose track
+  // was replaced), this source's own bin (`wire` is this source), or nowhere (null).
+  void routeTo(const std::shared_ptr<GstAudioSource>& wire);
+  void setEnabled(bool enabled) { enabled_ = enabled; }
 
  private:
   GstAudioSource(GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader);
   void applySettings(const EncoderSettings& settings) override;
+  // Encodes into this source's bin.
+  void encode(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames);
   std::mutex mutex_;
   int32_t rate_ = 0;
   size_t channels_ = 0;
+  enum class Route { own, other, none };
+  Route route_ = Route::own;
+  std::weak_ptr<GstAudioSource> other_;
+  std::atomic<bool> enabled_{true};
 };
 
 // A track over a local source; it takes no sinks.
@@ -83,6 +94,9 @@ class LocalTrack final : public MediaTrack {
   LocalTrack(std::shared_ptr<LocalSource> source, std::string id) : source_(std::move(source)), id_(std::move(id)) {}
   std::string kind() const override { return source_->kind() == MediaKind::video ? "video" : "audio"; }
   std::string id() const override { return id_; }
+  bool enabled() const override { return enabled_; }
+  // Sound of a disabled track is not sent; pictures are sent as pushed.
+  void setEnabled(bool enabled) override;
   void addAudioSink(std::weak_ptr<AudioSink>) override {}
   void removeAudioSink(const AudioSink*) override {}
   void addVideoSink(std::weak_ptr<VideoSink>) override {}
@@ -92,6 +106,7 @@ class LocalTrack final : public MediaTrack {
  private:
   std::shared_ptr<LocalSource> source_;
   std::string id_;
+  std::atomic<bool> enabled_{true};
 };
 
 }  // namespace rtc::detail

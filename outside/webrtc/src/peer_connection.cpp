@@ -4,6 +4,9 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "stats_reports.h"
 
 namespace rtc::detail {
 
@@ -174,22 +177,108 @@ bool GstPeerConnection::isClosed() {
   return closed_;
 }
 
-bool GstPeerConnection::addTrack(std::shared_ptr<MediaTrack> track, const std::vector<std::string>& streamIds) {
+void GstPeerConnection::adoptOfferedMLines() {
+  GstWebRTCSignalingState signaling = GST_WEBRTC_SIGNALING_STATE_STABLE;
+  g_object_get(webrtc_, "signaling-state", &signaling, nullptr);
+  if (signaling != GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_OFFER) return;
+  GstWebRTCSessionDescription* remote = nullptr;
+  g_object_get(webrtc_, "remote-description", &remote, nullptr);
+  if (remote == nullptr) return;
+  GArray* all = nullptr;
+  g_signal_emit_by_name(webrtc_, "get-transceivers", &all);
+  std::vector<GstWebRTCRTPTransceiver*> existing;
+  if (all != nullptr) {
+    for (guint i = 0; i < all->len; ++i) existing.push_back(g_array_index(all, GstWebRTCRTPTransceiver*, i));
+  }
+  std::vector<OwnTransceiver> own;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    own = transceivers_;
+  }
+  const auto kindOf = [&own](GstWebRTCRTPTransceiver* t) -> std::optional<MediaKind> {
+    if (const auto kind = transceiverKind(t)) return kind;
+    const auto mine = std::find_if(own.begin(), own.end(), [t](const OwnTransceiver& o) { return o.transceiver == t; });
+    return mine != own.end() ? std::optional<MediaKind>(mine->kind) : std::nullopt;
+  };
+  std::vector<bool> taken(existing.size(), false);
+  const guint medias = gst_sdp_message_medias_len(remote->sdp);
+  for (guint index = 0; index < medias; ++index) {
+    const std::string media = gst_sdp_media_get_media(gst_sdp_message_get_media(remote->sdp, index));
+    if (media != "video" && media != "audio") continue;
+    const MediaKind kind = media == "video" ? MediaKind::video : MediaKind::audio;
+    bool covered = false;
+    for (size_t i = 0; i < existing.size() && !covered; ++i) {
+      guint mline = G_MAXUINT;
+      g_object_get(existing[i], "mlineindex", &mline, nullptr);
+      if (mline == index) covered = taken[i] = true;
+    }
+    for (size_t i = 0; i < existing.size() && !covered; ++i) {
+      if (taken[i] || hasMLine(existing[i]) || kindOf(existing[i]) != kind) continue;
+      covered = taken[i] = true;
+    }
+    if (covered) continue;
+    const char* codec = kind == MediaKind::video ? "VP8" : "OPUS";
+    CapsRef caps = rtpCapsOf(codec);
+    // The offer's payload type of the codec: an answer and a later offer keep it.
+    const GstSDPMedia* offered = gst_sdp_message_get_media(remote->sdp, index);
+    for (guint f = 0; f < gst_sdp_media_formats_len(offered); ++f) {
+      const gint pt = std::atoi(gst_sdp_media_get_format(offered, f));
+      CapsRef format(gst_sdp_media_get_caps_from_media(offered, pt));
+      const gchar* name =
+          format ? gst_structure_get_string(gst_caps_get_structure(format.get(), 0), "encoding-name") : nullptr;
+      if (name != nullptr && g_ascii_strcasecmp(name, codec) == 0) {
+        gst_caps_set_simple(caps.get(), "payload", G_TYPE_INT, pt, nullptr);
+        break;
+      }
+    }
+    GstWebRTCRTPTransceiver* added = nullptr;
+    g_signal_emit_by_name(webrtc_, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps.get(),
+                          &added);
+    if (added == nullptr) continue;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      transceivers_.push_back({added, kind, false});
+    }
+    own.push_back({added, kind, false});
+    gst_object_unref(added);
+  }
+  if (all != nullptr) g_array_unref(all);
+  gst_webrtc_session_description_free(remote);
+}
+
+guint GstPeerConnection::nextSinkSerial() {
+  GArray* all = nullptr;
+  g_signal_emit_by_name(webrtc_, "get-transceivers", &all);
+  if (all == nullptr) return 0;
+  const guint next = all->len;
+  g_array_unref(all);
+  return next;
+}
+
+std::shared_ptr<RtpSender> GstPeerConnection::addTrack(std::shared_ptr<MediaTrack> track,
+                                                       const std::vector<std::string>& streamIds) {
   (void)streamIds;  // one stream per connection: the streams are not told apart
   auto* local = dynamic_cast<LocalTrack*>(track.get());
-  if (local == nullptr || isClosed()) return false;
+  if (local == nullptr || isClosed()) return nullptr;
   const std::shared_ptr<LocalSource>& source = local->source();
   const bool video = source->kind() == MediaKind::video;
   if (!source->claim({video ? config_.videoBandwidthKbps : config_.audioBandwidthKbps, config_.videoFramesPerSecond})) {
-    return false;
+    return nullptr;
   }
-  GstRef<GstPad> sink(gst_element_request_pad_simple(webrtc_, "sink_%u"));
-  if (!sink) return false;
+  // A transceiver of its own, on a new m-line, also after a negotiation: webrtcbin
+  // cannot turn the direction of a negotiated m-line (a receive-only sound line into
+  // one that also sends). The pad is named after the transceivers there are, so that
+  // it takes none of them.
+  GstRef<GstPad> sink;
+  const std::string name = "sink_" + std::to_string(nextSinkSerial());
+  sink.reset(gst_element_request_pad_simple(webrtc_, name.c_str()));
+  if (!sink) return nullptr;
   GstWebRTCRTPTransceiver* transceiver = nullptr;
   g_object_get(sink.get(), "transceiver", &transceiver, nullptr);
-  if (transceiver == nullptr) {
+  GstRef<GstWebRTCRTPTransceiver> transceiverRef(transceiver);
+  if (transceiver == nullptr || transceiverKind(transceiver).value_or(source->kind()) != source->kind()) {
     gst_element_release_request_pad(webrtc_, sink.get());
-    return false;
+    return nullptr;
   }
   CapsRef caps = rtpCapsOf(source->codec());
   gst_caps_set_simple(caps.get(), "ssrc", G_TYPE_UINT, source->ssrc(), nullptr);
@@ -199,13 +288,71 @@ bool GstPeerConnection::addTrack(std::shared_ptr<MediaTrack> track, const std::v
   GstRef<GstPad> src(gst_element_get_static_pad(source->bin(), "src"));
   const bool linked = gst_pad_link(src.get(), sink.get()) == GST_PAD_LINK_OK;
   if (linked) gst_element_sync_state_with_parent(source->bin());
+  std::shared_ptr<GstRtpSender> sender;
+  if (linked) sender = std::make_shared<GstRtpSender>(track, source, sink.get(), transceiver);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sources_.push_back(source);
-    if (linked) transceivers_.push_back({transceiver, source->kind(), true});
+    if (linked) {
+      const auto own = std::find_if(transceivers_.begin(), transceivers_.end(),
+                                    [transceiver](const OwnTransceiver& t) { return t.transceiver == transceiver; });
+      if (own != transceivers_.end()) {
+        own->sending = true;
+      } else {
+        transceivers_.push_back({transceiver, source->kind(), true});
+      }
+      senders_.push_back(sender);
+    }
   }
-  gst_object_unref(transceiver);
-  return linked;
+  return sender;
+}
+
+bool GstPeerConnection::removeTrack(const std::shared_ptr<RtpSender>& sender) {
+  const auto own = std::dynamic_pointer_cast<GstRtpSender>(sender);
+  if (own == nullptr) return false;
+  GstElement* pipeline = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = std::find(senders_.begin(), senders_.end(), own);
+    if (closed_ || it == senders_.end()) return false;
+    senders_.erase(it);
+    for (OwnTransceiver& t : transceivers_) {
+      if (t.transceiver == own->transceiver()) t.sending = false;
+    }
+    std::erase(sources_, own->wire());
+    pipeline = GST_ELEMENT(gst_object_ref(pipeline_));
+  }
+  (void)own->markRemoved();
+  GstElement* bin = own->wire()->bin();
+  GstRef<GstPad> src(gst_element_get_static_pad(bin, "src"));
+  gst_pad_unlink(src.get(), own->sinkPad());
+  gst_element_set_state(bin, GST_STATE_NULL);
+  gst_bin_remove(GST_BIN(pipeline), bin);
+  gst_element_release_request_pad(webrtc_, own->sinkPad());
+  g_object_set(own->transceiver(), "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, nullptr);
+  gst_object_unref(pipeline);
+  return true;
+}
+
+std::vector<std::shared_ptr<RtpTransceiver>> GstPeerConnection::transceivers() {
+  std::vector<std::shared_ptr<RtpTransceiver>> out;
+  if (isClosed()) return out;
+  adoptOfferedMLines();
+  GArray* all = nullptr;
+  g_signal_emit_by_name(webrtc_, "get-transceivers", &all);
+  if (all == nullptr) return out;
+  std::vector<OwnTransceiver> own;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    own = transceivers_;
+  }
+  for (guint i = 0; i < all->len; ++i) {
+    auto* t = g_array_index(all, GstWebRTCRTPTransceiver*, i);
+    const auto mine = std::find_if(own.begin(), own.end(), [t](const OwnTransceiver& o) { return o.transceiver == t; });
+    out.push_back(std::make_shared<GstRtpTransceiver>(t, mine != own.end() ? mine->kind : MediaKind::audio));
+  }
+  g_array_unref(all);
+  return out;
 }
 
 bool GstPeerConnection::addTransceiver(MediaKind kind, Direction direction, const std::vector<std::string>& codecs) {
@@ -281,6 +428,7 @@ void GstPeerConnection::createAnswer(SdpCallback onSuccess, FailureCallback onFa
     if (onFailure) onFailure("closed");
     return;
   }
+  adoptOfferedMLines();
   GstPromise* promise =
       promiseFor(new PromiseTask{weak_from_this(), "answer", std::move(onSuccess), {}, std::move(onFailure)});
   g_signal_emit_by_name(webrtc_, "create-answer", nullptr, promise);
@@ -346,6 +494,90 @@ PeerStats GstPeerConnection::stats() const {
   return stats;
 }
 
+namespace {
+
+struct StatsTask {
+  WeakSelf peer;
+  StatsCallback onStats;
+  FailureCallback onFailure;
+};
+
+void completeStats(GstPromise* promise, gpointer data) {
+  auto* task = static_cast<StatsTask*>(data);
+  CallbackScope scope;  // outlasts `peer` (see completePromise)
+  const auto peer = task->peer.lock();
+  if (peer == nullptr) return;
+  std::string message;
+  if (replyFailed(promise, message) || gst_promise_get_reply(promise) == nullptr) {
+    if (task->onFailure) task->onFailure(message.empty() ? "no statistics" : message);
+    return;
+  }
+  std::vector<StatsReport> reports = statsReportsOf(gst_promise_get_reply(promise));
+  peer->addFrameCounts(reports);
+  if (task->onStats) task->onStats(reports);
+}
+
+}  // namespace
+
+void GstPeerConnection::getStats(StatsCallback onStats, FailureCallback onFailure) {
+  if (isClosed()) {
+    if (onFailure) onFailure("closed");
+    return;
+  }
+  GstPromise* promise = gst_promise_new_with_change_func(
+      completeStats, new StatsTask{weak_from_this(), std::move(onStats), std::move(onFailure)},
+      [](gpointer data) { delete static_cast<StatsTask*>(data); });
+  g_signal_emit_by_name(webrtc_, "get-stats", nullptr, promise);
+  gst_promise_unref(promise);
+}
+
+void GstPeerConnection::addFrameCounts(std::vector<StatsReport>& reports) const {
+  RemoteTrack::FrameCounts counts;
+  bool any = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [pad, track] : remote_) {
+      if (track->kind() != "video") continue;
+      const RemoteTrack::FrameCounts one = track->frameCounts();
+      counts.received += one.received;
+      counts.keyReceived += one.keyReceived;
+      counts.decoded += one.decoded;
+      any = true;
+    }
+  }
+  if (!any) return;
+  for (StatsReport& report : reports) {
+    const auto kind = report.values.find("kind");
+    if (report.type != "inbound-rtp" || kind == report.values.end() ||
+        std::get_if<std::string>(&kind->second) == nullptr || std::get<std::string>(kind->second) != "video") {
+      continue;
+    }
+    const auto asValue = [](uint64_t n) { return StatsValue(static_cast<int64_t>(n)); };
+    report.values["framesReceived"] = asValue(counts.received);
+    report.values["framesDecoded"] = asValue(counts.decoded);
+    report.values["keyFramesDecoded"] = asValue(std::min(counts.keyReceived, counts.decoded));
+    // A frame the depayloader gave that the decoder never put out.
+    report.values["framesDropped"] = asValue(counts.received > counts.decoded ? counts.received - counts.decoded : 0);
+    return;
+  }
+}
+
+PeerConnectionState GstPeerConnection::connectionState() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_) return PeerConnectionState::closed;
+  GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+  g_object_get(webrtc_, "connection-state", &state, nullptr);
+  return static_cast<PeerConnectionState>(state);
+}
+
+IceConnectionState GstPeerConnection::iceConnectionState() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_) return IceConnectionState::closed;
+  GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+  g_object_get(webrtc_, "ice-connection-state", &state, nullptr);
+  return iceStateOf(state);
+}
+
 void GstPeerConnection::close() {
   GstElement* pipeline = nullptr;
   {
@@ -354,6 +586,7 @@ void GstPeerConnection::close() {
     closed_ = true;
     observer_.reset();
     transceivers_.clear();
+    senders_.clear();
     pipeline = pipeline_;
     pipeline_ = nullptr;
   }

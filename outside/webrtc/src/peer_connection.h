@@ -13,6 +13,7 @@
 #include "local_media.h"
 #include "remote_track.h"
 #include "rtc/peer.h"
+#include "rtp_handles.h"
 
 namespace rtc::detail {
 
@@ -21,7 +22,10 @@ class GstPeerConnection final : public PeerConnection, public std::enable_shared
   static std::shared_ptr<GstPeerConnection> create(const PeerConfig& config);
   ~GstPeerConnection() override;
 
-  bool addTrack(std::shared_ptr<MediaTrack> track, const std::vector<std::string>& streamIds) override;
+  std::shared_ptr<RtpSender> addTrack(std::shared_ptr<MediaTrack> track,
+                                      const std::vector<std::string>& streamIds) override;
+  bool removeTrack(const std::shared_ptr<RtpSender>& sender) override;
+  std::vector<std::shared_ptr<RtpTransceiver>> transceivers() override;
   bool addTransceiver(MediaKind kind, Direction direction, const std::vector<std::string>& codecs) override;
   void registerObserver(std::weak_ptr<PeerObserver> observer) override;
   void deregisterObserver() override;
@@ -33,6 +37,11 @@ class GstPeerConnection final : public PeerConnection, public std::enable_shared
                             FailureCallback onFailure) override;
   bool addIceCandidate(const std::string& sdpMid, int32_t sdpMLineIndex, const std::string& candidate) override;
   PeerStats stats() const override;
+  void getStats(StatsCallback onStats, FailureCallback onFailure) override;
+  PeerConnectionState connectionState() const override;
+  IceConnectionState iceConnectionState() const override;
+  // The decode branches' picture counters added to the inbound video report.
+  void addFrameCounts(std::vector<StatsReport>& reports) const;
   void close() override;
 
  private:
@@ -42,6 +51,12 @@ class GstPeerConnection final : public PeerConnection, public std::enable_shared
   std::shared_ptr<PeerObserver> observer();
   bool isClosed();
   void applyOfferOptions(const OfferOptions& options);
+  // The serial of the next sink pad: one past the transceivers there are.
+  guint nextSinkSerial();
+  // While a remote offer waits for the answer: a receiving transceiver for each of
+  // its m-lines that none would take, so that codec preferences can be set before
+  // the answer (webrtcbin makes them only while answering).
+  void adoptOfferedMLines();
   void describe(bool local, const std::string& sdp, const std::string& type, DoneCallback onSuccess,
                 FailureCallback onFailure);
 
@@ -64,6 +79,7 @@ class GstPeerConnection final : public PeerConnection, public std::enable_shared
     bool sending;  // has a local track
   };
   std::vector<OwnTransceiver> transceivers_;
+  std::vector<std::shared_ptr<GstRtpSender>> senders_;
   std::map<GstPad*, std::shared_ptr<RemoteTrack>> remote_;
   uint64_t decodedVideo_ = 0;  // of removed tracks
   uint64_t decodedAudio_ = 0;

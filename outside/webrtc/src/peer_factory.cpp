@@ -42,6 +42,16 @@ class GstPeerFactory final : public PeerFactory {
     if (local == nullptr || trackId.empty()) return nullptr;
     return std::make_shared<LocalTrack>(std::static_pointer_cast<LocalSource>(local), trackId);
   }
+  std::vector<RtpCodecCapability> receiverCapabilities(MediaKind kind) override {
+    const bool video = kind == MediaKind::video;
+    const char* depayloader = video ? "rtpvp8depay" : "rtpopusdepay";
+    const char* decoder = video ? "vp8dec" : "opusdec";
+    detail::GstRef<GstElementFactory> depay(gst_element_factory_find(depayloader));
+    detail::GstRef<GstElementFactory> dec(gst_element_factory_find(decoder));
+    if (!depay || !dec) return {};
+    if (video) return {{"video/VP8", 90000, 0}};
+    return {{"audio/opus", 48000, 2}};
+  }
 };
 
 bool startFramework() {

@@ -65,6 +65,7 @@ std::shared_ptr<RemoteTrack> RemoteTrack::attach(GstElement* pipeline, GstPad* p
   gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::weak_ptr<RemoteTrack>(track),
                              [](gpointer data) { delete static_cast<std::weak_ptr<RemoteTrack>*>(data); });
 
+  if (video) track->countAt(chain[0], chain[1]);
   for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
   bool linked = true;
   for (size_t i = 1; i < chain.size() && linked; ++i) linked = gst_element_link(chain[i - 1], chain[i]);
@@ -79,6 +80,33 @@ std::shared_ptr<RemoteTrack> RemoteTrack::attach(GstElement* pipeline, GstPad* p
 }
 
 RemoteTrack::~RemoteTrack() = default;
+
+void RemoteTrack::countAt(GstElement* depayloader, GstElement* decoder) {
+  using Weak = std::weak_ptr<RemoteTrack>;
+  const auto freeWeak = [](gpointer data) { delete static_cast<Weak*>(data); };
+  GstRef<GstPad> depayloaded(gst_element_get_static_pad(depayloader, "src"));
+  gst_pad_add_probe(
+      depayloaded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+      [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+        if (const auto track = static_cast<Weak*>(data)->lock()) {
+          track->framesReceived_.fetch_add(1);
+          GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+          if (buffer != nullptr && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
+            track->keyFramesReceived_.fetch_add(1);
+          }
+        }
+        return GST_PAD_PROBE_OK;
+      },
+      new Weak(weak_from_this()), freeWeak);
+  GstRef<GstPad> decoded(gst_element_get_static_pad(decoder, "src"));
+  gst_pad_add_probe(
+      decoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+      [](GstPad*, GstPadProbeInfo*, gpointer data) {
+        if (const auto track = static_cast<Weak*>(data)->lock()) track->framesDecoded_.fetch_add(1);
+        return GST_PAD_PROBE_OK;
+      },
+      new Weak(weak_from_this()), freeWeak);
+}
 
 void RemoteTrack::addAudioSink(std::weak_ptr<AudioSink> sink) {
   if (video_) return;
@@ -119,7 +147,7 @@ GstFlowReturn RemoteTrack::onSample(GstElement* appsink, gpointer data) {
 void RemoteTrack::deliver(GstSample* sample) {
   decoded_.fetch_add(1);
   GstBuffer* buffer = gst_sample_get_buffer(sample);
-  if (buffer == nullptr) return;
+  if (buffer == nullptr || !enabled_) return;
   CallbackScope scope;
   if (video_) {
     GstVideoInfo info;

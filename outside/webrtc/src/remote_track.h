@@ -1,6 +1,7 @@
 // A track the peer sends: a decoding branch from one of webrtcbin's source pads to
 // an application sink, whose samples go to the track's sinks (sound as 16-bit mono
-// PCM at 48 kHz, pictures as I420).
+// PCM at 48 kHz, pictures as I420). The picture branch counts its frames, which the
+// library's statistics lack.
 #pragma once
 
 #include <atomic>
@@ -23,15 +24,26 @@ class RemoteTrack final : public MediaTrack, public std::enable_shared_from_this
 
   std::string kind() const override { return video_ ? "video" : "audio"; }
   std::string id() const override { return id_; }
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
   void addAudioSink(std::weak_ptr<AudioSink> sink) override;
   void removeAudioSink(const AudioSink* sink) override;
   void addVideoSink(std::weak_ptr<VideoSink> sink) override;
   void removeVideoSink(const VideoSink* sink) override;
   uint64_t decoded() const { return decoded_.load(); }
+  // Pictures of the branch: whole frames out of the depayloader (key frames among
+  // them) and frames out of the decoder.
+  struct FrameCounts {
+    uint64_t received = 0;
+    uint64_t keyReceived = 0;
+    uint64_t decoded = 0;
+  };
+  FrameCounts frameCounts() const { return {framesReceived_.load(), keyFramesReceived_.load(), framesDecoded_.load()}; }
 
  private:
   RemoteTrack(bool video, std::string id) : video_(video), id_(std::move(id)) {}
   static GstFlowReturn onSample(GstElement* appsink, gpointer self);
+  void countAt(GstElement* depayloader, GstElement* decoder);
   void deliver(GstSample* sample);
 
   bool video_;
@@ -40,6 +52,10 @@ class RemoteTrack final : public MediaTrack, public std::enable_shared_from_this
   std::vector<std::weak_ptr<AudioSink>> audioSinks_;
   std::vector<std::weak_ptr<VideoSink>> videoSinks_;
   std::atomic<uint64_t> decoded_{0};
+  std::atomic<bool> enabled_{true};
+  std::atomic<uint64_t> framesReceived_{0};
+  std::atomic<uint64_t> keyFramesReceived_{0};
+  std::atomic<uint64_t> framesDecoded_{0};
 };
 
 }  // namespace rtc::detail

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -160,6 +162,231 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   EXPECT_GT(stats.audioBlocksDecoded, 0u);
   pc->close();
   viewer->close();
+}
+
+// The completion of one asynchronous step, or "failed: ..." / "timeout".
+std::string awaitSdp(rtc::PeerConnection& pc, bool offer) {
+  auto done = std::make_shared<std::promise<std::string>>();
+  const auto ok = [done](const std::string& sdp, const std::string&) { done->set_value(sdp); };
+  const auto fail = [done](const std::string& m) { done->set_value("failed: " + m); };
+  if (offer) {
+    pc.createOffer({true, false}, ok, fail);
+  } else {
+    pc.createAnswer(ok, fail);
+  }
+  auto future = done->get_future();
+  return future.wait_for(kSignalling) == std::future_status::ready ? future.get() : "timeout";
+}
+
+bool awaitDescription(rtc::PeerConnection& pc, bool local, const std::string& sdp, const std::string& type) {
+  auto done = std::make_shared<std::promise<bool>>();
+  const auto ok = [done] { done->set_value(true); };
+  const auto fail = [done](const std::string& m) {
+    ADD_FAILURE() << m;
+    done->set_value(false);
+  };
+  if (local) {
+    pc.setLocalDescription(sdp, type, ok, fail);
+  } else {
+    pc.setRemoteDescription(sdp, type, ok, fail);
+  }
+  auto future = done->get_future();
+  return future.wait_for(kSignalling) == std::future_status::ready && future.get();
+}
+
+std::vector<rtc::StatsReport> awaitStats(rtc::PeerConnection& pc) {
+  auto done = std::make_shared<std::promise<std::vector<rtc::StatsReport>>>();
+  pc.getStats([done](const std::vector<rtc::StatsReport>& reports) { done->set_value(reports); },
+              [done](const std::string&) { done->set_value({}); });
+  auto future = done->get_future();
+  return future.wait_for(kSignalling) == std::future_status::ready ? future.get() : std::vector<rtc::StatsReport>{};
+}
+
+int64_t inboundVideo(const std::vector<rtc::StatsReport>& reports, const char* key) {
+  for (const auto& report : reports) {
+    const auto kind = report.values.find("kind");
+    if (report.type != "inbound-rtp" || kind == report.values.end() ||
+        kind->second != rtc::StatsValue(std::string("video"))) {
+      continue;
+    }
+    const auto value = report.values.find(key);
+    if (value == report.values.end()) return -1;
+    if (const auto* n = std::get_if<int64_t>(&value->second)) return *n;
+    if (const auto* d = std::get_if<double>(&value->second)) return static_cast<int64_t>(*d * 1000);
+  }
+  return -1;
+}
+
+// The receiving end of a page share: no transceiver of its own before the offer.
+class Receiver final : public rtc::PeerObserver, public rtc::VideoSink {
+ public:
+  void onConnectionState(rtc::PeerConnectionState s) override {
+    if (s == rtc::PeerConnectionState::connected) connected = true;
+  }
+  void onIceConnectionState(rtc::IceConnectionState) override {}
+  void onIceCandidate(const rtc::IceCandidate& c) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    candidates.push_back(c);
+  }
+  void onTrack(std::shared_ptr<rtc::MediaTrack> track) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    tracks.push_back(track);
+  }
+  void onTrackRemoved(std::shared_ptr<rtc::MediaTrack>) override {}
+  void onFrame(const rtc::I420Frame&) override { ++frames; }
+  std::vector<rtc::IceCandidate> take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(candidates, {});
+  }
+  std::mutex mutex;
+  std::vector<rtc::IceCandidate> candidates;
+  std::vector<std::shared_ptr<rtc::MediaTrack>> tracks;
+  std::atomic<uint64_t> frames{0};
+  std::atomic<bool> connected{false};
+};
+
+void pushTone(rtc::AudioSource& source, uint64_t& sample, std::chrono::milliseconds ms) {
+  std::vector<int16_t> block(480);
+  for (int64_t b = 0; b < ms.count() / 10; ++b) {
+    for (auto& s : block) {
+      s = static_cast<int16_t>(12000 * std::sin(2 * 3.141592653589793 * 440 * static_cast<double>(sample++) / 48000));
+    }
+    source.captureFrame(block.data(), 16, 48000, 1, block.size());
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// The answering side restricts the picture to VP8 on the offer's transceiver, then
+// adds its microphone and offers anew; the publisher answers and hears it. Its
+// sender's track is replaced by none and back without a new offer.
+TEST(RtcPeerTest, AnswererRestrictsToVp8ThenAddsItsMicrophoneByRenegotiation) {
+  RTC_REQUIRE_PRIVATE_NETWORK();
+  const auto factory = rtc::makePeerFactory();
+  ASSERT_NE(factory, nullptr);
+  const auto vp8 = factory->receiverCapabilities(rtc::MediaKind::video);
+  ASSERT_EQ(vp8.size(), 1u);
+  EXPECT_EQ(vp8[0].mimeType, "video/VP8");
+  rtc::PeerConfig config;
+  config.localAddresses = {"127.0.0.1"};
+  const auto pc = factory->createPeerConnection(config);
+  auto sender = std::make_shared<Sender>();
+  pc->registerObserver(sender);
+  const auto video = factory->createVideoSource("video");
+  const auto audio = factory->createAudioSource("audio");
+  ASSERT_TRUE(pc->addTrack(factory->createVideoTrack(video, "v"), {"s"}));
+  ASSERT_TRUE(pc->addTrack(factory->createAudioTrack(audio, "a"), {"s"}));
+  const std::string offer = awaitSdp(*pc, true);
+  ASSERT_EQ(offer.rfind("v=0", 0), 0u) << offer;
+  ASSERT_TRUE(awaitDescription(*pc, true, offer, "offer"));
+
+  const auto rx = factory->createPeerConnection(config);
+  auto receiver = std::make_shared<Receiver>();
+  rx->registerObserver(receiver);
+  ASSERT_TRUE(awaitDescription(*rx, false, offer, "offer"));
+  const auto transceivers = rx->transceivers();
+  ASSERT_EQ(transceivers.size(), 2u);
+  EXPECT_EQ(transceivers[0]->kind(), rtc::MediaKind::video);
+  EXPECT_EQ(transceivers[1]->kind(), rtc::MediaKind::audio);
+  EXPECT_FALSE(transceivers[0]->setCodecPreferences({{"audio/opus", 48000, 2}}));
+  ASSERT_TRUE(transceivers[0]->setCodecPreferences(vp8));
+  const std::string answer = awaitSdp(*rx, false);
+  ASSERT_EQ(answer.rfind("v=0", 0), 0u) << answer;
+  EXPECT_NE(answer.find("VP8/90000"), std::string::npos) << answer;
+  ASSERT_TRUE(awaitDescription(*rx, true, answer, "answer"));
+  ASSERT_TRUE(awaitDescription(*pc, false, answer, "answer"));
+
+  const auto exchange = [&] {
+    for (const auto& c : sender->take()) (void)rx->addIceCandidate(c.sdpMid, c.sdpMLineIndex, c.candidate);
+    for (const auto& c : receiver->take()) (void)pc->addIceCandidate(c.sdpMid, c.sdpMLineIndex, c.candidate);
+  };
+  int x = 0;
+  const auto pump = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kSignalling;
+    while (std::chrono::steady_clock::now() < deadline && !done()) {
+      exchange();
+      pushPicture(*video, x);
+      x = (x + 4) % 56;
+      std::this_thread::sleep_for(30ms);
+    }
+    return done();
+  };
+  std::shared_ptr<rtc::MediaTrack> remoteVideo;
+  ASSERT_TRUE(pump([&] {
+    std::lock_guard<std::mutex> lock(receiver->mutex);
+    for (const auto& t : receiver->tracks) {
+      if (t->kind() == "video" && remoteVideo == nullptr) {
+        remoteVideo = t;
+        t->addVideoSink(std::static_pointer_cast<rtc::VideoSink>(receiver));
+      }
+    }
+    return receiver->frames >= 10;
+  }));
+  EXPECT_EQ(rx->connectionState(), rtc::PeerConnectionState::connected);
+  const auto first = awaitStats(*rx);
+  EXPECT_GT(inboundVideo(first, "bytesReceived"), 0);
+  EXPECT_GT(inboundVideo(first, "packetsReceived"), 0);
+  EXPECT_GT(inboundVideo(first, "framesDecoded"), 0);
+  EXPECT_GT(inboundVideo(first, "keyFramesDecoded"), 0);
+  EXPECT_GE(inboundVideo(first, "framesReceived"), inboundVideo(first, "framesDecoded"));
+  EXPECT_GE(inboundVideo(first, "jitter"), 0);
+  // A disabled remote track hands its sinks nothing.
+  remoteVideo->setEnabled(false);
+  std::this_thread::sleep_for(200ms);
+  const uint64_t frozen = receiver->frames;
+  for (int i = 0; i < 10; ++i) {
+    pushPicture(*video, x);
+    std::this_thread::sleep_for(30ms);
+  }
+  EXPECT_LE(receiver->frames, frozen + 1);
+  remoteVideo->setEnabled(true);
+
+  // Talk: the microphone goes on the offer's audio m-line; the receiver offers.
+  const auto microphone = factory->createAudioSource("microphone");
+  const auto talk = rx->addTrack(factory->createAudioTrack(microphone, "talk"), {"talk"});
+  ASSERT_NE(talk, nullptr);
+  const std::string reoffer = awaitSdp(*rx, true);
+  ASSERT_EQ(reoffer.rfind("v=0", 0), 0u) << reoffer;
+  EXPECT_NE(reoffer.find("m=audio"), std::string::npos);
+  ASSERT_TRUE(awaitDescription(*rx, true, reoffer, "offer"));
+  ASSERT_TRUE(awaitDescription(*pc, false, reoffer, "offer"));
+  const std::string reanswer = awaitSdp(*pc, false);
+  ASSERT_EQ(reanswer.rfind("v=0", 0), 0u) << reanswer;
+  ASSERT_TRUE(awaitDescription(*pc, true, reanswer, "answer")) << reoffer << "\n----\n" << reanswer;
+  ASSERT_TRUE(awaitDescription(*rx, false, reanswer, "answer"));
+  uint64_t sample = 0;
+  const auto heard = [&](uint64_t samples) {
+    const auto deadline = std::chrono::steady_clock::now() + kSignalling;
+    while (std::chrono::steady_clock::now() < deadline && sender->pcm->samples < samples) {
+      exchange();
+      pushTone(*microphone, sample, 50ms);
+    }
+    return sender->pcm->samples >= samples;
+  };
+  ASSERT_TRUE(heard(9600)) << reoffer;
+  // By none and back: the same sender, no new offer.
+  ASSERT_TRUE(talk->replaceTrack(nullptr));
+  EXPECT_EQ(talk->track(), nullptr);
+  pushTone(*microphone, sample, 300ms);
+  std::this_thread::sleep_for(300ms);
+  const uint64_t silent = sender->pcm->samples;
+  pushTone(*microphone, sample, 300ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LE(sender->pcm->samples, silent + 4800) << "the replaced track still reaches the publisher";
+  const auto microphone2 = factory->createAudioSource("microphone-2");
+  const auto again = factory->createAudioTrack(microphone2, "talk-2");
+  ASSERT_TRUE(talk->replaceTrack(again));
+  EXPECT_EQ(talk->track(), again);
+  const uint64_t before = sender->pcm->samples;
+  pushTone(*microphone2, sample, 500ms);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_GT(sender->pcm->samples, before + 9600) << "the new track does not reach the publisher";
+  EXPECT_FALSE(talk->replaceTrack(factory->createVideoTrack(video, "v2")));
+  ASSERT_TRUE(rx->removeTrack(talk));
+  EXPECT_FALSE(rx->removeTrack(talk));
+  EXPECT_FALSE(talk->replaceTrack(nullptr));
+  pc->close();
+  rx->close();
+  EXPECT_EQ(rx->connectionState(), rtc::PeerConnectionState::closed);
 }
 
 TEST(RtcPeerTest, ClosedConnectionRefusesAndCallsNothingBack) {

@@ -1,8 +1,9 @@
 // A small class API for one WebRTC peer connection, used by both ends of a page
 // share: session descriptions, trickle ICE candidates, transceivers with codec
 // preferences, application-fed I420 video (sent as VP8) and 16-bit PCM sound (sent
-// as Opus, resampled), received sound as PCM and received video as I420, states and
-// counters. Handles are shared pointers; a creation that fails gives null.
+// as Opus, resampled), senders whose track can be replaced, received sound as PCM and
+// received video as I420, states, counters and statistics reports. Handles are shared pointers; a creation that fails
+// gives null.
 //
 // Threads: the library calls observers, completion callbacks and sinks on threads
 // of its own, and a completion callback may also run inside the call that asked for
@@ -13,9 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace rtc {
@@ -102,6 +105,10 @@ class MediaTrack {
   virtual ~MediaTrack() = default;
   virtual std::string kind() const = 0;  // "audio" or "video"
   virtual std::string id() const = 0;
+  // A disabled track delivers nothing: a remote one to its sinks, a local one to its
+  // sender. Tracks start enabled.
+  virtual bool enabled() const = 0;
+  virtual void setEnabled(bool enabled) = 0;
   virtual void addAudioSink(std::weak_ptr<AudioSink> sink) = 0;
   virtual void removeAudioSink(const AudioSink* sink) = 0;
   virtual void addVideoSink(std::weak_ptr<VideoSink> sink) = 0;
@@ -131,7 +138,48 @@ struct PeerStats {
   uint64_t audioBlocksDecoded = 0;
 };
 
+// One codec a receiver can decode, named as the W3C capabilities name it.
+struct RtpCodecCapability {
+  std::string mimeType;  // "video/VP8", "audio/opus"
+  int32_t clockRate = 0;
+  int32_t channels = 0;  // sound only
+};
+
+// One report of a statistics read, with the W3C identifiers: "type" ("inbound-rtp",
+// "codec", ...) and values in camel case ("packetsReceived", "jitter" in seconds).
+// Inbound video reports also carry the decode branch's "framesReceived",
+// "framesDecoded", "keyFramesDecoded" and "framesDropped".
+using StatsValue = std::variant<bool, int64_t, double, std::string>;
+struct StatsReport {
+  std::string id;
+  std::string type;
+  std::map<std::string, StatsValue> values;
+};
+
+// What carries one local track to the peer. Replacing the track needs no
+// renegotiation; the sender of a removed track refuses.
+class RtpSender {
+ public:
+  virtual ~RtpSender() = default;
+  virtual std::shared_ptr<MediaTrack> track() const = 0;
+  // A local sound track of this layer, or none (nothing is sent until the next
+  // replacement). Pictures keep their track. False when refused.
+  [[nodiscard]] virtual bool replaceTrack(std::shared_ptr<MediaTrack> track) = 0;
+};
+
+class RtpTransceiver {
+ public:
+  virtual ~RtpTransceiver() = default;
+  // The kind of its receiver's track.
+  virtual MediaKind kind() const = 0;
+  virtual std::string mid() const = 0;
+  // The codecs its next description may use, in order of preference; each must be a
+  // receiver capability of its kind. False when refused.
+  [[nodiscard]] virtual bool setCodecPreferences(const std::vector<RtpCodecCapability>& codecs) = 0;
+};
+
 using SdpCallback = std::function<void(const std::string& sdp, const std::string& type)>;
+using StatsCallback = std::function<void(const std::vector<StatsReport>& reports)>;
 using DoneCallback = std::function<void()>;
 // The library's message; empty when it gave none.
 using FailureCallback = std::function<void(const std::string& message)>;
@@ -139,8 +187,14 @@ using FailureCallback = std::function<void(const std::string& message)>;
 class PeerConnection {
  public:
   virtual ~PeerConnection() = default;
-  // Sends the track's media on a transceiver of its own, in the streams named.
-  [[nodiscard]] virtual bool addTrack(std::shared_ptr<MediaTrack> track, const std::vector<std::string>& streamIds) = 0;
+  // Sends the track's media on a transceiver of its own (after a negotiation: a new
+  // m-line for the next offer), in the streams named. Null when refused.
+  [[nodiscard]] virtual std::shared_ptr<RtpSender> addTrack(std::shared_ptr<MediaTrack> track,
+                                                            const std::vector<std::string>& streamIds) = 0;
+  // Stops the sender's media; its transceiver receives only from the next description.
+  [[nodiscard]] virtual bool removeTrack(const std::shared_ptr<RtpSender>& sender) = 0;
+  // In m-line order, those a remote description made included.
+  virtual std::vector<std::shared_ptr<RtpTransceiver>> transceivers() = 0;
   // A transceiver without a local track, taking only the codecs named ("VP8", "OPUS").
   [[nodiscard]] virtual bool addTransceiver(MediaKind kind, Direction direction,
                                             const std::vector<std::string>& codecs) = 0;
@@ -156,6 +210,10 @@ class PeerConnection {
   [[nodiscard]] virtual bool addIceCandidate(const std::string& sdpMid, int32_t sdpMLineIndex,
                                              const std::string& candidate) = 0;
   virtual PeerStats stats() const = 0;
+  // The W3C statistics reports; the callback runs on one of the library's threads.
+  virtual void getStats(StatsCallback onStats, FailureCallback onFailure) = 0;
+  virtual PeerConnectionState connectionState() const = 0;
+  virtual IceConnectionState iceConnectionState() const = 0;
   // Ends the connection and its media; no callback follows. Idempotent.
   virtual void close() = 0;
 };
@@ -178,6 +236,9 @@ class PeerFactory {
   virtual std::shared_ptr<AudioSource> createAudioSource(const std::string& label) = 0;
   virtual std::shared_ptr<MediaTrack> createAudioTrack(std::shared_ptr<AudioSource> source,
                                                        const std::string& trackId) = 0;
+  // The codecs received tracks of `kind` decode: VP8 and Opus when their decoders are
+  // present.
+  virtual std::vector<RtpCodecCapability> receiverCapabilities(MediaKind kind) = 0;
 };
 
 // The factory over the media framework, started once per process; null when the

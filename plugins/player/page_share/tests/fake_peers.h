@@ -29,6 +29,8 @@ class FakeTrack final : public rtc::MediaTrack {
   explicit FakeTrack(std::string kind) : kind_(std::move(kind)) {}
   std::string kind() const override { return kind_; }
   std::string id() const override { return kind_; }
+  bool enabled() const override { return true; }
+  void setEnabled(bool) override {}
   void addAudioSink(std::weak_ptr<rtc::AudioSink> sink) override { sinks.push_back(std::move(sink)); }
   void removeAudioSink(const rtc::AudioSink*) override { ++removed; }
   void addVideoSink(std::weak_ptr<rtc::VideoSink>) override {}
@@ -65,14 +67,34 @@ class FakeAudioSource final : public rtc::AudioSource {
   std::vector<Block> blocks;
 };
 
+class FakeSender final : public rtc::RtpSender {
+ public:
+  explicit FakeSender(std::shared_ptr<rtc::MediaTrack> track) : track_(std::move(track)) {}
+  std::shared_ptr<rtc::MediaTrack> track() const override { return track_; }
+  bool replaceTrack(std::shared_ptr<rtc::MediaTrack> track) override {
+    track_ = std::move(track);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<rtc::MediaTrack> track_;
+};
+
 class FakePeer final : public rtc::PeerConnection {
  public:
   explicit FakePeer(const PeerScript& script, std::vector<std::string>& log) : script_(script), log_(log) {}
-  bool addTrack(std::shared_ptr<rtc::MediaTrack> track, const std::vector<std::string>&) override {
+  std::shared_ptr<rtc::RtpSender> addTrack(std::shared_ptr<rtc::MediaTrack> track,
+                                           const std::vector<std::string>&) override {
     const bool video = track->kind() == "video";
     log_.push_back("addTrack " + track->kind());
-    return !(video ? script_.failAt == FailAt::addVideo : script_.failAt == FailAt::addAudio);
+    if (video ? script_.failAt == FailAt::addVideo : script_.failAt == FailAt::addAudio) return nullptr;
+    return std::make_shared<FakeSender>(track);
   }
+  bool removeTrack(const std::shared_ptr<rtc::RtpSender>&) override { return true; }
+  std::vector<std::shared_ptr<rtc::RtpTransceiver>> transceivers() override { return {}; }
+  void getStats(rtc::StatsCallback ok, rtc::FailureCallback) override { ok({}); }
+  rtc::PeerConnectionState connectionState() const override { return rtc::PeerConnectionState::initial; }
+  rtc::IceConnectionState iceConnectionState() const override { return rtc::IceConnectionState::initial; }
   bool addTransceiver(rtc::MediaKind, rtc::Direction, const std::vector<std::string>&) override { return true; }
   void registerObserver(std::weak_ptr<rtc::PeerObserver> o) override { observer = std::move(o); }
   void deregisterObserver() override { log_.push_back("deregister"); }
@@ -131,6 +153,7 @@ class FakePeerFactory final : public rtc::PeerFactory {
   std::shared_ptr<rtc::MediaTrack> createAudioTrack(std::shared_ptr<rtc::AudioSource>, const std::string&) override {
     return script.failAt == FailAt::audioTrack ? nullptr : std::make_shared<FakeTrack>("audio");
   }
+  std::vector<rtc::RtpCodecCapability> receiverCapabilities(rtc::MediaKind) override { return {}; }
   std::shared_ptr<rtc::PeerObserver> observer() const { return peer ? peer->observer.lock() : nullptr; }
 
   PeerScript script;

@@ -1,0 +1,246 @@
+// The receiver's media session over the real WebRTC layer, in a network namespace of
+// the test's own: a publisher end of the same layer offers VP8 pictures and Opus
+// sound, the service answers through its port, the pictures reach the renderer, the
+// statistics grow, and talk renegotiates from the answering side.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <mutex>
+#include <numbers>
+#include <thread>
+
+#include "await_task.h"
+#include "crash_report.h"
+#include "netns_main.h"
+#include "page_share_guest_media_fakes.h"
+#include "process_temp_folder.h"
+#include "rtc/peer.h"
+#include "services/page_share_guest/page_share_guest_media_service.h"
+
+namespace services {
+namespace {
+
+using namespace std::chrono_literals;
+using page_share::Json;
+using page_share::OrderedJson;
+
+constexpr auto kStep = 20s;
+const std::string kToken = "media-token-0123456789";
+
+// The publisher end: its candidates and what it hears of the receiver.
+class Publisher final : public rtc::PeerObserver, public rtc::AudioSink {
+ public:
+  void onConnectionState(rtc::PeerConnectionState) override {}
+  void onIceConnectionState(rtc::IceConnectionState) override {}
+  void onIceCandidate(const rtc::IceCandidate& c) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    candidates.push_back(c);
+  }
+  void onTrack(std::shared_ptr<rtc::MediaTrack> track) override {
+    if (track->kind() != "audio") return;
+    std::lock_guard<std::mutex> lock(mutex);
+    heard.push_back(track);
+    track->addAudioSink(std::weak_ptr<rtc::AudioSink>(self.lock()));
+  }
+  void onTrackRemoved(std::shared_ptr<rtc::MediaTrack>) override {}
+  void onAudioData(const int16_t*, int32_t, int32_t, size_t, size_t frames) override { samples += frames; }
+  std::vector<rtc::IceCandidate> take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(candidates, {});
+  }
+  std::weak_ptr<Publisher> self;
+  std::mutex mutex;
+  std::vector<rtc::IceCandidate> candidates;
+  std::vector<std::shared_ptr<rtc::MediaTrack>> heard;
+  std::atomic<uint64_t> samples{0};
+};
+
+// A microphone that plays a tone into its source until it is released.
+class ToneCapture final : public rtc::MicrophoneCapture {
+ public:
+  explicit ToneCapture(std::shared_ptr<rtc::AudioSource> source)
+      : thread_([this, source] {
+          std::vector<int16_t> block(480);
+          uint64_t n = 0;
+          while (!stop_) {
+            for (auto& s : block) s = static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * 440 * n++ / 48000.0));
+            source->captureFrame(block.data(), 16, 48000, 1, block.size());
+            std::this_thread::sleep_for(10ms);
+          }
+        }) {}
+  ~ToneCapture() override {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class ToneDevices final : public rtc::AudioDevices {
+ public:
+  std::vector<rtc::MediaDeviceInfo> listDevices() override { return {{"audiooutput", "out", "Test output"}}; }
+  std::shared_ptr<rtc::AudioOutput> createOutput(const std::string&, std::string*) override {
+    return std::make_shared<media_test::FakeOutput>();
+  }
+  std::unique_ptr<rtc::MicrophoneCapture> startMicrophone(const rtc::MicrophoneConstraints&,
+                                                          std::shared_ptr<rtc::AudioSource> source,
+                                                          std::string*) override {
+    return std::make_unique<ToneCapture>(std::move(source));
+  }
+};
+
+std::string awaitSdp(rtc::PeerConnection& pc, bool offer) {
+  auto done = std::make_shared<std::promise<std::string>>();
+  const auto ok = [done](const std::string& sdp, const std::string&) { done->set_value(sdp); };
+  const auto fail = [done](const std::string&) { done->set_value(""); };
+  if (offer) {
+    pc.createOffer({true, false}, ok, fail);
+  } else {
+    pc.createAnswer(ok, fail);
+  }
+  auto future = done->get_future();
+  return future.wait_for(kStep) == std::future_status::ready ? future.get() : "";
+}
+
+bool awaitDescription(rtc::PeerConnection& pc, bool local, const std::string& sdp, const std::string& type) {
+  auto done = std::make_shared<std::promise<bool>>();
+  const auto ok = [done] { done->set_value(true); };
+  const auto fail = [done](const std::string&) { done->set_value(false); };
+  if (local) {
+    pc.setLocalDescription(sdp, type, ok, fail);
+  } else {
+    pc.setRemoteDescription(sdp, type, ok, fail);
+  }
+  auto future = done->get_future();
+  return future.wait_for(kStep) == std::future_status::ready && future.get();
+}
+
+void pushPicture(rtc::VideoSource& source, int x) {
+  std::vector<uint8_t> y(160 * 120, 16);
+  std::vector<uint8_t> uv(80 * 60, 128);
+  for (int row = 0; row < 120; ++row) {
+    for (int col = x; col < x + 16 && col < 160; ++col) y[static_cast<size_t>(row * 160 + col)] = 235;
+  }
+  (void)source.pushFrame({160, 120, y.data(), 160, uv.data(), 80, uv.data(), 80});
+}
+
+Json toReceiver(const std::string& type, Json fields) {
+  Json message = {{"v", 1}, {"type", type}, {"sessionId", "s1"}, {"receiverId", "r1"}, {"accessToken", kToken}};
+  for (auto& [key, value] : fields.items()) message[key] = value;
+  return message;
+}
+
+TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
+  RTC_REQUIRE_PRIVATE_NETWORK();
+  const auto factory = rtc::makePeerFactory();
+  ASSERT_NE(factory, nullptr);
+  rtc::PeerConfig config;
+  config.localAddresses = {"127.0.0.1"};
+  const auto pc = factory->createPeerConnection(config);
+  auto publisher = std::make_shared<Publisher>();
+  publisher->self = publisher;
+  pc->registerObserver(publisher);
+  const auto video = factory->createVideoSource("video");
+  ASSERT_TRUE(pc->addTrack(factory->createVideoTrack(video, "v"), {"s"}));
+  ASSERT_TRUE(pc->addTrack(factory->createAudioTrack(factory->createAudioSource("audio"), "a"), {"s"}));
+  const std::string offer = awaitSdp(*pc, true);
+  ASSERT_FALSE(offer.empty());
+  ASSERT_TRUE(awaitDescription(*pc, true, offer, "offer"));
+
+  std::vector<OrderedJson> sent;
+  std::vector<std::string> failures;
+  PageShareGuestMediaService service(factory, std::make_shared<ToneDevices>(), nullptr, config);
+  ASSERT_TRUE(
+      testsupport::awaitTaskVoid(service.prepare({"s1", "r1", [&](const OrderedJson& m) { sent.push_back(m); },
+                                                  [&](const std::string& code) { failures.push_back(code); }})));
+  ASSERT_TRUE(testsupport::awaitTask(service.authorize(kToken))->ok());
+  ASSERT_TRUE(testsupport::awaitTask(service.handleSignal(toReceiver("webrtcOffer", {{"sdp", offer}})), kStep)->ok());
+  ASSERT_FALSE(sent.empty());
+  ASSERT_EQ(sent[0]["type"], "webrtcAnswer");
+  const std::string answer = sent[0]["sdp"];
+  EXPECT_EQ(answer.find("H264"), std::string::npos);
+  ASSERT_TRUE(awaitDescription(*pc, false, answer, "answer"));
+
+  size_t forwarded = 1;
+  int x = 0;
+  const auto pump = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && !done()) {
+      for (const auto& c : publisher->take()) {
+        service.handleSignal(toReceiver("webrtcCandidate", {{"candidate", c.candidate},
+                                                            {"sdpMid", c.sdpMid.empty() ? "0" : c.sdpMid},
+                                                            {"sdpMLineIndex", c.sdpMLineIndex}}));
+      }
+      for (; forwarded < sent.size(); ++forwarded) {
+        if (sent[forwarded]["type"] != "webrtcCandidate") continue;
+        (void)pc->addIceCandidate(sent[forwarded]["sdpMid"], sent[forwarded]["sdpMLineIndex"],
+                                  sent[forwarded]["candidate"]);
+      }
+      pushPicture(*video, x);
+      x = (x + 3) % 144;
+      QTest::qWait(33);
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return service.renderer().framesRendered() >= 10; }, kStep));
+  EXPECT_EQ(service.state.value(), PageShareGuestMediaState::connected);
+  const QImage first = service.renderer().frame();
+  EXPECT_EQ(first.size(), QSize(160, 120));
+  (void)pump([] { return false; }, 1s);
+  const QImage second = service.renderer().frame();
+  EXPECT_NE(first, second) << "two pictures a second apart are the same";
+  if (const char* folder = std::getenv("CORVANE_MEDIA_FRAMES")) {
+    first.save(QString(folder) + "/first.png");
+    second.save(QString(folder) + "/second.png");
+  }
+  ASSERT_TRUE(pump([&] { return service.diagnostics.value().bytesReceived.value_or(0) > 0; }, 5s));
+  const PageShareGuestMediaDiagnostics early = service.diagnostics.value();
+  ASSERT_TRUE(pump([&] { return service.diagnostics.value().bytesReceived > early.bytesReceived; }, 5s));
+  const PageShareGuestMediaDiagnostics later = service.diagnostics.value();
+  EXPECT_TRUE(later.statsAvailable);
+  EXPECT_GT(later.framesDecoded.value_or(0), 0);
+  EXPECT_GT(later.packetsReceived.value_or(0), 0);
+  EXPECT_EQ(later.connectionState, "connected");
+  EXPECT_FALSE(later.mediaStalled);
+
+  // Talk: the receiver offers, the publisher answers, and hears the microphone.
+  auto talking = std::make_shared<std::optional<bool>>();
+  service.setTalkMicrophoneEnabled(true).then([talking](bool on) { *talking = on; });
+  ASSERT_TRUE(pump([&] { return sent.back()["type"] == "webrtcRenegotiationOffer"; }, kStep));
+  const std::string reoffer = sent.back()["sdp"];
+  ASSERT_TRUE(awaitDescription(*pc, false, reoffer, "offer"));
+  const std::string reanswer = awaitSdp(*pc, false);
+  ASSERT_FALSE(reanswer.empty());
+  ASSERT_TRUE(awaitDescription(*pc, true, reanswer, "answer"));
+  ASSERT_TRUE(
+      testsupport::awaitTask(service.handleSignal(toReceiver("webrtcRenegotiationAnswer", {{"sdp", reanswer}})), kStep)
+          ->ok());
+  ASSERT_TRUE(pump([&] { return talking->has_value(); }, kStep));
+  EXPECT_EQ(*talking, true);
+  EXPECT_TRUE(pump([&] { return publisher->samples >= 9600; }, kStep)) << "the publisher hears no talk";
+  EXPECT_TRUE(failures.empty());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(service.shutdown()));
+  EXPECT_EQ(service.state.value(), PageShareGuestMediaState::idle);
+  pc->close();
+}
+
+}  // namespace
+}  // namespace services
+
+int main(int argc, char** argv) {
+  rtc_test::enterPrivateNetwork(argc, argv);
+  testsupport::reportCrashes();
+  testsupport::useProcessTempFolder();
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

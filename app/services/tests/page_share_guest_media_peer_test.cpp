@@ -4,15 +4,13 @@
 // statistics grow, and talk renegotiates from the answering side.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <future>
-#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -20,6 +18,7 @@
 #include "crash_report.h"
 #include "netns_main.h"
 #include "page_share_guest_media_fakes.h"
+#include "peer_steps.h"
 #include "process_temp_folder.h"
 #include "rtc/peer.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
@@ -31,36 +30,10 @@ using namespace std::chrono_literals;
 using page_share::Json;
 using page_share::OrderedJson;
 
-constexpr auto kStep = 20s;
+using rtc_test::awaitDescription;
+using rtc_test::awaitSdp;
+constexpr auto kStep = rtc_test::kSignalling;
 const std::string kToken = "media-token-0123456789";
-
-// The publisher end: its candidates and what it hears of the receiver.
-class Publisher final : public rtc::PeerObserver, public rtc::AudioSink {
- public:
-  void onConnectionState(rtc::PeerConnectionState) override {}
-  void onIceConnectionState(rtc::IceConnectionState) override {}
-  void onIceCandidate(const rtc::IceCandidate& c) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    candidates.push_back(c);
-  }
-  void onTrack(std::shared_ptr<rtc::MediaTrack> track) override {
-    if (track->kind() != "audio") return;
-    std::lock_guard<std::mutex> lock(mutex);
-    heard.push_back(track);
-    track->addAudioSink(std::weak_ptr<rtc::AudioSink>(self.lock()));
-  }
-  void onTrackRemoved(std::shared_ptr<rtc::MediaTrack>) override {}
-  void onAudioData(const int16_t*, int32_t, int32_t, size_t, size_t frames) override { samples += frames; }
-  std::vector<rtc::IceCandidate> take() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return std::exchange(candidates, {});
-  }
-  std::weak_ptr<Publisher> self;
-  std::mutex mutex;
-  std::vector<rtc::IceCandidate> candidates;
-  std::vector<std::shared_ptr<rtc::MediaTrack>> heard;
-  std::atomic<uint64_t> samples{0};
-};
 
 // A microphone that plays a tone into its source until it is released.
 class ToneCapture final : public rtc::MicrophoneCapture {
@@ -98,32 +71,6 @@ class ToneDevices final : public rtc::AudioDevices {
   }
 };
 
-std::string awaitSdp(rtc::PeerConnection& pc, bool offer) {
-  auto done = std::make_shared<std::promise<std::string>>();
-  const auto ok = [done](const std::string& sdp, const std::string&) { done->set_value(sdp); };
-  const auto fail = [done](const std::string&) { done->set_value(""); };
-  if (offer) {
-    pc.createOffer({true, false}, ok, fail);
-  } else {
-    pc.createAnswer(ok, fail);
-  }
-  auto future = done->get_future();
-  return future.wait_for(kStep) == std::future_status::ready ? future.get() : "";
-}
-
-bool awaitDescription(rtc::PeerConnection& pc, bool local, const std::string& sdp, const std::string& type) {
-  auto done = std::make_shared<std::promise<bool>>();
-  const auto ok = [done] { done->set_value(true); };
-  const auto fail = [done](const std::string&) { done->set_value(false); };
-  if (local) {
-    pc.setLocalDescription(sdp, type, ok, fail);
-  } else {
-    pc.setRemoteDescription(sdp, type, ok, fail);
-  }
-  auto future = done->get_future();
-  return future.wait_for(kStep) == std::future_status::ready && future.get();
-}
-
 void pushPicture(rtc::VideoSource& source, int x) {
   std::vector<uint8_t> y(160 * 120, 16);
   std::vector<uint8_t> uv(80 * 60, 128);
@@ -146,14 +93,13 @@ TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
   rtc::PeerConfig config;
   config.localAddresses = {"127.0.0.1"};
   const auto pc = factory->createPeerConnection(config);
-  auto publisher = std::make_shared<Publisher>();
-  publisher->self = publisher;
+  auto publisher = std::make_shared<rtc_test::Endpoint>();
   pc->registerObserver(publisher);
   const auto video = factory->createVideoSource("video");
   ASSERT_TRUE(pc->addTrack(factory->createVideoTrack(video, "v"), {"s"}));
   ASSERT_TRUE(pc->addTrack(factory->createAudioTrack(factory->createAudioSource("audio"), "a"), {"s"}));
   const std::string offer = awaitSdp(*pc, true);
-  ASSERT_FALSE(offer.empty());
+  ASSERT_EQ(offer.rfind("v=0", 0), 0u) << offer;
   ASSERT_TRUE(awaitDescription(*pc, true, offer, "offer"));
 
   std::vector<OrderedJson> sent;
@@ -170,8 +116,23 @@ TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
   EXPECT_EQ(answer.find("H264"), std::string::npos);
   ASSERT_TRUE(awaitDescription(*pc, false, answer, "answer"));
 
+  // The publisher's camera: pictures every 33 ms whatever the test waits for.
+  std::atomic<bool> filming{true};
+  std::thread camera([&] {
+    for (int x = 0; filming; x = (x + 3) % 144) {
+      pushPicture(*video, x);
+      std::this_thread::sleep_for(33ms);
+    }
+  });
+  struct Join {
+    std::atomic<bool>& flag;
+    std::thread& thread;
+    ~Join() {
+      flag = false;
+      thread.join();
+    }
+  } joinCamera{filming, camera};
   size_t forwarded = 1;
-  int x = 0;
   const auto pump = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline && !done()) {
@@ -185,9 +146,7 @@ TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
         (void)pc->addIceCandidate(sent[forwarded]["sdpMid"], sent[forwarded]["sdpMLineIndex"],
                                   sent[forwarded]["candidate"]);
       }
-      pushPicture(*video, x);
-      x = (x + 3) % 144;
-      QTest::qWait(33);
+      QTest::qWait(20);
     }
     return done();
   };
@@ -219,15 +178,16 @@ TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
   const std::string reoffer = sent.back()["sdp"];
   ASSERT_TRUE(awaitDescription(*pc, false, reoffer, "offer"));
   const std::string reanswer = awaitSdp(*pc, false);
-  ASSERT_FALSE(reanswer.empty());
+  ASSERT_EQ(reanswer.rfind("v=0", 0), 0u) << reanswer;
   ASSERT_TRUE(awaitDescription(*pc, true, reanswer, "answer"));
   ASSERT_TRUE(
       testsupport::awaitTask(service.handleSignal(toReceiver("webrtcRenegotiationAnswer", {{"sdp", reanswer}})), kStep)
           ->ok());
   ASSERT_TRUE(pump([&] { return talking->has_value(); }, kStep));
   EXPECT_EQ(*talking, true);
-  EXPECT_TRUE(pump([&] { return publisher->samples >= 9600; }, kStep)) << "the publisher hears no talk";
-  EXPECT_TRUE(failures.empty());
+  EXPECT_TRUE(failures.empty()) << "before talk is heard: " << (failures.empty() ? "" : failures.front());
+  EXPECT_TRUE(pump([&] { return publisher->pcm->samples >= 9600; }, kStep)) << "the publisher hears no talk";
+  EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures.front());
   ASSERT_TRUE(testsupport::awaitTaskVoid(service.shutdown()));
   EXPECT_EQ(service.state.value(), PageShareGuestMediaState::idle);
   pc->close();
@@ -240,7 +200,7 @@ int main(int argc, char** argv) {
   rtc_test::enterPrivateNetwork(argc, argv);
   testsupport::reportCrashes();
   testsupport::useProcessTempFolder();
-  QApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -178,6 +178,7 @@ void GstAudioSource::routeTo(const std::shared_ptr<GstAudioSource>& wire) {
 }
 
 void GstAudioSource::encode(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames) {
+  if (!attached()) return;
   bool capsChanged = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);

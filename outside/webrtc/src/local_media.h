@@ -32,6 +32,10 @@ class LocalSource {
   uint32_t ssrc() const { return ssrc_; }
   // Encoder settings of the connection it is added to; then it may be added once.
   [[nodiscard]] bool claim(const EncoderSettings& settings);
+  // Its bin runs in a connection's pipeline: sound is encoded only from then on (a
+  // push while the bin changes state could stall the connection's whole transport).
+  void setAttached(bool attached) { attached_ = attached; }
+  bool attached() const { return attached_; }
 
  protected:
   LocalSource(MediaKind kind, GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader);
@@ -45,6 +49,7 @@ class LocalSource {
   GstElement* bin_;  // owned
   uint32_t ssrc_;
   std::atomic<bool> claimed_{false};
+  std::atomic<bool> attached_{false};
 
  public:
   uint64_t pushed() const { return pushed_.load(); }

@@ -287,7 +287,7 @@ std::shared_ptr<RtpSender> GstPeerConnection::addTrack(std::shared_ptr<MediaTrac
   gst_bin_add(GST_BIN(pipeline_), source->bin());
   GstRef<GstPad> src(gst_element_get_static_pad(source->bin(), "src"));
   const bool linked = gst_pad_link(src.get(), sink.get()) == GST_PAD_LINK_OK;
-  if (linked) gst_element_sync_state_with_parent(source->bin());
+  if (linked) source->setAttached(gst_element_sync_state_with_parent(source->bin()) != FALSE);
   std::shared_ptr<GstRtpSender> sender;
   if (linked) sender = std::make_shared<GstRtpSender>(track, source, sink.get(), transceiver);
   {
@@ -323,6 +323,7 @@ bool GstPeerConnection::removeTrack(const std::shared_ptr<RtpSender>& sender) {
     pipeline = GST_ELEMENT(gst_object_ref(pipeline_));
   }
   (void)own->markRemoved();
+  own->wire()->setAttached(false);
   GstElement* bin = own->wire()->bin();
   GstRef<GstPad> src(gst_element_get_static_pad(bin, "src"));
   gst_pad_unlink(src.get(), own->sinkPad());

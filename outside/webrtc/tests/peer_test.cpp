@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "netns_main.h"
+#include "peer_steps.h"
 #include "rtc/peer.h"
 #include "test_viewer.h"
 
@@ -20,46 +21,6 @@ namespace rtc_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The most any signalling step may take: a loaded machine makes the certificates and
-// the offer slowly.
-constexpr auto kSignalling = 20s;
-
-class PcmCounter final : public rtc::AudioSink {
- public:
-  void onAudioData(const int16_t*, int32_t bits, int32_t, size_t channels, size_t frames) override {
-    if (bits == 16 && channels == 1) samples += frames;
-  }
-  std::atomic<uint64_t> samples{0};
-};
-
-class Sender final : public rtc::PeerObserver {
- public:
-  void onConnectionState(rtc::PeerConnectionState s) override {
-    if (s == rtc::PeerConnectionState::connected) connected = true;
-  }
-  void onIceConnectionState(rtc::IceConnectionState) override {}
-  void onIceCandidate(const rtc::IceCandidate& c) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    candidates.push_back(c);
-  }
-  void onTrack(std::shared_ptr<rtc::MediaTrack> track) override {
-    if (track->kind() != "audio") return;
-    track->addAudioSink(pcm);
-    std::lock_guard<std::mutex> lock(mutex);
-    remote.push_back(track);
-  }
-  void onTrackRemoved(std::shared_ptr<rtc::MediaTrack>) override {}
-  std::vector<rtc::IceCandidate> take() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return std::exchange(candidates, {});
-  }
-  std::mutex mutex;
-  std::vector<rtc::IceCandidate> candidates;
-  std::vector<std::shared_ptr<rtc::MediaTrack>> remote;
-  std::shared_ptr<PcmCounter> pcm = std::make_shared<PcmCounter>();
-  std::atomic<bool> connected{false};
-};
 
 // A 64 × 48 picture whose bright bar sits at column `x`.
 void pushPicture(rtc::VideoSource& source, int x) {
@@ -79,7 +40,7 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   config.localAddresses = {"127.0.0.1"};
   const auto pc = factory->createPeerConnection(config);
   ASSERT_NE(pc, nullptr);
-  auto sender = std::make_shared<Sender>();
+  auto sender = std::make_shared<Endpoint>();
   pc->registerObserver(sender);
   const auto video = factory->createVideoSource("video");
   const auto audio = factory->createAudioSource("audio");
@@ -164,44 +125,6 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   viewer->close();
 }
 
-// The completion of one asynchronous step, or "failed: ..." / "timeout".
-std::string awaitSdp(rtc::PeerConnection& pc, bool offer) {
-  auto done = std::make_shared<std::promise<std::string>>();
-  const auto ok = [done](const std::string& sdp, const std::string&) { done->set_value(sdp); };
-  const auto fail = [done](const std::string& m) { done->set_value("failed: " + m); };
-  if (offer) {
-    pc.createOffer({true, false}, ok, fail);
-  } else {
-    pc.createAnswer(ok, fail);
-  }
-  auto future = done->get_future();
-  return future.wait_for(kSignalling) == std::future_status::ready ? future.get() : "timeout";
-}
-
-bool awaitDescription(rtc::PeerConnection& pc, bool local, const std::string& sdp, const std::string& type) {
-  auto done = std::make_shared<std::promise<bool>>();
-  const auto ok = [done] { done->set_value(true); };
-  const auto fail = [done](const std::string& m) {
-    ADD_FAILURE() << m;
-    done->set_value(false);
-  };
-  if (local) {
-    pc.setLocalDescription(sdp, type, ok, fail);
-  } else {
-    pc.setRemoteDescription(sdp, type, ok, fail);
-  }
-  auto future = done->get_future();
-  return future.wait_for(kSignalling) == std::future_status::ready && future.get();
-}
-
-std::vector<rtc::StatsReport> awaitStats(rtc::PeerConnection& pc) {
-  auto done = std::make_shared<std::promise<std::vector<rtc::StatsReport>>>();
-  pc.getStats([done](const std::vector<rtc::StatsReport>& reports) { done->set_value(reports); },
-              [done](const std::string&) { done->set_value({}); });
-  auto future = done->get_future();
-  return future.wait_for(kSignalling) == std::future_status::ready ? future.get() : std::vector<rtc::StatsReport>{};
-}
-
 int64_t inboundVideo(const std::vector<rtc::StatsReport>& reports, const char* key) {
   for (const auto& report : reports) {
     const auto kind = report.values.find("kind");
@@ -216,34 +139,6 @@ int64_t inboundVideo(const std::vector<rtc::StatsReport>& reports, const char* k
   }
   return -1;
 }
-
-// The receiving end of a page share: no transceiver of its own before the offer.
-class Receiver final : public rtc::PeerObserver, public rtc::VideoSink {
- public:
-  void onConnectionState(rtc::PeerConnectionState s) override {
-    if (s == rtc::PeerConnectionState::connected) connected = true;
-  }
-  void onIceConnectionState(rtc::IceConnectionState) override {}
-  void onIceCandidate(const rtc::IceCandidate& c) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    candidates.push_back(c);
-  }
-  void onTrack(std::shared_ptr<rtc::MediaTrack> track) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    tracks.push_back(track);
-  }
-  void onTrackRemoved(std::shared_ptr<rtc::MediaTrack>) override {}
-  void onFrame(const rtc::I420Frame&) override { ++frames; }
-  std::vector<rtc::IceCandidate> take() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return std::exchange(candidates, {});
-  }
-  std::mutex mutex;
-  std::vector<rtc::IceCandidate> candidates;
-  std::vector<std::shared_ptr<rtc::MediaTrack>> tracks;
-  std::atomic<uint64_t> frames{0};
-  std::atomic<bool> connected{false};
-};
 
 void pushTone(rtc::AudioSource& source, uint64_t& sample, std::chrono::milliseconds ms) {
   std::vector<int16_t> block(480);
@@ -269,7 +164,7 @@ TEST(RtcPeerTest, AnswererRestrictsToVp8ThenAddsItsMicrophoneByRenegotiation) {
   rtc::PeerConfig config;
   config.localAddresses = {"127.0.0.1"};
   const auto pc = factory->createPeerConnection(config);
-  auto sender = std::make_shared<Sender>();
+  auto sender = std::make_shared<Endpoint>();
   pc->registerObserver(sender);
   const auto video = factory->createVideoSource("video");
   const auto audio = factory->createAudioSource("audio");
@@ -280,7 +175,7 @@ TEST(RtcPeerTest, AnswererRestrictsToVp8ThenAddsItsMicrophoneByRenegotiation) {
   ASSERT_TRUE(awaitDescription(*pc, true, offer, "offer"));
 
   const auto rx = factory->createPeerConnection(config);
-  auto receiver = std::make_shared<Receiver>();
+  auto receiver = std::make_shared<Endpoint>();
   rx->registerObserver(receiver);
   ASSERT_TRUE(awaitDescription(*rx, false, offer, "offer"));
   const auto transceivers = rx->transceivers();
@@ -310,17 +205,9 @@ TEST(RtcPeerTest, AnswererRestrictsToVp8ThenAddsItsMicrophoneByRenegotiation) {
     }
     return done();
   };
-  std::shared_ptr<rtc::MediaTrack> remoteVideo;
-  ASSERT_TRUE(pump([&] {
-    std::lock_guard<std::mutex> lock(receiver->mutex);
-    for (const auto& t : receiver->tracks) {
-      if (t->kind() == "video" && remoteVideo == nullptr) {
-        remoteVideo = t;
-        t->addVideoSink(std::static_pointer_cast<rtc::VideoSink>(receiver));
-      }
-    }
-    return receiver->frames >= 10;
-  }));
+  ASSERT_TRUE(pump([&] { return receiver->frames >= 10; }));
+  const auto remoteVideo = receiver->remote("video");
+  ASSERT_NE(remoteVideo, nullptr);
   EXPECT_EQ(rx->connectionState(), rtc::PeerConnectionState::connected);
   const auto first = awaitStats(*rx);
   EXPECT_GT(inboundVideo(first, "bytesReceived"), 0);

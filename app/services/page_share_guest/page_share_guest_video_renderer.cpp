@@ -43,10 +43,14 @@ class PageShareGuestVideoRenderer::FrameSink final : public rtc::VideoSink {
   void onFrame(const rtc::I420Frame& frame) override {
     QImage image = pageShareImageOfI420(frame);
     if (image.isNull()) return;
+    ++arrived;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       latest_ = std::move(image);
-      if (posted_) return;
+      if (posted_) {
+        ++skipped;
+        return;
+      }
       posted_ = true;
     }
     QMetaObject::invokeMethod(
@@ -61,6 +65,8 @@ class PageShareGuestVideoRenderer::FrameSink final : public rtc::VideoSink {
     posted_ = false;
     return std::exchange(latest_, QImage());
   }
+  std::atomic<uint64_t> arrived{0};
+  std::atomic<uint64_t> skipped{0};
 
  private:
   QPointer<PageShareGuestVideoRenderer> renderer_;
@@ -126,6 +132,10 @@ void PageShareGuestVideoRenderer::unbind() {
   }
   bound_.clear();
 }
+
+uint64_t PageShareGuestVideoRenderer::framesArrived() const { return sink_->arrived.load(); }
+
+uint64_t PageShareGuestVideoRenderer::framesSkipped() const { return sink_->skipped.load(); }
 
 void PageShareGuestVideoRenderer::takeFrame() {
   QImage image = sink_->take();

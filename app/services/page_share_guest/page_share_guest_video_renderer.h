@@ -42,7 +42,12 @@ class PageShareGuestVideoRenderer final : public QObject {
   void dispose();
 
   QImage frame() const { return frame_; }
+  // Pictures handed to the UI thread.
   uint64_t framesRendered() const { return framesRendered_; }
+  // Pictures that came from the decoder, and those a newer one replaced before the UI
+  // thread took them.
+  uint64_t framesArrived() const;
+  uint64_t framesSkipped() const;
 
  signals:
   void frameReady();

@@ -152,6 +152,10 @@ TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
   };
   ASSERT_TRUE(pump([&] { return service.renderer().framesRendered() >= 10; }, kStep));
   EXPECT_EQ(service.state.value(), PageShareGuestMediaState::connected);
+  // Every picture that came is shown or replaced by a newer one (one may be on its way).
+  const uint64_t shown = service.renderer().framesRendered();
+  const uint64_t skipped = service.renderer().framesSkipped();
+  EXPECT_GE(service.renderer().framesArrived(), shown + skipped);
   const QImage first = service.renderer().frame();
   EXPECT_EQ(first.size(), QSize(160, 120));
   (void)pump([] { return false; }, 1s);

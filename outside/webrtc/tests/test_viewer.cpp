@@ -30,6 +30,15 @@ std::shared_ptr<TestViewer> TestViewer::create(rtc::PeerFactory& factory, bool s
 
 TestViewer::~TestViewer() { close(); }
 
+bool TestViewer::addMicrophone(rtc::PeerFactory& factory) {
+  if (microphone_ != nullptr) return false;
+  auto source = factory.createAudioSource("viewer-microphone");
+  auto track = factory.createAudioTrack(source, "viewer-microphone-track");
+  if (track == nullptr || !peer_->addTrack(track, {"viewer"})) return false;
+  microphone_ = std::move(source);
+  return true;
+}
+
 void TestViewer::close() {
   if (peer_) peer_->close();
 }

@@ -33,6 +33,9 @@ class TestViewer final : public rtc::PeerObserver,
   static std::shared_ptr<TestViewer> create(rtc::PeerFactory& factory, bool sendsAudio);
   ~TestViewer() override;
 
+  // Adds a microphone after a negotiation (the next offer carries it); false when
+  // refused or when the viewer has one.
+  bool addMicrophone(rtc::PeerFactory& factory);
   // Applies the offer and gives the answer once it is the local description.
   std::optional<std::string> answer(const std::string& offer, std::chrono::milliseconds timeout);
   // Applies an answer to an offer of the viewer's own.

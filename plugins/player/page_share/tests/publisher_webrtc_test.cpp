@@ -48,6 +48,18 @@ void SavePicture(const rtc_test::DecodedPicture& picture, const std::string& nam
   out.write(reinterpret_cast<const char*>(picture.luma.data()), static_cast<std::streamsize>(picture.luma.size()));
 }
 
+// A started publisher of the page "share-1" on loopback; null when it does not start.
+std::shared_ptr<PageShareNativeWebRtcPublisher> StartedPublisher(const std::shared_ptr<rtc::PeerFactory>& factory,
+                                                                 EventLog& events,
+                                                                 const std::shared_ptr<FakeFrames>& frames) {
+  rtc::PeerConfig network;
+  network.localAddresses = {"127.0.0.1"};
+  auto publisher = std::make_shared<PageShareNativeWebRtcPublisher>(
+      factory, player::PublisherSettings{"share-1", 2027, kWidth, kHeight, 30, 800000}, events.callback(), frames,
+      network);
+  return publisher->Start() ? publisher : nullptr;
+}
+
 TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksToIt) {
   RTC_REQUIRE_PRIVATE_NETWORK();
   const auto factory = rtc::makePeerFactory();
@@ -55,12 +67,8 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   auto frames = std::make_shared<FakeFrames>();
   EventLog events;
   playertest::CallLog calls;
-  rtc::PeerConfig network;
-  network.localAddresses = {"127.0.0.1"};
-  auto publisher = std::make_shared<PageShareNativeWebRtcPublisher>(
-      factory, player::PublisherSettings{"share-1", 2027, kWidth, kHeight, 30, 800000}, events.callback(), frames,
-      network);
-  ASSERT_TRUE(publisher->Start());
+  const auto publisher = StartedPublisher(factory, events, frames);
+  ASSERT_NE(publisher, nullptr);
   const auto offer = events.wait("offer", kSignalling);
   ASSERT_TRUE(offer);
 
@@ -140,6 +148,46 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(events.all().size(), before) << "nothing after the stop, not even a closed state";
   EXPECT_EQ(frames->calls().back(), "Stop(2027,share-1)");
+}
+
+// A viewer that answered without a microphone adds it later and offers, as the
+// receiver does for talk: its sound comes on an m-line of its own and reaches the
+// talk target.
+TEST(PublisherWebRtcTest, AMicrophoneAddedByTheViewersOwnOfferReachesTheTalkTarget) {
+  RTC_REQUIRE_PRIVATE_NETWORK();
+  const auto factory = rtc::makePeerFactory();
+  ASSERT_NE(factory, nullptr);
+  auto frames = std::make_shared<FakeFrames>();
+  EventLog events;
+  playertest::CallLog calls;
+  const auto publisher = StartedPublisher(factory, events, frames);
+  ASSERT_NE(publisher, nullptr);
+  const auto offer = events.wait("offer", kSignalling);
+  ASSERT_TRUE(offer);
+  const auto viewer = rtc_test::TestViewer::create(*factory, false);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(ConnectViewer(*publisher, events, *viewer, offer->sdp, kSignalling));
+  auto device = std::make_shared<FakeTalkDevice>(calls, 7);
+  ASSERT_TRUE(publisher->SetTalkTarget(device, 7, 0));
+
+  ASSERT_TRUE(viewer->addMicrophone(*factory));
+  const auto again = viewer->offer(5s);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(publisher->SetRemoteOffer(*again));
+  const auto renegotiated = events.wait("renegotiationAnswer", kSignalling);
+  ASSERT_TRUE(renegotiated);
+  ASSERT_TRUE(viewer->applyAnswer(renegotiated->sdp, kSignalling));
+  const auto until = std::chrono::steady_clock::now() + kSignalling;
+  while (std::chrono::steady_clock::now() < until && device->talk().size() < 48000u / 4) {
+    PumpCandidates(*publisher, events, *viewer);
+    viewer->sendTone(1000, 20ms);
+  }
+  const std::vector<int16_t> talk = device->talk();
+  EXPECT_GE(talk.size(), 48000u / 4) << "a quarter second of the viewer's sound at least";
+  EXPECT_GT(rtc_test::toneLevel(talk, 1000, 48000), 0.05);
+  EXPECT_EQ(events.count("error"), 0);
+  publisher->Stop();
+  viewer->close();
 }
 
 }  // namespace

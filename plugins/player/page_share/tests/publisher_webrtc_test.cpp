@@ -48,30 +48,31 @@ void SavePicture(const rtc_test::DecodedPicture& picture, const std::string& nam
   out.write(reinterpret_cast<const char*>(picture.luma.data()), static_cast<std::streamsize>(picture.luma.size()));
 }
 
-// A started publisher of the page "share-1" on loopback; null when it does not start.
-std::shared_ptr<PageShareNativeWebRtcPublisher> StartedPublisher(const std::shared_ptr<rtc::PeerFactory>& factory,
-                                                                 EventLog& events,
-                                                                 const std::shared_ptr<FakeFrames>& frames) {
-  rtc::PeerConfig network;
-  network.localAddresses = {"127.0.0.1"};
-  auto publisher = std::make_shared<PageShareNativeWebRtcPublisher>(
-      factory, player::PublisherSettings{"share-1", 2027, kWidth, kHeight, 30, 800000}, events.callback(), frames,
-      network);
-  return publisher->Start() ? publisher : nullptr;
-}
+// A started publisher of the page "share-1" on loopback and its first offer.
+class PublisherWebRtcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RTC_REQUIRE_PRIVATE_NETWORK();
+    ASSERT_NE(factory, nullptr);
+    rtc::PeerConfig network;
+    network.localAddresses = {"127.0.0.1"};
+    publisher = std::make_shared<PageShareNativeWebRtcPublisher>(
+        factory, player::PublisherSettings{"share-1", 2027, kWidth, kHeight, 30, 800000}, events.callback(), frames,
+        network);
+    ASSERT_TRUE(publisher->Start());
+    offer = events.wait("offer", kSignalling);
+    ASSERT_TRUE(offer);
+  }
 
-TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksToIt) {
-  RTC_REQUIRE_PRIVATE_NETWORK();
-  const auto factory = rtc::makePeerFactory();
-  ASSERT_NE(factory, nullptr);
-  auto frames = std::make_shared<FakeFrames>();
+  const std::shared_ptr<rtc::PeerFactory> factory = rtc::makePeerFactory();
+  const std::shared_ptr<FakeFrames> frames = std::make_shared<FakeFrames>();
   EventLog events;
   playertest::CallLog calls;
-  const auto publisher = StartedPublisher(factory, events, frames);
-  ASSERT_NE(publisher, nullptr);
-  const auto offer = events.wait("offer", kSignalling);
-  ASSERT_TRUE(offer);
+  std::shared_ptr<PageShareNativeWebRtcPublisher> publisher;
+  std::optional<player::PageShareNativeWebRtcEvent> offer;
+};
 
+TEST_F(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksToIt) {
   const auto viewer = rtc_test::TestViewer::create(*factory, true);
   ASSERT_NE(viewer, nullptr);
   const auto answer = viewer->answer(offer->sdp, kSignalling);
@@ -153,17 +154,7 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
 // A viewer that answered without a microphone adds it later and offers, as the
 // receiver does for talk: its sound comes on an m-line of its own and reaches the
 // talk target.
-TEST(PublisherWebRtcTest, AMicrophoneAddedByTheViewersOwnOfferReachesTheTalkTarget) {
-  RTC_REQUIRE_PRIVATE_NETWORK();
-  const auto factory = rtc::makePeerFactory();
-  ASSERT_NE(factory, nullptr);
-  auto frames = std::make_shared<FakeFrames>();
-  EventLog events;
-  playertest::CallLog calls;
-  const auto publisher = StartedPublisher(factory, events, frames);
-  ASSERT_NE(publisher, nullptr);
-  const auto offer = events.wait("offer", kSignalling);
-  ASSERT_TRUE(offer);
+TEST_F(PublisherWebRtcTest, AMicrophoneAddedByTheViewersOwnOfferReachesTheTalkTarget) {
   const auto viewer = rtc_test::TestViewer::create(*factory, false);
   ASSERT_NE(viewer, nullptr);
   ASSERT_TRUE(ConnectViewer(*publisher, events, *viewer, offer->sdp, kSignalling));

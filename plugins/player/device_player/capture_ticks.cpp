@@ -8,14 +8,19 @@
 #include <mutex>
 #include <vector>
 
+#include "scene/pass_requests.h"
+
 namespace device_player {
 
 namespace {
 
 struct CaptureRegistry {
-  // Held for a whole pass: a client leaves only between passes.
+  // Held for a whole pass (a tick's or a first picture's): a client leaves only
+  // between passes.
   std::mutex clientsMutex;
   std::vector<TickCaptures*> clients;
+  std::once_flag firstPicturesStarted;
+  player::PassRequests* firstPictures = nullptr;  // lives as long as the process
   std::mutex countMutex;
   std::condition_variable passEnded;
   uint64_t started = 0;
@@ -47,10 +52,18 @@ void RunCapturePass(void*, uint32_t, uint32_t) {
   registry.passEnded.notify_all();
 }
 
+void ShowFirstPictures(obs_source_t* source) {
+  CaptureRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.clientsMutex);
+  for (TickCaptures* client : registry.clients) client->ShowFirstPicture(source);
+}
+
 }  // namespace
 
 void AddTickCaptures(TickCaptures* client) {
   CaptureRegistry& registry = Registry();
+  std::call_once(registry.firstPicturesStarted,
+                 [&registry] { registry.firstPictures = new player::PassRequests(&ShowFirstPictures); });
   std::lock_guard<std::mutex> guard(registry.clientsMutex);
   registry.clients.push_back(client);
 }

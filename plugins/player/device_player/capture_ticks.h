@@ -4,12 +4,19 @@
 // between uploads the new picture into textures of the old size (a write past their
 // end), and a source drawn before that tick (from a tick callback, which libobs runs
 // first) shows its textures as the last tick left them, often not yet filled: a
-// blank (all-zero) picture. So a device draws its cells only in this pass, after the
-// tick: camera workers ask for a capture and go on, and a caller that needs the
-// picture before it goes on waits for the pass that takes it.
+// blank (all-zero) picture. So a device draws its cells with libobs only in this
+// pass, after the tick: camera workers ask for a capture and go on, and a caller
+// that needs the picture before it goes on waits for the pass that takes it.
+//
+// A cell that libobs does not draw otherwise is drawn on the CPU from the picture
+// its camera source publishes (no libobs texture involved), and its first picture
+// (after a binding, a refresh or a seek) does not wait for the next tick: it is
+// drawn on the compositor's thread of passes made at once (scene/pass_requests.h).
 #pragma once
 
 #include <chrono>
+
+typedef struct obs_source obs_source_t;
 
 namespace device_player {
 
@@ -20,12 +27,17 @@ class TickCaptures {
   // wait for a lock that another thread may hold while it waits for the graphics
   // context (such a capture is put off to the next pass instead).
   virtual void RunWantedCaptures() = 0;
+  // On the thread of passes made at once, outside the graphics context: `source`
+  // shows its first picture. The same rule on locks holds, and the graphics
+  // context is never entered (the render thread may wait for this call).
+  virtual void ShowFirstPicture(obs_source_t* source) = 0;
 
  protected:
   ~TickCaptures() = default;
 };
 
-// From now on every pass runs the client's wanted captures.
+// From now on every pass runs the client's wanted captures, and every first
+// picture reaches it.
 void AddTickCaptures(TickCaptures* client);
 // Waits for a pass that runs the client to end; no later pass calls it.
 void RemoveTickCaptures(TickCaptures* client);

@@ -165,6 +165,7 @@ void RUVDevice::cloudPlayLoop() {
     const int32_t seek_to = cloud.cloudRequestOffset.load();
     if (source != nullptr && seek_to != -1) {
       const int64_t reached = app_source_seek(source, static_cast<uint32_t>(std::max(0, seek_to)), 0, 0);
+      if (reached >= 0) ShowNextPicturesAtOnce(kCloudMode);
       if (reached >= 0 || ++seek_failures >= kSeekAttempts) {
         PLAYER_LOG(warn, "cloud app_source_seek offset=%d request_offset=%d", static_cast<int>(reached), seek_to);
         seek_failures = 0;

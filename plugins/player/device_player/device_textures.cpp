@@ -151,8 +151,11 @@ bool RUVDevice::PushRecordFrame(const app_source_frame* frame, uint32_t channel,
   if (initialRcordPlayRender(c, codec_id, m) == 2) return false;
   obs_source_t* source = renderTargets[m][c].source;
   if (source == nullptr) return false;
-  const corvane_frame_desc desc{frame->head.type, static_cast<uint32_t>(frame->payload.size()),
-                                PushFlagsOfFrameType(frame->head.type), frame->payload.data()};
+  uint32_t flags = PushFlagsOfFrameType(frame->head.type);
+  const uint32_t bit = 1u << channel;
+  if ((picturesAtOnce[m].fetch_and(~bit) & bit) != 0) flags |= CORVANE_FRAME_AT_ONCE;
+  const corvane_frame_desc desc{frame->head.type, static_cast<uint32_t>(frame->payload.size()), flags,
+                                frame->payload.data()};
   corvane_source_user_func(source, &desc, desc.length, 0, this);
   if ((m == 1 || m == 2) && modeFrameHook[m].load() != 0) CaptureRenderTarget(m, c);
   return true;
@@ -277,6 +280,50 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
   EnsureCaptureTick();
 }
 
+void RUVDevice::ShowNextPicturesAtOnce(int32_t mode) {
+  if (mode >= 0 && mode < kModes) picturesAtOnce[mode] = (1u << kChannels) - 1;
+}
+
+void RUVDevice::ShowFirstPicture(obs_source_t* source) {
+  // Replay cells only: live cells are shown through the page textures, which make
+  // their own passes at once.
+  for (int32_t mode = 1; mode < kModes; ++mode) {
+    if (modeFrameHook[mode].load() == 0) continue;
+    for (int32_t channel = 0; channel < kChannels; ++channel) {
+      RenderTarget& target = renderTargets[mode][channel];
+      // The render thread may wait for this pass while a thread holding the cell's
+      // lock waits for it: a busy cell is left to the next tick's capture.
+      std::unique_lock<std::mutex> lock(target.mutex, std::try_to_lock);
+      if (!lock.owns_lock()) {
+        captureWanted[mode].fetch_or(1u << channel);
+        continue;
+      }
+      if (target.source != source || !target.renderToBuffer) continue;
+      if (target.ComposeLocked(target.cachedItem) != RenderTarget::Composed::kShown) continue;
+      target.unchangedPasses = 0;
+      PLAYER_LOG(debug, "cell %d of mode %d shows its first picture at once", channel, mode);
+      if (target.textureId > kLastNonTextureId) Layouts().MarkTextureFrameAvailable(target.textureId);
+    }
+  }
+}
+
+// A cell libobs does not draw: drawn on the CPU from the source's newest picture.
+// A pass that finds no newer picture asks for the next few passes, so that a
+// picture decoded just after this one is taken on the next tick, not at the next push.
+void RUVDevice::ComposeCapture(int32_t mode, int32_t channel, RenderTarget& target, bool stretched) {
+  constexpr int kPassesAfterPush = 3;
+  switch (target.ComposeLocked(stretched)) {
+    case RenderTarget::Composed::kShown:
+      target.unchangedPasses = 0;
+      if (target.textureId > kLastNonTextureId) Layouts().MarkTextureFrameAvailable(target.textureId);
+      break;
+    case RenderTarget::Composed::kUnchanged:
+    case RenderTarget::Composed::kNothing:
+      if (++target.unchangedPasses <= kPassesAfterPush) captureWanted[mode].fetch_or(1u << channel);
+      break;
+  }
+}
+
 void RUVDevice::RunWantedCaptures() {
   for (int32_t mode = 0; mode < kModes; ++mode) {
     uint32_t wanted = captureWanted[mode].exchange(0);
@@ -357,6 +404,15 @@ void RUVDevice::CaptureRenderTargetNow(int32_t mode, int32_t channel) {
     obs_leave_graphics();
     release_shown();
     target.ReregisterTexture(GetModeCallback(mode), mode, channel);
+    return;
+  }
+  // Only a snapshot, or a source libobs draws anyway (a zoomed cell of a page), is
+  // drawn by libobs here: libobs takes the picture of a source it did not draw
+  // lately only a tick after a first draw asked for it.
+  if (!pending && !player::CameraDrawnLately(source)) {
+    obs_leave_graphics();
+    release_shown();
+    ComposeCapture(mode, channel, target, scale_to_fit);
     return;
   }
   player::NoteCameraDrawSize(source, target.width, target.height);

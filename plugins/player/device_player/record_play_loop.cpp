@@ -126,6 +126,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     const int32_t seek_to = record.recordStartPos.load();
     if (seek_to != -1 && recordType != 1 && source != nullptr) {
       const int64_t reached = app_source_seek(source, static_cast<uint32_t>(std::max(0, seek_to)), 0, 0);
+      if (reached >= 0) ShowNextPicturesAtOnce(1);
       if (reached >= 0 || ++seek_failures >= kSeekAttempts) {
         seek_failures = 0;
         record.recordStartPos = -1;

@@ -3,6 +3,7 @@
 #include <obs.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "plugin/player_log.h"
 #include "scene/video_layout_manager.h"
@@ -45,7 +46,13 @@ void RenderTarget::HoldSceneItem(obs_sceneitem_t* item) {
 void* RenderTarget::ProvidePixels(int32_t* out_width, int32_t* out_height) {
   if (out_width == nullptr || out_height == nullptr) return nullptr;
   std::unique_lock<std::mutex> lock(mutex);
-  if (!PrepareLocked(out_width, out_height) || pixels == nullptr) return nullptr;  // nothing drawn yet
+  if (!PrepareLocked(out_width, out_height)) return nullptr;
+  // A first pull (or one after a resize) finds nothing drawn at this size: the
+  // stream's newest picture is drawn at once rather than on a later tick.
+  if (pixels == nullptr && ComposeLocked(cachedItem) == Composed::kShown) {
+    PLAYER_LOG(debug, "texture %lld drawn at its first pull", static_cast<long long>(textureId));
+  }
+  if (pixels == nullptr) return nullptr;  // nothing drawn yet
   lock.release();  // held until ReleaseBuffer
   return pixels;
 }
@@ -159,9 +166,29 @@ void RenderTarget::PublishDrawing() {
   pixels = frames.Shown();
 }
 
+RenderTarget::Composed RenderTarget::ComposeLocked(bool stretched) {
+  if (source == nullptr || pixelsSize == 0 || width == 0 || height == 0) return Composed::kNothing;
+  std::shared_ptr<const player::CameraPicture> picture = player::CameraPictureOf(source);
+  if (picture == nullptr || !picture->decoded) return Composed::kNothing;
+  // The source's next pictures come at the cell's size (and, drawn by the CPU, are
+  // not handed to the graphics library).
+  player::NoteCameraComposeSize(source, width, height);
+  if (pixels != nullptr && picture->serial == composedSerial) return Composed::kUnchanged;
+  const uint64_t serial = picture->serial;
+  player::ComposeCameraCell(std::move(picture), width, height, stretched, composed);
+  uint8_t* drawing = DrawingPixels();
+  if (drawing == nullptr || composed.pixels.size() != pixelsSize) return Composed::kNothing;
+  std::memcpy(drawing, composed.pixels.data(), composed.pixels.size());
+  PublishDrawing();
+  composedSerial = serial;
+  return Composed::kShown;
+}
+
 void RenderTarget::ReleasePixels() {
   frames.Clear();
   pixels = nullptr;
+  composed = player::PagePicture{};
+  composedSerial = 0;
 }
 
 void RenderTarget::DestroySurfaces() {
@@ -179,6 +206,7 @@ void RenderTarget::ResetLocked() {
   source = nullptr;
   ReleasePixels();
   pixelsSize = 0;
+  unchangedPasses = 0;
   if (texrender != nullptr || stagesurface != nullptr) {
     obs_enter_graphics();
     DestroySurfaces();

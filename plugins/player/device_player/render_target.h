@@ -12,6 +12,7 @@
 
 #include "device_player/frame_pair.h"
 #include "plugin/player_callbacks.h"
+#include "scene/page_composer.h"
 
 typedef struct obs_source obs_source_t;
 typedef struct obs_scene_item obs_sceneitem_t;
@@ -54,6 +55,16 @@ class RenderTarget {
   [[nodiscard]] uint8_t* DrawingPixels();
   // With `mutex` held: the picture drawn whole into DrawingPixels is shown.
   void PublishDrawing();
+
+  enum class Composed { kNothing, kUnchanged, kShown };
+  // With `mutex` held, outside the graphics context: the cell drawn on the CPU from
+  // the stream's picture its camera source publishes, at the size the last
+  // PrepareLocked found, and shown: fitted into the cell as a plain camera cell of a
+  // page, or `stretched` over it (a cell on no shown page, drawn through its own
+  // item). Nothing for a cell not sized yet or a source without a decoded picture (a
+  // cell hands out no placeholder, as before its first picture); unchanged when that
+  // picture is shown already.
+  [[nodiscard]] Composed ComposeLocked(bool stretched);
   void ReleasePixels();
   // Frees the cell (position, binding, source, texture id, pixels, surfaces).
   void Reset();
@@ -79,6 +90,9 @@ class RenderTarget {
   uint64_t pixelsSize = 0;
   uint32_t width = 0;
   uint32_t height = 0;
+  player::PagePicture composed;  // the CPU drawing of the cell
+  uint64_t composedSerial = 0;   // the camera picture it shows
+  int unchangedPasses = 0;       // CPU passes in a row that found no newer picture
   // Standard mutexes need no set-up; kept for the reset rule of the callers.
   bool mutexReady = true;
 };

@@ -216,6 +216,13 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // On the compositor's tick: the captures asked for since the last one.
   void RunWantedCaptures() override;
   void CaptureRenderTargetNow(int32_t mode, int32_t channel);
+  // A replay cell showing `source` draws its first picture at once (any thread but
+  // the render thread; never enters the graphics context).
+  void ShowFirstPicture(obs_source_t* source) override;
+  // After a seek: the next picture of each cell of `mode` is shown at once.
+  void ShowNextPicturesAtOnce(int32_t mode);
+  // The tick capture of a cell drawn on the CPU, with the cell's mutex held.
+  void ComposeCapture(int32_t mode, int32_t channel, RenderTarget& target, bool stretched);
   void talkSendLoop();
   // The device took none of the talk for the stall time: its frames are dropped
   // and an open microphone is told ("AudioInputErr.talk.stalled"), which the app closes.
@@ -318,6 +325,8 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   std::array<std::atomic<uint8_t>, kModes> modeFrameHook{};
   // Cells (bit per channel) whose capture was asked for, by mode.
   std::array<std::atomic<uint32_t>, kModes> captureWanted{};
+  // Cells (bit per channel) whose next pushed frame is shown at once (after a seek).
+  std::array<std::atomic<uint32_t>, kModes> picturesAtOnce{};
   std::array<std::atomic<uint8_t>, kModes> audioOn{};
 
   // Sources and callbacks. The live loop reads the live source through a counted

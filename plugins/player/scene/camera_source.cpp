@@ -114,8 +114,17 @@ class CameraSource {
     {
       std::lock_guard<std::mutex> guard(lock_);
       const bool showed_video = showingVideo_;
+      const uint64_t shown_before = shown_.load();
+      if ((frame.flags & CORVANE_FRAME_AT_ONCE) != 0) atOnceWanted_ = true;
       HandleLocked(frame, newest);
       first_picture = showingVideo_ && !showed_video;
+      // A frame after a seek may not be shown itself (newer ones wait): the next
+      // picture shown is the one made at once.
+      if (atOnceWanted_ && shown_.load() != shown_before) {
+        atOnceWanted_ = false;
+        first_picture = true;
+      }
+      if (frame.refresh) atOnceWanted_ = false;
     }
     if (first_picture) PassRequests::FirstCameraPicture(source_);
   }
@@ -148,11 +157,14 @@ class CameraSource {
     const int64_t crop = obs_data_get_int(settings_, "croped_per");
     CameraPicture planes;
     if (DecodedPlanes(decoded, crop, DrawBox(), scratch_, &planes)) {
+      planes.decoded = true;
       Show(std::move(planes));
     } else {
       RgbaPicture converted;
       if (!ConvertDecodedFrame(decoded, crop, DrawBox(), scratch_, &converted)) return;
-      Show(RgbaOf(converted.rgba->data(), converted.size, converted.rgba));
+      CameraPicture rgba = RgbaOf(converted.rgba->data(), converted.size, converted.rgba);
+      rgba.decoded = true;
+      Show(std::move(rgba));
     }
     showingVideo_ = true;
     shown_.fetch_add(1);
@@ -236,6 +248,7 @@ class CameraSource {
   FrameDecoder decoder_;
   FrameScratch scratch_;
   bool showingVideo_ = false;
+  bool atOnceWanted_ = false;  // the next picture shown makes a pass at once
   int publishedWidth_ = 0;
   int publishedHeight_ = 0;
   std::string shownPicture_;

@@ -141,6 +141,15 @@ void DrawLines(PagePicture& page, const PageLayer& grid, const PixelRect& clip) 
 // size they are drawn at, so a picture usually has its place's size: decoded
 // planes are converted straight into the page, RGBA rows copied. Otherwise (a
 // size being changed, placeholders) the picture is scaled.
+// Bilinear scaling rounds opaque alpha down by a level or two: camera pictures
+// are opaque.
+void MakeOpaque(PagePicture& page, const PixelRect& rect) {
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    uint8_t* p = PixelAt(page, rect.x0, y);
+    for (int32_t x = rect.x0; x < rect.x1; ++x, p += 4) p[3] = 255;
+  }
+}
+
 void DrawPicture(PagePicture& page, const PageLayer& camera) {
   const CameraPicture& picture = *camera.picture;
   const PixelRect& to = camera.placed;
@@ -165,6 +174,7 @@ void DrawPicture(PagePicture& page, const PageLayer& camera) {
     libyuv::ARGBScale(converted.data(), static_cast<int>(picture_stride), static_cast<int>(picture.width),
                       static_cast<int>(picture.height), PixelAt(page, to.x0, to.y0), static_cast<int>(page_stride),
                       width, height, libyuv::kFilterBilinear);
+    MakeOpaque(page, to);
     return;
   }
   if (same_size) {
@@ -177,6 +187,7 @@ void DrawPicture(PagePicture& page, const PageLayer& camera) {
   libyuv::ARGBScale(picture.rgba, static_cast<int>(picture_stride), static_cast<int>(picture.width),
                     static_cast<int>(picture.height), PixelAt(page, to.x0, to.y0), static_cast<int>(page_stride),
                     width, height, libyuv::kFilterBilinear);
+  MakeOpaque(page, to);
 }
 
 uint64_t SerialOf(const PageLayer& layer) { return layer.picture != nullptr ? layer.picture->serial : 0; }
@@ -260,6 +271,28 @@ void ComposePage(const PagePlan& plan, PagePicture& page) {
     DrawCell(plan, i, mark.placed != layer.placed, page);
     mark = MarkOf(layer);
   }
+}
+
+void ComposeCameraCell(std::shared_ptr<const CameraPicture> picture, uint32_t width, uint32_t height, bool stretched,
+                       PagePicture& cell) {
+  PagePlan plan;
+  plan.width = width;
+  plan.height = height;
+  PageLayer layer;
+  layer.kind = PageLayer::Kind::kCamera;
+  layer.bounds = PixelRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  if (picture != nullptr && picture->width > 0 && picture->height > 0 && width > 0 && height > 0) {
+    const double fit = std::min(static_cast<double>(width) / picture->width, static_cast<double>(height) / picture->height);
+    const double w = stretched ? width : picture->width * fit;
+    const double h = stretched ? height : picture->height * fit;
+    if (RectOf((width - w) / 2.0, (height - h) / 2.0, w, h, plan, &layer.placed) && !layer.placed.empty()) {
+      layer.picture = std::move(picture);
+    } else {
+      layer.placed = PixelRect{};
+    }
+  }
+  plan.layers.push_back(std::move(layer));
+  ComposePage(plan, cell);
 }
 
 }  // namespace player

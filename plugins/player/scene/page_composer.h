@@ -79,4 +79,11 @@ struct PagePicture {
 // drawn again above them).
 void ComposePage(const PagePlan& plan, PagePicture& page);
 
+// A cell of width × height on its own: `picture` fitted into it with its aspect
+// kept and centred, black around it (all black without a picture), as a plain
+// camera cell of a page shows it; or, `stretched`, filling the whole cell.
+// Composing the same picture again changes nothing.
+void ComposeCameraCell(std::shared_ptr<const CameraPicture> picture, uint32_t width, uint32_t height, bool stretched,
+                       PagePicture& cell);
+
 }  // namespace player

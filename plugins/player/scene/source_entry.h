@@ -20,6 +20,9 @@ typedef struct gs_vertex_buffer gs_vertbuffer_t;
 /* Flags of a pushed frame. */
 #define CORVANE_FRAME_DECODE 0x01u
 #define CORVANE_FRAME_KEY 0x20u
+/* The first frame after a seek: the picture it leads to is shown at once, as a
+ * source's first picture is. */
+#define CORVANE_FRAME_AT_ONCE 0x40u
 #define CORVANE_FRAME_PAUSED 0x80u
 
 /* One compressed frame: device frame type 0/1 H.264, 3 JPEG picture, 16/17 H.265. */

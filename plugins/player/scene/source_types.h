@@ -57,6 +57,7 @@ struct CameraPicture {
   uint32_t width = 0;
   uint32_t height = 0;
   uint64_t serial = 0;                // unique to this picture among all sources' pictures
+  bool decoded = false;               // a picture of the stream, not a placeholder
   std::shared_ptr<const void> owner;  // keeps the pixels alive
 };
 // Null when the source shows nothing or is not a camera source.

@@ -26,6 +26,7 @@ class NotingClient : public device_player::TickCaptures {
     inside_ = false;
     ++passesEnded_;
   }
+  void ShowFirstPicture(obs_source_t*) override {}
 
   std::vector<std::thread::id> threads() {
     std::lock_guard<std::mutex> guard(mutex_);

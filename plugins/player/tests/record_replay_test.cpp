@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include <set>
 
 #include <nlohmann/json.hpp>
+#include <obs.h>
 
 #include "basedeps/main_thread_runner.h"
 #include "camsim_fixture.h"
@@ -398,6 +400,65 @@ TEST_F(RecordReplayTest, ACellTextureHandsOutWholePicturesOnly) {
   EXPECT_GT(pulls, 100);
   EXPECT_EQ(blank, 0) << "of " << pulls << " pictures handed out";
   EXPECT_GT(coloured, pulls / 2) << "the test pattern shows";
+}
+
+// The compositor's ticks held back (the graphics context held on this thread, which
+// the render thread must enter for every tick): a cell's first picture, and the first
+// picture after a seek, reach its texture all the same. The file has no B-frames, as
+// the cameras' streams (a decoder that reorders would hand out a frame from before
+// the seek first).
+TEST_F(RecordReplayTest, ACellsFirstPictureAndTheFirstAfterASeekNeedNoCompositorTick) {
+  playertest::TempDir dir;
+  const fs::path path = dir.path() / "red-then-blue.mp4";
+  ASSERT_TRUE(playertest::RunFfmpeg(
+      {"-f", "lavfi", "-i", "color=c=red:s=640x360:r=15:d=6", "-f", "lavfi", "-i", "color=c=blue:s=640x360:r=15:d=6",
+       "-filter_complex", "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-c:v", "libx264", "-g", "15", "-bf", "0",
+       "-pix_fmt", "yuv420p", QString::fromStdString(path.string())}));
+  std::atomic<int> ticks{0};
+  auto count_tick = [](void* counter, uint32_t, uint32_t) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); };
+  obs_add_main_render_callback(count_tick, &ticks);
+  // Red or blue in the middle of the cell's newest picture; 0 while it shows neither.
+  auto colour_of = [](int64_t cell) -> char {
+    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(cell, 320, 180);
+    if (frame == nullptr || frame->buffer == nullptr || frame->width == 0 || frame->height == 0) return 0;
+    const uint8_t* p = frame->buffer + ((frame->height / 2) * frame->width + frame->width / 2) * 4;
+    if (p[0] > 150 && p[2] < 90) return 'r';
+    if (p[2] > 150 && p[0] < 90) return 'b';
+    return 0;
+  };
+  const int64_t handle = 565656;
+  int64_t cell = -1;
+  obs_enter_graphics();
+  const int ticks_held = ticks.load();
+  ASSERT_EQ(Call("playFileByPath", EncodableList{EncodableValue(handle), EncodableValue(path.string()),
+                                                 EncodableValue(false), EncodableValue(int64_t{-1})}),
+            EncodableValue(true));
+  const bool bound = WaitForEvent(handle, "RecordPlayOK", 1, 10);
+  if (bound) cell = Events(handle, "RecordPlayOK").front().a;
+  const bool first_shown = bound && WaitUntil([&] { return colour_of(cell) == 'r'; }, 10);
+  const int ticks_first = ticks.load() - ticks_held;
+  obs_leave_graphics();
+  ASSERT_TRUE(bound);
+  EXPECT_TRUE(first_shown) << "the first picture came without a tick";
+  EXPECT_EQ(ticks_first, 0);
+
+  Pump(500);  // played on the ticks for a while
+  EXPECT_EQ(colour_of(cell), 'r');
+  obs_enter_graphics();
+  const int ticks_before_seek = ticks.load();
+  ASSERT_EQ(Call("playFileByPath", EncodableList{EncodableValue(handle), EncodableValue(path.string()),
+                                                 EncodableValue(false), EncodableValue(int64_t{8})}),
+            EncodableValue(true));
+  const bool seek_shown = WaitUntil([&] { return colour_of(cell) == 'b'; }, 10);
+  const int ticks_seek = ticks.load() - ticks_before_seek;
+  obs_leave_graphics();
+  EXPECT_TRUE(seek_shown) << "the picture after the seek came without a tick";
+  EXPECT_EQ(ticks_seek, 0);
+
+  Pump(300);
+  EXPECT_EQ(colour_of(cell), 'b') << "the ticks go on from the seek";
+  obs_remove_main_render_callback(count_tick, &ticks);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
 }
 
 // An NVR whose channel cameras 2 and 5 (and, on NVR2, 20) have 10 s recordings.

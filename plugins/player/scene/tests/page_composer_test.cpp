@@ -150,4 +150,29 @@ TEST(PageComposerTest, PicturesOfAnotherSizeAreScaledAndACellWithoutOneIsBlack) 
   EXPECT_EQ(At(page, 10, 2), page_of.blue);
 }
 
+// A cell on its own: a 4:3 picture in a 16:9 cell gets black bars left and right,
+// stretched it fills the cell; without a picture the cell is black.
+TEST(PageComposerTest, ACellAloneFitsOrStretchesItsPicture) {
+  constexpr Rgba kRed{200, 0, 0, 255};
+  const auto picture = Solid(40, 30, kRed);
+  struct Case {
+    bool stretched;
+    Rgba left_edge;
+  };
+  for (const Case& c : {Case{false, kBlack}, Case{true, kRed}}) {
+    SCOPED_TRACE(c.stretched ? "stretched" : "fitted");
+    PagePicture cell;
+    player::ComposeCameraCell(picture, 64, 36, c.stretched, cell);
+    ASSERT_EQ(cell.pixels.size(), size_t{64} * 36 * 4);
+    EXPECT_TRUE(Near(At(cell, 32, 18), kRed));
+    EXPECT_TRUE(Near(At(cell, 1, 18), c.left_edge));
+    EXPECT_TRUE(Near(At(cell, 62, 18), c.left_edge));
+    EXPECT_TRUE(Near(At(cell, 32, 0), kRed)) << "the picture reaches the top";
+  }
+  PagePicture empty;
+  player::ComposeCameraCell(nullptr, 16, 9, false, empty);
+  ASSERT_EQ(empty.pixels.size(), size_t{16} * 9 * 4);
+  EXPECT_EQ(At(empty, 8, 4), kBlack);
+}
+
 }  // namespace page_composer_test

@@ -9,6 +9,8 @@
 #include <mbedtls/ssl.h>
 #include <mbedtls/x509_crt.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -318,6 +320,15 @@ bool HttpsFetcher::Open(const std::string& url) {
 }
 
 bool HttpsFetcher::OpenOnce(const std::string& url, std::string* redirect) {
+  // When each step of the opening ended, for the timing line at its end.
+  const auto began = Clock::now();
+  auto ms_since_start = [began] {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
+  };
+  long long resolved_ms = 0;
+  long long connected_ms = 0;
+  long long authorities_ms = 0;
+  long long handshake_ms = 0;
   finalUrl_ = url;
   std::string why;
   const auto address = https_fetcher::parseAddress(url, options_.allowPlainHttp, &why);
@@ -335,6 +346,7 @@ bool HttpsFetcher::OpenOnce(const std::string& url, std::string* redirect) {
   const std::string port = std::to_string(address->port);
   const auto addresses = https_fetcher::ResolveWithin(address->host, port, options_.connectTimeout, aborted_);
   addrinfo* found = addresses.get();
+  resolved_ms = ms_since_start();
   if (found == nullptr) {
     if (aborted_.load()) {
       Fail(FetchState::kAborted, "aborted");
@@ -362,6 +374,11 @@ bool HttpsFetcher::OpenOnce(const std::string& url, std::string* redirect) {
     Fail(FetchState::kConnectFailed, "cannot connect to " + address->host + ":" + port);
     return false;
   }
+  connected_ms = ms_since_start();
+  // The handshake's client flight is several small writes: held back for the
+  // server's delayed acknowledgement, it cost about 40 ms of every fetch.
+  const int no_delay = 1;
+  (void)::setsockopt(link.fd, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
 
   if (address->secure) {
     int result = mbedtls_ctr_drbg_seed(&link.random, mbedtls_entropy_func, &link.entropy, nullptr, 0);
@@ -383,6 +400,7 @@ bool HttpsFetcher::OpenOnce(const std::string& url, std::string* redirect) {
       Fail(FetchState::kCertificate, "no CA certificates");
       return false;
     }
+    authorities_ms = ms_since_start();
     mbedtls_ssl_conf_authmode(&link.config, MBEDTLS_SSL_VERIFY_REQUIRED);
     mbedtls_ssl_conf_ca_chain(&link.config, &link.authorities, nullptr);
     mbedtls_ssl_conf_rng(&link.config, mbedtls_ctr_drbg_random, &link.random);
@@ -419,6 +437,7 @@ bool HttpsFetcher::OpenOnce(const std::string& url, std::string* redirect) {
       }
       return false;
     }
+    handshake_ms = ms_since_start();
   }
 
   const bool defaultPort = address->port == (address->secure ? 443 : 80);
@@ -450,6 +469,8 @@ bool HttpsFetcher::OpenOnce(const std::string& url, std::string* redirect) {
   }
   contentLength_ = link.reader.contentLength();
   state_ = FetchState::kReading;
+  SOURCE_LOG(debug, "fetch %s: resolved at %lld ms, connected %lld, CAs loaded %lld, TLS %lld, headers %lld",
+             AddressForLog(url).c_str(), resolved_ms, connected_ms, authorities_ms, handshake_ms, ms_since_start());
   return true;
 }
 

@@ -1,0 +1,177 @@
+#include "audio_endpoints.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace rtc::detail {
+
+namespace {
+
+constexpr const char* kEndpointKinds[] = {"audiooutput", "audioinput"};
+
+const char* endpointKindOf(AudioDirection direction) { return kEndpointKinds[direction == AudioDirection::output ? 0 : 1]; }
+
+std::shared_ptr<GstDevice> shareDevice(GstDevice* device) {
+  return std::shared_ptr<GstDevice>(GST_DEVICE(gst_object_ref(device)), [](GstDevice* d) { gst_object_unref(d); });
+}
+
+// The id of a monitor's device: its type and the name its provider knows it by
+// (card or server name), else its display name.
+std::string deviceIdOf(GstDevice* device) {
+  std::string name;
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name") != nullptr) {
+    gchar* internal = nullptr;
+    g_object_get(device, "internal-name", &internal, nullptr);
+    if (internal != nullptr) name = internal;
+    g_free(internal);
+  }
+  if (name.empty()) {
+    gchar* display = gst_device_get_display_name(device);
+    if (display != nullptr) name = display;
+    g_free(display);
+  }
+  return std::string(G_OBJECT_TYPE_NAME(device)) + ":" + name;
+}
+
+void appendMonitorDevices(std::vector<AudioEndpoint>& out) {
+  GstRef<GstDeviceMonitor> monitor(gst_device_monitor_new());
+  gst_device_monitor_add_filter(monitor.get(), "Audio/Sink", nullptr);
+  gst_device_monitor_add_filter(monitor.get(), "Audio/Source", nullptr);
+  // Not started: each provider probes once, which is what a list asks for.
+  GList* devices = gst_device_monitor_get_devices(monitor.get());
+  for (GList* item = devices; item != nullptr; item = item->next) {
+    auto* device = GST_DEVICE(item->data);
+    for (const AudioDirection direction : {AudioDirection::output, AudioDirection::input}) {
+      if (!gst_device_has_classes(device, direction == AudioDirection::output ? "Audio/Sink" : "Audio/Source")) {
+        continue;
+      }
+      gchar* label = gst_device_get_display_name(device);
+      AudioEndpoint endpoint;
+      endpoint.info = {endpointKindOf(direction), deviceIdOf(device), label != nullptr ? label : ""};
+      g_free(label);
+      endpoint.makeElement = [shared = shareDevice(device)] { return gst_device_create_element(shared.get(), nullptr); };
+      out.push_back(std::move(endpoint));
+    }
+  }
+  g_list_free_full(devices, gst_object_unref);
+}
+
+void quietJack(const char*) {}
+
+// One output per JACK client with sound input ports and one input per client with
+// sound output ports, on the default server; our own elements' clients are left out.
+void appendJackClients(std::vector<AudioEndpoint>& out) {
+  static std::once_flag quiet;
+  // Without a server libjack reports the failed connection on stderr at every look.
+  std::call_once(quiet, [] {
+    jack_set_error_function(quietJack);
+    jack_set_info_function(quietJack);
+  });
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("corvane-device-list", JackNoStartServer, &status);
+  if (client == nullptr) return;
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
+  // client name → its ports taking sound (playback) and giving it (capture)
+  std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> clients;
+  for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
+    const std::string port = ports[i];
+    const auto colon = port.find(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    const std::string owner = port.substr(0, colon);
+    if (owner.starts_with(kOwnJackClientPrefix)) continue;
+    jack_port_t* handle = jack_port_by_name(client, ports[i]);
+    if (handle == nullptr) continue;
+    const int flags = jack_port_flags(handle);
+    auto& entry = clients[owner];
+    if ((flags & JackPortIsInput) != 0) entry.first.push_back(port);
+    if ((flags & JackPortIsOutput) != 0) entry.second.push_back(port);
+  }
+  if (ports != nullptr) jack_free(ports);
+  jack_client_close(client);
+
+  for (const AudioDirection direction : {AudioDirection::output, AudioDirection::input}) {
+    for (const auto& [owner, lists] : clients) {
+      const auto& names = direction == AudioDirection::output ? lists.first : lists.second;
+      if (names.empty()) continue;
+      std::string joined;
+      for (const auto& name : names) joined += (joined.empty() ? "" : ",") + name;
+      AudioEndpoint endpoint;
+      endpoint.info = {endpointKindOf(direction), "jack:" + owner, owner + " (JACK)"};
+      endpoint.channels = static_cast<int>(std::min<size_t>(names.size(), 2));
+      endpoint.makeElement = [direction, joined] {
+        const bool output = direction == AudioDirection::output;
+        GstElement* element = makeElement(output ? "jackaudiosink" : "jackaudiosrc");
+        if (element == nullptr) return element;
+        const std::string clientName = std::string(kOwnJackClientPrefix) + (output ? "-out" : "-in");
+        g_object_set(element, "connect", 1 /* auto: to the ports named */, "port-names", joined.c_str(),
+                     "client-name", clientName.c_str(), nullptr);
+        return element;
+      };
+      out.push_back(std::move(endpoint));
+    }
+  }
+}
+
+// The highest-ranked element of sound sinks or sources that opens (reaches READY).
+GstElement* openDefault(AudioDirection direction, std::string* error) {
+  const GstElementFactoryListType type =
+      (direction == AudioDirection::output ? GST_ELEMENT_FACTORY_TYPE_SINK : GST_ELEMENT_FACTORY_TYPE_SRC) |
+      GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO;
+  GList* factories = gst_element_factory_list_get_elements(type, GST_RANK_MARGINAL);
+  factories = g_list_sort(factories, gst_plugin_feature_rank_compare_func);
+  GstElement* chosen = nullptr;
+  for (GList* item = factories; item != nullptr && chosen == nullptr; item = item->next) {
+    GstElement* element = gst_element_factory_create(GST_ELEMENT_FACTORY(item->data), nullptr);
+    if (element == nullptr) continue;
+    gst_object_ref_sink(element);
+    if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) {
+      gst_element_set_state(element, GST_STATE_NULL);
+      chosen = element;
+    } else {
+      gst_element_set_state(element, GST_STATE_NULL);
+      gst_object_unref(element);
+    }
+  }
+  gst_plugin_feature_list_free(factories);
+  if (chosen == nullptr) {
+    *error = direction == AudioDirection::output ? "no sound output can be opened" : "no sound input can be opened";
+  }
+  return chosen;
+}
+
+}  // namespace
+
+std::vector<AudioEndpoint> listAudioEndpoints() {
+  std::vector<AudioEndpoint> endpoints;
+  appendMonitorDevices(endpoints);
+  appendJackClients(endpoints);
+  std::stable_sort(endpoints.begin(), endpoints.end(), [](const AudioEndpoint& a, const AudioEndpoint& b) {
+    return a.info.kind == "audiooutput" && b.info.kind != "audiooutput";
+  });
+  return endpoints;
+}
+
+GstElement* openAudioEndpoint(AudioDirection direction, const std::string& deviceId, int* channels,
+                              std::string* error) {
+  *channels = 0;
+  if (deviceId.empty()) return openDefault(direction, error);
+  for (const auto& endpoint : listAudioEndpoints()) {
+    if (endpoint.info.kind != endpointKindOf(direction) || endpoint.info.deviceId != deviceId) continue;
+    GstElement* element = endpoint.makeElement();
+    if (element == nullptr) {
+      *error = "the element of sound device \"" + deviceId + "\" is missing";
+      return nullptr;
+    }
+    *channels = endpoint.channels;
+    return GST_ELEMENT(gst_object_ref_sink(element));
+  }
+  *error = std::string("no ") + (direction == AudioDirection::output ? "sound output" : "sound input") + " \"" +
+           deviceId + "\"";
+  return nullptr;
+}
+
+}  // namespace rtc::detail

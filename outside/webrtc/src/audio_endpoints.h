@@ -1,0 +1,37 @@
+// The sound inputs and outputs this machine offers: the media framework's device
+// monitor (its sound servers and cards) and the clients of a running JACK server,
+// each with a stable id and a way to make the element that plays or captures on it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gst_common.h"
+#include "rtc/audio_devices.h"
+
+namespace rtc::detail {
+
+enum class AudioDirection { output, input };
+
+struct AudioEndpoint {
+  MediaDeviceInfo info;
+  // A new sink (output) or source (input) element on this device.
+  std::function<GstElement*()> makeElement;
+  // Channels the element should be given (its port count); 0: what it negotiates.
+  int channels = 0;
+};
+
+// Every device present now, outputs first.
+std::vector<AudioEndpoint> listAudioEndpoints();
+
+// A new element for `deviceId` in `direction`; an empty id is the system's default
+// (the highest-ranked sink or source that opens). Null with *error when the id is
+// unknown or nothing opens.
+GstElement* openAudioEndpoint(AudioDirection direction, const std::string& deviceId, int* channels,
+                              std::string* error);
+
+// Client names of the JACK elements this layer makes, left out of the list.
+inline constexpr const char* kOwnJackClientPrefix = "corvane-audio";
+
+}  // namespace rtc::detail

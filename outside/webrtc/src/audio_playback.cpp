@@ -1,0 +1,150 @@
+#include "audio_playback.h"
+
+#include <gst/app/gstappsrc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rtc::detail {
+
+namespace {
+
+// What the probe and the canceller take: 16-bit mono at 48 kHz.
+constexpr const char* kProbeCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
+// Sound queued ahead of the output before the oldest is dropped.
+constexpr guint64 kQueuedNs = 400 * GST_MSECOND;
+
+double clampVolume(double volume) { return std::clamp(volume, 0.0, kMaxOutputVolume); }
+
+// Elements of the named factories, owned by the caller; empty when one is missing.
+std::vector<GstElement*> makePlaybackElements(std::initializer_list<const char*> factories) {
+  std::vector<GstElement*> made;
+  for (const char* factory : factories) {
+    GstElement* element = makeElement(factory);
+    if (element == nullptr) {
+      for (GstElement* e : made) gst_object_unref(e);
+      return {};
+    }
+    made.push_back(GST_ELEMENT(gst_object_ref_sink(element)));
+  }
+  return made;
+}
+
+}  // namespace
+
+std::unique_ptr<Playback> Playback::open(const std::string& deviceId, const std::string& probeName, double volume,
+                                         std::string* error) {
+  int channels = 0;
+  GstElement* sink = openAudioEndpoint(AudioDirection::output, deviceId, &channels, error);
+  if (sink == nullptr) return nullptr;
+  std::vector<GstElement*> chain = makePlaybackElements({"appsrc", "audioconvert", "audioresample", "capsfilter", "volume",
+                                            "webrtcechoprobe", "audioconvert", "audioresample", "capsfilter"});
+  if (chain.empty()) {
+    gst_object_unref(sink);
+    *error = "an element of sound playback is missing";
+    return nullptr;
+  }
+  chain.push_back(sink);
+  GstElement* appsrc = chain[0];
+  GstElement* volumeElement = chain[4];
+  g_object_set(appsrc, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "max-time", kQueuedNs,
+               "leaky-type", 2 /* drop the oldest */, nullptr);
+  CapsRef probeCaps(gst_caps_from_string(kProbeCaps));
+  g_object_set(chain[3], "caps", probeCaps.get(), nullptr);
+  g_object_set(volumeElement, "volume", clampVolume(volume), nullptr);
+  gst_object_set_name(GST_OBJECT(chain[5]), probeName.c_str());
+  CapsRef outCaps(channels > 0 ? gst_caps_new_simple("audio/x-raw", "channels", G_TYPE_INT, channels, nullptr)
+                               : gst_caps_new_any());
+  g_object_set(chain[8], "caps", outCaps.get(), nullptr);
+  // Played as it comes: the sender's pace is the clock, the output's buffer the jitter room.
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync") != nullptr) {
+    g_object_set(sink, "sync", FALSE, nullptr);
+  }
+
+  GstElement* pipeline = gst_pipeline_new("corvane-sound-output");
+  gst_object_ref_sink(pipeline);
+  for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
+  bool linked = true;
+  for (size_t i = 1; i < chain.size() && linked; ++i) linked = gst_element_link(chain[i - 1], chain[i]);
+  for (GstElement* element : chain) gst_object_unref(element);
+  GstRef<GstBus> bus(gst_element_get_bus(pipeline));
+  gst_bus_set_sync_handler(
+      bus.get(), [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
+  if (!linked || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    *error = linked ? "sound output \"" + deviceId + "\" cannot be opened" : "sound playback cannot be linked";
+    return nullptr;
+  }
+  return std::unique_ptr<Playback>(new Playback(pipeline, appsrc, volumeElement));
+}
+
+Playback::~Playback() { tearDownPipeline(pipeline_); }
+
+void Playback::push(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames) {
+  bool capsChanged = false;
+  {
+    std::lock_guard<std::mutex> lock(capsMutex_);
+    capsChanged = sampleRate != rate_ || channels != channels_;
+    rate_ = sampleRate;
+    channels_ = channels;
+  }
+  if (capsChanged) {
+    CapsRef caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
+                                     "interleaved", "rate", G_TYPE_INT, sampleRate, "channels", G_TYPE_INT,
+                                     static_cast<int>(channels), nullptr));
+    gst_app_src_set_caps(GST_APP_SRC(appsrc_), caps.get());
+  }
+  const size_t bytes = frames * channels * sizeof(int16_t);
+  GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+  if (buffer == nullptr) return;
+  gst_buffer_fill(buffer, 0, pcm, bytes);
+  GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(sampleRate));
+  (void)gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buffer);  // a stopped output drops it
+}
+
+void Playback::setVolume(double volume) { g_object_set(volume_, "volume", clampVolume(volume), nullptr); }
+
+std::shared_ptr<GstAudioOutput> GstAudioOutput::create(const std::string& deviceId, std::string probeName,
+                                                       std::string* error) {
+  std::shared_ptr<Playback> playback = Playback::open(deviceId, probeName, 1.0, error);
+  if (playback == nullptr) return nullptr;
+  return std::shared_ptr<GstAudioOutput>(new GstAudioOutput(std::move(playback), std::move(probeName)));
+}
+
+std::shared_ptr<Playback> GstAudioOutput::current() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return playback_;
+}
+
+void GstAudioOutput::onAudioData(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels,
+                                 size_t frames) {
+  if (pcm == nullptr || bits != 16 || sampleRate < 8000 || sampleRate > 192000 || channels < 1 || channels > 8 ||
+      frames == 0 || frames > static_cast<size_t>(sampleRate)) {
+    return;
+  }
+  const std::shared_ptr<Playback> playback = current();
+  if (playback) playback->push(pcm, sampleRate, channels, frames);
+}
+
+void GstAudioOutput::setVolume(double volume) {
+  if (std::isnan(volume)) return;
+  volume_ = clampVolume(volume);
+  if (const auto playback = current()) playback->setVolume(volume_);
+}
+
+bool GstAudioOutput::setDevice(const std::string& deviceId) {
+  std::lock_guard<std::mutex> moving(moveMutex_);
+  std::string error;
+  std::shared_ptr<Playback> next = Playback::open(deviceId, probeName_, volume_, &error);
+  if (next == nullptr) return false;
+  std::shared_ptr<Playback> previous;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    previous = std::exchange(playback_, std::move(next));
+  }
+  return true;  // `previous` stops here, or with the last push that still holds it
+}
+
+}  // namespace rtc::detail

@@ -3,9 +3,11 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace rtc::detail {
 
@@ -60,7 +62,10 @@ void appendMonitorDevices(std::vector<AudioEndpoint>& out) {
   g_list_free_full(devices, gst_object_unref);
 }
 
-void quietJack(const char*) {}
+GST_DEBUG_CATEGORY_STATIC(rtc_sound_debug);
+
+// libjack's messages go to GStreamer's log ("rtcsound" category) rather than stderr.
+void logJack(const char* message) { GST_CAT_INFO(rtc_sound_debug, "jack: %s", message); }
 
 // One output per JACK client with sound input ports and one input per client with
 // sound output ports, on the default server; our own elements' clients are left out.
@@ -68,12 +73,23 @@ void appendJackClients(std::vector<AudioEndpoint>& out) {
   static std::once_flag quiet;
   // Without a server libjack reports the failed connection on stderr at every look.
   std::call_once(quiet, [] {
-    jack_set_error_function(quietJack);
-    jack_set_info_function(quietJack);
+    GST_DEBUG_CATEGORY_INIT(rtc_sound_debug, "rtcsound", 0, "the receiver's sound devices");
+    jack_set_error_function(logJack);
+    jack_set_info_function(logJack);
   });
   jack_status_t status{};
-  jack_client_t* client = jack_client_open("corvane-device-list", JackNoStartServer, &status);
-  if (client == nullptr) return;
+  jack_client_t* client = nullptr;
+  // A busy server now and then refuses a client with a server error (not the
+  // failure of there being none): it takes one a moment later.
+  for (int attempt = 0; attempt < 10 && client == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    client = jack_client_open("corvane-device-list", JackNoStartServer, &status);
+    if (client == nullptr && (status & JackServerError) == 0) break;
+  }
+  if (client == nullptr) {
+    GST_CAT_INFO(rtc_sound_debug, "no JACK server (status 0x%x)", static_cast<unsigned>(status));
+    return;
+  }
   const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
   // client name → its ports taking sound (playback) and giving it (capture)
   std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> clients;
@@ -116,7 +132,20 @@ void appendJackClients(std::vector<AudioEndpoint>& out) {
   }
 }
 
-// The highest-ranked element of sound sinks or sources that opens (reaches READY).
+// Brings the element to READY, where it opens its device. A device that another
+// stream has just let go of (a busy JACK server between two clients, an ALSA device
+// still closing) can refuse for a moment, so a refusal is tried again shortly.
+bool openElement(GstElement* element) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) return true;
+    gst_element_set_state(element, GST_STATE_NULL);
+  }
+  return false;
+}
+
+// The highest-ranked element of sound sinks or sources that opens.
 GstElement* openDefault(AudioDirection direction, std::string* error) {
   const GstElementFactoryListType type =
       (direction == AudioDirection::output ? GST_ELEMENT_FACTORY_TYPE_SINK : GST_ELEMENT_FACTORY_TYPE_SRC) |
@@ -128,11 +157,9 @@ GstElement* openDefault(AudioDirection direction, std::string* error) {
     GstElement* element = gst_element_factory_create(GST_ELEMENT_FACTORY(item->data), nullptr);
     if (element == nullptr) continue;
     gst_object_ref_sink(element);
-    if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) {
-      gst_element_set_state(element, GST_STATE_NULL);
+    if (openElement(element)) {
       chosen = element;
     } else {
-      gst_element_set_state(element, GST_STATE_NULL);
       gst_object_unref(element);
     }
   }
@@ -166,8 +193,15 @@ GstElement* openAudioEndpoint(AudioDirection direction, const std::string& devic
       *error = "the element of sound device \"" + deviceId + "\" is missing";
       return nullptr;
     }
+    gst_object_ref_sink(element);
+    if (!openElement(element)) {
+      gst_object_unref(element);
+      *error = std::string(direction == AudioDirection::output ? "sound output" : "sound input") + " \"" +
+               deviceId + "\" cannot be opened";
+      return nullptr;
+    }
     *channels = endpoint.channels;
-    return GST_ELEMENT(gst_object_ref_sink(element));
+    return element;
   }
   *error = std::string("no ") + (direction == AudioDirection::output ? "sound output" : "sound input") + " \"" +
            deviceId + "\"";

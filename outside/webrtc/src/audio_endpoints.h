@@ -25,9 +25,9 @@ struct AudioEndpoint {
 // Every device present now, outputs first.
 std::vector<AudioEndpoint> listAudioEndpoints();
 
-// A new element for `deviceId` in `direction`; an empty id is the system's default
-// (the highest-ranked sink or source that opens). Null with *error when the id is
-// unknown or nothing opens.
+// A new element for `deviceId` in `direction`, already open (READY); an empty id is
+// the system's default (the highest-ranked sink or source that opens). Null with
+// *error when the id is unknown or its device does not open.
 GstElement* openAudioEndpoint(AudioDirection direction, const std::string& deviceId, int* channels,
                               std::string* error);
 

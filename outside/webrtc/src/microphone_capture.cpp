@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kCaptureCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
 // How long a start waits for the input's first sound or its error.
-constexpr auto kFirstSoundWait = std::chrono::seconds(3);
+constexpr auto kFirstSoundWait = std::chrono::seconds(1);
 
 }  // namespace
 

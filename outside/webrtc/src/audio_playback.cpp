@@ -1,10 +1,10 @@
 #include "audio_playback.h"
 
-#include <gst/app/gstappsrc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "pcm_pipeline.h"
 
 namespace rtc::detail {
 
@@ -17,20 +17,6 @@ constexpr guint64 kQueuedNs = 400 * GST_MSECOND;
 
 double clampVolume(double volume) { return std::clamp(volume, 0.0, kMaxOutputVolume); }
 
-// Elements of the named factories, owned by the caller; empty when one is missing.
-std::vector<GstElement*> makePlaybackElements(std::initializer_list<const char*> factories) {
-  std::vector<GstElement*> made;
-  for (const char* factory : factories) {
-    GstElement* element = makeElement(factory);
-    if (element == nullptr) {
-      for (GstElement* e : made) gst_object_unref(e);
-      return {};
-    }
-    made.push_back(GST_ELEMENT(gst_object_ref_sink(element)));
-  }
-  return made;
-}
-
 }  // namespace
 
 std::unique_ptr<Playback> Playback::open(const std::string& deviceId, const std::string& probeName, double volume,
@@ -38,8 +24,9 @@ std::unique_ptr<Playback> Playback::open(const std::string& deviceId, const std:
   int channels = 0;
   GstElement* sink = openAudioEndpoint(AudioDirection::output, deviceId, &channels, error);
   if (sink == nullptr) return nullptr;
-  std::vector<GstElement*> chain = makePlaybackElements({"appsrc", "audioconvert", "audioresample", "capsfilter", "volume",
-                                            "webrtcechoprobe", "audioconvert", "audioresample", "capsfilter"});
+  std::vector<GstElement*> chain = makeElements({"appsrc", "audioconvert", "audioresample", "capsfilter", "volume",
+                                                 "webrtcechoprobe", "audioconvert", "audioresample", "capsfilter"},
+                                                nullptr);
   if (chain.empty()) {
     gst_object_unref(sink);
     *error = "an element of sound playback is missing";
@@ -62,19 +49,18 @@ std::unique_ptr<Playback> Playback::open(const std::string& deviceId, const std:
     g_object_set(sink, "sync", FALSE, nullptr);
   }
 
-  GstElement* pipeline = gst_pipeline_new("corvane-sound-output");
-  gst_object_ref_sink(pipeline);
-  for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
-  bool linked = true;
-  for (size_t i = 1; i < chain.size() && linked; ++i) linked = gst_element_link(chain[i - 1], chain[i]);
-  for (GstElement* element : chain) gst_object_unref(element);
+  GstElement* pipeline = linkPipeline("corvane-sound-output", chain);
+  if (pipeline == nullptr) {
+    *error = "sound playback cannot be linked";
+    return nullptr;
+  }
   GstRef<GstBus> bus(gst_element_get_bus(pipeline));
   gst_bus_set_sync_handler(
       bus.get(), [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
-  if (!linked || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
-    *error = linked ? "sound output \"" + deviceId + "\" cannot be opened" : "sound playback cannot be linked";
+    *error = "sound output \"" + deviceId + "\" cannot be opened";
     return nullptr;
   }
   return std::unique_ptr<Playback>(new Playback(pipeline, appsrc, volumeElement));
@@ -83,25 +69,7 @@ std::unique_ptr<Playback> Playback::open(const std::string& deviceId, const std:
 Playback::~Playback() { tearDownPipeline(pipeline_); }
 
 void Playback::push(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames) {
-  bool capsChanged = false;
-  {
-    std::lock_guard<std::mutex> lock(capsMutex_);
-    capsChanged = sampleRate != rate_ || channels != channels_;
-    rate_ = sampleRate;
-    channels_ = channels;
-  }
-  if (capsChanged) {
-    CapsRef caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                     "interleaved", "rate", G_TYPE_INT, sampleRate, "channels", G_TYPE_INT,
-                                     static_cast<int>(channels), nullptr));
-    gst_app_src_set_caps(GST_APP_SRC(appsrc_), caps.get());
-  }
-  const size_t bytes = frames * channels * sizeof(int16_t);
-  GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
-  if (buffer == nullptr) return;
-  gst_buffer_fill(buffer, 0, pcm, bytes);
-  GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(sampleRate));
-  (void)gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buffer);  // a stopped output drops it
+  (void)feed_.push(pcm, sampleRate, channels, frames);  // a stopping output drops it
 }
 
 void Playback::setVolume(double volume) { g_object_set(volume_, "volume", clampVolume(volume), nullptr); }

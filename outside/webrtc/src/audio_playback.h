@@ -10,6 +10,7 @@
 
 #include "audio_endpoints.h"
 #include "gst_common.h"
+#include "pcm_pipeline.h"
 #include "rtc/audio_devices.h"
 
 namespace rtc::detail {
@@ -28,13 +29,10 @@ class Playback {
 
  private:
   Playback(GstElement* pipeline, GstElement* appsrc, GstElement* volume)
-      : pipeline_(pipeline), appsrc_(appsrc), volume_(volume) {}
+      : pipeline_(pipeline), feed_(appsrc), volume_(volume) {}
   GstElement* pipeline_;  // owned
-  GstElement* appsrc_;
+  PcmFeed feed_;
   GstElement* volume_;
-  std::mutex capsMutex_;
-  int32_t rate_ = 0;
-  size_t channels_ = 0;
 };
 
 class GstAudioOutput final : public AudioOutput {

@@ -146,7 +146,7 @@ std::shared_ptr<GstAudioSource> GstAudioSource::create(const std::string& label)
 }
 
 GstAudioSource::GstAudioSource(GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader)
-    : LocalSource(MediaKind::audio, bin, appsrc, encoder, payloader) {}
+    : LocalSource(MediaKind::audio, bin, appsrc, encoder, payloader), feed_(appsrc) {}
 
 void GstAudioSource::applySettings(const EncoderSettings& settings) {
   g_object_set(encoder_, "bitrate", static_cast<int>(std::clamp<uint32_t>(settings.bitrateKbps, 6, 510) * 1000),
@@ -179,25 +179,7 @@ void GstAudioSource::routeTo(const std::shared_ptr<GstAudioSource>& wire) {
 
 void GstAudioSource::encode(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames) {
   if (!attached()) return;
-  bool capsChanged = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    capsChanged = sampleRate != rate_ || channels != channels_;
-    rate_ = sampleRate;
-    channels_ = channels;
-  }
-  if (capsChanged) {
-    CapsRef caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                     "interleaved", "rate", G_TYPE_INT, sampleRate, "channels", G_TYPE_INT,
-                                     static_cast<int>(channels), nullptr));
-    gst_app_src_set_caps(GST_APP_SRC(appsrc_), caps.get());
-  }
-  const size_t bytes = frames * channels * sizeof(int16_t);
-  GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
-  if (buffer == nullptr) return;
-  gst_buffer_fill(buffer, 0, pcm, bytes);
-  GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(sampleRate));
-  if (gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buffer) == GST_FLOW_OK) pushed_.fetch_add(1);
+  if (feed_.push(pcm, sampleRate, channels, frames)) pushed_.fetch_add(1);
 }
 
 void LocalTrack::setEnabled(bool enabled) {

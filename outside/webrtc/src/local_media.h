@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gst_common.h"
+#include "pcm_pipeline.h"
 #include "rtc/peer.h"
 
 namespace rtc::detail {
@@ -84,9 +85,8 @@ class GstAudioSource final : public AudioSource, public LocalSource {
   void applySettings(const EncoderSettings& settings) override;
   // Encodes into this source's bin.
   void encode(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames);
+  PcmFeed feed_;
   std::mutex mutex_;
-  int32_t rate_ = 0;
-  size_t channels_ = 0;
   enum class Route { own, other, none };
   Route route_ = Route::own;
   std::weak_ptr<GstAudioSource> other_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio_endpoints.h"
+#include "pcm_pipeline.h"
 
 namespace rtc::detail {
 
@@ -79,16 +80,15 @@ std::unique_ptr<GstMicrophoneCapture> GstMicrophoneCapture::start(const Micropho
   int channels = 0;
   GstElement* input = openAudioEndpoint(AudioDirection::input, constraints.deviceId, &channels, error);
   if (input == nullptr) return nullptr;
-  std::vector<GstElement*> chain{input};
-  for (const char* factory : {"audioconvert", "audioresample", "capsfilter", "webrtcdsp", "appsink"}) {
-    GstElement* element = makeElement(factory);
-    if (element == nullptr) {
-      for (GstElement* e : chain) gst_object_unref(e);
-      *error = std::string("the element ") + factory + " is missing";
-      return nullptr;
-    }
-    chain.push_back(GST_ELEMENT(gst_object_ref_sink(element)));
+  std::string missing;
+  std::vector<GstElement*> chain = makeElements({"audioconvert", "audioresample", "capsfilter", "webrtcdsp", "appsink"},
+                                                &missing);
+  if (chain.empty()) {
+    gst_object_unref(input);
+    *error = "the element " + missing + " is missing";
+    return nullptr;
   }
+  chain.insert(chain.begin(), input);
   CapsRef caps(gst_caps_from_string(kCaptureCaps));
   g_object_set(chain[3], "caps", caps.get(), nullptr);
   GstElement* dsp = chain[4];
@@ -134,12 +134,11 @@ std::unique_ptr<GstMicrophoneCapture> GstMicrophoneCapture::start(const Micropho
   gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<Delivery>(delivery),
                              [](gpointer data) { delete static_cast<std::shared_ptr<Delivery>*>(data); });
 
-  GstElement* pipeline = gst_pipeline_new("corvane-microphone");
-  gst_object_ref_sink(pipeline);
-  for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
-  bool linked = true;
-  for (size_t i = 1; i < chain.size() && linked; ++i) linked = gst_element_link(chain[i - 1], chain[i]);
-  for (GstElement* element : chain) gst_object_unref(element);
+  GstElement* pipeline = linkPipeline("corvane-microphone", chain);
+  if (pipeline == nullptr) {
+    *error = "capture cannot be linked";
+    return nullptr;
+  }
   GstRef<GstBus> bus(gst_element_get_bus(pipeline));
   gst_bus_set_sync_handler(
       bus.get(),
@@ -157,8 +156,8 @@ std::unique_ptr<GstMicrophoneCapture> GstMicrophoneCapture::start(const Micropho
       [](gpointer data) { delete static_cast<std::shared_ptr<Delivery>*>(data); });
 
   auto capture = std::unique_ptr<GstMicrophoneCapture>(new GstMicrophoneCapture(pipeline, delivery));
-  if (!linked || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    *error = linked ? "sound input \"" + constraints.deviceId + "\" cannot be opened" : "capture cannot be linked";
+  if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    *error = "sound input \"" + constraints.deviceId + "\" cannot be opened";
     return nullptr;
   }
   std::unique_lock<std::mutex> lock(delivery->startMutex);

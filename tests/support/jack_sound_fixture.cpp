@@ -80,17 +80,7 @@ JackSoundFixture::JackSoundFixture() {
 
 JackSoundFixture::~JackSoundFixture() {
   client_.reset();
-  if (server_ > 0) {
-    ::kill(server_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(server_, &status, WNOHANG) == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (::waitpid(server_, &status, WNOHANG) == 0) {
-      ::kill(server_, SIGKILL);
-      ::waitpid(server_, &status, 0);
-    }
-  }
+  stopServer();
   for (int i = 0; i < 3; ++i) {
     if (saved_[i]) {
       ::setenv(kEnvNames[i], saved_[i]->c_str(), 1);
@@ -123,6 +113,8 @@ bool JackSoundFixture::start(std::string* error) {
   client->toneHz = &toneHz_;
   client->samples.reserve(kMaxRecorded);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  constexpr int kRefusalsBeforeRestart = 60;  // 3 s of refusals by a running server
+  int refused = 0;
   while (client->client == nullptr && std::chrono::steady_clock::now() < deadline) {
     if (server_ <= 0 && !startServer(log)) {
       *error = "jackd could not be started";
@@ -132,7 +124,15 @@ bool JackSoundFixture::start(std::string* error) {
     client->client = jack_client_open("corvane_sound", JackNoStartServer, &status);
     if (client->client != nullptr) break;
     int ended = 0;
-    if (::waitpid(server_, &ended, WNOHANG) == server_) server_ = -1;  // no slot: start again
+    if (::waitpid(server_, &ended, WNOHANG) == server_) {
+      server_ = -1;  // no slot: start again
+      refused = 0;
+    } else if (++refused >= kRefusalsBeforeRestart) {
+      // A server that runs but refuses every client (its notifications timed out on a
+      // loaded machine) stays that way: it is replaced.
+      stopServer();
+      refused = 0;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(server_ > 0 ? 50 : 250));
   }
   if (client->client == nullptr) {
@@ -151,9 +151,25 @@ bool JackSoundFixture::start(std::string* error) {
   return true;
 }
 
+void JackSoundFixture::stopServer() {
+  if (server_ <= 0) return;
+  ::kill(server_, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 500 && ::waitpid(server_, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (::waitpid(server_, &status, WNOHANG) == 0) {
+    ::kill(server_, SIGKILL);
+    ::waitpid(server_, &status, 0);
+  }
+  server_ = -1;
+}
+
 bool JackSoundFixture::startServer(const std::string& log) {
-  std::vector<std::string> args = {"jackd", "--no-realtime", "-n", serverName_, "-d", "dummy", "-r",
-                                   std::to_string(kRate), "-p", "256"};
+  // A client timeout of 5 s instead of 0.5 s: on a machine busy with suites side by
+  // side a client can be late to answer a notification, and the server would drop it.
+  std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000", "-n", serverName_, "-d", "dummy",
+                                   "-r", std::to_string(kRate), "-p", "256"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -45,6 +45,8 @@ class JackSoundFixture {
  private:
   // Forks jackd on this fixture's server name, its output appended to `log`.
   bool startServer(const std::string& log);
+  // Ends the server (TERM, then KILL after 5 s) and waits for it.
+  void stopServer();
 
   std::filesystem::path dir_;
   std::string serverName_;

@@ -1,6 +1,7 @@
 #include "audio_endpoints.h"
 
 #include <jack/jack.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,6 +66,23 @@ void appendMonitorDevices(std::vector<AudioEndpoint>& out) {
 GST_DEBUG_CATEGORY_STATIC(rtc_sound_debug);
 
 // libjack's messages go to GStreamer's log ("rtcsound" category) rather than stderr.
+// Whether a JACK client is one of this process's own streams: our JACK elements, or
+// ALSA's JACK plug-in (named "<program>.P.<pid>.<n>" for playback, ".C." for capture,
+// cut to the server's name length). Offering one as a device would feed our own
+// sound back into us.
+bool ownJackClient(const std::string& name) {
+  if (name.starts_with(kOwnJackClientPrefix)) return true;
+  const std::string pid = std::to_string(::getpid());
+  for (const char* direction : {".P.", ".C."}) {
+    const std::string marker = direction + pid;
+    for (size_t at = name.find(marker); at != std::string::npos; at = name.find(marker, at + 1)) {
+      const size_t end = at + marker.size();
+      if (end == name.size() || name[end] == '.') return true;
+    }
+  }
+  return false;
+}
+
 void logJack(const char* message) { GST_CAT_INFO(rtc_sound_debug, "jack: %s", message); }
 
 // One output per JACK client with sound input ports and one input per client with
@@ -98,7 +116,7 @@ void appendJackClients(std::vector<AudioEndpoint>& out) {
     const auto colon = port.find(':');
     if (colon == std::string::npos || colon == 0) continue;
     const std::string owner = port.substr(0, colon);
-    if (owner.starts_with(kOwnJackClientPrefix)) continue;
+    if (ownJackClient(owner)) continue;
     jack_port_t* handle = jack_port_by_name(client, ports[i]);
     if (handle == nullptr) continue;
     const int flags = jack_port_flags(handle);

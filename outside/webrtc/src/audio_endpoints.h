@@ -31,7 +31,8 @@ std::vector<AudioEndpoint> listAudioEndpoints();
 GstElement* openAudioEndpoint(AudioDirection direction, const std::string& deviceId, int* channels,
                               std::string* error);
 
-// Client names of the JACK elements this layer makes, left out of the list.
+// Client names of the JACK elements this layer makes; they and the other streams of
+// this process are left out of the list.
 inline constexpr const char* kOwnJackClientPrefix = "corvane-audio";
 
 }  // namespace rtc::detail

@@ -66,7 +66,7 @@ std::unique_ptr<Playback> Playback::open(const std::string& deviceId, const std:
   return std::unique_ptr<Playback>(new Playback(pipeline, appsrc, volumeElement));
 }
 
-Playback::~Playback() { tearDownPipeline(pipeline_); }
+Playback::~Playback() { stopSoundPipeline(pipeline_); }
 
 void Playback::push(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames) {
   (void)feed_.push(pcm, sampleRate, channels, frames);  // a stopping output drops it

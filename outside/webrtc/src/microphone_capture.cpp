@@ -172,7 +172,7 @@ std::unique_ptr<GstMicrophoneCapture> GstMicrophoneCapture::start(const Micropho
 
 GstMicrophoneCapture::~GstMicrophoneCapture() {
   delivery_->stop();
-  tearDownPipeline(pipeline_);
+  stopSoundPipeline(pipeline_);
 }
 
 }  // namespace rtc::detail

@@ -2,6 +2,10 @@
 
 #include <gst/app/gstappsrc.h>
 
+#include <future>
+#include <memory>
+#include <thread>
+
 namespace rtc::detail {
 
 std::vector<GstElement*> makeElements(std::initializer_list<const char*> factories, std::string* missing) {
@@ -31,6 +35,18 @@ GstElement* linkPipeline(const char* name, const std::vector<GstElement*>& chain
     return nullptr;
   }
   return pipeline;
+}
+
+void stopSoundPipeline(GstElement* pipeline) {
+  if (pipeline == nullptr) return;
+  auto stopped = std::make_shared<std::promise<void>>();
+  std::future<void> done = stopped->get_future();
+  std::thread([pipeline, stopped] {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    stopped->set_value();
+  }).detach();
+  if (!insideCallback()) done.wait_for(std::chrono::seconds(2));
 }
 
 bool PcmFeed::push(const int16_t* pcm, int32_t sampleRate, size_t channels, size_t frames) {

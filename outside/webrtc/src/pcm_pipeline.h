@@ -2,6 +2,7 @@
 // into a pipeline, and feeding 16-bit PCM into an appsrc.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -20,6 +21,12 @@ std::vector<GstElement*> makeElements(std::initializer_list<const char*> factori
 // A new pipeline holding `chain` linked in order; it takes over the caller's
 // references to the elements. Null when a link fails.
 GstElement* linkPipeline(const char* name, const std::vector<GstElement*>& chain);
+
+// Sets a sound pipeline to NULL and drops the reference, waiting at most 2 s: a device
+// whose driver stopped answering (a sound server that dropped its client) can hold
+// the stop for ever, and the caller is often the UI thread. Inside one of the
+// layer's callbacks it does not wait at all.
+void stopSoundPipeline(GstElement* pipeline);
 
 // Interleaved signed 16-bit PCM into an appsrc, whose caps follow a change of rate or
 // channel count; the buffers carry their duration.

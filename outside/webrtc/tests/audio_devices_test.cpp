@@ -133,8 +133,22 @@ TEST_F(AudioDevicesTest, ListsTheServersClientsAsOutputsAndInputs) {
     EXPECT_TRUE(seen.contains({"audiooutput", id})) << id;
     EXPECT_TRUE(seen.contains({"audioinput", id})) << id;
   }
-  // The list's own look leaves no client of ours behind to be listed next time.
-  for (const auto& device : devices_->listDevices()) EXPECT_FALSE(device.deviceId.starts_with("jack:corvane-"));
+}
+
+TEST_F(AudioDevicesTest, ListLeavesOutTheStreamsOfThisProcess) {
+  // Our own output and microphone, on ALSA's default and on a JACK client, are JACK
+  // clients too; offered as devices they would feed our sound back into us.
+  std::vector<std::shared_ptr<rtc::AudioOutput>> outputs;
+  std::vector<std::unique_ptr<rtc::MicrophoneCapture>> captures;
+  for (const char* id : {"", "jack:corvane_sound"}) {
+    outputs.push_back(devices_->createOutput(id, nullptr));
+    captures.push_back(devices_->startMicrophone({.deviceId = id}, std::make_shared<RecordingSource>(), nullptr));
+    ASSERT_NE(outputs.back(), nullptr) << id;
+    ASSERT_NE(captures.back(), nullptr) << id;
+  }
+  std::set<std::string> ids;
+  for (const auto& device : devices_->listDevices()) ids.insert(device.deviceId);
+  EXPECT_EQ(ids, (std::set<std::string>{"jack:corvane_sound", "jack:system"}));
 }
 
 TEST_F(AudioDevicesTest, OutputPlaysPushedSoundAtItsClampedVolume) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -85,6 +86,53 @@ bool ownJackClient(const std::string& name) {
 
 void logJack(const char* message) { GST_CAT_INFO(rtc_sound_debug, "jack: %s", message); }
 
+// The client the list looks at the JACK server's ports through. It stays open: a
+// client opened and closed at every look churns the server's graph and the other
+// clients of this process (libjack is fragile there). A client the server shut down
+// is opened again at the next look.
+class JackLookout {
+ public:
+  static JackLookout& instance() {
+    static auto* lookout = new JackLookout();  // kept to the end: libjack may call it at exit
+    return *lookout;
+  }
+  // Runs `look` with the open client; false when no server can be reached.
+  template <class Look>
+  bool look(Look&& lookAt) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (client_ != nullptr && lost_.exchange(false)) {
+      jack_client_close(client_);
+      client_ = nullptr;
+    }
+    if (client_ == nullptr) open();
+    if (client_ == nullptr) return false;
+    lookAt(client_);
+    return true;
+  }
+
+ private:
+  void open() {
+    jack_status_t status{};
+    // A busy server now and then refuses a client with a server error (not the
+    // failure of there being none): it takes one a moment later.
+    for (int attempt = 0; attempt < 10 && client_ == nullptr; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      client_ = jack_client_open("corvane-device-list", JackNoStartServer, &status);
+      if (client_ == nullptr && (status & JackServerError) == 0) break;
+    }
+    if (client_ == nullptr) {
+      GST_CAT_INFO(rtc_sound_debug, "no JACK server (status 0x%x)", static_cast<unsigned>(status));
+      return;
+    }
+    jack_on_shutdown(
+        client_, [](void* self) { static_cast<JackLookout*>(self)->lost_ = true; }, this);
+  }
+
+  std::mutex mutex_;
+  jack_client_t* client_ = nullptr;
+  std::atomic<bool> lost_{false};
+};
+
 // One output per JACK client with sound input ports and one input per client with
 // sound output ports, on the default server; our own elements' clients are left out.
 void appendJackClients(std::vector<AudioEndpoint>& out) {
@@ -95,37 +143,26 @@ void appendJackClients(std::vector<AudioEndpoint>& out) {
     jack_set_error_function(logJack);
     jack_set_info_function(logJack);
   });
-  jack_status_t status{};
-  jack_client_t* client = nullptr;
-  // A busy server now and then refuses a client with a server error (not the
-  // failure of there being none): it takes one a moment later.
-  for (int attempt = 0; attempt < 10 && client == nullptr; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    client = jack_client_open("corvane-device-list", JackNoStartServer, &status);
-    if (client == nullptr && (status & JackServerError) == 0) break;
-  }
-  if (client == nullptr) {
-    GST_CAT_INFO(rtc_sound_debug, "no JACK server (status 0x%x)", static_cast<unsigned>(status));
-    return;
-  }
-  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
   // client name → its ports taking sound (playback) and giving it (capture)
   std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> clients;
-  for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
-    const std::string port = ports[i];
-    const auto colon = port.find(':');
-    if (colon == std::string::npos || colon == 0) continue;
-    const std::string owner = port.substr(0, colon);
-    if (ownJackClient(owner)) continue;
-    jack_port_t* handle = jack_port_by_name(client, ports[i]);
-    if (handle == nullptr) continue;
-    const int flags = jack_port_flags(handle);
-    auto& entry = clients[owner];
-    if ((flags & JackPortIsInput) != 0) entry.first.push_back(port);
-    if ((flags & JackPortIsOutput) != 0) entry.second.push_back(port);
-  }
-  if (ports != nullptr) jack_free(ports);
-  jack_client_close(client);
+  const bool reached = JackLookout::instance().look([&](jack_client_t* client) {
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
+    for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
+      const std::string port = ports[i];
+      const auto colon = port.find(':');
+      if (colon == std::string::npos || colon == 0) continue;
+      const std::string owner = port.substr(0, colon);
+      if (ownJackClient(owner)) continue;
+      jack_port_t* handle = jack_port_by_name(client, ports[i]);
+      if (handle == nullptr) continue;
+      const int flags = jack_port_flags(handle);
+      auto& entry = clients[owner];
+      if ((flags & JackPortIsInput) != 0) entry.first.push_back(port);
+      if ((flags & JackPortIsOutput) != 0) entry.second.push_back(port);
+    }
+    if (ports != nullptr) jack_free(ports);
+  });
+  if (!reached) return;
 
   for (const AudioDirection direction : {AudioDirection::output, AudioDirection::input}) {
     for (const auto& [owner, lists] : clients) {
@@ -154,9 +191,9 @@ void appendJackClients(std::vector<AudioEndpoint>& out) {
 // stream has just let go of (a busy JACK server between two clients, an ALSA device
 // still closing) can refuse for a moment, so a refusal is tried again shortly.
 bool openElement(GstElement* element) {
-  constexpr int kAttempts = 3;
+  constexpr int kAttempts = 5;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(60));
     if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) return true;
     gst_element_set_state(element, GST_STATE_NULL);
   }

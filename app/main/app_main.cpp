@@ -19,7 +19,6 @@
 #include "pages/services/texture_source.h"
 #include "platform/platform_messenger.h"
 #include "services/page_share_guest/page_share_guest_install.h"
-#include "services/page_share_guest/page_share_guest_unavailable_media.h"
 #include "shell/startup/app_startup.h"
 #include "shell/startup/services/startup_services.h"
 
@@ -48,8 +47,7 @@ APP_EXPORT int engine_app_main(engine::AppContext* context) {
   aiCommand->setBuiltInSkills(ai_command::builtInSkills);
   shell::StartupServices::instance().aiCommand = aiCommand;
   live_extension::installLiveExtensionWindows();
-  // Until the receiver's media session lands, joins end honestly as failed.
-  services::installPageShareGuestService(std::make_shared<services::PageShareGuestUnavailableMediaPort>());
+  services::installPageShareGuestServices();
   pages::setAppTextureSource(context->textures);
   shell::StartupContext startup{toArgumentList(context->arguments), context->messenger, context->view};
   core::launch(shell::AppStartup::run(std::move(startup)), "app start-up");

@@ -13,4 +13,8 @@ class PageShareGuestService;
 // the stand-alone receiver) use it, each over its own settings box.
 std::shared_ptr<PageShareGuestService> installPageShareGuestService(std::shared_ptr<PageShareGuestMediaPort> media);
 
+// The media session over the process's WebRTC layer and sound devices, then the guest
+// service over it: both slots of the start-up and the locator.
+std::shared_ptr<PageShareGuestService> installPageShareGuestServices();
+
 }  // namespace services

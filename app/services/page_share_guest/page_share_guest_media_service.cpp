@@ -173,10 +173,10 @@ class PageShareGuestMediaService::PeerEvents final : public rtc::PeerObserver {
 
 PageShareGuestMediaService::PageShareGuestMediaService(std::shared_ptr<rtc::PeerFactory> factory,
                                                        std::shared_ptr<rtc::AudioDevices> devices,
-                                                       core::KvStore* settings, rtc::PeerConfig peerConfig)
+                                                       SettingsBox settings, rtc::PeerConfig peerConfig)
     : factory_(std::move(factory)),
       devices_(devices),
-      settings_(settings),
+      settings_(std::move(settings)),
       peerConfig_(std::move(peerConfig)),
       renderer_(std::move(devices)) {}
 
@@ -191,8 +191,8 @@ PageShareGuestMediaService::~PageShareGuestMediaService() {
 
 QCoro::Task<void> PageShareGuestMediaService::initialize() {
   if (renderer_.initialized()) co_return;
-  if (settings_ != nullptr) {
-    if (const auto stored = settings_->getDouble(kPageShareGuestVolumeKey)) {
+  if (core::KvStore* box = settings_ ? settings_() : nullptr) {
+    if (const auto stored = box->getDouble(kPageShareGuestVolumeKey)) {
       remoteAudioVolume.set(std::clamp(*stored, 0.0, 1.5));
     }
   }
@@ -675,7 +675,8 @@ void PageShareGuestMediaService::setRemoteAudioVolume(double volume, bool persis
   remoteAudioVolume.set(clamped);
   if (renderer_.initialized() && renderer_.sourceStream()) renderer_.setVolume(clamped);
   if (!persist) return;
-  if (settings_ == nullptr || !settings_->set(kPageShareGuestVolumeKey, clamped)) {
+  core::KvStore* box = settings_ ? settings_() : nullptr;
+  if (box == nullptr || !box->set(kPageShareGuestVolumeKey, clamped)) {
     KQLog::warn("游客分页分享监听音量保存失败 volume=" + twoDecimals(clamped), kLogTag);
     return;
   }

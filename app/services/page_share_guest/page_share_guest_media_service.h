@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,10 +51,14 @@ class PageShareGuestMediaService final : public QObject,
                                          public PageShareGuestMediaPort,
                                          public shell::IPageShareGuestMediaService {
  public:
-  // `settings` is the process kind's settings box (the volume); `peerConfig` the
-  // local addresses ICE gathers on besides the machine's own.
+  static constexpr const char* kTypeName = "PageShareGuestMediaService";
+
+  // `settings` gives the process kind's settings box (the volume; null when none), asked
+  // when needed since the box opens later in the start-up; `peerConfig` the local
+  // addresses ICE gathers on besides the machine's own.
+  using SettingsBox = std::function<core::KvStore*()>;
   PageShareGuestMediaService(std::shared_ptr<rtc::PeerFactory> factory, std::shared_ptr<rtc::AudioDevices> devices,
-                             core::KvStore* settings, rtc::PeerConfig peerConfig = {});
+                             SettingsBox settings, rtc::PeerConfig peerConfig = {});
   ~PageShareGuestMediaService() override;
 
   core::Rx<PageShareGuestMediaState> state{PageShareGuestMediaState::idle};
@@ -114,7 +119,7 @@ class PageShareGuestMediaService final : public QObject,
 
   std::shared_ptr<rtc::PeerFactory> factory_;
   std::shared_ptr<rtc::AudioDevices> devices_;
-  core::KvStore* settings_;
+  SettingsBox settings_;
   rtc::PeerConfig peerConfig_;
   PageShareGuestVideoRenderer renderer_;
 

@@ -104,7 +104,7 @@ TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
 
   std::vector<OrderedJson> sent;
   std::vector<std::string> failures;
-  PageShareGuestMediaService service(factory, std::make_shared<ToneDevices>(), nullptr, config);
+  PageShareGuestMediaService service(factory, std::make_shared<ToneDevices>(), {}, config);
   ASSERT_TRUE(
       testsupport::awaitTaskVoid(service.prepare({"s1", "r1", [&](const OrderedJson& m) { sent.push_back(m); },
                                                   [&](const std::string& code) { failures.push_back(code); }})));

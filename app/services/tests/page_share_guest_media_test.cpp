@@ -170,7 +170,7 @@ class GuestMediaTest : public ::testing::Test {
     ASSERT_TRUE(box_);
     makeService();
   }
-  void makeService() { service_ = std::make_unique<PageShareGuestMediaService>(factory_, devices_, box_.get()); }
+  void makeService() { service_ = std::make_unique<PageShareGuestMediaService>(factory_, devices_, [this] { return box_.get(); }); }
   void prepare() {
     ASSERT_TRUE(testsupport::awaitTaskVoid(
         service_->prepare({"s1", "r1", [this](const OrderedJson& m) { sent_.push_back(m); },

@@ -27,7 +27,7 @@ class GstAudioDevices final : public AudioDevices {
  public:
   std::vector<MediaDeviceInfo> listDevices() override {
     std::vector<MediaDeviceInfo> devices;
-    for (auto& endpoint : detail::listAudioEndpoints()) devices.push_back(std::move(endpoint.info));
+    for (auto& endpoint : detail::listAudioEndpoints(*jack_)) devices.push_back(std::move(endpoint.info));
     return devices;
   }
 
@@ -36,7 +36,8 @@ class GstAudioDevices final : public AudioDevices {
     // Each output's probe has a name of its own in the process; a microphone takes
     // the newest's.
     static std::atomic<uint64_t> outputCount{0};
-    auto output = GstAudioOutput::create(deviceId, "corvane-echo-probe-" + std::to_string(++outputCount), &failure);
+    auto output =
+        GstAudioOutput::create(jack_, deviceId, "corvane-echo-probe-" + std::to_string(++outputCount), &failure);
     if (output == nullptr) {
       setError(error, failure);
       return nullptr;
@@ -51,7 +52,7 @@ class GstAudioDevices final : public AudioDevices {
                                                     std::shared_ptr<AudioSource> source,
                                                     std::string* error) override {
     std::string failure;
-    auto capture = GstMicrophoneCapture::start(constraints, newestProbe(), std::move(source), &failure);
+    auto capture = GstMicrophoneCapture::start(*jack_, constraints, newestProbe(), std::move(source), &failure);
     if (capture == nullptr) setError(error, failure);
     return capture;
   }
@@ -65,6 +66,7 @@ class GstAudioDevices final : public AudioDevices {
     return {};
   }
 
+  const std::shared_ptr<detail::JackLookout> jack_ = detail::makeJackLookout();
   std::mutex mutex_;
   std::vector<std::weak_ptr<GstAudioOutput>> outputs_;
 };

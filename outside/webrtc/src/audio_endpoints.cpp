@@ -86,15 +86,16 @@ bool ownJackClient(const std::string& name) {
 
 void logJack(const char* message) { GST_CAT_INFO(rtc_sound_debug, "jack: %s", message); }
 
-// The client the list looks at the JACK server's ports through. It stays open: a
-// client opened and closed at every look churns the server's graph and the other
-// clients of this process (libjack is fragile there). A client the server shut down
-// is opened again at the next look.
+}  // namespace
+
+// The client the list looks at the JACK server's ports through. It stays open while
+// its owners live: a client opened and closed at every look churns the server's graph
+// and the other clients of this process (libjack is fragile there). A client the
+// server shut down is opened again at the next look.
 class JackLookout {
  public:
-  static JackLookout& instance() {
-    static auto* lookout = new JackLookout();  // kept to the end: libjack may call it at exit
-    return *lookout;
+  ~JackLookout() {
+    if (client_ != nullptr) jack_client_close(client_);
   }
   // Runs `look` with the open client; false when no server can be reached.
   template <class Look>
@@ -133,9 +134,13 @@ class JackLookout {
   std::atomic<bool> lost_{false};
 };
 
+std::shared_ptr<JackLookout> makeJackLookout() { return std::make_shared<JackLookout>(); }
+
+namespace {
+
 // One output per JACK client with sound input ports and one input per client with
 // sound output ports, on the default server; our own elements' clients are left out.
-void appendJackClients(std::vector<AudioEndpoint>& out) {
+void appendJackClients(JackLookout& jack, std::vector<AudioEndpoint>& out) {
   static std::once_flag quiet;
   // Without a server libjack reports the failed connection on stderr at every look.
   std::call_once(quiet, [] {
@@ -145,7 +150,7 @@ void appendJackClients(std::vector<AudioEndpoint>& out) {
   });
   // client name → its ports taking sound (playback) and giving it (capture)
   std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> clients;
-  const bool reached = JackLookout::instance().look([&](jack_client_t* client) {
+  const bool reached = jack.look([&](jack_client_t* client) {
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
     for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i) {
       const std::string port = ports[i];
@@ -227,21 +232,21 @@ GstElement* openDefault(AudioDirection direction, std::string* error) {
 
 }  // namespace
 
-std::vector<AudioEndpoint> listAudioEndpoints() {
+std::vector<AudioEndpoint> listAudioEndpoints(JackLookout& jack) {
   std::vector<AudioEndpoint> endpoints;
   appendMonitorDevices(endpoints);
-  appendJackClients(endpoints);
+  appendJackClients(jack, endpoints);
   std::stable_sort(endpoints.begin(), endpoints.end(), [](const AudioEndpoint& a, const AudioEndpoint& b) {
     return a.info.kind == "audiooutput" && b.info.kind != "audiooutput";
   });
   return endpoints;
 }
 
-GstElement* openAudioEndpoint(AudioDirection direction, const std::string& deviceId, int* channels,
+GstElement* openAudioEndpoint(JackLookout& jack, AudioDirection direction, const std::string& deviceId, int* channels,
                               std::string* error) {
   *channels = 0;
   if (deviceId.empty()) return openDefault(direction, error);
-  for (const auto& endpoint : listAudioEndpoints()) {
+  for (const auto& endpoint : listAudioEndpoints(jack)) {
     if (endpoint.info.kind != endpointKindOf(direction) || endpoint.info.deviceId != deviceId) continue;
     GstElement* element = endpoint.makeElement();
     if (element == nullptr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,18 @@ struct AudioEndpoint {
   int channels = 0;
 };
 
+// The JACK client the list looks through, shared by a devices object and its outputs
+// and closed with the last of them (before the server goes, its semaphore with it).
+class JackLookout;
+std::shared_ptr<JackLookout> makeJackLookout();
+
 // Every device present now, outputs first.
-std::vector<AudioEndpoint> listAudioEndpoints();
+std::vector<AudioEndpoint> listAudioEndpoints(JackLookout& jack);
 
 // A new element for `deviceId` in `direction`, already open (READY); an empty id is
 // the system's default (the highest-ranked sink or source that opens). Null with
 // *error when the id is unknown or its device does not open.
-GstElement* openAudioEndpoint(AudioDirection direction, const std::string& deviceId, int* channels,
+GstElement* openAudioEndpoint(JackLookout& jack, AudioDirection direction, const std::string& deviceId, int* channels,
                               std::string* error);
 
 // Client names of the JACK elements this layer makes; they and the other streams of

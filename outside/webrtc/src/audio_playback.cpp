@@ -19,10 +19,10 @@ double clampVolume(double volume) { return std::clamp(volume, 0.0, kMaxOutputVol
 
 }  // namespace
 
-std::unique_ptr<Playback> Playback::open(const std::string& deviceId, const std::string& probeName, double volume,
+std::unique_ptr<Playback> Playback::open(JackLookout& jack, const std::string& deviceId, const std::string& probeName, double volume,
                                          std::string* error) {
   int channels = 0;
-  GstElement* sink = openAudioEndpoint(AudioDirection::output, deviceId, &channels, error);
+  GstElement* sink = openAudioEndpoint(jack, AudioDirection::output, deviceId, &channels, error);
   if (sink == nullptr) return nullptr;
   std::vector<GstElement*> chain = makeElements({"appsrc", "audioconvert", "audioresample", "capsfilter", "volume",
                                                  "webrtcechoprobe", "audioconvert", "audioresample", "capsfilter"},
@@ -74,11 +74,12 @@ void Playback::push(const int16_t* pcm, int32_t sampleRate, size_t channels, siz
 
 void Playback::setVolume(double volume) { g_object_set(volume_, "volume", clampVolume(volume), nullptr); }
 
-std::shared_ptr<GstAudioOutput> GstAudioOutput::create(const std::string& deviceId, std::string probeName,
-                                                       std::string* error) {
-  std::shared_ptr<Playback> playback = Playback::open(deviceId, probeName, 1.0, error);
+std::shared_ptr<GstAudioOutput> GstAudioOutput::create(std::shared_ptr<JackLookout> jack, const std::string& deviceId,
+                                                       std::string probeName, std::string* error) {
+  std::shared_ptr<Playback> playback = Playback::open(*jack, deviceId, probeName, 1.0, error);
   if (playback == nullptr) return nullptr;
-  return std::shared_ptr<GstAudioOutput>(new GstAudioOutput(std::move(playback), std::move(probeName)));
+  return std::shared_ptr<GstAudioOutput>(
+      new GstAudioOutput(std::move(jack), std::move(playback), std::move(probeName)));
 }
 
 std::shared_ptr<Playback> GstAudioOutput::current() {
@@ -105,7 +106,7 @@ void GstAudioOutput::setVolume(double volume) {
 bool GstAudioOutput::setDevice(const std::string& deviceId) {
   std::lock_guard<std::mutex> moving(moveMutex_);
   std::string error;
-  std::shared_ptr<Playback> next = Playback::open(deviceId, probeName_, volume_, &error);
+  std::shared_ptr<Playback> next = Playback::open(*jack_, deviceId, probeName_, volume_, &error);
   if (next == nullptr) return false;
   std::shared_ptr<Playback> previous;
   {

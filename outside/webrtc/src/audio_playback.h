@@ -19,7 +19,7 @@ namespace rtc::detail {
 class Playback {
  public:
   // Null with *error when the output cannot be opened.
-  static std::unique_ptr<Playback> open(const std::string& deviceId, const std::string& probeName, double volume,
+  static std::unique_ptr<Playback> open(JackLookout& jack, const std::string& deviceId, const std::string& probeName, double volume,
                                         std::string* error);
   ~Playback();
   Playback(const Playback&) = delete;
@@ -38,18 +38,19 @@ class Playback {
 class GstAudioOutput final : public AudioOutput {
  public:
   // `probeName` is the echo probe's name; the canceller of a microphone takes it.
-  static std::shared_ptr<GstAudioOutput> create(const std::string& deviceId, std::string probeName,
-                                                std::string* error);
+  static std::shared_ptr<GstAudioOutput> create(std::shared_ptr<JackLookout> jack, const std::string& deviceId,
+                                                std::string probeName, std::string* error);
   void onAudioData(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels, size_t frames) override;
   void setVolume(double volume) override;
   bool setDevice(const std::string& deviceId) override;
   const std::string& probeName() const { return probeName_; }
 
  private:
-  GstAudioOutput(std::shared_ptr<Playback> playback, std::string probeName)
-      : probeName_(std::move(probeName)), playback_(std::move(playback)) {}
+  GstAudioOutput(std::shared_ptr<JackLookout> jack, std::shared_ptr<Playback> playback, std::string probeName)
+      : jack_(std::move(jack)), probeName_(std::move(probeName)), playback_(std::move(playback)) {}
   std::shared_ptr<Playback> current();
 
+  const std::shared_ptr<JackLookout> jack_;  // for the moves
   const std::string probeName_;
   std::mutex mutex_;  // guards playback_ (the switch); pushes run outside it
   std::shared_ptr<Playback> playback_;

@@ -69,7 +69,8 @@ struct GstMicrophoneCapture::Delivery {
   }
 };
 
-std::unique_ptr<GstMicrophoneCapture> GstMicrophoneCapture::start(const MicrophoneConstraints& constraints,
+std::unique_ptr<GstMicrophoneCapture> GstMicrophoneCapture::start(JackLookout& jack,
+                                                                  const MicrophoneConstraints& constraints,
                                                                   const std::string& probeName,
                                                                   std::shared_ptr<AudioSource> source,
                                                                   std::string* error) {
@@ -78,7 +79,7 @@ std::unique_ptr<GstMicrophoneCapture> GstMicrophoneCapture::start(const Micropho
     return nullptr;
   }
   int channels = 0;
-  GstElement* input = openAudioEndpoint(AudioDirection::input, constraints.deviceId, &channels, error);
+  GstElement* input = openAudioEndpoint(jack, AudioDirection::input, constraints.deviceId, &channels, error);
   if (input == nullptr) return nullptr;
   std::string missing;
   std::vector<GstElement*> chain = makeElements({"audioconvert", "audioresample", "capsfilter", "webrtcdsp", "appsink"},

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "audio_endpoints.h"
 #include "gst_common.h"
 #include "rtc/audio_devices.h"
 
@@ -16,7 +17,7 @@ class GstMicrophoneCapture final : public MicrophoneCapture {
   // `probeName`: the echo probe of the output whose sound is to be cancelled; empty
   // when nothing plays (the canceller is then left off). Null with *error when the
   // input cannot be opened or reports an error before its first sound.
-  static std::unique_ptr<GstMicrophoneCapture> start(const MicrophoneConstraints& constraints,
+  static std::unique_ptr<GstMicrophoneCapture> start(JackLookout& jack, const MicrophoneConstraints& constraints,
                                                      const std::string& probeName,
                                                      std::shared_ptr<AudioSource> source, std::string* error);
   ~GstMicrophoneCapture() override;

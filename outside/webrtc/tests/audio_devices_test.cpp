@@ -104,8 +104,10 @@ class AudioDevicesTest : public testing::Test {
     jack_->feedTone(0);
     jack_->clearRecording();
   }
-  // What `sink` makes the server record while it plays a second of the tone.
+  // What `sink` makes the server record while it plays a second of the tone. Sound
+  // queued before (at an earlier volume or on an earlier output) plays out first.
   std::vector<float> recordedWhilePlaying(rtc::AudioSink& sink, double amplitude = 0.3) {
+    std::this_thread::sleep_for(500ms);
     jack_->clearRecording();
     playTone(sink, 1000ms, amplitude);
     std::this_thread::sleep_for(300ms);  // the output's buffer drains
@@ -270,10 +272,11 @@ TEST_F(AudioDevicesTest, EndsSafelyWhileSoundFlows) {
   auto source = std::make_shared<RecordingSource>();
   auto capture = devices_->startMicrophone({}, source, nullptr);
   ASSERT_NE(capture, nullptr);
-  std::this_thread::sleep_for(200ms);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;  // a loaded machine is slow to start
+  while (source->blocks() < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_GE(source->blocks(), 5u);
   capture.reset();
   const size_t blocks = source->blocks();
-  EXPECT_GT(blocks, 0u);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(source->blocks(), blocks);
 }

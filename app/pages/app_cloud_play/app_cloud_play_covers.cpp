@@ -21,7 +21,6 @@ namespace pages {
 namespace app_cloud_play_covers {
 
 constexpr std::chrono::seconds kSnapshotDelay{1};
-constexpr int kCloudMode = 2;
 
 // A copy beside the cover put in its place, so that a failed copy keeps the old cover.
 bool copyIntoCover(const QString& source, const QString& cover) {

@@ -29,7 +29,6 @@ namespace app_cloud_play_logic {
 
 using engine::EncodableList;
 using engine::EncodableValue;
-constexpr int kCloudMode = 2;  // the player's cloud mode and the sync service's cloud type
 
 std::optional<int64_t> integerOf(const EncodableList& list, size_t index) {
   if (index >= list.size()) return std::nullopt;

@@ -45,6 +45,9 @@ class DeviceVideoSyncService;
 
 namespace pages {
 
+// The player's cloud mode, which is also the video sync service's cloud type.
+inline constexpr int kCloudMode = 2;
+
 namespace cloud_play {
 class CloudBatchPage;
 }

@@ -32,7 +32,6 @@ namespace app_cloud_play_start {
 using Json = nlohmann::ordered_json;
 using cloud_play::CloudReplayCommandResult;
 using TextList = std::vector<std::string>;
-constexpr int kCloudMode = 2;
 
 Json deviceData(const model::DeviceModel& device) {
   return Json{{"deviceId", device.id}, {"deviceName", device.name.value()}};

@@ -18,11 +18,6 @@ namespace cloud_message_cover {
 
 bool isAddress(const std::string& text) { return text.starts_with("http://") || text.starts_with("https://"); }
 
-std::optional<std::string> nonEmpty(std::optional<std::string> text) {
-  if (text && text->empty()) return std::nullopt;
-  return text;
-}
-
 QCoro::Task<std::optional<std::string>> alarmPictureAddress(std::string cover) {
   const auto user = model::video_index::signedInUser();
   if (!user) co_return std::nullopt;
@@ -31,7 +26,7 @@ QCoro::Task<std::optional<std::string>> alarmPictureAddress(std::string cover) {
   if (answer.statusCode != 200 || !answer.data.is_object()) co_return std::nullopt;
   const auto url = answer.data.find("url");
   if (url == answer.data.end() || !url->is_string()) co_return std::nullopt;
-  co_return nonEmpty(url->get<std::string>());
+  co_return nonEmptyText(url->get<std::string>());
 }
 
 }  // namespace cloud_message_cover
@@ -41,9 +36,9 @@ using namespace cloud_message_cover;
 QCoro::Task<std::optional<std::string>> resolveMessageCoverUrl(std::shared_ptr<model::MessageModel> message,
                                                                int channel) {
   if (!message) co_return std::nullopt;
-  if (auto listed = nonEmpty(widgets::_firstMessagePreviewUniteImageUrl(*message, channel))) co_return listed;
-  const auto cover = nonEmpty(readMessageImageCover(*message));
-  const auto fileId = nonEmpty(readMessageImageFileId(*message));
+  if (auto listed = nonEmptyText(widgets::_firstMessagePreviewUniteImageUrl(*message, channel))) co_return listed;
+  const auto cover = nonEmptyText(readMessageImageCover(*message));
+  const auto fileId = nonEmptyText(readMessageImageFileId(*message));
   std::optional<std::string> address;
   if (cover) {
     if (isAddress(*cover)) co_return cover;
@@ -53,7 +48,8 @@ QCoro::Task<std::optional<std::string>> resolveMessageCoverUrl(std::shared_ptr<m
   }
   if (!address && fileId) {
     auto asking = widgets::messageCloudPictureAddress(message, *fileId);
-    address = nonEmpty(co_await std::move(asking));
+    const std::optional<std::string> found = co_await std::move(asking);
+    address = nonEmptyText(found);
   }
   if (!address && message->isUniteFile) {
     auto asking = requestMessageUniteCoverUrl(message, channel);
@@ -65,7 +61,8 @@ QCoro::Task<std::optional<std::string>> resolveMessageCoverUrl(std::shared_ptr<m
 QCoro::Task<std::optional<std::string>> requestMessageUniteCoverUrl(std::shared_ptr<model::MessageModel> message,
                                                                     int channel) {
   auto asking = widgets::messagePreviewUniteCoverAddress(std::move(message), channel);
-  co_return nonEmpty(co_await std::move(asking));
+  const std::optional<std::string> found = co_await std::move(asking);
+  co_return nonEmptyText(found);
 }
 
 QCoro::Task<bool> downloadMessageCoverFile(std::string address, QString cover) {

@@ -6,12 +6,12 @@
 #include "model/records/message_model.h"
 
 namespace pages::cloud_play {
-namespace {
-
-std::optional<std::string> nonEmpty(const std::optional<std::string>& text) {
+std::optional<std::string> nonEmptyText(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
   return text;
 }
+
+namespace {
 
 // The detail's property by name, for the duration and its times: a map's entry, or
 // the detail object's own property.
@@ -56,7 +56,7 @@ bool messageCanAttemptVideoPlayback(const model::MessageModel& message) {
 }
 
 bool messageHasImageSource(const model::MessageModel& message) {
-  return message.hasImage || nonEmpty(readMessageImageCover(message)) || nonEmpty(readMessageImageFileId(message));
+  return message.hasImage || nonEmptyText(readMessageImageCover(message)) || nonEmptyText(readMessageImageFileId(message));
 }
 
 bool isPreviewOnlyTimelineMessage(const model::MessageModel& message) {
@@ -114,7 +114,7 @@ std::optional<std::string> readMessageImageFileId(const model::MessageModel& mes
   if (auto map = messageDetailMapFrom(detail)) {
     if (auto id = readMessageDetailMapFileId(*map)) return id;
   }
-  return nonEmpty(detail.fileid);
+  return nonEmptyText(detail.fileid);
 }
 
 std::optional<std::string> readMessageImageCover(const model::MessageModel& message) {
@@ -125,8 +125,8 @@ std::optional<std::string> readMessageImageCover(const model::MessageModel& mess
   if (auto map = messageDetailMapFrom(detail)) {
     if (auto cover = readMessageDetailMapCover(*map)) return cover;
   }
-  if (auto cover = nonEmpty(detail.cover)) return cover;
-  return nonEmpty(message.cover);
+  if (auto cover = nonEmptyText(detail.cover)) return cover;
+  return nonEmptyText(message.cover);
 }
 
 int64_t messageTimelineDuration(const model::MessageModel& message) {

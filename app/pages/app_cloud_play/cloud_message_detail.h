@@ -65,6 +65,8 @@ std::optional<std::string> readFirstMessageDetailImageCover(const model::Message
 std::optional<std::string> readMessageImageFileId(const model::MessageModel& message);
 std::optional<std::string> readMessageImageCover(const model::MessageModel& message);
 
+// The text when there is one and it is not empty; none otherwise.
+std::optional<std::string> nonEmptyText(const std::optional<std::string>& text);
 // Seconds the message lasts on the timeline (10 when nothing says).
 int64_t messageTimelineDuration(const model::MessageModel& message);
 // An integer above 0, a number above 0 truncated, or a text that parses as an integer

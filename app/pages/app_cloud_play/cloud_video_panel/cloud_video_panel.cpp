@@ -22,7 +22,6 @@
 namespace pages {
 namespace cloud_video_panel {
 
-constexpr int kCloudMode = 2;  // the player's cloud mode and the sync service's cloud type
 constexpr int kLegendMaxWidth = 520;
 
 // The legend's picture of a category (a camera for any unknown one).

@@ -10,13 +10,6 @@
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
-namespace cloud_video_panel_logic {
-
-constexpr int kCloudMode = 2;  // the player's cloud mode
-
-}  // namespace cloud_video_panel_logic
-
-using namespace cloud_video_panel_logic;
 
 AppCloudPlayLogic& CloudVideoPanelLogic::controller() { return static_cast<AppCloudPlayLogic&>(*this); }
 

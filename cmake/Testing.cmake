@@ -161,7 +161,7 @@ endfunction()
 # the smoke plan, run by ctest); with CORVANE_BUILD_FUZZ and clang, the libFuzzer
 # executable FUZZ. SOURCES hold LLVMFuzzerTestOneInput and corvaneFuzzSeeds.
 # READERS: the parser sources several smoke tests share, compiled once for them as the
-# object library READER_LIB (corvane_fuzz_readers) and into each libFuzzer executable.
+# library READER_LIB (corvane_fuzz_readers) and into each libFuzzer executable.
 function(corvane_fuzz_target)
   cmake_parse_arguments(F "" "SMOKE;FUZZ;PLAN;READER_LIB" "SOURCES;READERS;INCLUDES;LIBS" ${ARGN})
   if(CORVANE_BUILD_TESTS)
@@ -184,15 +184,16 @@ function(corvane_fuzz_target)
   endif()
 endfunction()
 
-# corvane_fuzz_readers(name SOURCES ... INCLUDES ... LIBS ...): the object library of
+# corvane_fuzz_readers(name SOURCES ... INCLUDES ... LIBS ...): the static library of
 # parser sources that several smoke tests share (corvane_fuzz_target's READER_LIB),
-# compiled as their own sources would be (test code: the smoke main's flags).
+# compiled as their own sources would be (test code: the smoke main's flags). Static: a
+# smoke links only the objects it uses, so readers one smoke does not need stay out.
 function(corvane_fuzz_readers name)
   cmake_parse_arguments(R "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  add_library(${name} OBJECT ${R_SOURCES})
+  add_library(${name} STATIC ${R_SOURCES})
   corvane_warnings(${name})
   target_include_directories(${name} PRIVATE ${R_INCLUDES})
   target_link_libraries(${name} PRIVATE ${R_LIBS} corvane_fuzz_smoke_main)

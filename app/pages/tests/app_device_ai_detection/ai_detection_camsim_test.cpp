@@ -8,7 +8,7 @@
 #include <QCoroTimer>
 #include <QTest>
 
-#include "connect_fixture.h"
+#include "camsim_page_fixture.h"
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
@@ -22,7 +22,6 @@
 #include "pages/app_device_ai_detection/app_device_ai_detection_logic.h"
 #include "pages/app_device_ai_detection/app_device_ai_detection_page.h"
 #include "stores/device_manager.h"
-#include "stores/new_device_entry.h"
 #include "widget_grab.h"
 #include "widgets/management/app_device_manage_state.h"
 
@@ -32,19 +31,7 @@ namespace {
 using device::CameraConnectState;
 using namespace std::chrono_literals;
 
-class ManageStateHolder final : public widgets::TopBarLogic {
- public:
-  widgets::AppDeviceManageState& manageState() override { return state; }
-  widgets::AppDeviceManageState state;
-};
-
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
+using camsim_page::snackText;
 
 std::vector<std::string> idsOf(const std::vector<DesktopAiDetectionItem>& items) {
   std::vector<std::string> ids;
@@ -160,13 +147,13 @@ class GatedSettings final : public model::DeviceSettingProvider {
   }
 };
 
-class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
+class AiDetectionCamsimTest : public camsim_page::CamsimPageFixture {
  protected:
   static void SetUpTestSuite() {
     // AIDTV2: a V2 AI camera reporting the human, vehicle and area switches, with a
     // person-stay rule (two regions) and a human voice slot. AIDTLG: legacy rules only.
     // AIDTBD: a person-stay rule the camera cannot report.
-    startCamsim(nlohmann::json::parse(R"({"devices": [
+    startCameras(nlohmann::json::parse(R"({"devices": [
       {"id": "AIDTV2", "password": "pw", "status": {"support_mode_AiDetect": "1", "support_voiceTypedef": "1"},
        "families": {"trans_cmd_string.cgi": {
          "detect": {"ai_v2": 1, "ai_v2_switches": "human_detect,car_detect,area_intrusion_detection"},
@@ -194,64 +181,32 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
          "ai_rules": {"7": {"sensitive": 1, "alarmLed": 0, "firePlace": 0, "areaframe": 0,
                             "fire": {"fireEnable": 0, "fireLightLed": 0}, "smoke": {"smokeEnable": 1, "smokeLightLed": 0}}}}}}]})"));
   }
-  static void TearDownTestSuite() { stopCamsim(); }
+  AiDetectionCamsimTest() { settingProvider_ = settings_; }
 
   void SetUp() override {
-    ConnectFixture::SetUp();
-    device::ClientIdentitySettings::current().initStrings["AIDT"] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
-    locator_->put<model::IDeviceSettingProvider>(settings_);
+    CamsimPageFixture::SetUp();
     logic_ = std::make_shared<AppDeviceAiDetectionLogic>();
-    window_.resize(400, 300);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
   }
   void TearDown() override {
     core::Snack::hide();
     if (logic_) logic_->onClose();
     logic_.reset();
-    manage_->state.deviceModel.set(nullptr);
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+    CamsimPageFixture::TearDown();
   }
-
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
   // A listed camera with a connected session, its status read and its legacy support
   // flags set as the status rules would (not selected).
   std::shared_ptr<model::DeviceDesktop> listed(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->connectState.set(model::DeviceConnectState::connected);
+    auto desktop = CamsimPageFixture::listed(id);
+    if (!desktop) return nullptr;
+    const auto& model = desktop->device();
     model->isSupportPersonStay.set(true);
     if (id == "AIDTFR") model->isSupportFireSmokeDetect.set(true);
     if (id == "AIDTLG") model->isSupportAreaIntrusion.set(true);
     if (id == "AIDTV2") model->supportVoiceTypedef.set(1);
-    return std::make_shared<model::DeviceDesktop>(model);
+    return desktop;
   }
-  model::ModelPtr select(const std::string& id) {
-    auto desktop = listed(id);
-    manage_->state.deviceModel.set(desktop);
-    return desktop ? desktop->device() : nullptr;
-  }
+  model::ModelPtr select(const std::string& id) { return selectListed(listed(id)); }
   AppDeviceAiDetectionState& state() { return logic_->state(); }
   std::optional<DesktopAiDetectionItem> item(const std::string& id) {
     for (const auto& entry : state().detectionItems.value())
@@ -259,25 +214,8 @@ class AiDetectionCamsimTest : public device::connect_test::ConnectFixture {
     return std::nullopt;
   }
 
-  // Where each part first shows in the device's commands (-1 when absent).
-  std::vector<int> orderOf(const std::string& id, const std::vector<std::string>& parts) {
-    const auto all = camsim_->commands(id);
-    std::vector<int> positions;
-    for (const std::string& part : parts) {
-      int found = -1;
-      for (size_t i = 0; i < all.size() && found < 0; ++i)
-        if (all[i].value("command", "").find(part) != std::string::npos) found = static_cast<int>(i);
-      positions.push_back(found);
-    }
-    return positions;
-  }
-
   std::shared_ptr<GatedSettings> settings_ = std::make_shared<GatedSettings>();
-  testsupport::ScopedGlobalLocator locator_;
-  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceAiDetectionLogic> logic_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
 };
 
 TEST_F(AiDetectionCamsimTest, TheLoadReadsSwitchesRulesParametersVoicesAndPlansInOrder) {

@@ -29,12 +29,6 @@ namespace {
 
 using ai_camsim::snackText;
 
-class ManageStateHolder final : public widgets::TopBarLogic {
- public:
-  widgets::AppDeviceManageState& manageState() override { return state; }
-  widgets::AppDeviceManageState state;
-};
-
 constexpr const char* kRegion = R"([{"point": [{"x": 0.2, "y": 0.2}, {"x": 0.4, "y": 0.2}, {"x": 0.4, "y": 0.4}]}])";
 
 class AiDetectionCardsTest : public ai_camsim::AiCamsimFixture {
@@ -66,7 +60,6 @@ class AiDetectionCardsTest : public ai_camsim::AiCamsimFixture {
 
   void SetUp() override {
     AiCamsimFixture::SetUp();
-    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
     logic_ = std::make_shared<AppDeviceAiDetectionLogic>();
     locator_->put<AppDeviceAiDetectionLogic>(logic_);
     logic_->onInit();
@@ -75,7 +68,6 @@ class AiDetectionCardsTest : public ai_camsim::AiCamsimFixture {
     page_.reset();
     logic_->onClose();
     logic_.reset();
-    manage_->state.deviceModel.set(nullptr);
     AiCamsimFixture::TearDown();
   }
 
@@ -134,7 +126,6 @@ class AiDetectionCardsTest : public ai_camsim::AiCamsimFixture {
     EXPECT_FALSE(testsupport::grabWidgetPng(page_.get(), QString::fromLatin1(name)).isEmpty());
   }
 
-  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceAiDetectionLogic> logic_;
   std::unique_ptr<AppDeviceAiDetectionPage> page_;
 };

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "connect_fixture.h"
+#include "camsim_page_fixture.h"
 #include "core/coro.h"
 #include "core/fake_clock.h"
 #include "core/overlay_messages.h"
@@ -32,7 +32,6 @@
 #include "pages/app_device_monitor/human_follow_dialogs.h"
 #include "pages/app_device_monitor/human_follow_logic.h"
 #include "stores/device_manager.h"
-#include "stores/new_device_entry.h"
 #include "stores/preferences.h"
 #include "translations/app_translation_service.h"
 #include "widget_grab.h"
@@ -44,12 +43,6 @@ namespace {
 using device::CameraConnectState;
 using namespace std::chrono_literals;
 
-class ManageStateHolder final : public widgets::TopBarLogic {
- public:
-  widgets::AppDeviceManageState& manageState() override { return state; }
-  widgets::AppDeviceManageState state;
-};
-
 class StoredLanguage final : public model::ILanguageProvider {
  public:
   std::optional<std::string> code;
@@ -60,13 +53,7 @@ class StoredLanguage final : public model::ILanguageProvider {
   }
 };
 
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
+using camsim_page::snackText;
 
 // A shown dialog of that name: a window of its own or a layer over a window.
 QDialog* openDialog(const char* name) {
@@ -118,71 +105,43 @@ TEST(CareTexts, SensitivityIntervalAndTipsOfBothDetections) {
   }
 }
 
-class CareAndFollowCamsimTest : public device::connect_test::ConnectFixture {
+class CareAndFollowCamsimTest : public camsim_page::CamsimPageFixture {
  protected:
   static void SetUpTestSuite() {
     // BCRY1/BCRY2: baby-care cameras (camsim answers switch 0, sensitivity 2, interval 30
     // until a set); BCNOT: no baby care. HFRM1: framing, tracking and zoom tracking.
-    startCamsim(nlohmann::json::parse(R"({"devices": [
+    startCameras(nlohmann::json::parse(R"({"devices": [
       {"id": "BCRY1", "password": "pw", "status": {"bm1_support": "1"}},
       {"id": "BCRY2", "password": "pw", "status": {"bm1_support": "1"}},
       {"id": "BCRY3", "password": "pw", "status": {"bm1_support": "1"}, "params": {"noise_interval": "600"}},
       {"id": "HFRM1", "password": "pw",
        "status": {"support_humanoidFrame": "1", "support_humanoid_zoom": "1", "support_humanDetect": "1"}}]})"));
   }
-  static void TearDownTestSuite() { stopCamsim(); }
+  CareAndFollowCamsimTest() {
+    settingProvider_ = settings_;
+    windowSize_ = QSize(1200, 800);
+  }
 
   void SetUp() override {
-    ConnectFixture::SetUp();
-    for (const char* prefix : {"BCRY", "HFRM"})
-      device::ClientIdentitySettings::current().initStrings[prefix] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
-    locator_->put<model::IDeviceSettingProvider>(settings_);
+    CamsimPageFixture::SetUp();
     locator_->put<model::ILanguageProvider>(language_);
     logic_ = std::make_shared<AppDeviceMonitorLogic>();
-    window_.resize(1200, 800);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
   }
   void TearDown() override {
     core::Snack::hide();
     if (logic_) logic_->onClose();
     logic_.reset();
-    manage_->state.deviceModel.set(nullptr);
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+    CamsimPageFixture::TearDown();
   }
-
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
   // A listed camera with a connected session and its status read, selected.
   model::ModelPtr select(const std::string& id) {
     // The baby-care command set is made when the kept capability is on at connection.
     EXPECT_TRUE(stores::Preferences::instance().set(stores::keys::supportBabyCare, id, std::optional<bool>(true)));
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->connectState.set(model::DeviceConnectState::connected);
+    auto model = connectedCamera(id, true);
+    if (!model) return nullptr;
     model->name.set(id);
-    manage_->state.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
-    return model;
+    return selectListed(std::make_shared<model::DeviceDesktop>(model));
   }
   // Selects a baby-care camera and waits for both rows' loads.
   model::ModelPtr loadedCare(const std::string& id) {
@@ -202,11 +161,7 @@ class CareAndFollowCamsimTest : public device::connect_test::ConnectFixture {
 
   std::shared_ptr<model::DeviceSettingProvider> settings_ = std::make_shared<model::DeviceSettingProvider>();
   std::shared_ptr<StoredLanguage> language_ = std::make_shared<StoredLanguage>();
-  testsupport::ScopedGlobalLocator locator_;
-  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceMonitorLogic> logic_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
 };
 
 TEST_F(CareAndFollowCamsimTest, TheCrySwitchSendsTheThreeValuesAndMovesOnlyWithTheAnswer) {

@@ -15,7 +15,7 @@
 #include <QTest>
 #include <set>
 
-#include "connect_fixture.h"
+#include "camsim_page_fixture.h"
 #include "core/coro.h"
 #include "core/fake_clock.h"
 #include "core/overlay_messages.h"
@@ -32,7 +32,6 @@
 #include "pages/app_device_monitor/detection_time_sheet.h"
 #include "pages/app_device_monitor/vehicle_detection_logic.h"
 #include "stores/device_manager.h"
-#include "stores/new_device_entry.h"
 #include "widget_grab.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -43,19 +42,7 @@ namespace {
 using device::CameraConnectState;
 using namespace std::chrono_literals;
 
-class ManageStateHolder final : public widgets::TopBarLogic {
- public:
-  widgets::AppDeviceManageState& manageState() override { return state; }
-  widgets::AppDeviceManageState state;
-};
-
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
+using camsim_page::snackText;
 
 // The word camsim keeps for one plan of every day from `start` to `end` (minutes).
 int64_t everyDay(int64_t start, int64_t end) {
@@ -87,13 +74,13 @@ class GatedSettings final : public model::DeviceSettingProvider {
   }
 };
 
-class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
+class DeviceMonitorCamsimTest : public camsim_page::CamsimPageFixture {
  protected:
   static void SetUpTestSuite() {
     // MNMOT: a motion camera with three motion plans (08:00-20:00 every day among them),
     // alarm kind 1; MNDAY and MNREF the same plans, for the tests that change them. MNONE: one 08:00-20:00 plan. MNPIR: a PIR battery camera with
     // distance and people detection. MNNOP: no plans.
-    startCamsim(nlohmann::json::parse(R"({"devices": [
+    startCameras(nlohmann::json::parse(R"({"devices": [
       {"id": "MNMOT", "password": "pw",
        "status": {"hardwareTestFunc": "524", "support_humanDetect": "1", "support_humanoidFrame": "1"}, "params": {"humanDetection": "2", "DistanceAdjust": "2"},
        "families": {"trans_cmd_string.cgi": {"plans": [
@@ -146,98 +133,26 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
   }
-  static void TearDownTestSuite() { stopCamsim(); }
+  DeviceMonitorCamsimTest() { settingProvider_ = settings_; }
 
   void SetUp() override {
-    ConnectFixture::SetUp();
-    device::ClientIdentitySettings::current().initStrings["MNMO"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNON"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNPI"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNNO"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNDA"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNSE"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNLS"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNLI"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNVI"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNTY"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNSW"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNSI"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNFR"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNIN"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNWA"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNTR"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNVE"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNSN"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["MNHU"] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
-    locator_->put<model::IDeviceSettingProvider>(settings_);
+    CamsimPageFixture::SetUp();
     logic_ = std::make_shared<AppDeviceMonitorLogic>();
     logic_->detectionTime().setOpener([this](std::shared_ptr<model::DeviceModel>, bool human) -> QCoro::Task<int> {
       planDialogs_.push_back(human);
       co_return QDialog::Accepted;
     });
-    window_.resize(400, 300);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
   }
   void TearDown() override {
     core::Snack::hide();
     if (logic_) logic_->onClose();
     logic_.reset();
-    manage_->state.deviceModel.set(nullptr);
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+    CamsimPageFixture::TearDown();
   }
 
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
-  // A listed camera with a connected session and its status read (not selected).
-  std::shared_ptr<model::DeviceDesktop> listed(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->connectState.set(model::DeviceConnectState::connected);
-    return std::make_shared<model::DeviceDesktop>(model);
-  }
-  model::ModelPtr select(const std::string& id) {
-    auto desktop = listed(id);
-    manage_->state.deviceModel.set(desktop);
-    return desktop ? desktop->device() : nullptr;
-  }
   AppDeviceMonitorState& state() { return logic_->state(); }
   DetectionTimeLogic& time() { return logic_->detectionTime(); }
 
-  // Where each part first shows in the device's commands (-1 when absent).
-  std::vector<int> orderOf(const std::string& id, const std::vector<std::string>& parts) {
-    const auto all = camsim_->commands(id);
-    std::vector<int> positions;
-    for (const std::string& part : parts) {
-      int found = -1;
-      for (size_t i = 0; i < all.size() && found < 0; ++i)
-        if (all[i].value("command", "").find(part) != std::string::npos) found = static_cast<int>(i);
-      positions.push_back(found);
-    }
-    return positions;
-  }
   // What camsim keeps in the motion alarm plan's 21 slots (-1 where nothing is kept).
   std::vector<std::string> keptPlans(const std::string& id) {
     camsim_->markLog();
@@ -255,11 +170,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
 
   std::shared_ptr<GatedSettings> settings_ = std::make_shared<GatedSettings>();
   std::vector<bool> planDialogs_;
-  testsupport::ScopedGlobalLocator locator_;
-  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceMonitorLogic> logic_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
 };
 
 // The camera's capabilities as its status would give them to the model.

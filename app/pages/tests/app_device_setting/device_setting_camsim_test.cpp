@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "connect_fixture.h"
+#include "camsim_page_fixture.h"
 #include "widget_grab.h"
 #include "clock_following_wait.h"
 #include "core/fake_clock.h"
@@ -45,13 +45,6 @@ namespace {
 using device::CameraConnectState;
 using namespace std::chrono_literals;
 
-// The management page's state role, as the settings state finds it.
-class ManageStateHolder final : public widgets::TopBarLogic {
- public:
-  widgets::AppDeviceManageState& manageState() override { return state; }
-  widgets::AppDeviceManageState state;
-};
-
 // Whether a visible label anywhere shows the text (the toast's among them).
 bool textShown(const QString& text) {
   for (QWidget* top : QApplication::topLevelWidgets())
@@ -60,18 +53,12 @@ bool textShown(const QString& text) {
   return false;
 }
 
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
+using camsim_page::snackText;
 
-class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
+class DeviceSettingCamsimTest : public camsim_page::CamsimPageFixture {
  protected:
   static void SetUpTestSuite() {
-    startCamsim(nlohmann::json::parse(R"({"devices": [
+    startCameras(nlohmann::json::parse(R"({"devices": [
       {"id": "DSTA01", "password": "pw", "status": {"support_led_hidden_mode": "1", "12h_mode_support": "1"}},
       {"id": "DSTR01", "password": "pw", "status": {"12h_mode_support": "1", "support_led_hidden_mode": "1"},
        "families": {"camera_control.cgi": {"refuse": true}, "trans_cmd_string.cgi": {"refuse": true}}},
@@ -116,60 +103,14 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "DSTM01", "password": "pw", "status": {"mac": "AA:BB:CC:00:11:33"}, "lan": {}},
       {"id": "DSTM02", "password": "pw", "lan": {"address": "127.0.0.2"}}]})"));
   }
-  static void TearDownTestSuite() { stopCamsim(); }
-
   void SetUp() override {
-    ConnectFixture::SetUp();
-    device::ClientIdentitySettings::current().initStrings["DSTA"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
-    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ", "DSTK", "DSTL", "DSTZ", "DSTY",
-                            "DSTP", "DSTO", "DSTE", "DSTI", "DSTM"})
-      device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
-    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    CamsimPageFixture::SetUp();
     logic_ = std::make_shared<AppDeviceSettingLogic>();
-    // The window snack messages show over.
-    window_.resize(400, 300);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
   }
   void TearDown() override {
     core::Snack::hide();
     logic_.reset();
-    manage_->state.deviceModel.set(nullptr);
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
-  }
-
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
-  // A listed camera with a connected session and its first status read, selected on the page.
-  model::ModelPtr select(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->connectState.set(model::DeviceConnectState::connected);
-    manage_->state.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
-    return model;
+    CamsimPageFixture::TearDown();
   }
 
   // A listed NVR with a connected session, its host selected on the page; the store
@@ -222,11 +163,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     return text;
   }
 
-  testsupport::ScopedGlobalLocator locator_;
-  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceSettingLogic> logic_;
-  QWidget window_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
 };
 
 std::string joined(const std::vector<std::string>& texts) {

@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "connect_fixture.h"
+#include "camsim_page_fixture.h"
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
@@ -27,7 +27,6 @@
 #include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_page.h"
 #include "stores/device_manager.h"
 #include "widget_grab.h"
-#include "stores/new_device_entry.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages::working_mode_camsim_test {
@@ -36,26 +35,14 @@ namespace {
 using device::CameraConnectState;
 using namespace std::chrono_literals;
 
-class ManageStateHolder final : public widgets::TopBarLogic {
- public:
-  widgets::AppDeviceManageState& manageState() override { return state; }
-  widgets::AppDeviceManageState state;
-};
+using camsim_page::snackText;
 
-QString snackText(const char* name = "snackMessage") {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>(name))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
-
-class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
+class WorkingModeCamsimTest : public camsim_page::CamsimPageFixture {
  protected:
   static void SetUpTestSuite() {
     // WMV2A: V2 ECO, constant power and AOV (0x19), in AOV. WMV2E: ECO only (1).
     // WMLEG: no V2 modes. WMPLN: two stored work-mode plans; WMPLR refuses trans cmds.
-    startCamsim(nlohmann::json::parse(R"({"devices": [
+    startCameras(nlohmann::json::parse(R"({"devices": [
       {"id": "WMV2A", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "25", "work_mode": "2", "sleep_level_low": "25",
         "sleep_level_aov": "15", "keep_level_long": "80", "sleep_level_long": "10"}},
       {"id": "WMV2E", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "1", "work_mode": "1"}},
@@ -76,22 +63,8 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
        "families": {"trans_cmd_string.cgi": {"refuse": true}}},
       {"id": "WMDST", "password": "pw", "params": {"humanDetection": "2", "DistanceAdjust": "1"}}]})"));
   }
-  static void TearDownTestSuite() { stopCamsim(); }
-
   void SetUp() override {
-    ConnectFixture::SetUp();
-    device::ClientIdentitySettings::current().initStrings["WMV2"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["WMLE"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["WMPL"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["WMLG"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["WMTR"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["WMMO"] = camsim_->initString();
-    device::ClientIdentitySettings::current().initStrings["WMDS"] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
-    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    CamsimPageFixture::SetUp();
     logic_ = std::make_shared<AppDeviceWorkingModeLogic>();
     logic_->people().setQuestion([this](QString message) {
       questions_.push_back(message);
@@ -105,47 +78,12 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
       questions_.push_back(title);
       return answer(answer_);
     });
-    window_.resize(400, 300);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
   }
   void TearDown() override {
     core::Snack::hide();
     if (logic_) logic_->onClose();
     logic_.reset();
-    manage_->state.deviceModel.set(nullptr);
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
-  }
-
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
-  // A listed camera with a connected session and its status read (not selected).
-  std::shared_ptr<model::DeviceDesktop> listed(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
-    auto model = std::make_shared<model::DeviceModel>(id, info);
-    model->connectState.set(model::DeviceConnectState::connected);
-    return std::make_shared<model::DeviceDesktop>(model);
-  }
-  model::ModelPtr select(const std::string& id) {
-    auto desktop = listed(id);
-    manage_->state.deviceModel.set(desktop);
-    return desktop ? desktop->device() : nullptr;
+    CamsimPageFixture::TearDown();
   }
 
   AppDeviceWorkingModeState& state() { return logic_->state(); }
@@ -155,27 +93,11 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
   }
   size_t sent(const std::string& id, const std::string& part) { return commandsWith(id, part).size(); }
   static QCoro::Task<std::optional<bool>> answer(std::optional<bool> value) { co_return value; }
-  // Where each part first shows in the device's commands (-1 when absent).
-  std::vector<int> orderOf(const std::string& id, const std::vector<std::string>& parts) {
-    const auto all = camsim_->commands(id);
-    std::vector<int> positions;
-    for (const std::string& part : parts) {
-      int found = -1;
-      for (size_t i = 0; i < all.size() && found < 0; ++i)
-        if (all[i].value("command", "").find(part) != std::string::npos) found = static_cast<int>(i);
-      positions.push_back(found);
-    }
-    return positions;
-  }
 
   std::optional<bool> answer_ = true;
   std::vector<QString> questions_;
 
-  testsupport::ScopedGlobalLocator locator_;
-  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceWorkingModeLogic> logic_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
 };
 
 TEST_F(WorkingModeCamsimTest, RefreshRaisesTheV2FlagsAndTheEcoCardSendsWorkModeOne) {

@@ -62,16 +62,21 @@ void CamsimPageFixture::TearDown() {
 
 stores::DeviceManager& CamsimPageFixture::devices() { return stores::DeviceManager::getInstance(); }
 
-std::shared_ptr<model::DeviceModel> CamsimPageFixture::connectedCamera(const std::string& id, bool readStatus) {
+std::shared_ptr<model::DeviceInfo> CamsimPageFixture::listedEntry(const std::string& id, const char* type, const char* model) {
   stores::NewDeviceEntry entry;
   entry.id = id;
   entry.password = "pw";
   entry.name = id;
-  entry.type = "IPC";
-  entry.model = "C1";
+  entry.type = type;
+  entry.model = model;
   entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
   auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
   EXPECT_TRUE(info) << id;
+  return info;
+}
+
+std::shared_ptr<model::DeviceModel> CamsimPageFixture::connectedCamera(const std::string& id, bool readStatus) {
+  auto info = listedEntry(id);
   if (!info) return nullptr;
   auto session = info->device();
   sessions_.push_back(session);

@@ -49,6 +49,8 @@ class CamsimPageFixture : public device::connect_test::ConnectFixture {
 
   static stores::DeviceManager& devices();
 
+  // The store's entry of a listed device (its session not connected yet).
+  std::shared_ptr<model::DeviceInfo> listedEntry(const std::string& id, const char* type = "IPC", const char* model = "C1");
   // A listed camera (IPC, model C1) with a connected session, its status read when
   // `readStatus`; its model is connected.
   std::shared_ptr<model::DeviceModel> connectedCamera(const std::string& id, bool readStatus);

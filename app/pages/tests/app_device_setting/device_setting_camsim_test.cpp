@@ -116,15 +116,7 @@ class DeviceSettingCamsimTest : public camsim_page::CamsimPageFixture {
   // A listed NVR with a connected session, its host selected on the page; the store
   // keeps its channel models (channel 0 holds a camera).
   std::shared_ptr<model::DeviceDesktop> selectNvr(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "NVR";
-    entry.model = "NVR8";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
+    auto info = listedEntry(id, "NVR", "NVR8");
     if (!info) return nullptr;
     auto session = info->device();
     sessions_.push_back(session);

@@ -9,6 +9,12 @@
 # file that does not include what it uses.
 option(CORVANE_UNITY_BUILD "Compile each target in batches of sources (unity build)" ON)
 set(CMAKE_UNITY_BUILD ${CORVANE_UNITY_BUILD})
+# The largest libraries compile in bigger batches (corvane_large_batches): the heavy headers
+# they read are parsed once for twice as many files. CMake's default of 8 holds elsewhere.
+set(CORVANE_LARGE_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of the largest libraries")
+function(corvane_large_batches)
+  set_target_properties(${ARGN} PROPERTIES UNITY_BUILD_BATCH_SIZE ${CORVANE_LARGE_UNITY_BATCH})
+endfunction()
 # GCC warns about a type of external linkage (a member coroutine's frame, say) holding a
 # type of the anonymous namespace only outside the main file, which in a unity build is
 # every source file: the warning would report each such coroutine of a .cpp file.

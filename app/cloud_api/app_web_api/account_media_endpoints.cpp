@@ -22,7 +22,7 @@ using endpoint_rows::MainPost;
 using endpoint_rows::post;
 using endpoint_rows::sendMainPost;
 
-constexpr const char* kTag = "API接口";
+using endpoint_rows::kApiLogTag;
 constexpr std::chrono::milliseconds kUploadSendTimeout{60000};
 
 constexpr MainPost kFunctionList{"/functionList", false, "/functionList deviceToAppLan"};
@@ -140,7 +140,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestUserRegionlist(std::string key) {
   if (isDebug_) {
     // Debug builds ask region 1's host, not the development host.
     path = env_.settings.mainUrlOfRegion("1") + "/config";
-    KQLog::file("/config 账号区域列表key", kTag);
+    KQLog::file("/config 账号区域列表key", kApiLogTag);
   }
   Json body = {{"key", key}};
   co_return co_await send(_httpClient, post(std::move(options), std::move(path), std::move(body)));
@@ -173,7 +173,7 @@ QCoro::Task<HttpAnswer> AppWebApi::uploadLogFile(std::string host, std::string a
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   options.headers["accesstoken"] = accessToken;
-  if (vlog_) KQLog::file("uploadLogFile  ", kTag);
+  if (vlog_) KQLog::file("uploadLogFile  ", kApiLogTag);
   co_return co_await send(_httpClient, upload(std::move(options), host + "/android", "files", std::move(file),
                                               "logs.log", "application/octet-stream"));
 }
@@ -183,7 +183,7 @@ QCoro::Task<HttpAnswer> AppWebApi::uploadAppDoFile(std::string host, std::string
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   options.headers["accesstoken"] = accessToken;
-  if (vlog_) KQLog::file("uploadAppDoFile  ", kTag);
+  if (vlog_) KQLog::file("uploadAppDoFile  ", kApiLogTag);
   co_return co_await send(_httpClient, upload(std::move(options), host + "/", "files", std::move(file), "dos.log",
                                               "application/octet-stream"));
 }
@@ -192,7 +192,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestP2PLogFileStatus(int64_t userId, std::
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   const std::string url = env_.settings.mainUrlOfRegion(region) + "/logService/operate/switch";
-  if (vlog_) KQLog::file(url, kTag);
+  if (vlog_) KQLog::file(url, kApiLogTag);
   auto client = std::make_shared<http::HttpClient>();
   Json body = {{"userid", userId}, {"authkey", authKey}};
   co_return co_await send(client, post(std::move(options), url, std::move(body)));

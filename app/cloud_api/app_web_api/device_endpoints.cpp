@@ -18,7 +18,7 @@ namespace {
 using endpoint_rows::post;
 using http::Json;
 
-constexpr const char* kTag = "API接口";
+using endpoint_rows::kApiLogTag;
 constexpr const char* kTagV3 = "API V3";
 constexpr std::chrono::milliseconds kDeviceListTimeout{5000};
 constexpr std::chrono::milliseconds kAddDeviceTimeout{60000};
@@ -49,11 +49,11 @@ QCoro::Task<HttpAnswer> AppWebApi::requestDevice(int64_t userId, std::string aut
   http::RequestOptions options = co_await _requestOptions();
   options.sendTimeout = options.receiveTimeout = kDeviceListTimeout;
   if (isDebug_)
-    KQLog::file(std::string("/device/v2/show  设备列表 读取缓存cache:") + (useCache ? "true" : "false"), kTag);
+    KQLog::file(std::string("/device/v2/show  设备列表 读取缓存cache:") + (useCache ? "true" : "false"), kApiLogTag);
   const Json body = {{"authkey", authKey}, {"userid", userId}};
-  KQLog::file("Request URL:" + _baseUrl + "/device/v2/show", kTag);
-  KQLog::file("headers:" + logText(options.headers), kTag);
-  KQLog::file("parameter:" + logText(body), kTag);
+  KQLog::file("Request URL:" + _baseUrl + "/device/v2/show", kApiLogTag);
+  KQLog::file("headers:" + logText(options.headers), kApiLogTag);
+  KQLog::file("parameter:" + logText(body), kApiLogTag);
   addCacheOptions(options, !useCache, "/device/v2/show", std::to_string(userId));
   co_return co_await send(_httpClient, post(std::move(options), "/device/v2/show", body));
 }
@@ -106,7 +106,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestUpdateDevice(int64_t userId, std::stri
 
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
-  if (isDebug_) KQLog::file("/device/v2/update 修改设备信息", kTag);
+  if (isDebug_) KQLog::file("/device/v2/update 修改设备信息", kApiLogTag);
   const Json body = {{"authkey", authKey}, {"userid", userId}, {"did", deviceId}, {"info", sentInfo}};
   co_return co_await send(_httpClient, post(std::move(options), "/device/v2/update", body));
 }
@@ -252,7 +252,7 @@ QCoro::Task<HttpAnswer> AppWebApi::getJointPurchaseDevice(std::string userIdText
   auto self = shared_from_this();
   logPrint("getJointPurchaseDevice>>>");
   const std::string url = env_.settings.orderServiceUrl + "/v3/cloudService/check_joint_purchase";
-  if (vlog_) KQLog::file("getJointPurchaseDevice url:" + url, kTag);
+  if (vlog_) KQLog::file("getJointPurchaseDevice url:" + url, kApiLogTag);
   http::RequestOptions options = co_await _requestOptions();
   options.headers["authkey"] = authKey;
   options.headers["uid"] = userIdText;

@@ -16,8 +16,8 @@ http::RequestOptions post(http::RequestOptions options, std::string path, http::
 QCoro::Task<HttpAnswer> sendMainPost(std::shared_ptr<AppWebApi> api, const MainPost& row, http::Json body,
                                      std::shared_ptr<http::CancelToken> cancelToken) {
   http::RequestOptions options = co_await api->_requestOptions();
-  if (row.debugLine && api->isDebug()) KQLog::file(row.debugLine, "API接口");
-  if (row.verboseLine && api->vlog()) KQLog::file(row.verboseLine, "API接口");
+  if (row.debugLine && api->isDebug()) KQLog::file(row.debugLine, kApiLogTag);
+  if (row.verboseLine && api->vlog()) KQLog::file(row.verboseLine, kApiLogTag);
   options.cancelToken = std::move(cancelToken);
   co_return co_await api->send(api->mainClient(), post(std::move(options), row.path, std::move(body)),
                                row.checkAuthError);

@@ -11,6 +11,9 @@
 
 namespace cloud_api::endpoint_rows {
 
+// The log tag of the main API client's lines.
+inline constexpr const char* kApiLogTag = "API接口";
+
 // A POST of the main client (a path below _baseUrl, or a full address): whether
 // 401/601 call the expiry listeners, and the line logged first in debug builds
 // (isDebug) or with verbose logging (vlog).

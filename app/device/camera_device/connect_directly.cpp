@@ -18,7 +18,7 @@ namespace {
 
 using S = CameraConnectState;
 
-constexpr const char* kTag = "P2P";
+constexpr const char* kDirectLogTag = "P2P";
 constexpr int kDirectP2PType = 0;
 constexpr int kDirectAttempts = 2;
 constexpr int kLowestAcceptedVerdict = -4;
@@ -71,7 +71,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connectDirectly() {
   CORE_GUARD_OR_RETURN(self, S::disconnect);
 
   const std::string verdict = reply->result.value_or("");
-  KQLog::file("connectDirectly " + id + " verdict " + verdict, kTag);
+  KQLog::file("connectDirectly " + id + " verdict " + verdict, kDirectLogTag);
   if (verdict == "-1" || verdict == "-2" || verdict == "-3") {
     disconnect();
     setConnectState(S::password);

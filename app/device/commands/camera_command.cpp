@@ -8,6 +8,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/cgi_builder.h"
 #include "device/commands/command_request.h"
+#include "device/commands/control/video_command.h"
 #include "device/commands/light_commands.h"
 #include "device/commands/status_command.h"
 #include "device/device_cgi_manager.h"
@@ -25,7 +26,6 @@ constexpr int kDateTimeReplyId = 0x6013;
 constexpr int kAuthenticationReplyId = 0x7108;
 constexpr int kBindingReplyIds[] = {0x600E, 0x7105, 0x710A};
 constexpr int kParamsReply = 0x6002;
-constexpr int kCameraControlReplyId = 0x6012;
 constexpr int kLensReplyId = 0x7205;
 constexpr int kClockTolerance = 7;  // seconds
 constexpr std::chrono::seconds kLongWait{10};

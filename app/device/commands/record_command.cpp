@@ -20,7 +20,7 @@ constexpr int kFormatReplyId = 0x6028;
 constexpr const char* kFormattingState = "4";
 
 constexpr std::array<const char*, 7> kScheduleDays{"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
-constexpr int kScheduleSlots = 3;
+constexpr int kRecordScheduleSlots = 3;
 
 ReplyFilter resolutionFilter(int command) {
   return transCmdFilter("cmd=2204;", "command=" + std::to_string(command) + ";");
@@ -60,7 +60,7 @@ QCoro::Task<bool> RecordCommand::setRecordParams(int allDay) {
       .add("time_schedule_enable", allDay);
   const int value = allDay == 1 ? -1 : 0;
   for (const char* day : kScheduleDays)
-    for (int slot = 0; slot < kScheduleSlots; ++slot)
+    for (int slot = 0; slot < kRecordScheduleSlots; ++slot)
       builder.add(std::string("schedule_") + day + "_" + std::to_string(slot), value);
   builder.verbatim("record_audio", recordResult.record_audio.value_or(""));
   auto pending = requestMap(device, builder.build(), replyIdIs(kScheduleReplyId));

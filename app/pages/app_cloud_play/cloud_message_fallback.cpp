@@ -17,7 +17,7 @@ namespace pages::cloud_play {
 
 namespace {
 
-constexpr std::string_view kCloudTag = "Cloud";
+constexpr std::string_view kFallbackLogTag = "Cloud";
 constexpr int64_t kDayMs = 86400LL * 1000;
 
 std::string trimmed(const std::string& text) {
@@ -47,7 +47,7 @@ std::vector<std::string> videoNames(const Json& data) {
   return names;
 }
 
-void logFallback(const std::string& text) { KQLog::file(text, kCloudTag); }
+void logFallback(const std::string& text) { KQLog::file(text, kFallbackLogTag); }
 
 // Fills the entry's cloud address and key when it has no key yet.
 QCoro::Task<void> ensureCloudAccess(std::shared_ptr<model::DeviceInfo> entry, std::shared_ptr<platform::UserInfo> user,

@@ -23,7 +23,7 @@ constexpr const char* kHumanName = shell::trNoop("人形侦测");
 constexpr const char* kOnName = shell::trNoop("开启");
 constexpr const char* kTurnOffQuestion = shell::trNoop("该设备将不再进行运动检测和录像，确定关闭吗？");
 constexpr const char* kSuperPowerSaving = shell::trNoop("当前为超级省电模式，请先修改功耗模式");
-constexpr const char* kRefused = shell::trNoop("设置失败");
+constexpr const char* kMotionRefused = shell::trNoop("设置失败");
 constexpr const char* kNoSound = shell::trNoop("无");
 constexpr int64_t kLevelOn = 2;
 constexpr int64_t kLevelOff = 0;
@@ -85,7 +85,7 @@ QCoro::Task<bool> MotionTypeLogic::_selectedMotionTypeEnable(std::shared_ptr<mod
     const bool read = co_await settings()->getMotionAlarmPlan(device);
     if (!alive) co_return false;
     if (!read) {
-      widgets::showGetSnackBar(shell::trKey(kRefused));
+      widgets::showGetSnackBar(shell::trKey(kMotionRefused));
       co_return false;
     }
   }

@@ -28,14 +28,12 @@
 #include "pages/app_device_setting/widgets/screen_flipping/screen_flipping.h"
 #include "pages/app_device_setting/widgets/video_manage/video_manage.h"
 #include "pages/app_device_setting/widgets/volume/volume.h"
+#include "pages/chrome/theme_access.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {
-
-using widgets::colourOf;
-using widgets::currentTheme;
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace pages {
 namespace video_cell {
 namespace {
 
-constexpr int kAutomatic = 1;
+constexpr int kAutomaticChoice = 1;
 constexpr int64_t kAutomaticClip = 10;
 constexpr int64_t kCostlyFrom = 30;
 
@@ -35,8 +35,8 @@ QCoro::Task<void> VideoCellLogic::clickDurationCell(size_t index) {
   const int64_t autoBefore = device->autoRecordMode.value();
   const std::optional<int64_t> timeBefore = device->alarmTime.value();
   markDuration(chosen);
-  device->autoRecordMode.set(chosen == kAutomatic ? 1 : 0);
-  device->alarmTime.set(chosen == kAutomatic ? kAutomaticClip : chosen);
+  device->autoRecordMode.set(chosen == kAutomaticChoice ? 1 : 0);
+  device->alarmTime.set(chosen == kAutomaticChoice ? kAutomaticClip : chosen);
   auto* provider = core::tryFind<model::IDeviceSettingProvider>();
   bool accepted = false;
   if (provider) accepted = co_await provider->ControlAlarmPush(device);

@@ -13,7 +13,7 @@ namespace {
 using E = WorkingModeEntry;
 
 constexpr const char* kPlanlessFirmware = "63.27.405";
-constexpr int64_t kEcoBit = 0x01;
+constexpr int64_t kEcoCardBit = 0x01;
 constexpr int64_t kContinuousBit = 0x02;
 constexpr int64_t kDeepBit = 0x04;
 constexpr int64_t kSmartBit = 0x08;
@@ -77,7 +77,7 @@ std::vector<WorkingModeEntry> modeSection(const AppDeviceWorkingModeState& state
   }
   const bool plan = legacyPlanCardShown(device);
   if (const auto bits = device.supportNewLowPower.value()) {
-    add(*bits & kEcoBit, E::ecoCard);
+    add(*bits & kEcoCardBit, E::ecoCard);
     add(aov, E::aovCard);
     add(*bits & kSmartBit, E::constantCard);
     add(*bits & kContinuousBit, E::continuousCell);

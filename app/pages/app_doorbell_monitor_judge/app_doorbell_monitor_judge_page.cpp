@@ -28,8 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kPersonGlyph = 0xE80F;  // the settings font's person
-constexpr int kIconSize = 40;
+constexpr int kJudgePersonGlyph = 0xE80F;  // the settings font's person
+constexpr int kJudgeIconSize = 40;
 
 bool polishInterface() {
   auto* languages = core::tryFind<model::ILanguageProvider>();
@@ -106,7 +106,7 @@ QWidget* AppDoorbellMonitorJudgePage::buildLayout() {
   auto* rows = new QVBoxLayout(body);
   rows->setContentsMargins(24, 10, 24, 10);
   auto* heading = new QHBoxLayout;
-  heading->addWidget(plans::planIcon(kPersonGlyph, kIconSize, colourOf(theme.primary)), 0, Qt::AlignTop);
+  heading->addWidget(plans::planIcon(kJudgePersonGlyph, kJudgeIconSize, colourOf(theme.primary)), 0, Qt::AlignTop);
   auto* headingText = new QVBoxLayout;
   auto* title = new QLabel(polishInterface() ? shell::trKey("人形判断：") : shell::trKey("人形判断"));
   title->setObjectName(QStringLiteral("monitorJudgeHeading"));

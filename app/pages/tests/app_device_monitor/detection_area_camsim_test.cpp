@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "connect_fixture.h"
+#include "camsim_page_fixture.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
@@ -21,7 +21,6 @@
 #include "pages/app_device_monitor/detection_area/detection_area_state.h"
 #include "pages/app_device_monitor/detection_area/detection_grid_editor.h"
 #include "stores/device_manager.h"
-#include "stores/new_device_entry.h"
 #include "widget_grab.h"
 
 namespace pages::detection_area_camsim_test {
@@ -31,13 +30,7 @@ using device::CameraConnectState;
 using detection_grid::Cells;
 using namespace std::chrono_literals;
 
-QString snackText() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
-      if (!frame->isHidden())
-        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
-  return {};
-}
+using camsim_page::snackText;
 
 // Answers the open yes-or-no question with its confirming button.
 bool confirmQuestion() {
@@ -62,14 +55,14 @@ std::vector<int64_t> seededRows() {
   return rows;
 }
 
-class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
+class DetectionAreaCamsimTest : public camsim_page::CamsimPageFixture {
  protected:
   static void SetUpTestSuite() {
     nlohmann::json seeded = nlohmann::json::array();
     for (int64_t row : seededRows()) seeded.push_back(row);
     // DAZA: two sensors, sensor 0's motion zone seeded. DAZB: three sensors. DAZC: two.
     // DAZD: one.
-    startCamsim({{"devices",
+    startCameras({{"devices",
                   {{{"id", "DAZA"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "1"}}},
                     {"families",
                      {{"trans_cmd_string.cgi", {{"zones", {{{"command", 0}, {"sensor", 0}, {"rows", seeded}}}}}}}}},
@@ -86,7 +79,10 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
                    unreadable("DAZG", int64_t{1} << 33),
                    unreadable("DAZH", "12ab")}}});
   }
-  static void TearDownTestSuite() { stopCamsim(); }
+  DetectionAreaCamsimTest() {
+    settingProvider_ = settings_;
+    windowSize_ = QSize(1400, 900);
+  }
   // A camera with one sensor whose motion zone reports `word` for row 3.
   static nlohmann::json unreadable(const char* id, nlohmann::json word) {
     nlohmann::json rows = nlohmann::json::array();
@@ -96,48 +92,17 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
             {"families", {{"trans_cmd_string.cgi", {{"zones", {{{"command", 0}, {"sensor", 0}, {"rows", rows}}}}}}}}};
   }
 
-  void SetUp() override {
-    ConnectFixture::SetUp();
-    for (const char* id : {"DAZA", "DAZB", "DAZC", "DAZD", "DAZE", "DAZF", "DAZG", "DAZH"})
-      device::ClientIdentitySettings::current().initStrings[id] = camsim_->initString();
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
-    locator_->put<model::IDeviceSettingProvider>(settings_);
-    window_.resize(1400, 900);
-    window_.show();
-    QApplication::setActiveWindow(&window_);
-  }
   void TearDown() override {
     dialog_.reset();
-    core::Snack::hide();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
-    ConnectFixture::TearDown();
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+    CamsimPageFixture::TearDown();
   }
 
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
-  // A listed camera with a connected session and its status read; `stream` is the
-  // sensor kind its status reports.
+  // A listed camera with a connected session; `stream` is the sensor kind its status
+  // reports.
   model::ModelPtr camera(const std::string& id, int64_t stream) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
-    if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
-    auto model = std::make_shared<model::DeviceModel>(id, info);
+    auto model = connectedCamera(id, false);
+    if (!model) return nullptr;
     model->name.set(id);
-    model->connectState.set(model::DeviceConnectState::connected);
     model->supportMutilSensorStream.set(stream);
     return model;
   }
@@ -162,14 +127,6 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
     }
     return writes;
   }
-  nlohmann::json keptValues(const std::string& id) {
-    camsim_->markLog();
-    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", id}}));
-    nlohmann::json values;
-    for (const auto& entry : camsim_->readLog())
-      if (entry.value("event", "") == "family_values" && entry.value("device", "") == id) values = entry.at("values");
-    return values;
-  }
   std::vector<int64_t> keptRows(const std::string& id, const std::string& scope, const char* prefix) {
     const auto values = keptValues(id);
     std::vector<int64_t> rows;
@@ -181,9 +138,6 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
   }
 
   std::shared_ptr<model::DeviceSettingProvider> settings_ = std::make_shared<model::DeviceSettingProvider>();
-  testsupport::ScopedGlobalLocator locator_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  QWidget window_;
   std::unique_ptr<DetectionAreaDialog> dialog_;
 };
 

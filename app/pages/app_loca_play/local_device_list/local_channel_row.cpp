@@ -35,7 +35,7 @@ namespace local_channel_row {
 
 constexpr QSize kPictureSize{82, 54};
 const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+using replay_row::kGrey;
 const QColor kStopRed(0xE5, 0x39, 0x35);
 
 void paintPlaceholder(QPainter& painter, const QRect& box) {

@@ -4,6 +4,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 
 #include "stats_reports.h"
@@ -535,9 +536,16 @@ void GstPeerConnection::getStats(StatsCallback onStats, FailureCallback onFailur
 void GstPeerConnection::addFrameCounts(std::vector<StatsReport>& reports) const {
   RemoteTrack::FrameCounts counts;
   bool any = false;
+  std::map<int64_t, std::string> kindBySsrc;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [pad, track] : remote_) {
+      const CapsRef caps(gst_pad_get_current_caps(pad));
+      guint ssrc = 0;
+      if (caps && !gst_caps_is_empty(caps.get()) &&
+          gst_structure_get_uint(gst_caps_get_structure(caps.get(), 0), "ssrc", &ssrc)) {
+        kindBySsrc[ssrc] = track->kind();
+      }
       if (track->kind() != "video") continue;
       const RemoteTrack::FrameCounts one = track->frameCounts();
       counts.received += one.received;
@@ -545,6 +553,16 @@ void GstPeerConnection::addFrameCounts(std::vector<StatsReport>& reports) const 
       counts.decoded += one.decoded;
       any = true;
     }
+  }
+  // webrtcbin gives every stream of a bundle the codec and kind of one of its pads (a
+  // picture stream can read "audio"): the stream's own kind is that of the remote
+  // track whose pad carries its SSRC.
+  for (StatsReport& report : reports) {
+    if (report.type != "inbound-rtp") continue;
+    const auto ssrc = report.values.find("ssrc");
+    const int64_t* number = ssrc == report.values.end() ? nullptr : std::get_if<int64_t>(&ssrc->second);
+    const auto known = number == nullptr ? kindBySsrc.end() : kindBySsrc.find(*number);
+    if (known != kindBySsrc.end()) report.values["kind"] = known->second;
   }
   if (!any) return;
   for (StatsReport& report : reports) {

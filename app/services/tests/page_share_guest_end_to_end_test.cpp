@@ -1,0 +1,374 @@
+// The receiver end to end in one process, in a network namespace of the test's own: the
+// real guest service and its real media session (the WebRTC layer, the sound devices on
+// a JACK dummy server) join a share of the real LAN host over a real share service,
+// whose publisher is a publisher end of the same WebRTC layer sending a moving picture
+// and a tone.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/fake_clock.h"
+#include "core/kv_store.h"
+#include "core/secret_protector.h"
+#include "crash_report.h"
+#include "jack_sound_fixture.h"
+#include "netns_main.h"
+#include "page_share/mdns/page_share_mdns_names.h"
+#include "page_share/page_share_lan_crypto.h"
+#include "page_share/page_share_lan_host_environment.h"
+#include "page_share/page_share_lan_host_service.h"
+#include "page_share/page_share_media_host_service.h"
+#include "page_share_session_fixture.h"
+#include "peer_steps.h"
+#include "process_temp_folder.h"
+#include "rtc/audio_devices.h"
+#include "rtc/peer.h"
+#include "services/page_share_guest/page_share_guest_media_service.h"
+#include "services/page_share_guest/page_share_guest_service.h"
+
+namespace services {
+namespace {
+
+using namespace std::chrono_literals;
+using page_share::Json;
+using page_share::PageShareCheck;
+using page_share::PageShareJoinResult;
+using page_share::PageShareJoinStatus;
+using page_share::PageShareLanEndpoint;
+using page_share::PageSharePublicSummary;
+namespace mdns = page_share::mdns;
+
+constexpr double kToneHz = 440;
+testsupport::JackSoundFixture* gJack = nullptr;
+std::string* gJackError = nullptr;
+
+// A camera in its own thread: a bright bar moving across the picture every 33 ms, and a
+// 440 Hz tone in 10 ms blocks, until the object goes.
+class MovingCamera {
+ public:
+  MovingCamera(std::shared_ptr<rtc::VideoSource> video, std::shared_ptr<rtc::AudioSource> audio)
+      : thread_([this, video, audio] {
+          std::vector<uint8_t> y(160 * 120), uv(80 * 60, 128);
+          std::vector<int16_t> block(480);
+          uint64_t n = 0;
+          auto next = std::chrono::steady_clock::now();
+          for (int tick = 0; !stop_; ++tick) {
+            for (int i = 0; i < 3; ++i) {
+              for (auto& s : block) s = static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * kToneHz * double(n++) / 48000));
+              audio->captureFrame(block.data(), 16, 48000, 1, block.size());
+            }
+            if (!paused_) {
+              const int x = (tick * 3) % 144;
+              std::fill(y.begin(), y.end(), uint8_t(16));
+              for (int row = 0; row < 120; ++row) {
+                for (int col = x; col < x + 16; ++col) y[size_t(row * 160 + col)] = 235;
+              }
+              (void)video->pushFrame({160, 120, y.data(), 160, uv.data(), 80, uv.data(), 80});
+            }
+            next += 30ms;
+            std::this_thread::sleep_until(next);
+          }
+        }) {}
+  ~MovingCamera() {
+    stop_ = true;
+    thread_.join();
+  }
+  void pause(bool paused) { paused_ = paused; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> paused_{false};
+  std::thread thread_;
+};
+
+// The sender's publisher for one viewer: a peer of the WebRTC layer that offers VP8
+// pictures and Opus sound, answers the viewer's renegotiation, and hears its microphone.
+class TestPublisher {
+ public:
+  TestPublisher(std::shared_ptr<rtc::PeerFactory> factory, page_share::PageShareSignalSender send, std::string sessionId,
+                std::string receiverId, std::string accessToken)
+      : factory_(std::move(factory)),
+        send_(std::move(send)),
+        sessionId_(std::move(sessionId)),
+        receiverId_(std::move(receiverId)),
+        accessToken_(std::move(accessToken)) {
+    rtc::PeerConfig config;
+    config.localAddresses = {"127.0.0.1"};
+    pc_ = factory_->createPeerConnection(config);
+    pc_->registerObserver(endpoint);
+    const auto video = factory_->createVideoSource("video");
+    const auto audio = factory_->createAudioSource("audio");
+    EXPECT_TRUE(pc_->addTrack(factory_->createVideoTrack(video, "v"), {"s"}));
+    EXPECT_TRUE(pc_->addTrack(factory_->createAudioTrack(audio, "a"), {"s"}));
+    camera = std::make_unique<MovingCamera>(video, audio);
+  }
+  ~TestPublisher() {
+    camera.reset();
+    pc_->close();
+  }
+
+  bool offer() {
+    const std::string sdp = rtc_test::awaitSdp(*pc_, true);
+    if (!rtc_test::awaitDescription(*pc_, true, sdp, "offer")) return false;
+    send("webrtcOffer", {{"sdp", sdp}});
+    return true;
+  }
+  bool answer(const std::string& sdp) { return rtc_test::awaitDescription(*pc_, false, sdp, "answer"); }
+  bool candidate(const std::string& mid, int64_t index, const std::string& candidate) {
+    return pc_->addIceCandidate(mid, int(index), candidate);
+  }
+  bool renegotiate(const std::string& sdp) {
+    if (!rtc_test::awaitDescription(*pc_, false, sdp, "offer")) return false;
+    const std::string reply = rtc_test::awaitSdp(*pc_, false);
+    if (!rtc_test::awaitDescription(*pc_, true, reply, "answer")) return false;
+    send("webrtcRenegotiationAnswer", {{"sdp", reply}});
+    return true;
+  }
+  // Hands the viewer the candidates gathered since the last call.
+  void trickle() {
+    for (const auto& c : endpoint->take()) {
+      send("webrtcCandidate",
+           {{"candidate", c.candidate}, {"sdpMid", c.sdpMid.empty() ? "0" : c.sdpMid}, {"sdpMLineIndex", c.sdpMLineIndex}});
+    }
+  }
+
+  std::shared_ptr<rtc_test::Endpoint> endpoint = std::make_shared<rtc_test::Endpoint>();
+  std::unique_ptr<MovingCamera> camera;
+
+ private:
+  void send(const std::string& type, Json fields) {
+    Json message = {{"v", 1}, {"type", type}, {"sessionId", sessionId_}, {"receiverId", receiverId_},
+                    {"accessToken", accessToken_}};
+    for (auto& [key, value] : fields.items()) message[key] = value;
+    send_(message);
+  }
+
+  std::shared_ptr<rtc::PeerFactory> factory_;
+  page_share::PageShareSignalSender send_;
+  std::string sessionId_, receiverId_, accessToken_;
+  std::shared_ptr<rtc::PeerConnection> pc_;
+};
+
+// The sender: a real share service and its LAN host on loopback, its media messages
+// going to the test publisher.
+struct Sender {
+  explicit Sender(std::shared_ptr<rtc::PeerFactory> peers) : factory(std::move(peers)) {}
+
+  page_share::PageShareSession share(page_share::PageShareCreateOptions options) {
+    const page_share::PageShareSession session = world.active(std::move(options));
+    if (host) return session;
+    auto environment =
+        page_share::pageShareLanHostEnvironment(*world.service, page_share::PageShareMediaHostService::instance());
+    environment.startPublisher = [this](std::string token, std::string receiverId, page_share::PageShareSignalSender send,
+                                        page_share::PageShareSession shared) -> QCoro::Task<PageShareCheck> {
+      publisher = std::make_unique<TestPublisher>(factory, std::move(send), shared.sessionId, receiverId, token);
+      ++publisherStarts;
+      const bool offered = publisher->offer();
+      if (!offered) co_return PageShareCheck::failure(page_share::PageShareError::state("offer_failed"));
+      co_return PageShareCheck::success();
+    };
+    environment.handleAnswer = [this](std::string, std::string, std::string sdp,
+                                      std::string) -> QCoro::Task<PageShareCheck> {
+      const bool set = publisher && publisher->answer(sdp);
+      if (!set) co_return PageShareCheck::failure(page_share::PageShareError::state("answer_failed"));
+      co_return PageShareCheck::success();
+    };
+    environment.handleCandidate = [this](std::string, std::string candidate, std::string, int64_t index,
+                                         std::string mid, std::string) -> QCoro::Task<PageShareCheck> {
+      if (publisher) (void)publisher->candidate(mid, index, candidate);
+      co_return PageShareCheck::success();
+    };
+    environment.handleRenegotiationOffer = [this](std::string, std::string, std::string sdp,
+                                                  std::string) -> QCoro::Task<PageShareCheck> {
+      ++renegotiations;
+      const bool answered = publisher && publisher->renegotiate(sdp);
+      if (!answered) co_return PageShareCheck::failure(page_share::PageShareError::state("renegotiation_failed"));
+      co_return PageShareCheck::success();
+    };
+    environment.stopPublisher = [this](std::string) -> QCoro::Task<void> {
+      publisher.reset();
+      co_return;
+    };
+    environment.stopAllPublishers = [this]() -> QCoro::Task<void> {
+      publisher.reset();
+      co_return;
+    };
+    host = std::make_unique<page_share::PageShareLanHostService>(std::move(environment));
+    host->initialize();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host->isRunning(); }, 15000));
+    const auto identity = page_share::PageShareLanCryptoIdentity::instance();
+    endpoint = PageShareLanEndpoint{(*identity.value)->senderId(), (*identity.value)->publicKeyEncoded(), "127.0.0.1",
+                                    *host->port()};
+    return session;
+  }
+  PageSharePublicSummary summaryOf(const page_share::PageShareSession& session) {
+    return PageSharePublicSummary::fromSession(endpoint, std::nullopt, endpoint.senderInstanceId, session);
+  }
+
+  std::shared_ptr<rtc::PeerFactory> factory;
+  page_share_test::SessionWorld world;
+  std::unique_ptr<TestPublisher> publisher;
+  int publisherStarts = 0;
+  int renegotiations = 0;
+  std::unique_ptr<page_share::PageShareLanHostService> host;
+  PageShareLanEndpoint endpoint;
+};
+
+// The receiver: the guest service over a temporary box with the real media session.
+struct Receiver {
+  explicit Receiver(std::shared_ptr<rtc::PeerFactory> factory) {
+    EXPECT_TRUE(dir.isValid());
+    box = core::KvStore::open(dir.filePath("settings.sqlite").toStdString());
+    protector = core::SecretProtector::open(dir.filePath("secret.key").toStdString());
+    rtc::PeerConfig config;
+    config.localAddresses = {"127.0.0.1"};
+    media = std::make_shared<PageShareGuestMediaService>(std::move(factory), rtc::makeAudioDevices(),
+                                                         [this] { return box.get(); }, config);
+    PageShareGuestEnvironment environment;
+    environment.settingsBox = [this] { return box.get(); };
+    environment.preferences = []() -> const core::KvStore* { return nullptr; };
+    environment.protector = [this] { return protector; };
+    environment.userProvider = []() -> model::IUserProvider* { return nullptr; };
+    environment.hostName = [] { return QStringLiteral("test-receiver"); };
+    environment.startBrowse = [](mdns::MdnsBrowser::Handlers, std::string* error) {
+      *error = "no browse here";
+      return std::unique_ptr<PageShareGuestBrowse>();
+    };
+    environment.queryList = [](PageShareLanEndpoint) -> QCoro::Task<PageShareGuestPublicListAnswer> {
+      co_return PageShareGuestPublicListAnswer::success({});
+    };
+    environment.connectSocket = PageShareGuestSignalSocket::connect;
+    environment.media = media;
+    service = std::make_unique<PageShareGuestService>(std::move(environment));
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<core::KvStore> box;
+  std::shared_ptr<const core::SecretProtector> protector;
+  std::shared_ptr<PageShareGuestMediaService> media;
+  std::unique_ptr<PageShareGuestService> service;
+};
+
+class GuestEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!rtc_test::insidePrivateNetwork()) GTEST_SKIP() << "no private network namespace";
+    ASSERT_EQ(gJackError, nullptr) << *gJackError;
+    gJack->feedTone(0);
+    gJack->clearRecording();
+    factory = rtc::makePeerFactory();
+    ASSERT_NE(factory, nullptr);
+    sender = std::make_unique<Sender>(factory);
+    receiver = std::make_unique<Receiver>(factory);
+  }
+  void TearDown() override {
+    if (receiver) (void)settleTask(receiver->service->shutdown());
+    receiver.reset();
+    sender.reset();
+  }
+
+  // Runs the event loop with the share world's clock kept near real time, handing the
+  // publisher's candidates on, until `done` or `limit`.
+  bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && !done()) {
+      if (sender->publisher) sender->publisher->trickle();
+      const auto before = std::chrono::steady_clock::now();
+      QTest::qWait(10);
+      sender->world.clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before));
+    }
+    return done();
+  }
+  bool settleTask(QCoro::Task<void>&& task) {
+    auto finished = std::make_shared<bool>(false);
+    std::move(task).then([finished] { *finished = true; });
+    return pump([&] { return *finished; }, 20s);
+  }
+  template <typename T>
+  std::shared_ptr<std::optional<T>> start(QCoro::Task<T>&& task) {
+    auto slot = std::make_shared<std::optional<T>>();
+    std::move(task).then([slot](T value) { *slot = std::move(value); });
+    return slot;
+  }
+
+  // Joins `shared` (public, approval asked) and approves it; true once the media runs.
+  bool joinApproved(const page_share::PageShareSession& shared) {
+    auto joined = start(receiver->service->joinPublicShare(sender->summaryOf(shared), std::nullopt));
+    if (!pump([&] { return !sender->world.notices.empty(); }, 20s)) return false;
+    const auto notice = sender->world.notices.back();
+    (void)testsupport::awaitTask(sender->world.service->resolvePendingReceiver(true, notice.receiverId, notice.sessionId));
+    if (!pump([&] { return joined->has_value(); }, 20s)) return false;
+    EXPECT_EQ((*joined)->status, PageShareJoinStatus::accepted);
+    return pump([&] { return receiver->media->renderer().framesRendered() >= 10; }, 30s);
+  }
+
+  std::shared_ptr<rtc::PeerFactory> factory;
+  std::unique_ptr<Sender> sender;
+  std::unique_ptr<Receiver> receiver;
+};
+
+TEST_F(GuestEndToEndTest, APublicShareShowsMovingPicturesAndEndsThePeerOnLeave) {
+  const auto shared = sender->share(page_share_test::shareOptions("Lobby", true));
+  ASSERT_TRUE(joinApproved(shared));
+  EXPECT_EQ(receiver->service->state().joinState.value(), PageShareGuestJoinState::connected);
+  EXPECT_EQ(receiver->media->state.value(), PageShareGuestMediaState::connected);
+  EXPECT_EQ(sender->publisherStarts, 1);
+
+  const QImage first = receiver->media->renderer().frame();
+  EXPECT_EQ(first.size(), QSize(160, 120));
+  (void)pump([] { return false; }, 1s);
+  const QImage second = receiver->media->renderer().frame();
+  EXPECT_NE(first, second) << "two pictures a second apart are the same";
+  if (const char* folder = std::getenv("CORVANE_MEDIA_FRAMES")) {
+    first.save(QString(folder) + "/end_to_end_first.png");
+    second.save(QString(folder) + "/end_to_end_second.png");
+  }
+  ASSERT_TRUE(pump([&] { return receiver->media->diagnostics.value().bytesReceived.value_or(0) > 0; }, 5s));
+  const auto early = receiver->media->diagnostics.value().bytesReceived;
+  EXPECT_TRUE(pump([&] { return receiver->media->diagnostics.value().bytesReceived > early; }, 5s));
+  {
+    const auto d = receiver->media->diagnostics.value();
+    EXPECT_GT(d.framesDecoded.value_or(0), 0) << "received " << d.framesReceived.value_or(-1) << " decoded "
+                                              << d.framesDecoded.value_or(-1) << " packets " << d.packetsReceived.value_or(-1)
+                                              << " bytes " << d.bytesReceived.value_or(-1);
+  }
+  EXPECT_FALSE(receiver->media->diagnostics.value().mediaStalled);
+
+  ASSERT_TRUE(settleTask(receiver->service->leaveActiveShare()));
+  EXPECT_EQ(receiver->service->state().joinState.value(), PageShareGuestJoinState::idle);
+  EXPECT_EQ(receiver->media->state.value(), PageShareGuestMediaState::idle);
+  // The sender hears "leave": it frees the receiver's place and stops its publisher.
+  EXPECT_TRUE(pump([&] { return !sender->world.session(shared.sessionId).receiverId; }, 10s));
+  EXPECT_TRUE(pump([&] { return !sender->publisher; }, 10s));
+}
+
+}  // namespace
+}  // namespace services
+
+int main(int argc, char** argv) {
+  rtc_test::enterPrivateNetwork(argc, argv);
+  testsupport::reportCrashes();
+  testsupport::useProcessTempFolder();
+  // The sound card comes before the sound library starts.
+  testsupport::JackSoundFixture jack;
+  std::string error;
+  services::gJack = &jack;
+  if (rtc_test::insidePrivateNetwork() && !jack.start(&error)) services::gJackError = new std::string(error);
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -35,10 +37,13 @@
 #include "page_share_session_fixture.h"
 #include "peer_steps.h"
 #include "process_temp_folder.h"
+#include "page_share/page_share_audio_desk.h"
+#include "page_share/page_share_session_service.h"
 #include "rtc/audio_devices.h"
 #include "rtc/peer.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
 #include "services/page_share_guest/page_share_guest_service.h"
+#include "test_viewer.h"
 
 namespace services {
 namespace {
@@ -55,6 +60,61 @@ namespace mdns = page_share::mdns;
 constexpr double kToneHz = 440;
 testsupport::JackSoundFixture* gJack = nullptr;
 std::string* gJackError = nullptr;
+
+// The tone's level in a recording at 48 kHz: the median Goertzel level of its 20 ms
+// windows that are not silent (0 when all are).
+double toneLevelOf(const std::vector<int16_t>& sound, double hz) {
+  constexpr size_t kWindow = 960;
+  std::vector<double> levels;
+  for (size_t start = 0; start + kWindow <= sound.size(); start += kWindow) {
+    const std::vector<int16_t> window(sound.begin() + long(start), sound.begin() + long(start + kWindow));
+    const auto peak = std::max_element(window.begin(), window.end(), [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
+    if (std::abs(*peak) >= 300) levels.push_back(rtc_test::toneLevel(window, hz, 48000));
+  }
+  if (levels.empty()) return 0;
+  std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+  return levels[levels.size() / 2];
+}
+std::vector<int16_t> pcmOf(const std::vector<float>& samples) {
+  std::vector<int16_t> pcm;
+  for (const float s : samples) pcm.push_back(static_cast<int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767));
+  return pcm;
+}
+
+// What a remote sound track plays, mono 16-bit at 48 kHz.
+class SoundRecorder final : public rtc::AudioSink {
+ public:
+  void onAudioData(const int16_t* pcm, int32_t bits, int32_t rate, size_t channels, size_t frames) override {
+    if (bits != 16 || rate != 48000 || channels == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < frames; ++i) sound_.push_back(pcm[i * channels]);
+  }
+  std::vector<int16_t> take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(sound_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int16_t> sound_;
+};
+
+// The shared page's one playing cell, and the live page's sound switches, which work.
+page_share::PageShareDeviceTarget cameraCell() {
+  page_share::PageShareDeviceTarget target;
+  target.cellIndex = 0;
+  target.deviceId = "CAM-A";
+  target.title = "Front door";
+  return target;
+}
+struct AnsweringAudioPublisher final : page_share::PageShareAudioPublisher {
+  QCoro::Task<bool> setTalkTarget(std::string, std::optional<page_share::PageShareDeviceTarget>) override {
+    co_return true;
+  }
+  QCoro::Task<bool> setListeningTarget(std::string, std::optional<page_share::PageShareDeviceTarget>) override {
+    co_return true;
+  }
+};
 
 // A camera in its own thread: a bright bar moving across the picture every 33 ms, and a
 // 440 Hz tone in 10 ms blocks, until the object goes.
@@ -166,7 +226,16 @@ class TestPublisher {
 // The sender: a real share service and its LAN host on loopback, its media messages
 // going to the test publisher.
 struct Sender {
-  explicit Sender(std::shared_ptr<rtc::PeerFactory> peers) : factory(std::move(peers)) {}
+  explicit Sender(std::shared_ptr<rtc::PeerFactory> peers) : factory(std::move(peers)) {
+    page_share::PageShareDeviceAudioBridge bridge;
+    bridge.resolveTargets = [](const page_share::PageShareSource&) {
+      return page_share::PageShareResult<std::vector<page_share::PageShareDeviceTarget>>::success({cameraCell()});
+    };
+    bridge.listening = [](std::string, page_share::PageShareDeviceTarget, bool) -> QCoro::Task<bool> { co_return true; };
+    bridge.talk = [](std::string, page_share::PageShareDeviceTarget, bool) -> QCoro::Task<bool> { co_return true; };
+    world.service->registerDeviceAudioBridge(bridge);
+    world.service->setAudioPublisher(&audioPublisher);
+  }
 
   page_share::PageShareSession share(page_share::PageShareCreateOptions options) {
     const page_share::PageShareSession session = world.active(std::move(options));
@@ -221,6 +290,7 @@ struct Sender {
 
   std::shared_ptr<rtc::PeerFactory> factory;
   page_share_test::SessionWorld world;
+  AnsweringAudioPublisher audioPublisher;
   std::unique_ptr<TestPublisher> publisher;
   int publisherStarts = 0;
   int renegotiations = 0;
@@ -316,6 +386,43 @@ class GuestEndToEndTest : public testing::Test {
     return pump([&] { return receiver->media->renderer().framesRendered() >= 10; }, 30s);
   }
 
+  // The share's cell as the receiver knows it.
+  std::optional<page_share::PageShareDeviceTarget> receivedCell() {
+    if (!pump([&] { return !receiver->service->state().deviceTargets.value().empty(); }, 10s)) return std::nullopt;
+    return receiver->service->state().deviceTargets.value().front();
+  }
+  // Asks for `kind` on `cell` and has the sender approve it; the switch's answer.
+  std::optional<bool> approvedAudio(QCoro::Task<bool>&& request, const page_share::PageShareSession& shared) {
+    auto answer = start(std::move(request));
+    const auto asked = [&] {
+      return std::any_of(sender->world.notices.begin(), sender->world.notices.end(),
+                         [](const auto& notice) { return notice.audioRequestId.has_value(); });
+    };
+    if (!pump(asked, 10s)) return std::nullopt;
+    std::string requestId;
+    for (const auto& notice : sender->world.notices) {
+      if (notice.audioRequestId) requestId = *notice.audioRequestId;
+    }
+    sender->world.notices.clear();
+    (void)testsupport::awaitTask(sender->world.service->resolvePendingAudioRequest(true, requestId, shared.sessionId));
+    (void)pump([&] { return answer->has_value(); }, 20s);
+    return *answer;
+  }
+  // What the receiver's output played over `span` of sound, after `settle` for sound
+  // queued before.
+  std::vector<int16_t> played(std::chrono::milliseconds span, std::chrono::milliseconds settle = 500ms) {
+    (void)pump([] { return false; }, settle);
+    gJack->clearRecording();
+    (void)pump([] { return false; }, span);
+    return pcmOf(gJack->recorded());
+  }
+  static page_share::PageShareCreateOptions soundShare() {
+    auto options = page_share_test::shareOptions("Lobby", true);
+    options.permissions.listenDeviceAudio = true;
+    options.permissions.requestTalkToDevice = true;
+    return options;
+  }
+
   std::shared_ptr<rtc::PeerFactory> factory;
   std::unique_ptr<Sender> sender;
   std::unique_ptr<Receiver> receiver;
@@ -354,6 +461,51 @@ TEST_F(GuestEndToEndTest, APublicShareShowsMovingPicturesAndEndsThePeerOnLeave) 
   // The sender hears "leave": it frees the receiver's place and stops its publisher.
   EXPECT_TRUE(pump([&] { return !sender->world.session(shared.sessionId).receiverId; }, 10s));
   EXPECT_TRUE(pump([&] { return !sender->publisher; }, 10s));
+}
+
+TEST_F(GuestEndToEndTest, ListeningToACellPlaysThePublishersToneUntilItStops) {
+  const auto shared = sender->share(soundShare());
+  ASSERT_TRUE(joinApproved(shared));
+  const auto cell = receivedCell();
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->deviceId, "CAM-A");
+  EXPECT_LT(toneLevelOf(played(1500ms), kToneHz), 0.02) << "sound plays before listening";
+
+  EXPECT_EQ(approvedAudio(receiver->service->setListeningTarget(*cell, true), shared), std::optional<bool>(true));
+  EXPECT_TRUE(receiver->service->state().listeningEnabled.value());
+  const double level = toneLevelOf(played(1500ms), kToneHz);
+  EXPECT_GT(level, 0.1) << "the output does not carry the publisher's tone";
+
+  const auto stopped = start(receiver->service->setListeningTarget(*cell, false));
+  ASSERT_TRUE(pump([&] { return stopped->has_value(); }, 20s));
+  EXPECT_FALSE(receiver->service->state().listeningEnabled.value());
+  EXPECT_LT(toneLevelOf(played(1500ms), kToneHz), 0.02) << "sound plays after the stop";
+}
+
+TEST_F(GuestEndToEndTest, TalkRenegotiatesAndThePublisherHearsTheMicrophone) {
+  constexpr double kVoiceHz = 1000;
+  const auto shared = sender->share(soundShare());
+  ASSERT_TRUE(joinApproved(shared));
+  const auto cell = receivedCell();
+  ASSERT_TRUE(cell);
+  gJack->feedTone(kVoiceHz);
+
+  EXPECT_EQ(approvedAudio(receiver->service->setTalkTarget(*cell, true), shared), std::optional<bool>(true));
+  EXPECT_TRUE(receiver->service->state().talkEnabled.value());
+  // The talk answer came back over the host: the publisher answered one renegotiation.
+  EXPECT_EQ(sender->renegotiations, 1);
+  ASSERT_TRUE(sender->publisher);
+  const auto heard = sender->publisher->endpoint;
+  ASSERT_TRUE(pump([&] { return heard->remote("audio") != nullptr; }, 10s)) << "no microphone track at the publisher";
+  auto recorder = std::make_shared<SoundRecorder>();
+  heard->remote("audio")->addAudioSink(recorder);
+  (void)pump([] { return false; }, 2s);
+  const std::vector<int16_t> voice = recorder->take();
+  EXPECT_GE(voice.size(), 48000u);
+  const double level = toneLevelOf(voice, kVoiceHz);
+  EXPECT_GT(level, 0.05) << "the publisher does not hear the microphone's tone";
+  EXPECT_GT(level, 4 * toneLevelOf(voice, 700)) << "what the publisher hears is not the tone";
+  EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
 }
 
 }  // namespace

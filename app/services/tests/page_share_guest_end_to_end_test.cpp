@@ -508,6 +508,37 @@ TEST_F(GuestEndToEndTest, TalkRenegotiatesAndThePublisherHearsTheMicrophone) {
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
 }
 
+TEST_F(GuestEndToEndTest, PausedPicturesStallTheMediaAndTheReceiverJoinsAgain) {
+  const auto shared = sender->share(page_share_test::shareOptions("Lobby", true));
+  ASSERT_TRUE(joinApproved(shared));
+  ASSERT_TRUE(pump([&] { return receiver->media->diagnostics.value().bytesReceived.value_or(0) > 0; }, 5s));
+  const std::string firstReceiver = *sender->world.session(shared.sessionId).receiverId;
+
+  // The sound goes on; only the pictures stop.
+  sender->publisher->camera->pause(true);
+  const auto stalledAt = std::chrono::steady_clock::now();
+  ASSERT_TRUE(pump([&] { return receiver->media->diagnostics.value().mediaStalled; }, 15s)) << "no stall";
+  EXPECT_GE(std::chrono::steady_clock::now() - stalledAt, 2s) << "stalled before three polls without progress";
+  ASSERT_TRUE(pump([&] { return receiver->service->state().lastErrorCode.value() == "media_reconnecting"; }, 5s));
+
+  // The reconnection joins again (approved when the sender asks) and pictures come.
+  const auto rejoined = [&] {
+    if (!sender->world.notices.empty()) {
+      const auto notice = sender->world.notices.back();
+      sender->world.notices.clear();
+      (void)testsupport::awaitTask(
+          sender->world.service->resolvePendingReceiver(true, notice.receiverId, notice.sessionId));
+    }
+    return sender->publisherStarts == 2 && receiver->service->state().joinState.value() == PageShareGuestJoinState::connected;
+  };
+  ASSERT_TRUE(pump(rejoined, 30s)) << "no reconnection join";
+  EXPECT_EQ(sender->world.session(shared.sessionId).receiverId, std::optional<std::string>(firstReceiver));
+  const uint64_t before = receiver->media->renderer().framesRendered();
+  EXPECT_TRUE(pump([&] { return receiver->media->renderer().framesRendered() >= before + 10; }, 20s));
+  EXPECT_EQ(receiver->media->state.value(), PageShareGuestMediaState::connected);
+  EXPECT_FALSE(receiver->media->diagnostics.value().mediaStalled);
+}
+
 }  // namespace
 }  // namespace services
 

@@ -298,9 +298,33 @@ struct Sender {
   PageShareLanEndpoint endpoint;
 };
 
-// The receiver: the guest service over a temporary box with the real media session.
+// A browse that knows the sender's announcement from its start.
+class KnownBrowse final : public PageShareGuestBrowse {
+ public:
+  explicit KnownBrowse(std::vector<mdns::MdnsService> services) : services_(std::move(services)) {}
+  std::vector<mdns::MdnsService> services() const override { return services_; }
+
+ private:
+  std::vector<mdns::MdnsService> services_;
+};
+
+mdns::MdnsService announcementOf(const PageShareLanEndpoint& endpoint) {
+  mdns::MdnsService service;
+  service.name = "sender";
+  service.type = std::string(mdns::kServiceType);
+  service.hostName = endpoint.host;
+  service.port = uint16_t(endpoint.port);
+  service.txt = {{"v", "1"},
+                 {"sender", QByteArray::fromStdString(endpoint.senderInstanceId)},
+                 {"key", QByteArray::fromStdString(endpoint.serverPublicKey)},
+                 {"path", "/page-share/v1"}};
+  return service;
+}
+
+// The receiver: the guest service over a temporary box with the real media session; its
+// browse finds what `announced` gives.
 struct Receiver {
-  explicit Receiver(std::shared_ptr<rtc::PeerFactory> factory) {
+  Receiver(std::shared_ptr<rtc::PeerFactory> factory, std::function<std::optional<PageShareLanEndpoint>()> announced) {
     EXPECT_TRUE(dir.isValid());
     box = core::KvStore::open(dir.filePath("settings.sqlite").toStdString());
     protector = core::SecretProtector::open(dir.filePath("secret.key").toStdString());
@@ -314,9 +338,10 @@ struct Receiver {
     environment.protector = [this] { return protector; };
     environment.userProvider = []() -> model::IUserProvider* { return nullptr; };
     environment.hostName = [] { return QStringLiteral("test-receiver"); };
-    environment.startBrowse = [](mdns::MdnsBrowser::Handlers, std::string* error) {
-      *error = "no browse here";
-      return std::unique_ptr<PageShareGuestBrowse>();
+    environment.startBrowse = [announced](mdns::MdnsBrowser::Handlers, std::string*) {
+      std::vector<mdns::MdnsService> known;
+      if (const auto endpoint = announced()) known.push_back(announcementOf(*endpoint));
+      return std::unique_ptr<PageShareGuestBrowse>(std::make_unique<KnownBrowse>(known));
     };
     environment.queryList = [](PageShareLanEndpoint) -> QCoro::Task<PageShareGuestPublicListAnswer> {
       co_return PageShareGuestPublicListAnswer::success({});
@@ -343,7 +368,10 @@ class GuestEndToEndTest : public testing::Test {
     factory = rtc::makePeerFactory();
     ASSERT_NE(factory, nullptr);
     sender = std::make_unique<Sender>(factory);
-    receiver = std::make_unique<Receiver>(factory);
+    receiver = std::make_unique<Receiver>(factory, [this]() -> std::optional<PageShareLanEndpoint> {
+      if (!sender->host) return std::nullopt;
+      return sender->endpoint;
+    });
   }
   void TearDown() override {
     if (receiver) (void)settleTask(receiver->service->shutdown());
@@ -375,15 +403,48 @@ class GuestEndToEndTest : public testing::Test {
     return slot;
   }
 
-  // Joins `shared` (public, approval asked) and approves it; true once the media runs.
-  bool joinApproved(const page_share::PageShareSession& shared) {
-    auto joined = start(receiver->service->joinPublicShare(sender->summaryOf(shared), std::nullopt));
-    if (!pump([&] { return !sender->world.notices.empty(); }, 20s)) return false;
+  // Approves the sender's newest join notice, if any.
+  void approveJoins() {
+    if (sender->world.notices.empty()) return;
     const auto notice = sender->world.notices.back();
+    sender->world.notices.clear();
     (void)testsupport::awaitTask(sender->world.service->resolvePendingReceiver(true, notice.receiverId, notice.sessionId));
-    if (!pump([&] { return joined->has_value(); }, 20s)) return false;
+  }
+  // Runs `join` with the sender approving when asked; true once it is accepted and the
+  // pictures show.
+  bool joinedBy(QCoro::Task<PageShareJoinResult>&& join) {
+    auto joined = start(std::move(join));
+    if (!pump([&] { approveJoins(); return joined->has_value(); }, 30s)) return false;
     EXPECT_EQ((*joined)->status, PageShareJoinStatus::accepted);
     return pump([&] { return receiver->media->renderer().framesRendered() >= 10; }, 30s);
+  }
+  bool joinApproved(const page_share::PageShareSession& shared) {
+    return joinedBy(receiver->service->joinPublicShare(sender->summaryOf(shared), std::nullopt));
+  }
+
+  // Pauses the publisher's pictures (its sound goes on): the media stalls, and the
+  // reconnection joins again and shows pictures.
+  void stallAndRejoin(const page_share::PageShareSession& shared) {
+    ASSERT_TRUE(pump([&] { return receiver->media->diagnostics.value().bytesReceived.value_or(0) > 0; }, 5s));
+    const std::string firstReceiver = *sender->world.session(shared.sessionId).receiverId;
+    sender->publisher->camera->pause(true);
+    const auto pausedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pump([&] { return receiver->media->diagnostics.value().mediaStalled; }, 15s)) << "no stall";
+    EXPECT_GE(std::chrono::steady_clock::now() - pausedAt, 2s) << "stalled before three polls without progress";
+    ASSERT_TRUE(pump([&] { return receiver->service->state().lastErrorCode.value() == "media_reconnecting"; }, 5s));
+
+    const auto rejoined = [&] {
+      approveJoins();
+      return sender->publisherStarts == 2 &&
+             receiver->service->state().joinState.value() == PageShareGuestJoinState::connected;
+    };
+    ASSERT_TRUE(pump(rejoined, 30s)) << "no reconnection join; last error "
+                                     << receiver->service->state().lastErrorCode.value().value_or("none");
+    EXPECT_EQ(sender->world.session(shared.sessionId).receiverId, std::optional<std::string>(firstReceiver));
+    const uint64_t before = receiver->media->renderer().framesRendered();
+    EXPECT_TRUE(pump([&] { return receiver->media->renderer().framesRendered() >= before + 10; }, 20s));
+    EXPECT_EQ(receiver->media->state.value(), PageShareGuestMediaState::connected);
+    EXPECT_FALSE(receiver->media->diagnostics.value().mediaStalled);
   }
 
   // The share's cell as the receiver knows it.
@@ -508,35 +569,19 @@ TEST_F(GuestEndToEndTest, TalkRenegotiatesAndThePublisherHearsTheMicrophone) {
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
 }
 
-TEST_F(GuestEndToEndTest, PausedPicturesStallTheMediaAndTheReceiverJoinsAgain) {
+TEST_F(GuestEndToEndTest, PausedPicturesStallAPublicShareAndTheReceiverJoinsAgain) {
   const auto shared = sender->share(page_share_test::shareOptions("Lobby", true));
   ASSERT_TRUE(joinApproved(shared));
-  ASSERT_TRUE(pump([&] { return receiver->media->diagnostics.value().bytesReceived.value_or(0) > 0; }, 5s));
-  const std::string firstReceiver = *sender->world.session(shared.sessionId).receiverId;
+  stallAndRejoin(shared);
+}
 
-  // The sound goes on; only the pictures stop.
-  sender->publisher->camera->pause(true);
-  const auto stalledAt = std::chrono::steady_clock::now();
-  ASSERT_TRUE(pump([&] { return receiver->media->diagnostics.value().mediaStalled; }, 15s)) << "no stall";
-  EXPECT_GE(std::chrono::steady_clock::now() - stalledAt, 2s) << "stalled before three polls without progress";
-  ASSERT_TRUE(pump([&] { return receiver->service->state().lastErrorCode.value() == "media_reconnecting"; }, 5s));
-
-  // The reconnection joins again (approved when the sender asks) and pictures come.
-  const auto rejoined = [&] {
-    if (!sender->world.notices.empty()) {
-      const auto notice = sender->world.notices.back();
-      sender->world.notices.clear();
-      (void)testsupport::awaitTask(
-          sender->world.service->resolvePendingReceiver(true, notice.receiverId, notice.sessionId));
-    }
-    return sender->publisherStarts == 2 && receiver->service->state().joinState.value() == PageShareGuestJoinState::connected;
-  };
-  ASSERT_TRUE(pump(rejoined, 30s)) << "no reconnection join";
-  EXPECT_EQ(sender->world.session(shared.sessionId).receiverId, std::optional<std::string>(firstReceiver));
-  const uint64_t before = receiver->media->renderer().framesRendered();
-  EXPECT_TRUE(pump([&] { return receiver->media->renderer().framesRendered() >= before + 10; }, 20s));
-  EXPECT_EQ(receiver->media->state.value(), PageShareGuestMediaState::connected);
-  EXPECT_FALSE(receiver->media->diagnostics.value().mediaStalled);
+TEST_F(GuestEndToEndTest, PausedPicturesStallAPrivateShareAndTheReceiverJoinsAgain) {
+  const std::string password = "Pw-Secret-4711";
+  const auto shared = sender->share(page_share_test::shareOptions("Back office", false, password));
+  const auto code = sender->world.service->getInviteCode(shared.sessionId);
+  ASSERT_TRUE(code);
+  ASSERT_TRUE(joinedBy(receiver->service->joinByInviteCode(*code, password)));
+  stallAndRejoin(shared);
 }
 
 }  // namespace

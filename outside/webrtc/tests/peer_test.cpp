@@ -7,10 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
+#include <numbers>
+#include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "netns_main.h"
 #include "peer_steps.h"
@@ -195,21 +199,37 @@ TEST(RtcPeerTest, AnswererRestrictsToVp8ThenAddsItsMicrophoneByRenegotiation) {
     for (const auto& c : receiver->take()) (void)pc->addIceCandidate(c.sdpMid, c.sdpMLineIndex, c.candidate);
   };
   int x = 0;
+  std::vector<int16_t> tone(480);
+  for (size_t n = 0; n < tone.size(); ++n) tone[n] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * double(n) / 48000));
   const auto pump = [&](const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kSignalling;
     while (std::chrono::steady_clock::now() < deadline && !done()) {
       exchange();
       pushPicture(*video, x);
       x = (x + 4) % 56;
+      // Sound too, so that the bundle carries two inbound streams.
+      for (int i = 0; i < 3; ++i) audio->captureFrame(tone.data(), 16, 48000, 1, tone.size());
       std::this_thread::sleep_for(30ms);
     }
     return done();
   };
-  ASSERT_TRUE(pump([&] { return receiver->frames >= 10; }));
+  ASSERT_TRUE(pump([&] { return receiver->frames >= 10 && receiver->pcm->samples > 0; }));
   const auto remoteVideo = receiver->remote("video");
   ASSERT_NE(remoteVideo, nullptr);
   EXPECT_EQ(rx->connectionState(), rtc::PeerConnectionState::connected);
   const auto first = awaitStats(*rx);
+  // Each inbound stream of the bundle has its own kind (the pictures' is not "audio").
+  std::map<std::string, std::set<int64_t>> ssrcsByKind;
+  for (const auto& report : first) {
+    if (report.type != "inbound-rtp") continue;
+    const auto kind = report.values.find("kind");
+    const auto ssrc = report.values.find("ssrc");
+    ASSERT_NE(kind, report.values.end());
+    ASSERT_NE(ssrc, report.values.end());
+    ssrcsByKind[std::get<std::string>(kind->second)].insert(std::get<int64_t>(ssrc->second));
+  }
+  EXPECT_EQ(ssrcsByKind["video"].size(), 1u);
+  EXPECT_EQ(ssrcsByKind["audio"].size(), 1u);
   EXPECT_GT(inboundVideo(first, "bytesReceived"), 0);
   EXPECT_GT(inboundVideo(first, "packetsReceived"), 0);
   EXPECT_GT(inboundVideo(first, "framesDecoded"), 0);

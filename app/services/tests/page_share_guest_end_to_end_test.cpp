@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <algorithm>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -30,15 +30,15 @@
 #include "jack_sound_fixture.h"
 #include "netns_main.h"
 #include "page_share/mdns/page_share_mdns_names.h"
+#include "page_share/page_share_audio_desk.h"
 #include "page_share/page_share_lan_crypto.h"
 #include "page_share/page_share_lan_host_environment.h"
 #include "page_share/page_share_lan_host_service.h"
 #include "page_share/page_share_media_host_service.h"
+#include "page_share/page_share_session_service.h"
 #include "page_share_session_fixture.h"
 #include "peer_steps.h"
 #include "process_temp_folder.h"
-#include "page_share/page_share_audio_desk.h"
-#include "page_share/page_share_session_service.h"
 #include "rtc/audio_devices.h"
 #include "rtc/peer.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
@@ -68,7 +68,8 @@ double toneLevelOf(const std::vector<int16_t>& sound, double hz) {
   std::vector<double> levels;
   for (size_t start = 0; start + kWindow <= sound.size(); start += kWindow) {
     const std::vector<int16_t> window(sound.begin() + long(start), sound.begin() + long(start + kWindow));
-    const auto peak = std::max_element(window.begin(), window.end(), [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
+    const auto peak =
+        std::max_element(window.begin(), window.end(), [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
     if (std::abs(*peak) >= 300) levels.push_back(rtc_test::toneLevel(window, hz, 48000));
   }
   if (levels.empty()) return 0;
@@ -128,7 +129,8 @@ class MovingCamera {
           auto next = std::chrono::steady_clock::now();
           for (int tick = 0; !stop_; ++tick) {
             for (int i = 0; i < 3; ++i) {
-              for (auto& s : block) s = static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * kToneHz * double(n++) / 48000));
+              for (auto& s : block)
+                s = static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * kToneHz * double(n++) / 48000));
               audio->captureFrame(block.data(), 16, 48000, 1, block.size());
             }
             if (!paused_) {
@@ -159,8 +161,8 @@ class MovingCamera {
 // pictures and Opus sound, answers the viewer's renegotiation, and hears its microphone.
 class TestPublisher {
  public:
-  TestPublisher(std::shared_ptr<rtc::PeerFactory> factory, page_share::PageShareSignalSender send, std::string sessionId,
-                std::string receiverId, std::string accessToken)
+  TestPublisher(std::shared_ptr<rtc::PeerFactory> factory, page_share::PageShareSignalSender send,
+                std::string sessionId, std::string receiverId, std::string accessToken)
       : factory_(std::move(factory)),
         send_(std::move(send)),
         sessionId_(std::move(sessionId)),
@@ -201,8 +203,9 @@ class TestPublisher {
   // Hands the viewer the candidates gathered since the last call.
   void trickle() {
     for (const auto& c : endpoint->take()) {
-      send("webrtcCandidate",
-           {{"candidate", c.candidate}, {"sdpMid", c.sdpMid.empty() ? "0" : c.sdpMid}, {"sdpMLineIndex", c.sdpMLineIndex}});
+      send("webrtcCandidate", {{"candidate", c.candidate},
+                               {"sdpMid", c.sdpMid.empty() ? "0" : c.sdpMid},
+                               {"sdpMLineIndex", c.sdpMLineIndex}});
     }
   }
 
@@ -211,7 +214,10 @@ class TestPublisher {
 
  private:
   void send(const std::string& type, Json fields) {
-    Json message = {{"v", 1}, {"type", type}, {"sessionId", sessionId_}, {"receiverId", receiverId_},
+    Json message = {{"v", 1},
+                    {"type", type},
+                    {"sessionId", sessionId_},
+                    {"receiverId", receiverId_},
                     {"accessToken", accessToken_}};
     for (auto& [key, value] : fields.items()) message[key] = value;
     send_(message);
@@ -231,7 +237,9 @@ struct Sender {
     bridge.resolveTargets = [](const page_share::PageShareSource&) {
       return page_share::PageShareResult<std::vector<page_share::PageShareDeviceTarget>>::success({cameraCell()});
     };
-    bridge.listening = [](std::string, page_share::PageShareDeviceTarget, bool) -> QCoro::Task<bool> { co_return true; };
+    bridge.listening = [](std::string, page_share::PageShareDeviceTarget, bool) -> QCoro::Task<bool> {
+      co_return true;
+    };
     bridge.talk = [](std::string, page_share::PageShareDeviceTarget, bool) -> QCoro::Task<bool> { co_return true; };
     world.service->registerDeviceAudioBridge(bridge);
     world.service->setAudioPublisher(&audioPublisher);
@@ -242,7 +250,8 @@ struct Sender {
     if (host) return session;
     auto environment =
         page_share::pageShareLanHostEnvironment(*world.service, page_share::PageShareMediaHostService::instance());
-    environment.startPublisher = [this](std::string token, std::string receiverId, page_share::PageShareSignalSender send,
+    environment.startPublisher = [this](std::string token, std::string receiverId,
+                                        page_share::PageShareSignalSender send,
                                         page_share::PageShareSession shared) -> QCoro::Task<PageShareCheck> {
       publisher = std::make_unique<TestPublisher>(factory, std::move(send), shared.sessionId, receiverId, token);
       ++publisherStarts;
@@ -330,8 +339,8 @@ struct Receiver {
     protector = core::SecretProtector::open(dir.filePath("secret.key").toStdString());
     rtc::PeerConfig config;
     config.localAddresses = {"127.0.0.1"};
-    media = std::make_shared<PageShareGuestMediaService>(std::move(factory), rtc::makeAudioDevices(),
-                                                         [this] { return box.get(); }, config);
+    media = std::make_shared<PageShareGuestMediaService>(
+        std::move(factory), rtc::makeAudioDevices(), [this] { return box.get(); }, config);
     PageShareGuestEnvironment environment;
     environment.settingsBox = [this] { return box.get(); };
     environment.preferences = []() -> const core::KvStore* { return nullptr; };
@@ -387,7 +396,8 @@ class GuestEndToEndTest : public testing::Test {
       if (sender->publisher) sender->publisher->trickle();
       const auto before = std::chrono::steady_clock::now();
       QTest::qWait(10);
-      sender->world.clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before));
+      sender->world.clock.advance(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before));
     }
     return done();
   }
@@ -408,13 +418,20 @@ class GuestEndToEndTest : public testing::Test {
     if (sender->world.notices.empty()) return;
     const auto notice = sender->world.notices.back();
     sender->world.notices.clear();
-    (void)testsupport::awaitTask(sender->world.service->resolvePendingReceiver(true, notice.receiverId, notice.sessionId));
+    (void)testsupport::awaitTask(
+        sender->world.service->resolvePendingReceiver(true, notice.receiverId, notice.sessionId));
   }
   // Runs `join` with the sender approving when asked; true once it is accepted and the
   // pictures show.
   bool joinedBy(QCoro::Task<PageShareJoinResult>&& join) {
     auto joined = start(std::move(join));
-    if (!pump([&] { approveJoins(); return joined->has_value(); }, 30s)) return false;
+    if (!pump(
+            [&] {
+              approveJoins();
+              return joined->has_value();
+            },
+            30s))
+      return false;
     EXPECT_EQ((*joined)->status, PageShareJoinStatus::accepted);
     return pump([&] { return receiver->media->renderer().framesRendered() >= 10; }, 30s);
   }
@@ -510,9 +527,9 @@ TEST_F(GuestEndToEndTest, APublicShareShowsMovingPicturesAndEndsThePeerOnLeave) 
   EXPECT_TRUE(pump([&] { return receiver->media->diagnostics.value().bytesReceived > early; }, 5s));
   {
     const auto d = receiver->media->diagnostics.value();
-    EXPECT_GT(d.framesDecoded.value_or(0), 0) << "received " << d.framesReceived.value_or(-1) << " decoded "
-                                              << d.framesDecoded.value_or(-1) << " packets " << d.packetsReceived.value_or(-1)
-                                              << " bytes " << d.bytesReceived.value_or(-1);
+    EXPECT_GT(d.framesDecoded.value_or(0), 0)
+        << "received " << d.framesReceived.value_or(-1) << " decoded " << d.framesDecoded.value_or(-1) << " packets "
+        << d.packetsReceived.value_or(-1) << " bytes " << d.bytesReceived.value_or(-1);
   }
   EXPECT_FALSE(receiver->media->diagnostics.value().mediaStalled);
 

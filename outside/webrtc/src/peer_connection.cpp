@@ -4,8 +4,8 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
-#include <map>
 #include <cstdlib>
+#include <map>
 
 #include "stats_reports.h"
 

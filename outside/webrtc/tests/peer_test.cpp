@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <future>
+#include <map>
 #include <mutex>
 #include <numbers>
 #include <set>
@@ -200,7 +200,8 @@ TEST(RtcPeerTest, AnswererRestrictsToVp8ThenAddsItsMicrophoneByRenegotiation) {
   };
   int x = 0;
   std::vector<int16_t> tone(480);
-  for (size_t n = 0; n < tone.size(); ++n) tone[n] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * double(n) / 48000));
+  for (size_t n = 0; n < tone.size(); ++n)
+    tone[n] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * double(n) / 48000));
   const auto pump = [&](const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kSignalling;
     while (std::chrono::steady_clock::now() < deadline && !done()) {

@@ -2,6 +2,7 @@
 
 #include "ai_command/skills/device_query_skills.h"
 #include "ai_command/skills/list_skills_ai_command_skill.h"
+#include "ai_command/skills/open_live_ai_command_skill.h"
 
 namespace ai_command {
 
@@ -10,6 +11,7 @@ std::vector<std::shared_ptr<AiCommandSkill>> builtInSkills() {
       std::make_shared<ListSkillsAiCommandSkill>(),
       std::make_shared<ListDevicesAiCommandSkill>(),
       std::make_shared<GetDeviceStatusAiCommandSkill>(),
+      std::make_shared<OpenLiveAiCommandSkill>(),
   };
 }
 

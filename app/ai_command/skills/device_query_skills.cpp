@@ -6,12 +6,12 @@
 
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/skills/ai_command_device_matcher.h"
-#include "core/service_locator.h"
+#include "ai_command/skills/ai_command_live_play_state.h"
+#include "ai_command/skills/ai_command_skill_services.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
-#include "platform/user_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -19,14 +19,6 @@ namespace ai_command {
 namespace {
 
 constexpr const char* kNotReady = "设备模块尚未初始化，请先进入主界面。";
-
-template <typename T>
-T* registered() {
-  auto& locator = core::Locator::global();
-  return locator.isRegistered<T>() ? locator.tryFind<T>() : nullptr;
-}
-
-bool signedIn() { return platform::UserManager::getInstance().currentUser() != nullptr; }
 
 int filledSlots(const model::DeviceDesktop& entry) {
   return int(std::count_if(entry.nvrList.begin(), entry.nvrList.end(), [](const auto& slot) { return bool(slot); }));
@@ -75,47 +67,19 @@ OrderedJson unavailableAudioStates() {
 // Play and sound facts of the video-sync service; all missing without it.
 class PlayFacts {
  public:
-  explicit PlayFacts(widgets::DeviceVideoSyncService* sync) : sync_(sync) {}
+  explicit PlayFacts(widgets::DeviceVideoSyncService* sync) : sync_(sync), live_(sync) {}
 
-  const std::vector<int64_t>* liveList(const model::DeviceDesktop& entry) const {
-    return sync_ ? sync_->deviceIdToVideoMapLivePlay.find(entry.ownDevice().id) : nullptr;
-  }
-
-  bool channelPlays(const model::DeviceDesktop& entry, int channel) const {
-    const auto* list = liveList(entry);
-    if (list && int(list->size()) > channel && (*list)[size_t(channel)] > 0) return true;
-    return entry.livePlayMaskNvr.getBit(channel);
-  }
-
-  std::vector<int64_t> playingChannels(const model::DeviceDesktop& entry) const {
-    std::set<int64_t> playing;
-    if (const auto* list = liveList(entry)) {
-      for (size_t i = 0; i < list->size(); ++i) {
-        if ((*list)[i] > 0) playing.insert(int64_t(i));
-      }
-    }
-    for (int slot = 0; slot < model::DeviceDesktop::kNvrSlots; ++slot) {
-      if (entry.livePlayMaskNvr.getBit(slot)) playing.insert(slot);
-    }
-    return {playing.begin(), playing.end()};
-  }
-
-  bool plays(const AiCommandDeviceMatch& match) const {
-    const model::DeviceDesktop& entry = *match.entry;
-    if (!entry.isNvr) {
-      const auto* list = liveList(entry);
-      return list && std::any_of(list->begin(), list->end(), [](int64_t id) { return id > 0; });
-    }
-    if (match.channel) return channelPlays(entry, int(*match.channel));
-    return !playingChannels(entry).empty();
-  }
+  const std::vector<int64_t>* liveList(const model::DeviceDesktop& entry) const { return live_.liveList(entry); }
+  bool channelPlays(const model::DeviceDesktop& entry, int channel) const { return live_.channelPlays(entry, channel); }
+  std::vector<int64_t> playingChannels(const model::DeviceDesktop& entry) const { return live_.playingChannels(entry); }
+  bool plays(const AiCommandDeviceMatch& match) const { return live_.plays(match); }
 
   OrderedJson audioStates(const AiCommandDeviceMatch& match) const {
     if (!sync_) return unavailableAudioStates();
     OrderedJson states = OrderedJson::object();
     OrderedJson live = audioStateOf(liveCells(match));
     if (!match.entry->isNvr) {
-      if (auto* preview = registered<pages::AppVideoPreviewLogic>()) {
+      if (auto* preview = registeredService<pages::AppVideoPreviewLogic>()) {
         const model::DeviceModel& device = match.entry->ownDevice();
         if (const auto listening = preview->sound().getLiveAudioState(device)) {
           live["isListening"] = *listening;
@@ -182,6 +146,7 @@ class PlayFacts {
   }
 
   widgets::DeviceVideoSyncService* sync_;
+  AiCommandLivePlayState live_;
 };
 
 bool anyListening(const OrderedJson& states) {
@@ -194,7 +159,7 @@ bool anyListening(const OrderedJson& states) {
 OrderedJson statusData(const AiCommandDeviceMatch& match, bool includeChannels) {
   const model::DeviceDesktop& entry = *match.entry;
   const bool nvrChannel = entry.isNvr && match.channel;
-  const PlayFacts facts(registered<widgets::DeviceVideoSyncService>());
+  const PlayFacts facts(registeredService<widgets::DeviceVideoSyncService>());
   OrderedJson data = AiCommandDeviceMatcher::deviceResultData(match);
   AiCommandDeviceMatcher::addStatusFields(data, nvrChannel ? *entry.nvrList[size_t(*match.channel)] : entry.ownDevice());
   data["queriedAt"] = queriedAtNow();
@@ -282,14 +247,14 @@ std::optional<OrderedJson> ListDevicesAiCommandSkill::schema() const {
 }
 
 QCoro::Task<AiCommandResponse> ListDevicesAiCommandSkill::handle(AiCommandContext context, AiCommandRequest request) {
-  if (!signedIn()) {
+  if (!userSignedIn()) {
     co_return AiCommandResponse::failure("not_logged_in", "用户未登录，无法读取设备列表。", request.requestId);
   }
-  auto* controller = registered<widgets::AppDeviceLogic>();
+  auto* controller = registeredService<widgets::AppDeviceLogic>();
   if (!controller) co_return AiCommandResponse::failure("app_not_ready", kNotReady, request.requestId);
   co_await AiCommandDeviceMatcher::ensureDeviceListReady(*controller);
   // The controller may have gone while the list loaded.
-  controller = registered<widgets::AppDeviceLogic>();
+  controller = registeredService<widgets::AppDeviceLogic>();
   if (!controller) co_return AiCommandResponse::failure("app_not_ready", kNotReady, request.requestId);
   const bool includeChannels = request.boolValue("includeChannels", true);
   const bool includeStatus = request.boolValue("includeStatus", true);
@@ -320,13 +285,13 @@ std::optional<OrderedJson> GetDeviceStatusAiCommandSkill::schema() const {
 
 QCoro::Task<AiCommandResponse> GetDeviceStatusAiCommandSkill::handle(AiCommandContext context,
                                                                      AiCommandRequest request) {
-  if (!signedIn()) {
+  if (!userSignedIn()) {
     co_return AiCommandResponse::failure("not_logged_in", "用户未登录，无法读取设备状态。", request.requestId);
   }
-  auto* controller = registered<widgets::AppDeviceLogic>();
+  auto* controller = registeredService<widgets::AppDeviceLogic>();
   if (!controller) co_return AiCommandResponse::failure("app_not_ready", kNotReady, request.requestId);
   co_await AiCommandDeviceMatcher::ensureDeviceListReady(*controller);
-  controller = registered<widgets::AppDeviceLogic>();
+  controller = registeredService<widgets::AppDeviceLogic>();
   if (!controller) co_return AiCommandResponse::failure("app_not_ready", kNotReady, request.requestId);
   AiCommandDeviceFindResult found = AiCommandDeviceMatcher::findDevice(*controller, request);
   if (found.response) co_return *found.response;

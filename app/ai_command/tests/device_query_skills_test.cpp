@@ -239,7 +239,7 @@ TEST_F(DeviceQuerySkillsTest, RefusalsComeInTheirOrder) {
 TEST_F(DeviceQuerySkillsTest, SkillsDescribeThemselves) {
   const OrderedJson reply = run(R"({"action":"list_skills"})");
   const OrderedJson& skills = reply["data"]["skills"];
-  ASSERT_EQ(skills.size(), 3u);
+  ASSERT_EQ(skills.size(), 4u);
   EXPECT_EQ(skills[0]["action"], "get_device_status");
   EXPECT_EQ(skills[1]["action"], "list_devices");
   EXPECT_EQ(skills[2]["action"], "list_skills");
@@ -251,6 +251,16 @@ TEST_F(DeviceQuerySkillsTest, SkillsDescribeThemselves) {
   for (const auto& item : skills[0]["schema"]["properties"].items()) properties.push_back(item.key());
   EXPECT_EQ(properties, (std::vector<std::string>{"deviceId", "deviceName", "channel", "includeChannels"}));
   EXPECT_EQ(skills[0]["schema"]["properties"]["channel"]["description"], "NVR 通道号，从 0 开始；不传时查询主设备状态");
+  EXPECT_EQ(skills[3]["action"], "open_live");
+  EXPECT_EQ(skills[3]["schema"].dump(),
+            R"({"type":"object","properties":{"deviceId":{"type":"string","description":"设备 ID，优先级最高"},)"
+            R"("deviceName":{"type":"string","description":"设备名称，支持精确和模糊匹配"},)"
+            R"("operation":{"type":"string","description":"控制动作：play 或 stop；默认 play"},)"
+            R"("channel":{"type":"integer","description":"NVR 通道号，从 0 开始；stop 且不传时关闭 NVR 全部通道"},)"
+            R"("audioEnabled":{"type":"boolean","description":"播放成功后是否打开声音监听"},)"
+            R"("mute":{"type":"boolean","description":"播放成功后是否静音；与 audioEnabled 语义相反"},)"
+            R"("volumePercent":{"type":"integer","description":"播放声音音量，范围 0-150"},)"
+            R"("focusWindow":{"type":"boolean","description":"播放成功后是否聚焦窗口"}}})");
 }
 
 }  // namespace

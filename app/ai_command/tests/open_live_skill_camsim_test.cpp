@@ -1,0 +1,191 @@
+// "open_live" over the live page on camsim, the real session layer and the real player
+// under the test display: a camera opens and closes, an NVR without a usable channel and
+// a 4G channel are refused before anything is sent, the sound options reach the page,
+// and the window is focused only when asked.
+#include <QTemporaryDir>
+
+#include "ai_command/ai_command_logger.h"
+#include "ai_command/skills/open_live_ai_command_skill.h"
+#include "live_camsim_suite.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/services/main_window_services.h"
+#include "widgets/device_list/app_device_logic.h"
+
+namespace pages::live_logic_test {
+namespace {
+
+using ai_command::AiCommandContext;
+using ai_command::AiCommandRequest;
+using ai_command::OrderedJson;
+
+class CountingTray final : public ITrayWindowService {
+ public:
+  int shown = 0;
+  QCoro::Task<void> initialize(std::function<void()>) override { co_return; }
+  QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() override { co_return MainWindowCloseResult::cancel; }
+  QCoro::Task<void> hideMainWindowToTray() override { co_return; }
+  QCoro::Task<void> showMainWindow() override {
+    ++shown;
+    co_return;
+  }
+  QCoro::Task<void> dispose() override { co_return; }
+};
+
+class OpenLiveSkillCamsimTest : public LiveCamsimSuite {
+ protected:
+  static void SetUpTestSuite() { startWorld({"CAM1"}); }
+
+  void SetUp() override {
+    LiveCamsimSuite::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(logFolder_.isValid());
+    tray_ = std::make_shared<CountingTray>();
+    keptTray_ = MainWindowServices::instance().tray;
+    MainWindowServices::instance().tray = tray_;
+    list_ = &core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  }
+  void TearDown() override {
+    if (tray_) MainWindowServices::instance().tray = keptTray_;
+  }
+
+  // The device list's entry of a listed device.
+  std::shared_ptr<model::DeviceDesktop> listEntry(const std::string& id, bool nvr = false) {
+    auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
+    auto entry = std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>(id, info));
+    entry->isNvr = nvr;
+    list_->state().devices.add(entry->ownDeviceModel());
+    list_->state().desktopDevices.add(entry);
+    return entry;
+  }
+  void startPageForSkill() {
+    ASSERT_NO_FATAL_FAILURE(startLivePage());
+    core::Locator::global().putRef<AppVideoPreviewLogic>(*world.controller);
+  }
+  OrderedJson run(const OrderedJson& payload) {
+    OrderedJson line = payload;
+    line["action"] = "open_live";
+    const auto request = AiCommandRequest::fromJsonText(line.dump());
+    auto reply = testsupport::awaitTask(skill_.handle(AiCommandContext{nullptr, &logger_}, request), 30s);
+    return reply ? reply->toJson() : OrderedJson();
+  }
+
+  QTemporaryDir logFolder_;
+  ai_command::AiCommandLogger logger_{[this] { return logFolder_.path(); }};
+  ai_command::OpenLiveAiCommandSkill skill_;
+  std::shared_ptr<CountingTray> tray_;
+  std::shared_ptr<ITrayWindowService> keptTray_;
+  widgets::AppDeviceLogic* list_ = nullptr;
+};
+
+bool startsWith(const std::vector<std::string>& texts, const std::string& prefix) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
+}
+
+TEST_F(OpenLiveSkillCamsimTest, ACameraOpensUnfocusedAndItsStopSaysItWasPlaying) {
+  ASSERT_TRUE(listAndConnect("CAM1"));
+  auto entry = listEntry("CAM1");
+  entry->ownDevice().connectState.set(model::DeviceConnectState::connected);  // the session above
+  // SIM facts that are blank or spaces are no 4G capability.
+  entry->ownDevice().isSupportSIMCard.set(false);
+  entry->ownDevice().simCardImei.set("   ");
+  entry->ownDevice().simCardCcid.set("");
+  ASSERT_NO_FATAL_FAILURE(startPageForSkill());
+
+  const OrderedJson opened = run({{"deviceId", "CAM1"}, {"focusWindow", false}});
+  ASSERT_EQ(opened["code"], "ok") << opened.dump();
+  EXPECT_EQ(opened["message"], "直播已打开。");
+  EXPECT_EQ(opened["data"]["operation"], "play");
+  EXPECT_EQ(opened["data"]["deviceId"], "CAM1");
+  EXPECT_TRUE(QTest::qWaitFor([] { return startsWith(cgiOf("CAM1"), "livestream.cgi?streamid=10&"); }, 5000));
+  EXPECT_EQ(tray_->shown, 0) << "focusWindow false leaves the window as it is";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+
+  const OrderedJson closed = run({{"deviceId", "CAM1"}, {"operation", "stop"}});
+  ASSERT_EQ(closed["code"], "ok") << closed.dump();
+  EXPECT_EQ(closed["message"], "直播已关闭。");
+  EXPECT_EQ(closed["data"]["wasPlaying"], true);
+  EXPECT_EQ(closed["data"]["isPlaying"], false) << "the state is read after the close";
+  EXPECT_TRUE(logged("CAM1", "livestream.cgi?streamid=16&substream=0&"));
+
+  const OrderedJson again = run({{"deviceId", "CAM1"}, {"operation", "close"}});
+  EXPECT_EQ(again["code"], "ok");
+  EXPECT_EQ(again["message"], "直播未在播放。");
+  EXPECT_EQ(again["data"]["wasPlaying"], false);
+  EXPECT_EQ(tray_->shown, 0) << "a stop never focuses";
+}
+
+TEST_F(OpenLiveSkillCamsimTest, SoundOptionsReachThePageAndAPlayFocusesByDefault) {
+  ASSERT_TRUE(listAndConnect("CAM1"));
+  auto entry = listEntry("CAM1");
+  entry->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  entry->ownDevice().name.set("Front Door");
+  ASSERT_NO_FATAL_FAILURE(startPageForSkill());
+  const OrderedJson opened = run({{"deviceName", "front door"}, {"mute", true}, {"volumePercent", 200}});
+  ASSERT_TRUE(opened["data"].contains("audio")) << opened.dump();
+  const OrderedJson& audio = opened["data"]["audio"];
+  EXPECT_EQ(audio["audioRequested"], false) << audio.dump();
+  EXPECT_EQ(audio["audioVolume"], 150) << "the page clamps the volume";
+  EXPECT_EQ(audio["audioVolumeApplied"], true);
+  EXPECT_EQ(opened["code"], "ok");
+  EXPECT_EQ(opened["message"], "直播已打开，声音设置已应用。");
+  EXPECT_EQ(tray_->shown, 1) << "a play focuses the window unless told not to";
+  ASSERT_TRUE(testsupport::awaitTaskVoid(world.controller->stopLivePlay("CAM1")));
+}
+
+TEST_F(OpenLiveSkillCamsimTest, RecordersWithoutAUsableChannelAndFourGChannelsAreRefused) {
+  // An NVR that camsim does not know: whatever reached it would show in the log as a
+  // failed connection; nothing may be tried.
+  auto recorder = listEntry("NVR9", true);
+  auto channelModel = std::make_shared<model::DeviceModel>("NVR9_1", nullptr);
+  channelModel->simCardImei.set(" 860000000000001 ");
+  recorder->nvrList[1] = channelModel;
+  recorder->nvrList[2] = std::make_shared<model::DeviceModel>("NVR9_2", nullptr);
+  const auto stateBefore = recorder->ownDevice().connectState.value();
+  ASSERT_NO_FATAL_FAILURE(startPageForSkill());
+
+  struct Case {
+    OrderedJson payload;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {{{"deviceId", "NVR9"}}, "stream_start_failed"},
+      {{{"deviceId", "NVR9"}, {"channel", 5}}, "stream_start_failed"},
+      {{{"deviceId", "NVR9"}, {"channel", 1}}, "live_4g_not_supported"},
+      {{{"deviceId", "NVR9"}, {"channel", 5}, {"operation", "stop"}}, "channel_not_found"},
+      {{{"deviceId", "NVR9"}, {"channel", 64}, {"operation", "stop"}}, "channel_not_found"},
+      {{{"deviceId", "NVR9"}, {"channel", -1}, {"operation", "stop"}}, "channel_not_found"},
+      {{{"deviceId", "NVR9"}, {"operation", "dance"}}, "invalid_operation"},
+  };
+  for (const Case& c : cases) {
+    const OrderedJson reply = run(c.payload);
+    EXPECT_EQ(reply["code"], c.code) << c.payload.dump() << " -> " << reply.dump();
+    EXPECT_EQ(reply["ok"], false) << c.payload.dump();
+    if (std::string(c.code) != "invalid_operation") {
+      EXPECT_EQ(reply["data"]["deviceId"], "NVR9") << c.payload.dump();
+    }
+    if (std::string(c.code) == "live_4g_not_supported") {
+      EXPECT_EQ(reply["data"]["unsupportedReason"], "4g_live_preview");
+      EXPECT_EQ(reply["data"]["channel"], 1);
+    }
+  }
+  EXPECT_TRUE(cgiOf("NVR9").empty());
+  EXPECT_EQ(recorder->ownDevice().connectState.value(), stateBefore)
+      << "no connection was tried";
+  // A whole recorder with nothing playing: closing answers that nothing played.
+  const OrderedJson idle = run({{"deviceId", "NVR9"}, {"operation", "stop"}});
+  EXPECT_EQ(idle["message"], "直播未在播放。") << idle.dump();
+  EXPECT_EQ(idle["data"]["playingChannels"], OrderedJson::array());
+  EXPECT_EQ(tray_->shown, 0);
+}
+
+TEST_F(OpenLiveSkillCamsimTest, WithoutTheLivePageItIsNotReady) {
+  listEntry("CAM1");
+  const OrderedJson reply = run({{"deviceId", "CAM1"}});
+  EXPECT_EQ(reply["code"], "app_not_ready");
+  EXPECT_FALSE(reply.contains("data") && !reply["data"].is_null());
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test

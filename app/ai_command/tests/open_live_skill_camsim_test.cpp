@@ -180,6 +180,39 @@ TEST_F(OpenLiveSkillCamsimTest, RecordersWithoutAUsableChannelAndFourGChannelsAr
   EXPECT_EQ(tray_->shown, 0);
 }
 
+// The list rebuilt, or its controller gone, while the live page starts the camera (when
+// the page picks the stream's resolution): the answer names the device and says why, and
+// nothing of the gone objects is touched.
+class OpenLiveGoneDuringStartTest : public OpenLiveSkillCamsimTest {
+ protected:
+  void expectGoneDuringStart(std::function<void()> drop, const char* code) {
+    ASSERT_TRUE(listAndConnect("CAM1"));
+    auto entry = listEntry("CAM1");
+    entry->ownDevice().connectState.set(model::DeviceConnectState::connected);
+    ASSERT_NO_FATAL_FAILURE(startPageForSkill());
+    bool dropped = false;
+    auto watch = world.controller->state().deviceIdToResolution.listen([&](const auto&) {
+      if (dropped) return;
+      dropped = true;
+      drop();
+    });
+    const OrderedJson reply = run({{"deviceId", "CAM1"}, {"focusWindow", false}});
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(reply["code"], code) << reply.dump();
+    EXPECT_EQ(reply["data"]["deviceId"], "CAM1");
+    EXPECT_EQ(tray_->shown, 0);
+    ASSERT_TRUE(testsupport::awaitTaskVoid(world.controller->stopLivePlay("CAM1")));
+  }
+};
+
+TEST_F(OpenLiveGoneDuringStartTest, AnEntryDroppedFromTheListIsNotFound) {
+  expectGoneDuringStart([this] { list_->state().desktopDevices.clear(); }, "device_not_found");
+}
+
+TEST_F(OpenLiveGoneDuringStartTest, AListControllerGoneIsNotReady) {
+  expectGoneDuringStart([] { core::Locator::global().deleteInstance<widgets::AppDeviceLogic>(); }, "app_not_ready");
+}
+
 TEST_F(OpenLiveSkillCamsimTest, WithoutTheLivePageItIsNotReady) {
   listEntry("CAM1");
   const OrderedJson reply = run({{"deviceId", "CAM1"}});

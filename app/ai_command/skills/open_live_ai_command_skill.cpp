@@ -103,6 +103,18 @@ class LiveTargets {
   QPointer<pages::AppVideoPreviewLogic> preview_;
 };
 
+// The device list loaded when empty, then the request's device; "app_not_ready" when
+// the list controller went meanwhile.
+QCoro::Task<AiCommandDeviceFindResult> findTarget(const LiveTargets& targets, const AiCommandRequest& request) {
+  auto loading = AiCommandDeviceMatcher::ensureDeviceListReady(targets.devices());
+  co_await std::move(loading);
+  if (!targets.ready()) {
+    co_return AiCommandDeviceFindResult::failed(
+        AiCommandResponse::failure("app_not_ready", kLiveNotReady, request.requestId));
+  }
+  co_return AiCommandDeviceMatcher::findDevice(targets.devices(), request);
+}
+
 // Shows and focuses the main window; failures are ignored.
 QCoro::Task<void> focusMainWindow() {
   auto tray = pages::MainWindowServices::instance().tray;
@@ -155,10 +167,8 @@ QCoro::Task<AiCommandResponse> handleStopLive(AiCommandContext context, AiComman
   if (!targets.ready() || !registeredService<widgets::DeviceVideoSyncService>()) {
     co_return AiCommandResponse::failure("app_not_ready", kLiveNotReady, requestId);
   }
-  auto loading = AiCommandDeviceMatcher::ensureDeviceListReady(targets.devices());
-  co_await std::move(loading);
-  if (!targets.ready()) co_return AiCommandResponse::failure("app_not_ready", kLiveNotReady, requestId);
-  AiCommandDeviceFindResult found = AiCommandDeviceMatcher::findDevice(targets.devices(), request);
+  auto finding = findTarget(targets, request);
+  AiCommandDeviceFindResult found = co_await std::move(finding);
   if (found.response) co_return *found.response;
   const AiCommandDeviceMatch match = *found.match;
   if (match.entry->isNvr && match.channel && !filledChannel(match)) {
@@ -229,10 +239,8 @@ QCoro::Task<AiCommandResponse> OpenLiveAiCommandSkill::handle(AiCommandContext c
   const AiCommandAudioOptions audio = AiCommandAudioOptions::fromRequest(request);
   LiveTargets targets;
   if (!targets.ready()) co_return AiCommandResponse::failure("app_not_ready", kLiveNotReady, requestId);
-  auto loading = AiCommandDeviceMatcher::ensureDeviceListReady(targets.devices());
-  co_await std::move(loading);
-  if (!targets.ready()) co_return AiCommandResponse::failure("app_not_ready", kLiveNotReady, requestId);
-  AiCommandDeviceFindResult found = AiCommandDeviceMatcher::findDevice(targets.devices(), request);
+  auto finding = findTarget(targets, request);
+  AiCommandDeviceFindResult found = co_await std::move(finding);
   if (found.response) co_return *found.response;
   const AiCommandDeviceMatch match = *found.match;
   const OrderedJson deviceData = AiCommandDeviceMatcher::deviceResultData(match);

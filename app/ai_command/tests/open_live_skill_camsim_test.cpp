@@ -11,6 +11,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/services/main_window_services.h"
+#include "showing_tray.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages::live_logic_test {
@@ -20,19 +21,6 @@ using ai_command::AiCommandContext;
 using ai_command::AiCommandRequest;
 using ai_command::OrderedJson;
 
-class CountingTray final : public ITrayWindowService {
- public:
-  int shown = 0;
-  QCoro::Task<void> initialize(std::function<void()>) override { co_return; }
-  QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() override { co_return MainWindowCloseResult::cancel; }
-  QCoro::Task<void> hideMainWindowToTray() override { co_return; }
-  QCoro::Task<void> showMainWindow() override {
-    ++shown;
-    co_return;
-  }
-  QCoro::Task<void> dispose() override { co_return; }
-};
-
 class OpenLiveSkillCamsimTest : public LiveCamsimSuite {
  protected:
   static void SetUpTestSuite() { startWorld({"CAM1"}); }
@@ -41,7 +29,7 @@ class OpenLiveSkillCamsimTest : public LiveCamsimSuite {
     LiveCamsimSuite::SetUp();
     if (IsSkipped()) return;
     ASSERT_TRUE(logFolder_.isValid());
-    tray_ = std::make_shared<CountingTray>();
+    tray_ = std::make_shared<ShowingTray>();
     keptTray_ = MainWindowServices::instance().tray;
     MainWindowServices::instance().tray = tray_;
     list_ = &core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
@@ -74,7 +62,7 @@ class OpenLiveSkillCamsimTest : public LiveCamsimSuite {
   QTemporaryDir logFolder_;
   ai_command::AiCommandLogger logger_{[this] { return logFolder_.path(); }};
   ai_command::OpenLiveAiCommandSkill skill_;
-  std::shared_ptr<CountingTray> tray_;
+  std::shared_ptr<ShowingTray> tray_;
   std::shared_ptr<ITrayWindowService> keptTray_;
   widgets::AppDeviceLogic* list_ = nullptr;
 };

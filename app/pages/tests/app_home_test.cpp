@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "showing_tray.h"
 #include "await_task.h"
 #include "chinese_texts.h"
 #include "core/coro.h"
@@ -389,19 +390,6 @@ TEST(FullscreenController, FailsWithTheStandInPlayerAndUnregistersOnlyItsOwnScen
 
 namespace pages {
 namespace home_test {
-
-class ShowingTray final : public ITrayWindowService {
- public:
-  int shown = 0;
-  QCoro::Task<void> initialize(std::function<void()>) override { co_return; }
-  QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() override { co_return MainWindowCloseResult::cancel; }
-  QCoro::Task<void> hideMainWindowToTray() override { co_return; }
-  QCoro::Task<void> showMainWindow() override {
-    ++shown;
-    co_return;
-  }
-  QCoro::Task<void> dispose() override { co_return; }
-};
 
 TEST(AppMainLogic, PageShareApprovalBringsTheWindowBackAndOpensTheManagement) {
   HomeFixture f;

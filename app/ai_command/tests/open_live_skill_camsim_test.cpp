@@ -6,6 +6,7 @@
 
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/skills/open_live_ai_command_skill.h"
+#include "drop_selection_world.h"
 #include "live_camsim_suite.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
@@ -23,7 +24,9 @@ using ai_command::OrderedJson;
 
 class OpenLiveSkillCamsimTest : public LiveCamsimSuite {
  protected:
-  static void SetUpTestSuite() { startWorld({"CAM1"}); }
+  static void SetUpTestSuite() {
+    startWorld({"CAM1", {{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}});
+  }
 
   void SetUp() override {
     LiveCamsimSuite::SetUp();
@@ -199,6 +202,41 @@ TEST_F(OpenLiveGoneDuringStartTest, AnEntryDroppedFromTheListIsNotFound) {
 
 TEST_F(OpenLiveGoneDuringStartTest, AListControllerGoneIsNotReady) {
   expectGoneDuringStart([] { core::Locator::global().deleteInstance<widgets::AppDeviceLogic>(); }, "app_not_ready");
+}
+
+TEST_F(OpenLiveSkillCamsimTest, AnNvrChannelOpensAndTheWholeStopEndsEveryChannel) {
+  listNvrWithChannels("NVR1", 0, 4);
+  ASSERT_TRUE(connectListed("NVR1"));
+  ASSERT_NO_FATAL_FAILURE(startPageForSkill());
+  auto entry = world.controller->services().devices->getDModelById("NVR1");
+  ASSERT_TRUE(entry);
+  entry->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+  entry->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  (void)world.controller->nvrPlay()._hydrateNvrChannels(*entry);  // the list's channel slots
+  ASSERT_TRUE(entry->nvrList[2]);
+  list_->state().devices.add(entry->ownDeviceModel());
+  list_->state().desktopDevices.add(entry);
+
+  const OrderedJson opened = run({{"deviceId", "NVR1"}, {"channel", 2}, {"focusWindow", false}});
+  ASSERT_EQ(opened["code"], "ok") << opened.dump();
+  EXPECT_EQ(opened["data"]["channel"], 2);
+  EXPECT_TRUE(entry->livePlayMaskNvr.getBit(2));
+  const auto nvrCommands = [] {
+    std::vector<std::string> texts;
+    for (const auto& line : camsim_->readLog()) {
+      if (line.value("device", "") == "NVR1" && line.value("kind", "") == "nvr") texts.push_back(line.value("command", ""));
+    }
+    return texts;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return startsWith(nvrCommands(), R"({"live_start":{"chns":4,)"); }, 5000));
+  const size_t started = nvrCommands().size();
+
+  const OrderedJson closed = run({{"deviceId", "NVR1"}, {"operation", "stop"}});
+  ASSERT_EQ(closed["code"], "ok") << closed.dump();
+  EXPECT_EQ(closed["data"]["wasPlaying"], true);
+  EXPECT_EQ(closed["data"]["playingChannels"], OrderedJson::array()) << "read after the close";
+  EXPECT_FALSE(entry->livePlayMaskNvr.getBit(2));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return nvrCommands().size() > started; }, 5000)) << "the whole stop reaches the NVR";
 }
 
 TEST_F(OpenLiveSkillCamsimTest, WithoutTheLivePageItIsNotReady) {

@@ -204,7 +204,7 @@ TEST_F(OpenLiveGoneDuringStartTest, AListControllerGoneIsNotReady) {
   expectGoneDuringStart([] { core::Locator::global().deleteInstance<widgets::AppDeviceLogic>(); }, "app_not_ready");
 }
 
-TEST_F(OpenLiveSkillCamsimTest, AnNvrChannelOpensAndTheWholeStopEndsEveryChannel) {
+TEST_F(OpenLiveSkillCamsimTest, NvrChannelsOpenAndCloseOneByOneOrAllAtOnce) {
   listNvrWithChannels("NVR1", 0, 4);
   ASSERT_TRUE(connectListed("NVR1"));
   ASSERT_NO_FATAL_FAILURE(startPageForSkill());
@@ -229,6 +229,12 @@ TEST_F(OpenLiveSkillCamsimTest, AnNvrChannelOpensAndTheWholeStopEndsEveryChannel
     return texts;
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return startsWith(nvrCommands(), R"({"live_start":{"chns":4,)"); }, 5000));
+  ASSERT_EQ(run({{"deviceId", "NVR1"}, {"channel", 1}, {"focusWindow", false}})["code"], "ok");
+  const OrderedJson one = run({{"deviceId", "NVR1"}, {"channel", 1}, {"operation", "stop"}});
+  ASSERT_EQ(one["code"], "ok") << one.dump();
+  EXPECT_EQ(one["data"]["wasPlaying"], true);
+  EXPECT_EQ(one["data"]["isPlaying"], false);
+  EXPECT_EQ(one["data"]["playingChannels"], OrderedJson::array({2})) << "channel 2 plays on";
   const size_t started = nvrCommands().size();
 
   const OrderedJson closed = run({{"deviceId", "NVR1"}, {"operation", "stop"}});

@@ -176,6 +176,10 @@ bool Dispatcher::run(const std::shared_ptr<p2p::DeviceSession>& session, Device&
     for (auto& reply : replies) refuseReply(reply);
   }
   if (settings.value("silent", false)) return true;
+  // "empty": answered with the reply's id and no body, as a device without a picture does.
+  if (settings.value("empty", false)) {
+    for (auto& reply : replies) reply.text.clear();
+  }
   for (auto& reply : replies) {
     if (settings.contains("reply_id") && settings.at("reply_id").is_number_unsigned())
       reply.id = settings.at("reply_id").get<uint32_t>();

@@ -1,0 +1,202 @@
+// "save_snapshot" over real sessions to camsim: the device's picture copied into the
+// user's snapshot folder, the cache-only request that sends nothing, the channel
+// checks of an NVR per source, and a replay source with nothing playing.
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+
+#include "ai_command/ai_command_logger.h"
+#include "ai_command/ai_command_skill_registry.h"
+#include "ai_command/skills/built_in_skills.h"
+#include "core/clock.h"
+#include "core/fake_clock.h"
+#include "device_list_sim_world.h"
+#include "stores/device_manager.h"
+
+namespace ai_command {
+namespace {
+
+
+
+nlohmann::json snapshotFixture() {
+  return nlohmann::json::parse(R"({"devices": [
+    {"id": "AISNC1", "password": "pw"},
+    {"id": "AISNC2", "password": "pw"},
+    {"id": "AISNN1", "kind": "nvr", "password": "npw", "channels": [{"chn": 0}]}
+  ]})");
+}
+
+class SaveSnapshotSkillSimTest : public widgets::testing::DeviceListSimWorld {
+ protected:
+  static void SetUpTestSuite() { startCamsim(snapshotFixture()); }
+  void SetUp() override {
+    ASSERT_TRUE(data_.isValid());
+    previousData_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+    setUpWorld({"AISN"});
+    for (auto& skill : builtInSkills()) registry_.registerSkill(std::move(skill));
+  }
+  void TearDown() override {
+    DeviceListSimWorld::TearDown();
+    qputenv("XDG_DATA_HOME", previousData_);
+  }
+
+  ModelPtr listedModel(const std::string& id, const std::string& password, const std::string& type,
+                       const std::string& name) {
+    auto model = std::make_shared<model::DeviceModel>(id, listed(id, password, type));
+    model->name.set(name);
+    model->onLineStatus.set(model::DeviceOnLineState::online);
+    return model;
+  }
+  widgets::AppDeviceLogic& loadList(std::vector<ModelPtr> models) {
+    provider_->models = std::move(models);
+    auto& logic = putLogic();
+    EXPECT_TRUE(await(logic.loadDevices(true)));
+    return logic;
+  }
+  QCoro::Task<AiCommandResponse> start(const std::string& line) {
+    return registry_.handle(AiCommandContext{&registry_, &logger_}, AiCommandRequest::fromJsonText(line));
+  }
+  nlohmann::ordered_json run(const std::string& line) {
+    const auto response = await(start(line));
+    return response ? response->toJson() : nlohmann::ordered_json();
+  }
+  size_t snapshotRequests(const std::string& id) {
+    size_t count = 0;
+    for (const auto& entry : camsim_->readLog())
+      if (entry.value("device", "") == id && entry.value("command", "").starts_with("snapshot.cgi")) ++count;
+    return count;
+  }
+
+  QTemporaryDir data_;
+  QByteArray previousData_;
+  QTemporaryDir folder_;
+  AiCommandLogger logger_{[this] { return folder_.path(); }};
+  AiCommandSkillRegistry registry_;
+};
+
+TEST_F(SaveSnapshotSkillSimTest, TheDevicePictureIsCopiedIntoTheSnapshotFolder) {
+  auto camera = connected("AISNC1", "pw", "IPC");
+  ASSERT_TRUE(camera);
+  camera->name.set("Front door");
+  loadList({camera});
+
+  const auto reply = run(R"({"action":"save_snapshot","requestId":"s1","deviceName":"front door"})");
+  ASSERT_EQ(reply["code"], "ok") << reply.dump();
+  EXPECT_EQ(reply["message"], "快照已保存。");
+  const auto& data = reply["data"];
+  const std::string path = data["filePath"];
+  const std::string folder = (data_.path() + "/").toStdString();
+  EXPECT_TRUE(path.starts_with(folder)) << path;
+  EXPECT_NE(path.find("/4242/Snapshots/snapshot-"), std::string::npos) << path;
+  EXPECT_TRUE(std::string(data["fileName"]).ends_with("-AISNC1.jpg")) << data.dump();
+  EXPECT_EQ(data["source"], "device");
+  EXPECT_EQ(data["useCache"], false);
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(int64_t(bytes.size()), data["bytes"].get<int64_t>());
+  EXPECT_TRUE(bytes.startsWith("\xFF\xD8") && bytes.endsWith("\xFF\xD9"));
+  // The session's own file stays where the session keeps it.
+  const auto cached = camera->data->device()->layer<device::SnapshotCommand>()->snapshotCacheFile();
+  ASSERT_TRUE(cached);
+  EXPECT_TRUE(std::filesystem::exists(*cached));
+  EXPECT_EQ(snapshotRequests("AISNC1"), 1u);
+}
+
+TEST_F(SaveSnapshotSkillSimTest, CacheOnlyWithoutACachedPictureSendsNothing) {
+  auto camera = connected("AISNC2", "pw", "IPC");
+  ASSERT_TRUE(camera);
+  loadList({camera});
+  const size_t connects = provider_->connectLog.size();
+  const auto reply = run(R"({"action":"save_snapshot","deviceId":"AISNC2","useCache":true})");
+  EXPECT_EQ(reply["code"], "snapshot_capture_failed") << reply.dump();
+  EXPECT_EQ(reply["message"], "未找到可用缓存快照。");
+  EXPECT_EQ(reply["data"]["cameraConnectState"], "CameraConnectState.connected") << reply.dump();
+  EXPECT_FALSE(reply["data"].contains("connectResult"));
+  EXPECT_EQ(provider_->connectLog.size(), connects);
+  EXPECT_EQ(snapshotRequests("AISNC2"), 0u);
+}
+
+TEST_F(SaveSnapshotSkillSimTest, AnNvrNeedsAUsableChannelForEachSource) {
+  auto recorder = connected("AISNN1", "npw", "NVR");
+  ASSERT_TRUE(recorder);
+  recorder->name.set("Shop NVR");
+  auto gate = std::make_shared<model::DeviceModel>("AISNN1_0", nullptr);
+  gate->nvrId = gate->id;
+  gate->name.set("Gate");
+  gate->connectState.set(model::DeviceConnectState::disconnect);
+  auto broken = std::make_shared<model::DeviceModel>("AISNN1_1", nullptr);
+  broken->nvrId = "null";
+  broken->name.set("Broken");
+  broken->connectState.set(model::DeviceConnectState::disconnect);
+  stores::DeviceList::ChannelModels channels{gate, broken};
+  stores::DeviceManager::getInstance().addDeviceModelMap("AISNN1", channels);
+  provider_->onLoad = [channels] { stores::DeviceManager::getInstance().addDeviceModelMap("AISNN1", channels); };
+  loadList({recorder});
+  const size_t connects = provider_->connectLog.size();
+
+  struct Case {
+    const char* payload;
+    const char* code;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"deviceId":"AISNN1"})", "missing_channel", "NVR 设备抓取快照必须指定 channel。"},
+      {R"({"deviceId":"AISNN1","source":"local_replay"})", "missing_channel", "NVR 设备本地回放快照必须指定 channel。"},
+      {R"({"deviceId":"AISNN1","source":"cloud"})", "cloud_replay_unsupported_device", "NVR 类型设备暂不支持云回放快照。"},
+      {R"({"deviceId":"AISNN1","source":"cloud","channel":0})", "cloud_replay_unsupported_device",
+       "NVR 类型设备暂不支持云回放快照。"},
+      {R"({"deviceId":"AISNN1","channel":1})", "channel_not_found", "未找到指定的 NVR 通道。"},
+      {R"({"deviceId":"AISNN1","channel":5})", "channel_not_found", "未找到指定的 NVR 通道。"},
+      {R"({"deviceId":"AISNN1","source":"video"})", "invalid_snapshot_source",
+       "快照 source 只支持 device、cloud_replay 或 local_replay。"},
+      {R"({"deviceId":"AISNN1","source":"tf","channel":0,"timelinePolicy":"sometimes"})", "invalid_timeline_policy",
+       "回放快照 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"},
+  };
+  for (const auto& row : cases) {
+    const auto reply = run(std::string(R"({"action":"save_snapshot","payload":)") + row.payload + "}");
+    EXPECT_EQ(reply["code"], row.code) << row.payload << " " << reply.dump();
+    EXPECT_EQ(reply["message"], row.message) << row.payload << " " << reply.dump();
+    EXPECT_EQ(reply["data"]["deviceId"], "AISNN1") << row.payload;
+  }
+  EXPECT_EQ(provider_->connectLog.size(), connects);
+  EXPECT_EQ(snapshotRequests("AISNN1"), 0u);
+}
+
+TEST_F(SaveSnapshotSkillSimTest, AReplayWithNothingPlayingHasNoFrameAtTheLimit) {
+  auto camera = connected("AISNC2", "pw", "IPC");
+  ASSERT_TRUE(camera);
+  loadList({camera});
+  const size_t connects = provider_->connectLog.size();
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  auto reply = std::make_shared<std::optional<AiCommandResponse>>();
+  auto task = [](QCoro::Task<AiCommandResponse> running, auto slot) -> QCoro::Task<void> {
+    *slot = co_await std::move(running);
+  }(start(R"({"action":"save_snapshot","deviceId":"AISNC2","source":"cloud_replay","timeoutSeconds":5})"), reply);
+  const auto step = std::chrono::milliseconds(250);
+  for (int waited = 0; waited < 4750; waited += 250) {
+    clock.advance(step);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reply->has_value()) << "answered after " << waited + 250 << " ms";
+  }
+  for (int i = 0; i < 8 && !reply->has_value(); ++i) {
+    clock.advance(step);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(reply->has_value());
+  const auto answer = (*reply)->toJson();
+  EXPECT_EQ(answer["code"], "cloud_replay_snapshot_frame_unavailable") << answer.dump();
+  EXPECT_EQ(answer["message"], "云回放当前没有可抓取的视频帧。");
+  EXPECT_EQ(answer["data"]["source"], "cloud_replay");
+  EXPECT_EQ(answer["data"]["cameraConnectState"], "CameraConnectState.connected");
+  EXPECT_EQ(provider_->connectLog.size(), connects);
+  EXPECT_EQ(snapshotRequests("AISNC2"), 0u);
+}
+
+}  // namespace
+}  // namespace ai_command

@@ -238,7 +238,7 @@ QCoro::Task<std::optional<std::filesystem::path>> SnapshotRun::captureSnapshotFr
     auto* preview = serviceOf<pages::AppVideoPreviewLogic>();
     if (!preview) co_return std::nullopt;
     // Started, not awaited: the skill only watches the file.
-    auto refresh = preview->covers().updateLiveCover(entry, int64_t(*clientPtr), channel, true);
+    core::launch(preview->covers().updateLiveCover(entry, int64_t(*clientPtr), channel, true), "snapshot cover refresh");
     auto file = co_await waitForLiveCoverFrame(*cover, start);
     if (!file) {
       log(details, "直播抓帧超时或未生成封面文件。", "fallback.live_frame_timeout");

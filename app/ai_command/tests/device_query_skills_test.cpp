@@ -261,6 +261,16 @@ TEST_F(DeviceQuerySkillsTest, SkillsDescribeThemselves) {
             R"("mute":{"type":"boolean","description":"播放成功后是否静音；与 audioEnabled 语义相反"},)"
             R"("volumePercent":{"type":"integer","description":"播放声音音量，范围 0-150"},)"
             R"("focusWindow":{"type":"boolean","description":"播放成功后是否聚焦窗口"}}})");
+  const OrderedJson& snapshot = skills[4];
+  EXPECT_EQ(snapshot["action"], "save_snapshot");
+  EXPECT_EQ(snapshot["description"], "按设备 ID 或设备名称保存快照；默认抓设备快照，也可抓取云回放或本地回放当前帧。");
+  EXPECT_FALSE(snapshot["schema"].contains("required"));
+  properties.clear();
+  for (const auto& item : snapshot["schema"]["properties"].items()) properties.push_back(item.key());
+  EXPECT_EQ(properties, (std::vector<std::string>{"deviceId", "deviceName", "channel", "source", "playTime", "timestampMs",
+                                                  "timestampSeconds", "date", "timeOfDay", "timelinePolicy",
+                                                  "queryTimeline", "refreshTimeline", "useCache", "timeoutSeconds"}));
+  EXPECT_EQ(snapshot["schema"]["properties"]["timeoutSeconds"]["type"], "integer");
 }
 
 }  // namespace

@@ -131,7 +131,6 @@ class SnapshotRun {
   QCoro::Task<std::optional<std::filesystem::path>> captureSnapshotSafely(bool useCache);
   QCoro::Task<std::optional<std::filesystem::path>> captureSnapshotFromLiveFallback();
   QCoro::Task<bool> startLiveForFallback(int channel);
-  QCoro::Task<std::optional<std::filesystem::path>> waitForLiveCoverFrame(const QString& cover, const QDateTime& start);
   std::optional<SnapshotTarget> resolveReplaySnapshotTarget() const;
   QCoro::Task<std::optional<SnapshotTarget>> waitForReplaySnapshotTarget();
   QCoro::Task<std::optional<std::string>> captureReplayFrame(const SnapshotTarget& target);
@@ -190,21 +189,6 @@ QCoro::Task<bool> SnapshotRun::startLiveForFallback(int channel) {
   co_return started;
 }
 
-QCoro::Task<std::optional<std::filesystem::path>> SnapshotRun::waitForLiveCoverFrame(const QString& cover,
-                                                                                   const QDateTime& start) {
-  // File times are wall times of the file system, so the start is too.
-  const QDateTime notBefore = start.addMSecs(-kCoverFreshnessSlack.count());
-  auto& clock = core::Clock::instance();
-  const auto deadline = clock.monotonic() + seconds(timeout_);
-  while (true) {
-    if (freshFile(cover, notBefore)) co_return std::filesystem::path(cover.toStdString());
-    if (clock.monotonic() >= deadline) break;
-    co_await core::sleepFor(kLiveCoverWait.poll);
-  }
-  // An older cover is a picture of an earlier live view: never taken as this one.
-  co_return std::nullopt;
-}
-
 QCoro::Task<std::optional<std::filesystem::path>> SnapshotRun::captureSnapshotFromLiveFallback() {
   const auto& entry = match_.entry;
   if (!serviceOf<widgets::AppDeviceLogic>() || !serviceOf<pages::AppVideoPreviewLogic>()) {
@@ -239,7 +223,7 @@ QCoro::Task<std::optional<std::filesystem::path>> SnapshotRun::captureSnapshotFr
     if (!preview) co_return std::nullopt;
     // Started, not awaited: the skill only watches the file.
     core::launch(preview->covers().updateLiveCover(entry, int64_t(*clientPtr), channel, true), "snapshot cover refresh");
-    auto file = co_await waitForLiveCoverFrame(*cover, start);
+    auto file = co_await SaveSnapshotAiCommandSkill::_waitForLiveCoverFrame(*cover, start, timeout_);
     if (!file) {
       log(details, "直播抓帧超时或未生成封面文件。", "fallback.live_frame_timeout");
       co_return std::nullopt;
@@ -515,6 +499,21 @@ std::string SaveSnapshotAiCommandSkill::_joinPath(const std::string& directory, 
 std::string SaveSnapshotAiCommandSkill::_basename(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> SaveSnapshotAiCommandSkill::_waitForLiveCoverFrame(
+    QString cover, QDateTime start, int timeoutSeconds) {
+  // File times are wall times of the file system, so the start is one too.
+  const QDateTime notBefore = start.addMSecs(-kCoverFreshnessSlack.count());
+  auto& clock = core::Clock::instance();
+  const auto deadline = clock.monotonic() + seconds(std::clamp(timeoutSeconds, 3, 30));
+  while (true) {
+    if (freshFile(cover, notBefore)) co_return std::filesystem::path(cover.toStdString());
+    if (clock.monotonic() >= deadline) break;
+    co_await core::sleepFor(kLiveCoverWait.poll);
+  }
+  // An older cover is a picture of an earlier live view: never taken as this one.
+  co_return std::nullopt;
 }
 
 bool SaveSnapshotAiCommandSkill::isCompleteJpeg(const std::string& path) {

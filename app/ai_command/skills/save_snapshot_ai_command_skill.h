@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,10 @@ class SaveSnapshotAiCommandSkill final : public AiCommandSkill {
   // Linux form: "/" is the only separator.
   static std::string _joinPath(const std::string& directory, const std::string& name);
   static std::string _basename(const std::string& path);
+  // The cover once it was written no earlier than 1 s before `start`, looked for at once
+  // and then every 250 ms for `timeoutSeconds`; none at the deadline.
+  static QCoro::Task<std::optional<std::filesystem::path>> _waitForLiveCoverFrame(QString cover, QDateTime start,
+                                                                                  int timeoutSeconds);
   // A whole JPEG: starts with SOI and ends with EOI.
   static bool isCompleteJpeg(const std::string& path);
 };

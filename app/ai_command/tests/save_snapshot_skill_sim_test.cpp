@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/ai_command_skill_registry.h"
 #include "ai_command/skills/built_in_skills.h"
+#include "ai_command/skills/save_snapshot_ai_command_skill.h"
 #include "core/clock.h"
 #include "core/fake_clock.h"
 #include "device_list_sim_world.h"
@@ -25,6 +27,7 @@ nlohmann::json snapshotFixture() {
   return nlohmann::json::parse(R"({"devices": [
     {"id": "AISNC1", "password": "pw"},
     {"id": "AISNC2", "password": "pw"},
+    {"id": "AISNE1", "password": "pw", "families": {"snapshot.cgi": {"empty": true}}},
     {"id": "AISNN1", "kind": "nvr", "password": "npw", "channels": [{"chn": 0}]}
   ]})");
 }
@@ -44,13 +47,6 @@ class SaveSnapshotSkillSimTest : public widgets::testing::DeviceListSimWorld {
     qputenv("XDG_DATA_HOME", previousData_);
   }
 
-  ModelPtr listedModel(const std::string& id, const std::string& password, const std::string& type,
-                       const std::string& name) {
-    auto model = std::make_shared<model::DeviceModel>(id, listed(id, password, type));
-    model->name.set(name);
-    model->onLineStatus.set(model::DeviceOnLineState::online);
-    return model;
-  }
   widgets::AppDeviceLogic& loadList(std::vector<ModelPtr> models) {
     provider_->models = std::move(models);
     auto& logic = putLogic();
@@ -63,6 +59,13 @@ class SaveSnapshotSkillSimTest : public widgets::testing::DeviceListSimWorld {
   nlohmann::ordered_json run(const std::string& line) {
     const auto response = await(start(line));
     return response ? response->toJson() : nlohmann::ordered_json();
+  }
+  std::vector<std::string> logStages() const {
+    std::vector<std::string> stages;
+    QFile file(QString::fromStdString(logger_.currentLogPath().value_or("")));
+    if (!file.open(QIODevice::ReadOnly)) return stages;
+    while (!file.atEnd()) stages.push_back(nlohmann::json::parse(file.readLine().toStdString()).value("stage", ""));
+    return stages;
   }
   size_t snapshotRequests(const std::string& id) {
     size_t count = 0;
@@ -105,6 +108,22 @@ TEST_F(SaveSnapshotSkillSimTest, TheDevicePictureIsCopiedIntoTheSnapshotFolder) 
   ASSERT_TRUE(cached);
   EXPECT_TRUE(std::filesystem::exists(*cached));
   EXPECT_EQ(snapshotRequests("AISNC1"), 1u);
+}
+
+TEST_F(SaveSnapshotSkillSimTest, AnEmptyAnswerWithoutTheLivePageIsNoPicture) {
+  auto camera = connected("AISNE1", "pw", "IPC");
+  ASSERT_TRUE(camera);
+  loadList({camera});
+  const auto reply = run(R"({"action":"save_snapshot","deviceId":"AISNE1","timeoutSeconds":3})");
+  EXPECT_EQ(reply["code"], "snapshot_capture_failed") << reply.dump();
+  EXPECT_EQ(reply["message"], "设备未返回可用快照。");
+  EXPECT_EQ(reply["data"]["cameraConnectState"], "CameraConnectState.connected");
+  EXPECT_EQ(snapshotRequests("AISNE1"), 1u);
+  EXPECT_EQ(logStages(), (std::vector<std::string>{"save_snapshot.match", "save_snapshot.connect",
+                                                   "save_snapshot.fallback.unavailable"}));
+  // Nothing reached the snapshot folder.
+  EXPECT_FALSE(QDir(data_.path() + "/4242/Snapshots").exists() &&
+               !QDir(data_.path() + "/4242/Snapshots").isEmpty(QDir::Files));
 }
 
 TEST_F(SaveSnapshotSkillSimTest, CacheOnlyWithoutACachedPictureSendsNothing) {
@@ -196,6 +215,58 @@ TEST_F(SaveSnapshotSkillSimTest, AReplayWithNothingPlayingHasNoFrameAtTheLimit) 
   EXPECT_EQ(answer["data"]["cameraConnectState"], "CameraConnectState.connected");
   EXPECT_EQ(provider_->connectLog.size(), connects);
   EXPECT_EQ(snapshotRequests("AISNC2"), 0u);
+}
+
+// The live fallback's cover wait on FakeClock: a cover from an earlier live view is never
+// taken, even at the deadline; one written while waiting is.
+TEST(SaveSnapshotCoverWaitTest, OnlyACoverWrittenSinceTheStartCounts) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString cover = dir.filePath("live_CAM1.jpg");
+  const QDateTime start = QDateTime::currentDateTime();
+  const auto writeCover = [&](const QDateTime& modified) {
+    QFile file(cover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xFF\xD8picture\xFF\xD9");
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  };
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  const auto waitOn = [&](auto&& whileWaiting) {
+    auto result = std::make_shared<std::optional<std::optional<std::filesystem::path>>>();
+    auto task = [](QCoro::Task<std::optional<std::filesystem::path>> wait, auto slot) -> QCoro::Task<void> {
+      *slot = co_await std::move(wait);
+    }(SaveSnapshotAiCommandSkill::_waitForLiveCoverFrame(cover, start, 3), result);
+    for (int ms = 0; ms < 4000 && !result->has_value(); ms += 250) {
+      whileWaiting(ms);
+      clock.advance(std::chrono::milliseconds(250));
+      QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(result->has_value());
+    return result->value_or(std::nullopt);
+  };
+
+  // Stale: written a minute before the start, never rewritten.
+  writeCover(start.addSecs(-60));
+  EXPECT_FALSE(waitOn([](int) {}));
+  // Within the second before the start: fresh enough, taken at once.
+  writeCover(start.addMSecs(-500));
+  EXPECT_EQ(waitOn([](int) {}), std::filesystem::path(cover.toStdString()));
+  // Stale at first, rewritten at 1 s: taken then.
+  writeCover(start.addSecs(-60));
+  bool rewritten = false;
+  const auto taken = waitOn([&](int ms) {
+    if (ms == 1000) {
+      writeCover(start.addSecs(1));
+      rewritten = true;
+    }
+  });
+  EXPECT_TRUE(rewritten);
+  EXPECT_EQ(taken, std::filesystem::path(cover.toStdString()));
+  // No file at all.
+  QFile::remove(cover);
+  EXPECT_FALSE(waitOn([](int) {}));
 }
 
 }  // namespace

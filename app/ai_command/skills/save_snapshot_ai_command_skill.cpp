@@ -22,6 +22,8 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_loca_play/app_loca_play_logic.h"
+#include "pages/app_loca_play/app_loca_play_state.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/parts/live_camera_play.h"
@@ -327,10 +329,17 @@ std::optional<SnapshotTarget> SnapshotRun::resolveReplaySnapshotTarget() const {
   target.channel = nvrIndex.value_or(int(shown - list->begin()));
   target.mode = local ? 1 : 2;
   const auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(owner);
-  if (!info || !info->device()) return std::nullopt;
-  const auto handle = info->device()->clientPtr();
-  if (!handle || int64_t(*handle) <= 0) return std::nullopt;
-  target.clientPtr = int64_t(*handle);
+  if (!info) return std::nullopt;
+  std::optional<int64_t> handle;
+  if (info->device() && info->device()->clientPtr()) handle = int64_t(*info->device()->clientPtr());
+  if (!handle && local) {
+    // A replay the device-recording page opened on its own client.
+    if (auto* page = serviceOf<pages::AppLocalPlayLogic>()) {
+      if (const auto* temporary = page->state().deviceTempClientPtr.find(owner)) handle = *temporary;
+    }
+  }
+  if (!handle || *handle <= 0) return std::nullopt;
+  target.clientPtr = *handle;
   return target;
 }
 

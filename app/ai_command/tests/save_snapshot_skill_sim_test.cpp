@@ -217,6 +217,27 @@ TEST_F(SaveSnapshotSkillSimTest, AReplayWithNothingPlayingHasNoFrameAtTheLimit) 
   EXPECT_EQ(snapshotRequests("AISNC2"), 0u);
 }
 
+TEST_F(SaveSnapshotSkillSimTest, AReplayFrameIsAskedOfTheCellThatShowsTheDevice) {
+  auto camera = connected("AISNC2", "pw", "IPC");
+  ASSERT_TRUE(camera);
+  loadList({camera});
+  const auto handle = camera->data->device()->clientPtr();
+  ASSERT_TRUE(handle && int64_t(*handle) > 0);
+  sync_->deviceIdToVideoMapRplay.put("AISNC2", {-1, 77});
+  // No player binding in this test: the player refuses at once, so the answer names the
+  // target it asked for.
+  const auto reply = run(R"({"action":"save_snapshot","deviceId":"AISNC2","source":"local_replay"})");
+  EXPECT_EQ(reply["code"], "local_replay_snapshot_capture_failed") << reply.dump();
+  EXPECT_EQ(reply["message"], "本地回放抓帧失败。");
+  EXPECT_EQ(reply["data"]["clientPtr"], int64_t(*handle));
+  EXPECT_EQ(reply["data"]["mode"], 1);
+  EXPECT_EQ(reply["data"]["channel"], 1);
+  EXPECT_EQ(reply["data"]["textureId"], 77);
+  // The cloud map does not show it.
+  const auto cloud = run(R"({"action":"save_snapshot","deviceId":"AISNC2","source":"cloud","timeoutSeconds":3})");
+  EXPECT_EQ(cloud["code"], "cloud_replay_snapshot_frame_unavailable") << cloud.dump();
+}
+
 // The live fallback's cover wait on FakeClock: a cover from an earlier live view is never
 // taken, even at the deadline; one written while waiting is.
 TEST(SaveSnapshotCoverWaitTest, OnlyACoverWrittenSinceTheStartCounts) {

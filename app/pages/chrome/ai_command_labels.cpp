@@ -32,7 +32,7 @@ constexpr std::array<OperationName, 8> kOperations = {{
 
 // The fixed messages of the service's and the skills' replies, so that the translation
 // tables hold them; the lookup itself goes by the record's text.
-[[maybe_unused]] constexpr std::array<const char*, 11> kFixedReplyMessages = {
+[[maybe_unused]] constexpr std::array<const char*, 28> kFixedReplyMessages = {
     trNoop("当前品牌暂不支持外部 AI 控制。"),
     trNoop("当前登录用户未开启外部 AI 控制。"),
     trNoop("用户未登录，无法读取设备列表。"),
@@ -44,6 +44,23 @@ constexpr std::array<OperationName, 8> kOperations = {{
     trNoop("设备列表已获取。"),
     trNoop("设备模块尚未初始化，请先进入主界面。"),
     trNoop("设备状态已获取。"),
+    trNoop("用户未登录，无法保存设备快照。"),
+    trNoop("快照 source 只支持 device、cloud_replay 或 local_replay。"),
+    trNoop("NVR 类型设备暂不支持云回放快照。"),
+    trNoop("NVR 设备抓取快照必须指定 channel。"),
+    trNoop("NVR 设备本地回放快照必须指定 channel。"),
+    trNoop("回放快照 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
+    trNoop("目标设备不支持设备快照命令。"),
+    trNoop("设备未连接成功，无法抓取快照。"),
+    trNoop("连接设备失败，无法抓取快照。"),
+    trNoop("未找到可用缓存快照。"),
+    trNoop("设备未返回可用快照。"),
+    trNoop("快照抓取成功，但保存到本地目录失败。"),
+    trNoop("快照已保存。"),
+    trNoop("云回放当前没有可抓取的视频帧。"),
+    trNoop("本地回放当前没有可抓取的视频帧。"),
+    trNoop("云回放抓帧失败。"),
+    trNoop("本地回放抓帧失败。"),
 };
 
 }  // namespace

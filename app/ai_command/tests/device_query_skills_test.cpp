@@ -239,7 +239,7 @@ TEST_F(DeviceQuerySkillsTest, RefusalsComeInTheirOrder) {
 TEST_F(DeviceQuerySkillsTest, SkillsDescribeThemselves) {
   const OrderedJson reply = run(R"({"action":"list_skills"})");
   const OrderedJson& skills = reply["data"]["skills"];
-  ASSERT_EQ(skills.size(), 4u);
+  ASSERT_EQ(skills.size(), 5u);
   EXPECT_EQ(skills[0]["action"], "get_device_status");
   EXPECT_EQ(skills[1]["action"], "list_devices");
   EXPECT_EQ(skills[2]["action"], "list_skills");

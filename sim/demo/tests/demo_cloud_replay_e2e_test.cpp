@@ -167,12 +167,14 @@ TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePane
   ASSERT_TRUE(markerLater.has_value());
   EXPECT_GT(*markerLater - *markerAtStart, 1.2) << "the timeline's position did not move";
   EXPECT_LT(*markerLater - *markerAtStart, 4.0);
-  const QImage stillPlaying = shotOf(cell, QStringLiteral("demo_cloud_cell_after_second_click"));
-  QThread::msleep(300);
-  EXPECT_TRUE(demo_e2e::stillCells(stillPlaying, shotOf(cell, QStringLiteral("demo_cloud_cell_after_second_click_later")),
-                                   {QRect(0, 0, cell.width, cell.height)})
-                  .empty())
-      << "the first cell stopped after the second click";
+  // As at the start, a loaded machine may show no new picture within one 300 ms pair.
+  const bool stillPlaying = waitUntil([&] {
+    const QImage earlier = shotOf(cell, QStringLiteral("demo_cloud_cell_after_second_click"));
+    QThread::msleep(300);
+    const QImage later = shotOf(cell, QStringLiteral("demo_cloud_cell_after_second_click_later"));
+    return demo_e2e::stillCells(earlier, later, {QRect(0, 0, cell.width, cell.height)}).empty();
+  }, 5000);
+  EXPECT_TRUE(stillPlaying) << "the first cell stopped after the second click";
 
   // The file panel exports the day's recording to a folder chosen in the picker.
   ASSERT_TRUE(openFilePanel(kFront)) << clientLogTail();

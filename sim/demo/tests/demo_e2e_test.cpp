@@ -2643,7 +2643,8 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   EXPECT_EQ(skills["code"], "ok");
   std::vector<std::string> actions;
   for (const auto& skill : skills["data"]["skills"]) actions.push_back(skill["action"]);
-  EXPECT_EQ(actions, (std::vector<std::string>{"get_device_status", "list_devices", "list_skills"}));
+  EXPECT_EQ(actions, (std::vector<std::string>{"get_device_status", "list_devices", "list_skills", "open_live",
+                                               "save_snapshot"}));
 
   // The recorder's channels and their names are known once its session has read them.
   nlohmann::ordered_json devices;

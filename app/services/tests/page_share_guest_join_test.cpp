@@ -32,7 +32,7 @@
 #include "services/page_share_guest/page_share_guest_identity.h"
 #include "services/page_share_guest/page_share_guest_join_answer.h"
 #include "services/page_share_guest/page_share_guest_service.h"
-#include "services/page_share_guest/page_share_guest_unavailable_media.h"
+#include "page_share_guest_unavailable_media.h"
 
 namespace services {
 namespace {

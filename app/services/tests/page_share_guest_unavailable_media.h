@@ -1,6 +1,6 @@
-// The receiver's media port while this build has no media session: it prepares nothing,
-// refuses every authorisation and every signal, so that a join ends as failed
-// ("connection_failed") instead of showing a share without its video.
+// A receiver's media port that cannot authorise: it prepares nothing and refuses every
+// authorisation and every signal, so that the join test sees an accepted join whose media
+// fails end as failed ("connection_failed") instead of showing a share without video.
 #pragma once
 
 #include "services/page_share_guest/page_share_guest_media_port.h"

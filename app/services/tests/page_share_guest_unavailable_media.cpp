@@ -1,4 +1,4 @@
-#include "services/page_share_guest/page_share_guest_unavailable_media.h"
+#include "page_share_guest_unavailable_media.h"
 
 #include "logging/kq_log.h"
 

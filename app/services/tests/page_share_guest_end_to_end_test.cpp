@@ -41,12 +41,16 @@
 #include "process_temp_folder.h"
 #include "rtc/audio_devices.h"
 #include "rtc/peer.h"
+#include "page_share_guest_known_browse.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
 #include "services/page_share_guest/page_share_guest_service.h"
 #include "test_viewer.h"
 
 namespace services {
 namespace {
+
+using guest_test::announcementOf;
+using guest_test::KnownBrowse;
 
 using namespace std::chrono_literals;
 using page_share::Json;
@@ -306,29 +310,6 @@ struct Sender {
   std::unique_ptr<page_share::PageShareLanHostService> host;
   PageShareLanEndpoint endpoint;
 };
-
-// A browse that knows the sender's announcement from its start.
-class KnownBrowse final : public PageShareGuestBrowse {
- public:
-  explicit KnownBrowse(std::vector<mdns::MdnsService> services) : services_(std::move(services)) {}
-  std::vector<mdns::MdnsService> services() const override { return services_; }
-
- private:
-  std::vector<mdns::MdnsService> services_;
-};
-
-mdns::MdnsService announcementOf(const PageShareLanEndpoint& endpoint) {
-  mdns::MdnsService service;
-  service.name = "sender";
-  service.type = std::string(mdns::kServiceType);
-  service.hostName = endpoint.host;
-  service.port = uint16_t(endpoint.port);
-  service.txt = {{"v", "1"},
-                 {"sender", QByteArray::fromStdString(endpoint.senderInstanceId)},
-                 {"key", QByteArray::fromStdString(endpoint.serverPublicKey)},
-                 {"path", "/page-share/v1"}};
-  return service;
-}
 
 // The receiver: the guest service over a temporary box with the real media session; its
 // browse finds what `announced` gives.

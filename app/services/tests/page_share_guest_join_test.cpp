@@ -25,6 +25,7 @@
 #include "page_share/page_share_lan_host_service.h"
 #include "page_share/page_share_media_host_service.h"
 #include "page_share_guest_hostile_sender.h"
+#include "page_share_guest_known_browse.h"
 #include "page_share_session_fixture.h"
 #include "model/providers/account_info.h"
 #include "recording_providers.h"
@@ -36,6 +37,9 @@
 
 namespace services {
 namespace {
+
+using guest_test::announcementOf;
+using guest_test::KnownBrowse;
 
 using namespace std::chrono_literals;
 using page_share::Json;
@@ -99,29 +103,6 @@ class ScriptedMedia final : public PageShareGuestMediaPort {
  private:
   std::vector<std::string>& journal_;
 };
-
-// A browse that knows one announcement from its start.
-class KnownBrowse final : public PageShareGuestBrowse {
- public:
-  explicit KnownBrowse(std::vector<mdns::MdnsService> services) : services_(std::move(services)) {}
-  std::vector<mdns::MdnsService> services() const override { return services_; }
-
- private:
-  std::vector<mdns::MdnsService> services_;
-};
-
-mdns::MdnsService announcementOf(const PageShareLanEndpoint& endpoint) {
-  mdns::MdnsService service;
-  service.name = "sender";
-  service.type = std::string(mdns::kServiceType);
-  service.hostName = endpoint.host;  // loopback addresses are skipped; the host name stays
-  service.port = uint16_t(endpoint.port);
-  service.txt = {{"v", "1"},
-                 {"sender", QByteArray::fromStdString(endpoint.senderInstanceId)},
-                 {"key", QByteArray::fromStdString(endpoint.serverPublicKey)},
-                 {"path", "/page-share/v1"}};
-  return service;
-}
 
 // The guest service over a temporary box, a scripted media session and a browse that
 // announces `announced` (none: a browse that finds nothing). Runs on `clock`.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "pages/services/page_controls.h"
 #include "widgets/file_panel/file_panel_adapter.h"
 #include "widgets/file_panel/file_panel_control_state.h"
+#include "widgets/file_panel/replay_timeline_load_policy.h"
 #include "widgets/services/replay_pause_control.h"
 
 namespace engine {
@@ -84,6 +86,14 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   QCoro::Task<void> toggleAudioListen(int64_t textureId, bool on) { return audio_->toggleAudioListen(textureId, on); }
   QCoro::Task<bool> setAudioVolume(int64_t textureId, int volume) { return audio_->setAudioVolume(textureId, volume); }
   int getAudioVolume(int64_t textureId) const { return audio_->getAudioVolume(textureId); }
+  // The AI command's play and stop of a device's cloud replay: plays the recording at
+  // `playTime` (local time), loading the day's timeline by `policy` first; stops the
+  // device's replay and, when asked, removes it from the selection.
+  QCoro::Task<cloud_play::CloudReplayCommandResult> playDeviceCloudReplayAt(std::shared_ptr<model::DeviceModel> device,
+                                                                            QDateTime playTime,
+                                                                            widgets::ReplayTimelineLoadPolicy policy);
+  QCoro::Task<cloud_play::CloudReplayCommandResult> stopDeviceCloudReplay(std::shared_ptr<model::DeviceModel> device,
+                                                                          bool unselect);
   // The AI command's sound of a device whose cloud replay plays (enabled and volume
   // each when given).
   QCoro::Task<cloud_play::CloudReplayCommandResult> applyDeviceCloudReplayAudioForAi(

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +21,7 @@
 #include "pages/app_loca_play/local_record_lists.h"
 #include "pages/app_loca_play/local_replay_command_result.h"
 #include "widgets/file_panel/file_panel_control_state.h"
+#include "widgets/file_panel/replay_timeline_load_policy.h"
 #include "widgets/services/replay_pause_control.h"
 
 namespace engine {
@@ -122,6 +124,14 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
   QCoro::Task<bool> setAudioVolume(int64_t textureId, int volume);
   int getAudioVolume(int64_t textureId) const;
   QCoro::Task<void> _applyReplayAudioAvailabilityForDeviceId(std::string replayDeviceId);
+  // The AI command's play and stop of a device's (or an NVR channel's) recording: plays
+  // at `playTime` (local time), loading the day's recordings by `policy` first; stops
+  // the replay and, when asked, removes the device from the selection.
+  QCoro::Task<local_play::LocalReplayCommandResult> playDeviceLocalReplayAt(std::shared_ptr<model::DeviceModel> device,
+                                                                            QDateTime playTime,
+                                                                            widgets::ReplayTimelineLoadPolicy policy);
+  QCoro::Task<local_play::LocalReplayCommandResult> stopDeviceLocalReplay(std::shared_ptr<model::DeviceModel> device,
+                                                                          bool unselect = false);
   QCoro::Task<local_play::LocalReplayCommandResult> applyDeviceLocalReplayAudioForAi(
       std::shared_ptr<model::DeviceModel> device, std::optional<bool> enabled, std::optional<int> volumePercent);
 

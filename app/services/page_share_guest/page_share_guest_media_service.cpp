@@ -23,23 +23,13 @@ using page_share::PageShareError;
 
 namespace {
 
-constexpr const char* kLogTag = "PageShareGuestMedia";
-
-PageShareCheck stateError(std::string message) {
-  return PageShareCheck::failure(PageShareError::state(std::move(message)));
-}
 PageShareCheck formatError(std::string message) {
   return PageShareCheck::failure(PageShareError::format(std::move(message)));
 }
-std::string errorText(const PageShareCheck& check) { return check.error ? check.error->message : std::string(); }
 std::string twoDecimals(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.2f", value);
   return buffer;
-}
-// The library's message, or what failed when it gave none.
-std::string libraryMessage(const std::string& message, const char* step) {
-  return message.empty() ? std::string(step) + " failed" : message;
 }
 
 }  // namespace
@@ -82,51 +72,11 @@ std::string pageShareIceStateName(rtc::IceConnectionState state) {
   return "closed";
 }
 
-// A value that one side completes on the UI thread and any number of coroutines
-// await. Held by shared pointer; the awaiter holds it by plain pointer (GCC 12
-// destroys a temporary awaiter twice).
-template <typename T>
-struct PageShareGuestMediaService::Reply {
-  std::optional<T> value;
-  std::vector<std::coroutine_handle<>> waiters;
-
-  void finish(T result) {
-    if (value) return;
-    value = std::move(result);
-    for (std::coroutine_handle<> waiter : std::exchange(waiters, {})) waiter.resume();
-  }
-  struct Awaiter {
-    Reply* reply;
-    bool await_ready() const { return reply->value.has_value(); }
-    void await_suspend(std::coroutine_handle<> handle) { reply->waiters.push_back(handle); }
-    T await_resume() const { return *reply->value; }
-  };
-};
-
 struct PageShareGuestMediaService::SignalStep {
   Json message;
   uint64_t generation = 0;
   std::shared_ptr<Reply<PageShareCheck>> done = std::make_shared<Reply<PageShareCheck>>();
 };
-
-// The captured microphone: the capture runs until the stream is disposed.
-struct PageShareGuestMediaService::TalkStream {
-  std::shared_ptr<rtc::AudioSource> source;
-  std::shared_ptr<rtc::MediaTrack> track;
-  std::unique_ptr<rtc::MicrophoneCapture> capture;
-  void dispose() { capture.reset(); }
-};
-
-namespace {
-
-// Brings `work` onto the UI thread of `context`; dropped when the context is gone.
-template <typename F>
-void onUiThread(QObject* context, F work) {
-  if (context == nullptr) return;
-  QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
-}
-
-}  // namespace
 
 // The library's events of one connection, brought to the UI thread with the
 // connection they came from, so that the service can drop those of an old one.
@@ -160,7 +110,7 @@ class PageShareGuestMediaService::PeerEvents final : public rtc::PeerObserver {
   void post(F handler) {
     QPointer<PageShareGuestMediaService> service = service_;
     if (!service) return;
-    onUiThread(service.data(), [service, connection = connection_, handler = std::move(handler)] {
+    pageShareGuestOnUiThread(service.data(), [service, connection = connection_, handler = std::move(handler)] {
       const auto pc = connection.lock();
       if (service && pc) handler(*service, pc);
     });
@@ -172,18 +122,36 @@ class PageShareGuestMediaService::PeerEvents final : public rtc::PeerObserver {
 };
 
 PageShareGuestMediaService::PageShareGuestMediaService(std::shared_ptr<rtc::PeerFactory> factory,
-                                                       std::shared_ptr<rtc::AudioDevices> devices,
-                                                       SettingsBox settings, rtc::PeerConfig peerConfig)
+                                                       std::shared_ptr<rtc::AudioDevices> devices, SettingsBox settings,
+                                                       rtc::PeerConfig peerConfig)
     : factory_(std::move(factory)),
       devices_(devices),
       settings_(std::move(settings)),
       peerConfig_(std::move(peerConfig)),
-      renderer_(std::move(devices)) {}
+      renderer_(devices),
+      talk_(this, factory_, std::move(devices),
+            {.readyPeer =
+                 [this] {
+                   const bool ready =
+                       peerConnection_ && accessToken_ && state.value() == PageShareGuestMediaState::connected;
+                   return ready ? peerConnection_ : nullptr;
+                 },
+             .currentPeer = [this] { return peerConnection_; },
+             .send = [this](const std::string& type, OrderedJson fields) { send(type, std::move(fields)); },
+             .sessionText = [this] { return sessionText(); }}),
+      stats_(this, diagnostics,
+             {.isCurrent =
+                  [this](const std::shared_ptr<rtc::PeerConnection>& connection, uint64_t generation) {
+                    return generation == generation_ && connection == peerConnection_;
+                  },
+              .sessionText = [this] { return sessionText(); },
+              .onStalled =
+                  [this] {
+                    if (state.value() == PageShareGuestMediaState::connected) markFailed(kPageShareGuestMediaStalled);
+                  }}) {}
 
 PageShareGuestMediaService::~PageShareGuestMediaService() {
   connectionTimeoutTimer_.cancel();
-  statsTimer_.cancel();
-  if (localTalkStream_) localTalkStream_->dispose();
   if (peerConnection_) peerConnection_->close();
 }
 
@@ -219,7 +187,7 @@ QCoro::Task<void> PageShareGuestMediaService::prepare(PageShareGuestMediaContext
 QCoro::Task<PageShareCheck> PageShareGuestMediaService::authorize(std::string accessToken) {
   auto self = core::guard(this);
   if (!sessionId_ || sessionId_->empty() || !receiverId_ || receiverId_->empty() || accessToken.empty()) {
-    co_return stateError("page share guest media context is not prepared");
+    co_return pageShareGuestStateError("page share guest media context is not prepared");
   }
   accessToken_ = std::move(accessToken);
   KQLog::info("游客分页分享媒体授权完成 session=" + sessionText() +
@@ -274,7 +242,7 @@ QCoro::Task<void> PageShareGuestMediaService::runSignalChain() {
       CORE_GUARD_OR_RETURN(self);
       if (!handled.ok()) {
         if (step->generation == generation_) markFailed(kPageShareGuestMediaNegotiationFailed);
-        KQLog::warn("处理游客 WebRTC 信令失败: " + errorText(handled), kLogTag);
+        KQLog::warn("处理游客 WebRTC 信令失败: " + pageShareGuestErrorText(handled), kPageShareGuestMediaLogTag);
       }
       result = std::move(handled);
     }
@@ -297,7 +265,7 @@ QCoro::Task<PageShareCheck> PageShareGuestMediaService::handleSignalNow(Json mes
       const PageShareRefusedSdp refused = describeRefusedSdp(message);
       KQLog::warn("游客分页分享拒绝 WebRTC offer session=" + sessionText() + " type=" + refused.kind + " length=" +
                       std::to_string(refused.length) + " hasVideo=" + (refused.hasVideo ? "true" : "false"),
-                  kLogTag);
+                  kPageShareGuestMediaLogTag);
       co_return formatError("invalid page share WebRTC offer");
     }
     PageShareCheck accepted = co_await acceptOffer(std::move(*sdp), generation);
@@ -314,16 +282,17 @@ QCoro::Task<PageShareCheck> PageShareGuestMediaService::handleSignalNow(Json mes
   auto applied = std::make_shared<Reply<std::string>>();
   QPointer<PageShareGuestMediaService> context = this;
   peerConnection_->setRemoteDescription(
-      *sdp, "answer", [context, applied] { onUiThread(context.data(), [applied] { applied->finish(""); }); },
+      *sdp, "answer",
+      [context, applied] { pageShareGuestOnUiThread(context.data(), [applied] { applied->finish(""); }); },
       [context, applied](const std::string& error) {
-        const std::string text = libraryMessage(error, "set talk answer");
-        onUiThread(context.data(), [applied, text] { applied->finish(text); });
+        const std::string text = pageShareGuestLibraryMessage(error, "set talk answer");
+        pageShareGuestOnUiThread(context.data(), [applied, text] { applied->finish(text); });
       });
   Reply<std::string>::Awaiter awaiter{applied.get()};
   const std::string error = co_await awaiter;
-  CORE_GUARD_OR_RETURN(self, stateError("page share guest media service is gone"));
-  if (!error.empty()) co_return stateError(error);
-  if (renegotiationAnswer_) renegotiationAnswer_->finish(PageShareCheck::success());
+  CORE_GUARD_OR_RETURN(self, pageShareGuestStateError("page share guest media service is gone"));
+  if (!error.empty()) co_return pageShareGuestStateError(error);
+  talk_.renegotiationAnswered();
   KQLog::info("游客分页分享对讲音频协商完成 session=" + sessionText());
   co_return PageShareCheck::success();
 }
@@ -332,9 +301,9 @@ QCoro::Task<PageShareCheck> PageShareGuestMediaService::handleSignalNow(Json mes
 
 QCoro::Task<PageShareCheck> PageShareGuestMediaService::acceptOffer(std::string sdp, uint64_t generation) {
   auto self = core::guard(this);
-  if (peerConnection_ != nullptr) co_return stateError("page share guest already accepted an offer");
+  if (peerConnection_ != nullptr) co_return pageShareGuestStateError("page share guest already accepted an offer");
   std::shared_ptr<rtc::PeerConnection> connection = factory_ ? factory_->createPeerConnection(peerConfig_) : nullptr;
-  if (connection == nullptr) co_return stateError("page share peer connection could not be created");
+  if (connection == nullptr) co_return pageShareGuestStateError("page share peer connection could not be created");
   if (generation != generation_) {
     connection->close();
     co_return PageShareCheck::success();
@@ -348,16 +317,17 @@ QCoro::Task<PageShareCheck> PageShareGuestMediaService::acceptOffer(std::string 
   QPointer<PageShareGuestMediaService> context = this;
   auto remoteSet = std::make_shared<Reply<std::string>>();
   connection->setRemoteDescription(
-      sdp, "offer", [context, remoteSet] { onUiThread(context.data(), [remoteSet] { remoteSet->finish(""); }); },
+      sdp, "offer",
+      [context, remoteSet] { pageShareGuestOnUiThread(context.data(), [remoteSet] { remoteSet->finish(""); }); },
       [context, remoteSet](const std::string& error) {
-        const std::string text = libraryMessage(error, "set remote offer");
-        onUiThread(context.data(), [remoteSet, text] { remoteSet->finish(text); });
+        const std::string text = pageShareGuestLibraryMessage(error, "set remote offer");
+        pageShareGuestOnUiThread(context.data(), [remoteSet, text] { remoteSet->finish(text); });
       });
   Reply<std::string>::Awaiter remoteAwaiter{remoteSet.get()};
   const std::string remoteError = co_await remoteAwaiter;
   CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
   if (generation != generation_ || connection != peerConnection_) co_return PageShareCheck::success();
-  if (!remoteError.empty()) co_return stateError(remoteError);
+  if (!remoteError.empty()) co_return pageShareGuestStateError(remoteError);
 
   PageShareCheck restricted = applyCodecPreferences(*connection);
   if (!restricted.ok()) co_return restricted;
@@ -371,33 +341,34 @@ QCoro::Task<PageShareCheck> PageShareGuestMediaService::acceptOffer(std::string 
   auto answered = std::make_shared<Reply<std::pair<std::string, std::string>>>();
   connection->createAnswer(
       [context, answered](const std::string& answer, const std::string&) {
-        onUiThread(context.data(), [answered, answer] { answered->finish({answer, ""}); });
+        pageShareGuestOnUiThread(context.data(), [answered, answer] { answered->finish({answer, ""}); });
       },
       [context, answered](const std::string& error) {
-        const std::string text = libraryMessage(error, "create answer");
-        onUiThread(context.data(), [answered, text] { answered->finish({"", text}); });
+        const std::string text = pageShareGuestLibraryMessage(error, "create answer");
+        pageShareGuestOnUiThread(context.data(), [answered, text] { answered->finish({"", text}); });
       });
   Reply<std::pair<std::string, std::string>>::Awaiter answerAwaiter{answered.get()};
   const std::pair<std::string, std::string> answer = co_await answerAwaiter;
   CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
   if (generation != generation_ || connection != peerConnection_) co_return PageShareCheck::success();
-  if (!answer.second.empty() && answer.first.empty()) co_return stateError(answer.second);
-  if (answer.first.empty()) co_return stateError("page share WebRTC answer is empty");
+  if (!answer.second.empty() && answer.first.empty()) co_return pageShareGuestStateError(answer.second);
+  if (answer.first.empty()) co_return pageShareGuestStateError("page share WebRTC answer is empty");
   KQLog::info("游客分页分享接收端 answer 编码摘要 session=" + sessionText() +
               " codecs=" + pageShareAnswerCodecs(answer.first));
 
   auto localSet = std::make_shared<Reply<std::string>>();
   connection->setLocalDescription(
-      answer.first, "answer", [context, localSet] { onUiThread(context.data(), [localSet] { localSet->finish(""); }); },
+      answer.first, "answer",
+      [context, localSet] { pageShareGuestOnUiThread(context.data(), [localSet] { localSet->finish(""); }); },
       [context, localSet](const std::string& error) {
-        const std::string text = libraryMessage(error, "set local answer");
-        onUiThread(context.data(), [localSet, text] { localSet->finish(text); });
+        const std::string text = pageShareGuestLibraryMessage(error, "set local answer");
+        pageShareGuestOnUiThread(context.data(), [localSet, text] { localSet->finish(text); });
       });
   Reply<std::string>::Awaiter localAwaiter{localSet.get()};
   const std::string localError = co_await localAwaiter;
   CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
   if (generation != generation_ || connection != peerConnection_) co_return PageShareCheck::success();
-  if (!localError.empty()) co_return stateError(localError);
+  if (!localError.empty()) co_return pageShareGuestStateError(localError);
   OrderedJson fields = OrderedJson::object();
   fields["sdp"] = answer.first;
   send(kPageShareGuestAnswerType, std::move(fields));
@@ -414,14 +385,15 @@ PageShareCheck PageShareGuestMediaService::applyCodecPreferences(rtc::PeerConnec
     std::transform(mime.begin(), mime.end(), mime.begin(), [](unsigned char c) { return std::tolower(c); });
     if (mime == "video/vp8") vp8.push_back(codec);
   }
-  if (vp8.empty()) return stateError("page share receiver does not support VP8");
+  if (vp8.empty()) return pageShareGuestStateError("page share receiver does not support VP8");
   for (const auto& transceiver : connection.transceivers()) {
     if (transceiver->kind() != rtc::MediaKind::video) continue;
-    if (!transceiver->setCodecPreferences(vp8)) return stateError("page share receiver does not support VP8");
+    if (!transceiver->setCodecPreferences(vp8))
+      return pageShareGuestStateError("page share receiver does not support VP8");
     KQLog::info("游客分页分享接收端已限定视频编码 session=" + sessionText() + " codec=video/VP8");
     return PageShareCheck::success();
   }
-  return stateError("page share video transceiver was not created");
+  return pageShareGuestStateError("page share video transceiver was not created");
 }
 
 // ---- candidates and sending ------------------------------------------------
@@ -430,7 +402,7 @@ void PageShareGuestMediaService::addCandidateNow(rtc::PeerConnection& connection
                                                  const PageShareGuestRemoteCandidate& candidate) {
   KQLog::info("游客分页分享添加接收端 ICE session=" + sessionText());
   if (!connection.addIceCandidate(candidate.sdpMid, candidate.sdpMLineIndex, candidate.candidate)) {
-    KQLog::warn("游客分页分享添加接收端 ICE session=" + sessionText() + ": refused", kLogTag);
+    KQLog::warn("游客分页分享添加接收端 ICE session=" + sessionText() + ": refused", kPageShareGuestMediaLogTag);
   }
 }
 
@@ -484,7 +456,7 @@ void PageShareGuestMediaService::onConnectionState(const std::shared_ptr<rtc::Pe
   if (value == rtc::PeerConnectionState::connected) {
     connectionTimeoutTimer_.cancel();
     state.set(PageShareGuestMediaState::connected);
-    startStatsPolling(connection, generation);
+    stats_.start(connection, generation);
   } else if (value == rtc::PeerConnectionState::failed || value == rtc::PeerConnectionState::disconnected) {
     markFailed(kPageShareGuestMediaConnectionFailed);
   }
@@ -565,7 +537,7 @@ void PageShareGuestMediaService::handleConnectionTimeout(const std::shared_ptr<r
   KQLog::warn("游客分页分享视频连接超时 session=" + sessionText() +
                   " iceState=" + pageShareIceStateName(connection->iceConnectionState()) +
                   " connectionState=" + pageShareConnectionStateName(connection->connectionState()),
-              kLogTag);
+              kPageShareGuestMediaLogTag);
   if (renderer_.initialized()) renderer_.setSourceStream(nullptr);
   const auto stream = std::exchange(remoteStream_, nullptr);
   const auto pc = std::exchange(peerConnection_, nullptr);
@@ -579,7 +551,7 @@ void PageShareGuestMediaService::handleConnectionTimeout(const std::shared_ptr<r
 
 void PageShareGuestMediaService::markFailed(const std::string& code) {
   connectionTimeoutTimer_.cancel();
-  statsTimer_.cancel();
+  stats_.pause();
   state.set(PageShareGuestMediaState::failed);
   if (failureNotified_) return;
   failureNotified_ = true;
@@ -587,14 +559,15 @@ void PageShareGuestMediaService::markFailed(const std::string& code) {
   try {
     onConnectionFailure_(code);
   } catch (const std::exception& error) {
-    KQLog::warn("游客分页分享自动重连回调失败 session=" + sessionText() + ": " + error.what(), kLogTag);
+    KQLog::warn("游客分页分享自动重连回调失败 session=" + sessionText() + ": " + error.what(),
+                kPageShareGuestMediaLogTag);
   }
 }
 
 void PageShareGuestMediaService::disposeConnectionResources(const std::shared_ptr<rtc::PeerConnection>& connection,
                                                             const std::shared_ptr<PageShareGuestMediaStream>& stream) {
   if (stream && !stream->dispose()) {
-    KQLog::warn("游客分页分享远端流已由插件释放 session=" + sessionText(), kLogTag);
+    KQLog::warn("游客分页分享远端流已由插件释放 session=" + sessionText(), kPageShareGuestMediaLogTag);
   }
   if (connection) {
     connection->deregisterObserver();
@@ -608,9 +581,9 @@ QCoro::Task<void> PageShareGuestMediaService::stop() {
   auto self = core::guard(this);
   const std::optional<std::string> stoppedSession = sessionId_;
   ++generation_;
-  disableTalkMicrophone(false);
-  localTalkSender_.reset();
-  ++statsGeneration_;
+  talk_.disable(false);
+  talk_.forgetSender();
+  stats_.stop();
   pendingSignals_.clear();
   pendingCandidates_.clear();
   remoteAudioTracks_.clear();
@@ -621,8 +594,6 @@ QCoro::Task<void> PageShareGuestMediaService::stop() {
   sendSignal_ = nullptr;
   onConnectionFailure_ = nullptr;
   remoteDescriptionSet_ = false;
-  statsTimer_.cancel();
-  statsBaseline_ = {};
   failureNotified_ = false;
   audioOutputConfigurationInFlight_ = false;
   ++audioOutputConfigurationSequence_;
@@ -677,7 +648,7 @@ void PageShareGuestMediaService::setRemoteAudioVolume(double volume, bool persis
   if (!persist) return;
   core::KvStore* box = settings_ ? settings_() : nullptr;
   if (box == nullptr || !box->set(kPageShareGuestVolumeKey, clamped)) {
-    KQLog::warn("游客分页分享监听音量保存失败 volume=" + twoDecimals(clamped), kLogTag);
+    KQLog::warn("游客分页分享监听音量保存失败 volume=" + twoDecimals(clamped), kPageShareGuestMediaLogTag);
     return;
   }
   KQLog::info("游客分页分享监听音量已保存 volume=" + twoDecimals(clamped));
@@ -711,14 +682,14 @@ void PageShareGuestMediaService::configureRemoteAudioOutput() {
     }
   }
   if (outputs.empty()) {
-    KQLog::warn("游客分页分享未找到可用音频输出设备 session=" + sessionText(), kLogTag);
+    KQLog::warn("游客分页分享未找到可用音频输出设备 session=" + sessionText(), kPageShareGuestMediaLogTag);
     return finish();
   }
   const rtc::MediaDeviceInfo& device = outputs.front();
   if (device.deviceId != configuredAudioOutputId_) {
     if (!renderer_.selectAudioOutput(device.deviceId)) {
       KQLog::warn("配置游客分页分享接收端音频输出失败 session=" + sessionText() + ": select audio output failed",
-                  kLogTag);
+                  kPageShareGuestMediaLogTag);
       return finish();
     }
     if (sequence != audioOutputConfigurationSequence_ || !remoteAudioEnabled_) return finish();
@@ -734,199 +705,11 @@ void PageShareGuestMediaService::configureRemoteAudioOutput() {
 
 QCoro::Task<bool> PageShareGuestMediaService::setTalkMicrophoneEnabled(bool enabled) {
   if (!enabled) {
-    disableTalkMicrophone(false);
+    talk_.disable(false);
     co_return true;
   }
-  bool on = co_await enableTalkMicrophone();
+  bool on = co_await talk_.enable();
   co_return on;
-}
-
-QCoro::Task<bool> PageShareGuestMediaService::enableTalkMicrophone() {
-  auto self = core::guard(this);
-  if (!peerConnection_ || !accessToken_ || state.value() != PageShareGuestMediaState::connected) co_return false;
-  if (localTalkTrack_) {
-    localTalkTrack_->setEnabled(true);
-    co_return true;
-  }
-  const std::shared_ptr<rtc::PeerConnection> connection = peerConnection_;
-  auto stream = std::make_shared<TalkStream>();
-  std::string captureError;
-  stream->source = factory_->createAudioSource("page-share-talk");
-  if (stream->source) {
-    stream->track = factory_->createAudioTrack(stream->source, "page-share-talk-" + std::to_string(++talkTrackSerial_));
-  }
-  if (stream->track && devices_) {
-    rtc::MicrophoneConstraints constraints;  // echo cancellation, noise suppression, gain control
-    stream->capture = devices_->startMicrophone(constraints, stream->source, &captureError);
-  }
-  if (!stream->track || !stream->capture || connection != peerConnection_) {
-    KQLog::warn("游客分页分享开启对讲麦克风失败 session=" + sessionText() + ": " +
-                    (captureError.empty() ? std::string("no microphone track") : captureError),
-                kLogTag);
-    stream->dispose();
-    co_return false;
-  }
-  const std::shared_ptr<rtc::MediaTrack> taken = stream->track;
-  std::string failure;
-  if (localTalkSender_) {
-    if (localTalkSender_->replaceTrack(taken)) {
-      localTalkStream_ = stream;
-      localTalkTrack_ = taken;
-      KQLog::info("游客分页分享复用对讲音频发送器 session=" + sessionText());
-      co_return true;
-    }
-    failure = "page share talk track could not replace the sender's";
-  } else {
-    std::shared_ptr<rtc::RtpSender> sender = connection->addTrack(taken, {"page-share-talk"});
-    if (!sender) {
-      failure = "page share talk track could not be added";
-    } else {
-      localTalkStream_ = stream;
-      localTalkTrack_ = taken;
-      localTalkSender_ = sender;
-      QPointer<PageShareGuestMediaService> context = this;
-      auto offered = std::make_shared<Reply<std::string>>();
-      connection->createOffer(
-          {},
-          [context, offered](const std::string& sdp, const std::string&) {
-            onUiThread(context.data(), [offered, sdp] { offered->finish(sdp); });
-          },
-          [context, offered](const std::string&) { onUiThread(context.data(), [offered] { offered->finish(""); }); });
-      Reply<std::string>::Awaiter offerAwaiter{offered.get()};
-      const std::string offer = co_await offerAwaiter;
-      CORE_GUARD_OR_RETURN(self, false);
-      if (offer.empty() || offer.find("m=audio") == std::string::npos) {
-        failure = "page share talk offer is invalid";
-      } else {
-        auto localSet = std::make_shared<Reply<std::string>>();
-        connection->setLocalDescription(
-            offer, "offer", [context, localSet] { onUiThread(context.data(), [localSet] { localSet->finish(""); }); },
-            [context, localSet](const std::string& error) {
-              const std::string text = libraryMessage(error, "set talk offer");
-              onUiThread(context.data(), [localSet, text] { localSet->finish(text); });
-            });
-        Reply<std::string>::Awaiter localAwaiter{localSet.get()};
-        const std::string localError = co_await localAwaiter;
-        CORE_GUARD_OR_RETURN(self, false);
-        if (!localError.empty()) {
-          failure = localError;
-        } else {
-          auto answer = std::make_shared<Reply<PageShareCheck>>();
-          renegotiationAnswer_ = answer;
-          OrderedJson fields = OrderedJson::object();
-          fields["sdp"] = offer;
-          send(kPageShareGuestRenegotiationOfferType, std::move(fields));
-          KQLog::info("游客分页分享对讲音频协商已发送 session=" + sessionText() +
-                      " length=" + std::to_string(pageShareTextLength(offer)));
-          std::weak_ptr<Reply<PageShareCheck>> weakAnswer = answer;
-          core::TimerHandle timeout =
-              core::Clock::instance().singleShot(kPageShareGuestTalkAnswerTimeout, this, [weakAnswer] {
-                if (const auto pending = weakAnswer.lock()) {
-                  pending->finish(stateError("page share talk negotiation timed out"));
-                }
-              });
-          Reply<PageShareCheck>::Awaiter answerAwaiter{answer.get()};
-          const PageShareCheck answered = co_await answerAwaiter;
-          timeout.cancel();
-          CORE_GUARD_OR_RETURN(self, false);
-          if (renegotiationAnswer_ == answer) renegotiationAnswer_.reset();
-          if (!answered.ok()) failure = errorText(answered);
-        }
-      }
-    }
-  }
-  if (failure.empty()) co_return connection == peerConnection_&& localTalkTrack_ != nullptr;
-  KQLog::warn("游客分页分享开启对讲麦克风失败 session=" + sessionText() + ": " + failure, kLogTag);
-  if (taken == localTalkTrack_) {
-    disableTalkMicrophone(true);
-  } else {
-    taken->setEnabled(false);
-    stream->dispose();
-  }
-  co_return false;
-}
-
-void PageShareGuestMediaService::disableTalkMicrophone(bool removeUnnegotiatedSender) {
-  const std::shared_ptr<TalkStream> stream = std::exchange(localTalkStream_, nullptr);
-  const std::shared_ptr<rtc::MediaTrack> track = std::exchange(localTalkTrack_, nullptr);
-  const std::shared_ptr<rtc::RtpSender> sender = localTalkSender_;
-  const auto pending = std::exchange(renegotiationAnswer_, nullptr);
-  if (track) track->setEnabled(false);
-  if (removeUnnegotiatedSender && sender && peerConnection_) {
-    if (!peerConnection_->removeTrack(sender)) {
-      KQLog::warn("游客分页分享移除对讲音轨失败 session=" + sessionText() + ": refused", kLogTag);
-    }
-    localTalkSender_.reset();
-  } else if (sender) {
-    if (!sender->replaceTrack(nullptr)) {
-      KQLog::warn("游客分页分享移除对讲音轨失败 session=" + sessionText() + ": refused", kLogTag);
-    }
-  }
-  if (stream) stream->dispose();
-  // Last: the waiting switch-on resumes here and finds the microphone released.
-  if (pending) pending->finish(stateError("page share talk negotiation cancelled"));
-}
-
-// ---- statistics ------------------------------------------------------------
-
-void PageShareGuestMediaService::startStatsPolling(const std::shared_ptr<rtc::PeerConnection>& connection,
-                                                   uint64_t generation) {
-  statsTimer_.cancel();
-  const uint64_t statsGeneration = ++statsGeneration_;
-  statsBaseline_ = {};
-  std::weak_ptr<rtc::PeerConnection> weak = connection;
-  statsTimer_ =
-      core::Clock::instance().repeating(kPageShareGuestStatsInterval, this, [this, weak, generation, statsGeneration] {
-        if (const auto pc = weak.lock()) {
-          core::launch(collectStats(pc, generation, statsGeneration), "page share guest media statistics");
-        }
-      });
-  core::launch(collectStats(connection, generation, statsGeneration), "page share guest media statistics");
-}
-
-QCoro::Task<void> PageShareGuestMediaService::collectStats(std::shared_ptr<rtc::PeerConnection> connection,
-                                                           uint64_t generation, uint64_t statsGeneration) {
-  auto self = core::guard(this);
-  if (generation != generation_ || statsGeneration != statsGeneration_ || connection != peerConnection_ ||
-      statsInFlight_) {
-    co_return;
-  }
-  statsInFlight_ = true;
-  QPointer<PageShareGuestMediaService> context = this;
-  using StatsOutcome = std::pair<std::vector<rtc::StatsReport>, std::string>;
-  auto read = std::make_shared<Reply<StatsOutcome>>();
-  connection->getStats(
-      [context, read](const std::vector<rtc::StatsReport>& reports) {
-        onUiThread(context.data(), [read, reports] { read->finish({reports, ""}); });
-      },
-      [context, read](const std::string& error) {
-        const std::string text = libraryMessage(error, "read statistics");
-        onUiThread(context.data(), [read, text] { read->finish({{}, text}); });
-      });
-  Reply<StatsOutcome>::Awaiter awaiter{read.get()};
-  const StatsOutcome outcome = co_await awaiter;
-  CORE_GUARD_OR_RETURN(self);
-  statsInFlight_ = false;
-  if (generation != generation_ || statsGeneration != statsGeneration_ || connection != peerConnection_) co_return;
-  const QDateTime now = core::Clock::instance().now();
-  if (!outcome.second.empty()) {
-    KQLog::warn("读取游客分页分享接收端媒体统计失败 session=" + sessionText() + ": " + outcome.second, kLogTag);
-    PageShareGuestMediaDiagnostics record;
-    record.connectionState = diagnostics.value().connectionState;
-    record.iceState = diagnostics.value().iceState;
-    record.mediaStalled = statsBaseline_.noProgressSamples >= kPageShareGuestStallPolls;
-    record.sampleTime = now;
-    record.error = outcome.second;
-    diagnostics.set(std::move(record));
-    co_return;
-  }
-  const PageShareGuestStatsSample sample =
-      pageShareStatsSample(outcome.first, diagnostics.value(), statsBaseline_, now.toMSecsSinceEpoch(), now);
-  diagnostics.set(sample.record);
-  if (sample.videoFound) KQLog::info(pageShareStatsLogLine(sessionText(), sample));
-  if (sample.record.mediaStalled && state.value() == PageShareGuestMediaState::connected) {
-    markFailed(kPageShareGuestMediaStalled);
-  }
 }
 
 }  // namespace services

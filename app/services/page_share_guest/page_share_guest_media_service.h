@@ -23,10 +23,13 @@
 #include "core/rx.h"
 #include "rtc/audio_devices.h"
 #include "rtc/peer.h"
+#include "services/page_share_guest/page_share_guest_media_async.h"
 #include "services/page_share_guest/page_share_guest_media_diagnostics.h"
 #include "services/page_share_guest/page_share_guest_media_port.h"
 #include "services/page_share_guest/page_share_guest_media_signal.h"
 #include "services/page_share_guest/page_share_guest_media_stream.h"
+#include "services/page_share_guest/page_share_guest_stats_poller.h"
+#include "services/page_share_guest/page_share_guest_talk_microphone.h"
 #include "services/page_share_guest/page_share_guest_video_renderer.h"
 #include "shell/startup/services/page_share_services.h"
 
@@ -40,8 +43,6 @@ enum class PageShareGuestMediaState { idle, negotiating, connected, failed };
 
 inline constexpr const char* kPageShareGuestVolumeKey = "page_share_guest_remote_audio_volume";
 inline constexpr std::chrono::milliseconds kPageShareGuestConnectTimeout{15000};
-inline constexpr std::chrono::milliseconds kPageShareGuestTalkAnswerTimeout{12000};
-inline constexpr std::chrono::milliseconds kPageShareGuestStatsInterval{1000};
 
 // The names the diagnostics show for the library's states.
 std::string pageShareConnectionStateName(rtc::PeerConnectionState state);
@@ -84,9 +85,8 @@ class PageShareGuestMediaService final : public QObject,
  private:
   class PeerEvents;
   struct SignalStep;
-  struct TalkStream;
   template <typename T>
-  struct Reply;
+  using Reply = PageShareGuestReply<T>;
 
   QCoro::Task<void> runSignalChain();
   QCoro::Task<page_share::PageShareCheck> handleSignalNow(page_share::Json message, uint64_t generation);
@@ -108,11 +108,6 @@ class PageShareGuestMediaService final : public QObject,
                                   const std::shared_ptr<PageShareGuestMediaStream>& stream);
   std::shared_ptr<PageShareGuestMediaStream> newLocalStream() const;
   void configureRemoteAudioOutput();
-  void disableTalkMicrophone(bool removeUnnegotiatedSender);
-  QCoro::Task<bool> enableTalkMicrophone();
-  void startStatsPolling(const std::shared_ptr<rtc::PeerConnection>& connection, uint64_t generation);
-  QCoro::Task<void> collectStats(std::shared_ptr<rtc::PeerConnection> connection, uint64_t generation,
-                                 uint64_t statsGeneration);
   QCoro::Task<void> shutdownRenderer();
   void resetDiagnostics();
   std::string sessionText() const { return sessionId_.value_or(""); }
@@ -129,10 +124,6 @@ class PageShareGuestMediaService final : public QObject,
   std::shared_ptr<PeerEvents> peerEvents_;
   std::shared_ptr<PageShareGuestMediaStream> remoteStream_;
   std::vector<std::shared_ptr<rtc::MediaTrack>> remoteAudioTracks_;
-  std::shared_ptr<TalkStream> localTalkStream_;
-  std::shared_ptr<rtc::MediaTrack> localTalkTrack_;
-  std::shared_ptr<rtc::RtpSender> localTalkSender_;
-  std::shared_ptr<Reply<page_share::PageShareCheck>> renegotiationAnswer_;
   bool remoteAudioEnabled_ = false;
   std::function<void(const page_share::OrderedJson&)> sendSignal_;
   std::optional<std::string> sessionId_;
@@ -145,18 +136,15 @@ class PageShareGuestMediaService final : public QObject,
   uint64_t receivedSignalCount_ = 0;
   bool remoteDescriptionSet_ = false;
   core::TimerHandle connectionTimeoutTimer_;
-  core::TimerHandle statsTimer_;
   std::shared_ptr<Reply<bool>> connectionCleanup_;
   std::shared_ptr<Reply<bool>> shutdownDone_;
   std::function<void(const std::string&)> onConnectionFailure_;
-  uint64_t statsGeneration_ = 0;
-  PageShareGuestStatsBaseline statsBaseline_;
-  bool statsInFlight_ = false;
   bool failureNotified_ = false;
   bool audioOutputConfigurationInFlight_ = false;
   uint64_t audioOutputConfigurationSequence_ = 0;
   std::optional<std::string> configuredAudioOutputId_;
-  uint64_t talkTrackSerial_ = 0;
+  PageShareGuestTalkMicrophone talk_;
+  PageShareGuestStatsPoller stats_;
 };
 
 }  // namespace services

@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "widgets/controls/material_colours.h"
 #include "widgets/device_list/views/view_assets.h"
@@ -185,6 +187,34 @@ void drawGlyph(QPainter& p, DialogGlyph glyph) {
     case DialogGlyph::check:
       line(5, 12.5, 10, 17.5);
       line(10, 17.5, 19, 7);
+      break;
+    case DialogGlyph::star:
+    case DialogGlyph::starFilled: {
+      QPolygonF star;
+      for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 == 0 ? 9.5 : 4.2;
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+      }
+      if (glyph == DialogGlyph::starFilled) p.setBrush(p.pen().color());
+      p.drawPolygon(star);
+      break;
+    }
+    case DialogGlyph::login:
+      p.drawPolyline(QPolygonF{QPointF(14, 4), QPointF(19, 4), QPointF(19, 20), QPointF(14, 20)});
+      p.drawPolyline(QPolygonF{QPointF(10.5, 8.5), QPointF(14, 12), QPointF(10.5, 15.5)});
+      line(4, 12, 14, 12);
+      break;
+    case DialogGlyph::radar:
+      p.drawEllipse(QRectF(3, 3, 18, 18));
+      p.drawEllipse(QRectF(7.5, 7.5, 9, 9));
+      line(12, 12, 18.4, 5.6);
+      break;
+    case DialogGlyph::key:
+      p.drawEllipse(QRectF(2.5, 8, 8, 8));
+      line(10.5, 12, 21, 12);
+      line(17.5, 12, 17.5, 16);
+      line(20.5, 12, 20.5, 15);
       break;
   }
 }

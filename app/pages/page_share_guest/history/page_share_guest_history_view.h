@@ -3,7 +3,19 @@
 // removal.
 #pragma once
 
+#include <QPoint>
+#include <QPointer>
 #include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/clock_animation.h"
+#include "core/subscription.h"
+#include "pages/page_share_guest/history/page_share_guest_history_actions.h"
+#include "services/page_share_guest/page_share_guest_history_entry.h"
+
+class QScrollArea;
 
 namespace services {
 class PageShareGuestService;
@@ -12,6 +24,7 @@ class PageShareGuestService;
 namespace pages {
 
 class PageShareGuestPageContext;
+class PageShareGuestHistoryItem;
 
 class PageShareGuestHistoryView final : public QWidget {
   Q_OBJECT
@@ -20,9 +33,33 @@ class PageShareGuestHistoryView final : public QWidget {
                             QWidget* parent = nullptr);
   ~PageShareGuestHistoryView() override;
 
+  // The grid's scroll area (its vertical bar is always shown).
+  QScrollArea* scrollArea() const { return scroll_; }
+  // The entry widgets in the order of the history the grid shows.
+  std::vector<PageShareGuestHistoryItem*> items() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Takes a fresh copy of the history; entries that changed place move there.
+  void takeHistory();
+  // Shows the suppression and the join state on every entry.
+  void refreshItems();
+  // Puts every entry at its place for the current width; `animate`: entries that
+  // change place move there over 420 ms.
+  void place(bool animate);
+
   services::PageShareGuestService& service_;
   PageShareGuestPageContext& page_;
+  PageShareGuestHistoryActions actions_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  std::vector<services::PageShareGuestHistoryEntry> entries_;
+  std::map<std::string, QPointer<PageShareGuestHistoryItem>> items_;  // by stable key
+  std::map<std::string, QPoint> moveFrom_;
+  core::ClockAnimation moves_;
+  std::vector<core::Subscription> subscriptions_;
 };
 
 }  // namespace pages

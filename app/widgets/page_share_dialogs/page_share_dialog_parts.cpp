@@ -210,6 +210,11 @@ void drawGlyph(QPainter& p, DialogGlyph glyph) {
       p.drawEllipse(QRectF(7.5, 7.5, 9, 9));
       line(12, 12, 18.4, 5.6);
       break;
+    case DialogGlyph::history:
+      p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -290 * 16);
+      p.drawPolyline(QPolygonF{QPointF(2.5, 9), QPointF(4.6, 11.8), QPointF(7.6, 10)});
+      p.drawPolyline(QPolygonF{QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)});
+      break;
     case DialogGlyph::key:
       p.drawEllipse(QRectF(2.5, 8, 8, 8));
       line(10.5, 12, 21, 12);

@@ -43,7 +43,7 @@ DialogPalette dialogPalette();
 enum class DialogGlyph {
   screenShare, cast, globe, password, lock, shield, power, info, camera, ear, microphone, eye, eyeOff, edit,
   qrCode, refresh, copy, tune, locate, restart, stop, trash, person, personSearch, linkOff, close, check, star,
-  starFilled, login, radar, key
+  starFilled, login, radar, key, history
 };
 QIcon glyphIcon(DialogGlyph glyph, const QColor& colour, int side = 20);
 QLabel* glyphLabel(DialogGlyph glyph, const QColor& colour, int side = 20);

@@ -10,6 +10,7 @@
 #include "pages/page_share_guest/history/page_share_guest_history_item.h"
 #include "pages/page_share_guest/page_share_guest_page_context.h"
 #include "services/page_share_guest/page_share_guest_service.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/page_share_dialogs/page_share_dialog_parts.h"
 
@@ -49,7 +50,14 @@ PageShareGuestHistoryView::PageShareGuestHistoryView(services::PageShareGuestSer
   scroll_->setWidget(canvas_);
   layout->addWidget(scroll_);
   scroll_->verticalScrollBar()->setStyleSheet(scrollBarStyle());
-  widgets::rebuildOnThemeChange(this, [this] { scroll_->verticalScrollBar()->setStyleSheet(scrollBarStyle()); });
+  widgets::rebuildOnThemeChange(this, [this] {
+    scroll_->verticalScrollBar()->setStyleSheet(scrollBarStyle());
+    if (emptyState_) {
+      delete emptyState_;
+      emptyState_ = nullptr;
+      showEmptyState(true);
+    }
+  });
 
   services::PageShareGuestState& state = service_.state();
   subscriptions_.push_back(state.connectionHistory.listen([this](const auto&) { takeHistory(); }));
@@ -99,12 +107,27 @@ void PageShareGuestHistoryView::takeHistory() {
     items_[key] = item;
   }
   refreshItems();
+  showEmptyState(entries_.empty());
   // Entries known before keep their place until they move; new ones appear at theirs.
   bool orderChanged = previous.size() != entries_.size();
   for (size_t i = 0; !orderChanged && i < entries_.size(); ++i) {
     orderChanged = previous[i].stableKey() != entries_[i].stableKey();
   }
   place(orderChanged && !previous.empty());
+}
+
+void PageShareGuestHistoryView::showEmptyState(bool empty) {
+  if (empty && !emptyState_) {
+    const widgets::DialogPalette palette = widgets::dialogPalette();
+    emptyState_ = page_.buildEmptyState(widgets::glyphIcon(widgets::DialogGlyph::history, palette.secondaryText, 40),
+                                        shell::trKey("暂无连接历史"), this);
+    emptyState_->setObjectName(QStringLiteral("historyEmpty"));
+    layout()->addWidget(emptyState_);
+  } else if (!empty && emptyState_) {
+    delete emptyState_;
+    emptyState_ = nullptr;
+  }
+  scroll_->setVisible(!empty);
 }
 
 void PageShareGuestHistoryView::refreshItems() {

@@ -46,6 +46,8 @@ class PageShareGuestHistoryView final : public QWidget {
   void takeHistory();
   // Shows the suppression and the join state on every entry.
   void refreshItems();
+  // The grid while there are entries, else the page's empty state.
+  void showEmptyState(bool empty);
   // Puts every entry at its place for the current width; `animate`: entries that
   // change place move there over 420 ms.
   void place(bool animate);
@@ -55,6 +57,7 @@ class PageShareGuestHistoryView final : public QWidget {
   PageShareGuestHistoryActions actions_;
   QScrollArea* scroll_ = nullptr;
   QWidget* canvas_ = nullptr;
+  QWidget* emptyState_ = nullptr;
   std::vector<services::PageShareGuestHistoryEntry> entries_;
   std::map<std::string, QPointer<PageShareGuestHistoryItem>> items_;  // by stable key
   std::map<std::string, QPoint> moveFrom_;

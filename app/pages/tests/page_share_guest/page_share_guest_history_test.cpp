@@ -271,6 +271,22 @@ TEST_F(HistoryTest, ThreeEntriesMakeTwoRowsWithAnAlwaysVisibleScrollBar) {
   EXPECT_EQ(item(1)->geometry(), QRect(205, 0, 195, 98));
 }
 
+TEST_F(HistoryTest, AnEmptyHistoryShowsThePagesEmptyState) {
+  showGrid(806);
+  const auto empty = [&] { return view->findChild<QLabel*>(QStringLiteral("historyEmpty")); };
+  ASSERT_NE(empty(), nullptr);
+  EXPECT_EQ(empty()->text(), "暂无连接历史");
+  EXPECT_FALSE(view->scrollArea()->isVisible());
+  service->state().connectionHistory.set({shareOf(senderA, 1, localMs(3, 5, 9, 7))});
+  settle();
+  EXPECT_EQ(empty(), nullptr);
+  EXPECT_TRUE(view->scrollArea()->isVisible());
+  service->state().connectionHistory.set({});
+  settle();
+  EXPECT_NE(empty(), nullptr);
+  EXPECT_TRUE(view->items().empty());
+}
+
 TEST_F(HistoryTest, AStarredEntryMovesToTheFrontOver420msAndLightsUpOver240ms) {
   remember({shareOf(senderA, 1, localMs(3, 5, 9, 9)), shareOf(senderB, 2, localMs(3, 5, 9, 8))});
   showGrid(806);
@@ -588,6 +604,12 @@ TEST_F(HistoryTest, Screenshots) {
     service->state().autoConnectSuppressedByAutoLogin.set(true);
     shoot(QStringLiteral("page_share_guest_history_suppressed"));
     service->state().autoConnectSuppressedByAutoLogin.set(false);
+    clickOn(buttonOf(item(2), "historyRemove"));
+    ASSERT_TRUE(run([&] { return shownDialog() != nullptr; }));
+    clock.advance(500ms);
+    shoot(QStringLiteral("page_share_guest_history_remove"));
+    shownDialog()->reject();
+    ASSERT_TRUE(run([&] { return shownDialog() == nullptr; }));
     delete view.data();
     for (const int width : {860, 520}) {
       guide = new PageShareGuestUsageGuide(window->findChild<QWidget*>(QStringLiteral("page")));

@@ -475,6 +475,16 @@ TEST_F(HistoryTest, EveryJoinButtonWaitsWhileAJoinRunsAndAClosedPageShowsNothing
   run([] { return false; });
   EXPECT_TRUE(page->messages.isEmpty());
   for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(buttonOf(item(i), "historyJoin")->isEnabled());
+  // A grid that goes while its join runs leaves the result alone too.
+  page->shown = true;
+  connectHeld.emplace();
+  clickOn(buttonOf(item(1), "historyJoin"));
+  ASSERT_TRUE(run([&] { return connects.size() == 2; }));
+  delete view.data();
+  connectHeld->complete(true);
+  ASSERT_TRUE(run([&] { return !service->isJoiningState(); }));
+  run([] { return false; });
+  EXPECT_TRUE(page->messages.isEmpty());
 }
 
 // --- removal --------------------------------------------------------------------------

@@ -40,7 +40,13 @@ class AlertDialog final : public AnswerDialog<int> {
     row->addStretch();
     for (int index = 0; index < static_cast<int>(spec.actions.size()); ++index) {
       const AlertAction& action = spec.actions[static_cast<size_t>(index)];
-      auto* button = flatButton(action.text, {14, true, action.colour.isValid() ? action.colour : styles.primary}, 40);
+      const QColor textColour = action.colour.isValid() ? action.colour : styles.primary;
+      auto* button = flatButton(action.text, {14, true, textColour}, 40);
+      if (action.fill.isValid()) {
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 20px;"
+                                             " padding: 0 18px; font-size: 14px; font-weight: 700; }")
+                                  .arg(textColour.name(QColor::HexArgb), action.fill.name(QColor::HexArgb)));
+      }
       button->setObjectName(QStringLiteral("alertAction%1").arg(index));
       connect(button, &QPushButton::clicked, this, [this, index] { choose(index); });
       row->addWidget(button);

@@ -18,6 +18,7 @@ namespace widgets {
 struct AlertAction {
   QString text;
   QColor colour;  // invalid: the primary colour
+  QColor fill;    // valid: a filled button of this colour (its text in `colour`)
 };
 
 struct AlertDialogSpec {

@@ -75,7 +75,7 @@ QCoro::Task<void> PageShareGuestHistoryActions::confirmRemoveHistory(PageShareGu
   spec.title = shell::trKey("删除连接记录");
   spec.message = shell::trKey("确定删除此连接记录吗？") + QLatin1Char('\n') + QString::fromStdString(entry.title) +
                  QStringLiteral("\n\n") + shell::trKey("删除后不会断开当前连接，但保存的分享码和长期认证将一并移除。");
-  spec.actions = {{shell::trKey("取消"), palette.secondaryText}, {shell::trKey("删除"), palette.error}};
+  spec.actions = {{shell::trKey("取消"), palette.secondaryText, {}}, {shell::trKey("删除"), palette.onError, palette.error}};
   auto asking = widgets::showAlertDialog(dialogContext_, std::move(spec));
   const std::optional<int> answer = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self);

@@ -61,7 +61,13 @@ void PageShareGuestHistoryItem::setEntry(const services::PageShareGuestHistoryEn
 }
 
 void PageShareGuestHistoryItem::rebuild() {
-  delete content_;
+  if (content_) {
+    // Rebuilt from inside a click of its own buttons (a join starting changes the join
+    // state at once): the old buttons go after the click has ended.
+    content_->hide();
+    content_->setParent(nullptr);
+    content_->deleteLater();
+  }
   const widgets::DialogPalette palette = widgets::dialogPalette();
   content_ = new QWidget(this);
   layout()->addWidget(content_);

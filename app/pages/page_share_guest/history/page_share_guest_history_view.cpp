@@ -87,7 +87,11 @@ void PageShareGuestHistoryView::takeHistory() {
       ++it;
       continue;
     }
-    delete it->second.data();
+    if (PageShareGuestHistoryItem* gone = it->second) {
+      gone->hide();
+      gone->setParent(nullptr);
+      gone->deleteLater();
+    }
     it = items_.erase(it);
   }
   for (const auto& entry : entries_) {

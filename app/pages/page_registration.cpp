@@ -27,6 +27,7 @@
 #include "pages/main/app_main_logic.h"
 #include "pages/main/app_main_page.h"
 #include "pages/main/sign_in_expired_dialog.h"
+#include "pages/page_share_guest/page_share_guest_page.h"
 #include "pages/services/page_controls.h"
 #include "shell/startup/app_pages.h"
 #include "shell/startup/app_startup.h"
@@ -99,6 +100,8 @@ void registerShellPages() {
   const core::RouteEntry localPlay = AppLocalPlayConfig::getPage();
   AppPages::setPage(localPlay.name, localPlay.page, localPlay.binding);
   AppPages::setPageDisposal(localPlay.name, &AppLocalPlayConfig::dispose);
+  const core::RouteEntry receiver = PageShareGuestPage::routeEntry();
+  AppPages::setPage(receiver.name, receiver.page, receiver.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

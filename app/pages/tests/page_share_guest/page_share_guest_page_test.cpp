@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "core/clock.h"
+#include "core/scoped_locator.h"
 #include "core/overlay_messages.h"
 #include "page_share/page_share_invite_code.h"
 #include "page_share_guest_page_world.h"
@@ -28,6 +29,7 @@
 #include "pages/page_share_guest/join/page_share_guest_shares_tabs.h"
 #include "pages/page_share_guest/page_share_guest_empty_state.h"
 #include "widget_grab.h"
+#include "shell/brand/app_theme_controller.h"
 #include "widgets/controls/switch_button.h"
 
 namespace pages::guest_page_test {
@@ -417,6 +419,41 @@ TEST(PageShareGuestPageTest, EmptyStateShowsOnlyItsTextBelow72High) {
     empty.resize(300, height);
     QCoreApplication::processEvents();
     EXPECT_EQ(empty.isCompact(), compact) << height;
+  }
+}
+
+// The join workspace as users see it in both themes: wide with discovery on, two shares
+// and a join connecting; narrow with discovery off; the prompt with its error.
+TEST(PageShareGuestPageTest, ScreenshotsLightAndDark) {
+  testsupport::ScopedGlobalLocator locator;
+  core::Locator::global().put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
+  for (const auto mode : {shell::AppThemeMode::light, shell::AppThemeMode::dark}) {
+    const QString name = mode == shell::AppThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    SCOPED_TRACE(name.toStdString());
+    (void)core::Locator::global().find<shell::AppThemeController>().setThemeMode(mode);
+    {
+      PageWorld wide;
+      auto occupied = publicShare("Garage", 1, false);
+      occupied.permissions.requestTalkToDevice = true;
+      wide.state().discoveryEnabled.set(true);
+      wide.state().publicShares.set({publicShare("Lobby", 0, true, true), occupied});
+      wide.state().joinState.set(PageShareGuestJoinState::connecting);
+      PageWorld::settle();
+      EXPECT_FALSE(testsupport::grabWidgetPng(&wide.window(), "page_share_guest_join_wide_" + name).isEmpty());
+      wide.state().joinState.set(PageShareGuestJoinState::idle);
+      wide.page().requestPassword().then([](std::optional<QString>) {});
+      auto* prompt = openPrompt(wide.window());
+      ASSERT_NE(prompt, nullptr);
+      QTest::keyClicks(prompt->field(), QStringLiteral("abc"));
+      prompt->submit();
+      PageWorld::settle();
+      EXPECT_FALSE(testsupport::grabWidgetPng(&wide.window(), "page_share_guest_prompt_error_" + name).isEmpty());
+      prompt->reject();
+      PageWorld::settle();
+    }
+    PageWorld narrow({}, {700, 600});
+    PageWorld::settle();
+    EXPECT_FALSE(testsupport::grabWidgetPng(&narrow.window(), "page_share_guest_join_narrow_" + name).isEmpty());
   }
 }
 

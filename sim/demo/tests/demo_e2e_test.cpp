@@ -4537,3 +4537,35 @@ TEST_F(DemoEndToEndTest, FrontDoorUpgradesItsFirmwareFromTheInformationPage) {
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_health_front_door_upgraded"));
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
+
+// The "Ruvo Pro" edition's login page offers "接收分享": the receiver page opens over
+// it on its join workspace with discovery off (so the demo browses nothing on the
+// machine's network), and its back button returns to the login page.
+class DemoPageShareGuestTest : public DemoEndToEndTest {
+ protected:
+  void SetUp() override {
+    DemoEndToEndTest::SetUp();
+    if (IsSkipped()) return;
+    productName_ = QStringLiteral("Ruvo Pro");
+  }
+};
+
+TEST_F(DemoPageShareGuestTest, TheLoginPagesReceiverButtonOpensTheJoinWorkspaceWithDiscoveryOff) {
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  ASSERT_TRUE(waitUntil([&] { return display_->geometry(window_).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);  // the form filled and painted
+  ASSERT_TRUE(clickWidget(QStringLiteral("pageShareGuestButton"))) << clientLogTail();
+  ASSERT_GT(settledWidget(QStringLiteral("pageShareJoinWorkspace")).width, 0) << clientLogTail();
+  for (const char* shown : {"pageShareBack", "discoverySwitch", "inviteCodeField", "inviteJoin", "sharesTabBar"})
+    EXPECT_GT(shownWidget(QString::fromLatin1(shown), 3000).width, 0) << shown;
+  // Discovery off: no refresh button, the public list's empty state, no join running.
+  EXPECT_EQ(shownWidget(QStringLiteral("discoveryRefresh"), 0).width, 0);
+  EXPECT_EQ(shownWidget(QStringLiteral("joinCancel"), 0).width, 0);
+  EXPECT_GT(shownWidget(QStringLiteral("pageShareGuestEmptyState"), 3000).width, 0);
+  QThread::msleep(500);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_guest_join")).isEmpty());
+  ASSERT_TRUE(clickWidget(QStringLiteral("pageShareBack")));
+  EXPECT_GT(settledWidget(QStringLiteral("pageShareGuestButton")).width, 0) << clientLogTail();
+  EXPECT_EQ(shownWidget(QStringLiteral("pageShareJoinWorkspace"), 0).width, 0);
+}

@@ -16,6 +16,7 @@
 #include "pages/page_share_guest/connected/page_share_guest_connected_workspace.h"
 #include "pages/page_share_guest/join/page_share_guest_join_workspace.h"
 #include "pages/page_share_guest/join/page_share_guest_password_prompt.h"
+#include "pages/page_share_guest/page_share_guest_elided_label.h"
 #include "pages/page_share_guest/page_share_guest_empty_state.h"
 #include "pages/page_share_guest/page_share_guest_icons.h"
 #include "pages/page_share_guest/page_share_guest_labels.h"
@@ -62,8 +63,7 @@ PageShareGuestPageState::PageShareGuestPageState(services::PageShareGuestService
 }
 
 PageShareGuestPageState::~PageShareGuestPageState() {
-  // dispose, in its order. The stand-alone window's pending size save is cancelled,
-  // its listener removed and its size saved once more here, after the key handler.
+  // dispose, in its order.
   shown_ = false;
   // The views and their fields go first, so no part follows the service's last changes.
   delete connected_.data();
@@ -71,6 +71,8 @@ PageShareGuestPageState::~PageShareGuestPageState() {
   join_ = nullptr;
   connectionWorker_.cancel();
   if (qApp) qApp->removeEventFilter(this);
+  // The stand-alone window's size saver goes here when the window provides one: its
+  // pending save cancelled, its listener removed, the size saved once more.
   service_.pauseDiscovery(false);
   core::launch(service_.cancelPendingJoin(), "取消加入分享");
   core::launch(service_.leaveActiveShare(), "离开分享");
@@ -92,11 +94,9 @@ QWidget* PageShareGuestPageState::buildAppBar() {
   back_->setIconSize({22, 22});
   back_->setIcon(pageShareGuestIcon(PageShareGuestIcon::back, look.text, 22));
   row->addWidget(back_);
-  title_ = new QLabel;
+  title_ = new PageShareGuestElidedLabel;
   title_->setObjectName(QStringLiteral("pageShareTitle"));
-  title_->setTextFormat(Qt::PlainText);
   title_->setStyleSheet(pageShareGuestTextStyle(17, look.text, true));
-  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title_, 1);
   disconnect_ = new QPushButton(shell::trKey("断开连接"));
   disconnect_->setObjectName(QStringLiteral("pageShareDisconnect"));
@@ -115,7 +115,7 @@ QWidget* PageShareGuestPageState::buildAppBar() {
 void PageShareGuestPageState::build() {
   const auto& connection = service_.state().activeConnection.value();
   appBar_->setVisible(!videoFullScreen_);
-  title_->setText(connection ? QString::fromStdString(connection->title) : shell::trKey("接收分享"));
+  title_->setFullText(connection ? QString::fromStdString(connection->title) : shell::trKey("接收分享"));
   disconnect_->setVisible(connection.has_value());
   if (connection && !connected_) {
     connected_ = new PageShareGuestConnectedWorkspace(service_, media_, *this);
@@ -131,6 +131,8 @@ void PageShareGuestPageState::build() {
   }
   body_->setCurrentWidget(connected_ ? static_cast<QWidget*>(connected_) : join_);
 }
+
+QLabel* PageShareGuestPageState::appBarTitle() const { return title_; }
 
 void PageShareGuestPageState::connectionChanged() {
   if (!service_.state().activeConnection.value() && shown_ && videoFullScreen_) videoFullScreen_ = false;

@@ -25,6 +25,7 @@ class PageShareGuestMediaService;
 namespace pages {
 
 class PageShareGuestConnectedWorkspace;
+class PageShareGuestElidedLabel;
 class PageShareGuestJoinWorkspace;
 
 class PageShareGuestPageState final : public QWidget, public PageShareGuestPageContext {
@@ -57,7 +58,7 @@ class PageShareGuestPageState final : public QWidget, public PageShareGuestPageC
   bool handleHardwareKey(const QKeyEvent& event);
 
   QWidget* appBar() const { return appBar_; }
-  QLabel* appBarTitle() const { return title_; }
+  QLabel* appBarTitle() const;
   QToolButton* backButton() const { return back_; }
   QPushButton* disconnectButton() const { return disconnect_; }
   PageShareGuestJoinWorkspace* joinWorkspace() const { return join_; }
@@ -79,7 +80,7 @@ class PageShareGuestPageState final : public QWidget, public PageShareGuestPageC
   bool videoFullScreen_ = false;
   core::Subscription connectionWorker_;
   QWidget* appBar_ = nullptr;
-  QLabel* title_ = nullptr;
+  PageShareGuestElidedLabel* title_ = nullptr;
   QToolButton* back_ = nullptr;
   QPushButton* disconnect_ = nullptr;
   QStackedLayout* body_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "pages/page_share_guest/page_share_guest_elided_label.h"
 #include "pages/page_share_guest/page_share_guest_icons.h"
 #include "pages/page_share_guest/page_share_guest_labels.h"
 #include "pages/page_share_guest/page_share_guest_look.h"
@@ -34,7 +35,7 @@ PageShareGuestDiscoveryControl::PageShareGuestDiscoveryControl(services::PageSha
       service_(service),
       page_(page),
       radar_(new QLabel),
-      status_(new QLabel),
+      status_(new PageShareGuestElidedLabel),
       refresh_(new QToolButton),
       switch_(nullptr) {
   setObjectName(QStringLiteral("pageShareDiscoveryControl"));
@@ -52,9 +53,7 @@ PageShareGuestDiscoveryControl::PageShareGuestDiscoveryControl(services::PageSha
   title->setStyleSheet(pageShareGuestTextStyle(15, look.text, true));
   texts->addWidget(title);
   status_->setObjectName(QStringLiteral("discoveryStatus"));
-  status_->setTextFormat(Qt::PlainText);
   status_->setStyleSheet(pageShareGuestTextStyle(12, look.muted));
-  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   texts->addWidget(status_);
   row->addLayout(texts, 1);
   refresh_->setObjectName(QStringLiteral("discoveryRefresh"));
@@ -80,6 +79,8 @@ PageShareGuestDiscoveryControl::PageShareGuestDiscoveryControl(services::PageSha
   refreshView();
 }
 
+QLabel* PageShareGuestDiscoveryControl::statusLine() const { return status_; }
+
 void PageShareGuestDiscoveryControl::refreshView() {
   const auto& state = service_.state();
   const bool enabled = state.discoveryEnabled.value();
@@ -87,8 +88,7 @@ void PageShareGuestDiscoveryControl::refreshView() {
   const PageShareGuestLook look = PageShareGuestLook::current();
   radar_->setPixmap(pageShareGuestPixmap(PageShareGuestIcon::radar, enabled ? look.accent : look.muted, 26));
   const QString text = shell::trKey(pageShareDiscoveryStatusKey(enabled, discovering));
-  status_->setText(text);
-  status_->setToolTip(text);
+  status_->setFullText(text);
   refresh_->setVisible(enabled);
   refresh_->setEnabled(!discovering);
   switch_->setChecked(enabled);

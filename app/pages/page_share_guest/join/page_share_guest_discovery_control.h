@@ -17,6 +17,7 @@ class PageShareGuestService;
 
 namespace pages {
 
+class PageShareGuestElidedLabel;
 class PageShareGuestPageContext;
 
 class PageShareGuestDiscoveryControl final : public QWidget {
@@ -26,7 +27,7 @@ class PageShareGuestDiscoveryControl final : public QWidget {
   PageShareGuestDiscoveryControl(services::PageShareGuestService& service, PageShareGuestPageContext& page,
                                  QWidget* parent = nullptr);
 
-  QLabel* statusLine() const { return status_; }
+  QLabel* statusLine() const;
   QToolButton* refreshButton() const { return refresh_; }
   widgets::SwitchButton* discoverySwitch() const { return switch_; }
 
@@ -37,7 +38,7 @@ class PageShareGuestDiscoveryControl final : public QWidget {
   services::PageShareGuestService& service_;
   PageShareGuestPageContext& page_;
   QLabel* radar_;
-  QLabel* status_;
+  PageShareGuestElidedLabel* status_;
   QToolButton* refresh_;
   widgets::SwitchButton* switch_;
 };

@@ -10,6 +10,7 @@
 #include "pages/page_share_guest/join/page_share_guest_invite_row.h"
 #include "pages/page_share_guest/join/page_share_guest_join_progress.h"
 #include "pages/page_share_guest/join/page_share_guest_shares_tabs.h"
+#include "pages/page_share_guest/page_share_guest_elided_label.h"
 #include "pages/page_share_guest/page_share_guest_icons.h"
 #include "pages/page_share_guest/page_share_guest_look.h"
 #include "services/page_share_guest/page_share_guest_service.h"
@@ -35,12 +36,8 @@ QWidget* inviteHeader() {
   title->setTextFormat(Qt::PlainText);
   title->setStyleSheet(pageShareGuestTextStyle(15, look.text, true));
   row->addWidget(title);
-  const QString hintText = shell::trKey("适用于非公开分享或发送端直接提供的分享码");
-  auto* hint = new QLabel(hintText);
-  hint->setTextFormat(Qt::PlainText);
-  hint->setToolTip(hintText);
+  auto* hint = new PageShareGuestElidedLabel(shell::trKey("适用于非公开分享或发送端直接提供的分享码"));
   hint->setStyleSheet(pageShareGuestTextStyle(12, look.muted));
-  hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(hint, 1);
   return header;
 }

@@ -9,6 +9,7 @@
 
 #include "core/coro.h"
 #include "pages/page_share_guest/join/page_share_guest_join_actions.h"
+#include "pages/page_share_guest/page_share_guest_elided_label.h"
 #include "pages/page_share_guest/page_share_guest_icons.h"
 #include "pages/page_share_guest/page_share_guest_look.h"
 #include "pages/page_share_guest/page_share_guest_page_context.h"
@@ -27,11 +28,8 @@ QLabel* iconLabel(PageShareGuestIcon icon, const QColor& colour, int side) {
 }
 
 QLabel* lineLabel(const QString& text, int size, const QColor& colour, bool bold = false) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = new PageShareGuestElidedLabel(text);
   label->setStyleSheet(pageShareGuestTextStyle(size, colour, bold));
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  label->setToolTip(text);
   return label;
 }
 
@@ -75,9 +73,10 @@ PageShareGuestPublicListItem::PageShareGuestPublicListItem(const page_share::Pag
     lock->setObjectName(QStringLiteral("sharePasswordMark"));
     info->addWidget(lock);
   }
-  auto* infoLine = lineLabel(infoText(summary), 12, look.muted);
+  auto* infoLine = new QLabel(infoText(summary));
+  infoLine->setTextFormat(Qt::PlainText);
+  infoLine->setStyleSheet(pageShareGuestTextStyle(12, look.muted));
   infoLine->setObjectName(QStringLiteral("publicShareInfo"));
-  infoLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   info->addWidget(infoLine);
   if (summary.permissions.listenDeviceAudio) {
     auto* hearing = iconLabel(PageShareGuestIcon::hearing, look.muted, 14);

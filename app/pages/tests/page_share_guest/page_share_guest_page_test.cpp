@@ -27,6 +27,7 @@
 #include "pages/page_share_guest/join/page_share_guest_password_prompt.h"
 #include "pages/page_share_guest/join/page_share_guest_public_list.h"
 #include "pages/page_share_guest/join/page_share_guest_shares_tabs.h"
+#include "pages/page_share_guest/page_share_guest_elided_label.h"
 #include "pages/page_share_guest/page_share_guest_empty_state.h"
 #include "widget_grab.h"
 #include "shell/brand/app_theme_controller.h"
@@ -420,6 +421,20 @@ TEST(PageShareGuestPageTest, EmptyStateShowsOnlyItsTextBelow72High) {
     QCoreApplication::processEvents();
     EXPECT_EQ(empty.isCompact(), compact) << height;
   }
+}
+
+TEST(PageShareGuestPageTest, OneLineTextsAreCutWithAnEllipsisAndShowTheWholeTextAsTooltip) {
+  const QString whole = QStringLiteral("适用于非公开分享或发送端直接提供的分享码");
+  PageShareGuestElidedLabel label(whole);
+  label.show();
+  label.resize(60, 20);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << label.text().toStdString();
+  EXPECT_EQ(label.toolTip(), whole);
+  label.resize(2000, 20);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label.text(), whole);
+  EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
 // The join workspace as users see it in both themes: wide with discovery on, two shares

@@ -41,8 +41,8 @@ QString PageShareGuestPublicListItem::infoText(const page_share::PageSharePublic
 }
 
 PageShareGuestPublicListItem::PageShareGuestPublicListItem(const page_share::PageSharePublicSummary& summary,
-                                                           bool joinEnabled, QWidget* parent)
-    : QWidget(parent), join_(new QPushButton) {
+                                                           bool joining, QWidget* parent)
+    : QWidget(parent), join_(new QPushButton), available_(summary.receiverAvailable) {
   setObjectName(QStringLiteral("publicShareItem"));
   const PageShareGuestLook look = PageShareGuestLook::current();
   setAttribute(Qt::WA_StyledBackground);
@@ -94,13 +94,17 @@ PageShareGuestPublicListItem::PageShareGuestPublicListItem(const page_share::Pag
   join_->setObjectName(QStringLiteral("publicShareJoin"));
   join_->setToolTip(shell::trKey("加入"));
   join_->setCursor(Qt::PointingHandCursor);
-  join_->setIcon(pageShareGuestIcon(PageShareGuestIcon::login, joinEnabled ? look.accent : look.muted, 22));
+  QIcon joinIcon(pageShareGuestPixmap(PageShareGuestIcon::login, look.accent, 22));
+  joinIcon.addPixmap(pageShareGuestPixmap(PageShareGuestIcon::login, look.muted, 22), QIcon::Disabled);
+  join_->setIcon(joinIcon);
   join_->setIconSize({22, 22});
   join_->setFixedSize(40, 40);
   join_->setFlat(true);
-  join_->setEnabled(joinEnabled);
   row->addWidget(join_);
+  setJoining(joining);
 }
+
+void PageShareGuestPublicListItem::setJoining(bool joining) { join_->setEnabled(available_ && !joining); }
 
 PageShareGuestPublicList::PageShareGuestPublicList(services::PageShareGuestService& service,
                                                    PageShareGuestPageContext& page, QWidget* parent)
@@ -125,7 +129,7 @@ PageShareGuestPublicList::PageShareGuestPublicList(services::PageShareGuestServi
   state.discoveryEnabled.listen(this, [this](const bool&) { rebuild(); });
   state.discovering.listen(this, [this](const bool&) { rebuild(); });
   state.publicShares.listen(this, [this](const std::vector<page_share::PageSharePublicSummary>&) { rebuild(); });
-  state.joinState.listen(this, [this](const services::PageShareGuestJoinState&) { rebuild(); });
+  state.joinState.listen(this, [this](const services::PageShareGuestJoinState&) { refreshJoinButtons(); });
   rebuild();
 }
 
@@ -158,7 +162,7 @@ void PageShareGuestPublicList::rebuild() {
   }
   const bool joining = page_.isJoining();
   for (const page_share::PageSharePublicSummary& summary : shares) {
-    auto* item = new PageShareGuestPublicListItem(summary, summary.receiverAvailable && !joining);
+    auto* item = new PageShareGuestPublicListItem(summary, joining);
     connect(item->joinButton(), &QPushButton::clicked, this, [this, summary] {
       core::launch(joinPageSharePublicSummary(service_, page_, this, summary), "加入公开分享");
     });
@@ -166,6 +170,12 @@ void PageShareGuestPublicList::rebuild() {
   }
   items_->addStretch(1);
   stack_->setCurrentWidget(scroll_);
+}
+
+void PageShareGuestPublicList::refreshJoinButtons() {
+  const bool joining = page_.isJoining();
+  for (auto* item : scroll_->widget()->findChildren<PageShareGuestPublicListItem*>(Qt::FindDirectChildrenOnly))
+    item->setJoining(joining);
 }
 
 }  // namespace pages

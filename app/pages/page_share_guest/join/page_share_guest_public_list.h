@@ -29,11 +29,14 @@ class PageShareGuestPublicListItem final : public QWidget {
                                QWidget* parent = nullptr);
 
   QPushButton* joinButton() const { return join_; }
+  // The join button: free shares only, never while a join runs.
+  void setJoining(bool joining);
   // "第 1 页 · 可加入".
   static QString infoText(const page_share::PageSharePublicSummary& summary);
 
  private:
   QPushButton* join_;
+  bool available_;
 };
 
 class PageShareGuestPublicList final : public QWidget {
@@ -47,6 +50,7 @@ class PageShareGuestPublicList final : public QWidget {
 
  private:
   void rebuild();
+  void refreshJoinButtons();
 
   services::PageShareGuestService& service_;
   PageShareGuestPageContext& page_;

@@ -11,7 +11,7 @@ using page_share::PageShareJoinStatus;
 
 // In the order of the enumeration's members.
 constexpr std::array<const char*, page_share::PageShareEnumTable<PageShareJoinStatus>::count> kJoinStatusKeys{
-    shell::trNoop("已连接"),        // accepted
+    shell::trNoop("已连接"),          // accepted
     shell::trNoop("等待发送端允许"),  // approvalRequired
     shell::trNoop("分享码无效"),      // invalidIdentity
     shell::trNoop("分享码无效"),      // invalidInvite

@@ -13,7 +13,7 @@ struct PageShareGuestLook {
   QColor muted;
   QColor error;
   QColor card;
-  QColor tint;     // boxes set off from the page: the notice, the guide
+  QColor tint;  // boxes set off from the page: the notice, the guide
   QColor outline;
 
   static PageShareGuestLook current();

@@ -21,9 +21,8 @@ void reportJoin(PageShareGuestPageContext& page, const QPointer<QWidget>& anchor
 
 }  // namespace
 
-QCoro::Task<void> joinPageSharePublicSummary(services::PageShareGuestService& service,
-                                            PageShareGuestPageContext& page, QWidget* anchor,
-                                            page_share::PageSharePublicSummary summary) {
+QCoro::Task<void> joinPageSharePublicSummary(services::PageShareGuestService& service, PageShareGuestPageContext& page,
+                                             QWidget* anchor, page_share::PageSharePublicSummary summary) {
   QPointer<QWidget> guard(anchor);
   std::optional<std::string> password;
   if (summary.requiresPassword) {
@@ -38,10 +37,11 @@ QCoro::Task<void> joinPageSharePublicSummary(services::PageShareGuestService& se
 }
 
 QCoro::Task<void> joinPageShareInviteCode(services::PageShareGuestService& service, PageShareGuestPageContext& page,
-                                         QWidget* anchor, QString code) {
+                                          QWidget* anchor, QString code) {
   QPointer<QWidget> guard(anchor);
   const std::string trimmed = code.trimmed().toStdString();
-  const std::optional<page_share::PageShareInvitePayload> payload = page_share::PageShareInviteCodec::tryDecode(trimmed);
+  const std::optional<page_share::PageShareInvitePayload> payload =
+      page_share::PageShareInviteCodec::tryDecode(trimmed);
   if (!payload) {
     page.showMessage(shell::trKey("分享码无效"));
     co_return;

@@ -20,12 +20,11 @@ namespace pages {
 
 class PageShareGuestPageContext;
 
-QCoro::Task<void> joinPageSharePublicSummary(services::PageShareGuestService& service,
-                                            PageShareGuestPageContext& page, QWidget* anchor,
-                                            page_share::PageSharePublicSummary summary);
+QCoro::Task<void> joinPageSharePublicSummary(services::PageShareGuestService& service, PageShareGuestPageContext& page,
+                                             QWidget* anchor, page_share::PageSharePublicSummary summary);
 // `code` as the field holds it; it is trimmed first. An invite that does not decode is
 // "分享码无效" and nothing is sent.
 QCoro::Task<void> joinPageShareInviteCode(services::PageShareGuestService& service, PageShareGuestPageContext& page,
-                                         QWidget* anchor, QString code);
+                                          QWidget* anchor, QString code);
 
 }  // namespace pages

@@ -40,8 +40,7 @@ PageShareGuestJoinProgress::PageShareGuestJoinProgress(services::PageShareGuestS
                                         "font-size: 13px; padding: 4px 12px; }")
                              .arg(look.accent.name()));
   row->addWidget(cancel_);
-  connect(cancel_, &QPushButton::clicked, this,
-          [this] { core::launch(service_.cancelPendingJoin(), "取消加入分享"); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { core::launch(service_.cancelPendingJoin(), "取消加入分享"); });
   auto& state = service_.state();
   state.joinState.listen(this, [this](const services::PageShareGuestJoinState&) { refreshView(); });
   state.lastErrorCode.listen(this, [this](const std::optional<std::string>&) { refreshView(); });

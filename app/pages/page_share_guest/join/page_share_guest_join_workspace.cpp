@@ -44,8 +44,7 @@ QWidget* inviteHeader() {
 
 }  // namespace
 
-PageShareGuestAutoLoginNotice::PageShareGuestAutoLoginNotice(services::PageShareGuestService& service,
-                                                             QWidget* parent)
+PageShareGuestAutoLoginNotice::PageShareGuestAutoLoginNotice(services::PageShareGuestService& service, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("autoLoginNotice"));
   const PageShareGuestLook look = PageShareGuestLook::current();
@@ -84,8 +83,9 @@ PageShareGuestJoinWorkspace::PageShareGuestJoinWorkspace(services::PageShareGues
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { "
-                                       "background: transparent; }"));
+  scroll->setStyleSheet(
+      QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { "
+                     "background: transparent; }"));
   outer->addWidget(scroll);
   auto* area = new QWidget;
   auto* centring = new QHBoxLayout(area);

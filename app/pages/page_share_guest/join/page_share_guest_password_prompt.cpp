@@ -64,8 +64,8 @@ PageShareGuestPasswordPrompt::PageShareGuestPasswordPrompt(QWidget* host)
   auto* fieldBox = new QFrame;
   fieldBox->setObjectName(QStringLiteral("passwordFieldBox"));
   fieldBox->setFixedWidth(kFieldWidth);
-  fieldBox->setStyleSheet(QStringLiteral("QFrame#passwordFieldBox { border: 1px solid %1; border-radius: 8px; }")
-                              .arg(look.outline.name()));
+  fieldBox->setStyleSheet(
+      QStringLiteral("QFrame#passwordFieldBox { border: 1px solid %1; border-radius: 8px; }").arg(look.outline.name()));
   auto* fieldRow = new QHBoxLayout(fieldBox);
   fieldRow->setContentsMargins(10, 4, 4, 4);
   auto* keyIcon = new QLabel;
@@ -74,8 +74,8 @@ PageShareGuestPasswordPrompt::PageShareGuestPasswordPrompt(QWidget* host)
   field_->setObjectName(QStringLiteral("sharePasswordField"));
   field_->setMaxLength(int(page_share::kPageSharePasswordMaxLength));
   field_->setFrame(false);
-  field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; font-size: 14px; color: %1; }")
-                            .arg(look.text.name()));
+  field_->setStyleSheet(
+      QStringLiteral("QLineEdit { background: transparent; font-size: 14px; color: %1; }").arg(look.text.name()));
   fieldRow->addWidget(field_, 1);
   visibility_->setObjectName(QStringLiteral("sharePasswordVisibility"));
   visibility_->setAutoRaise(true);
@@ -103,8 +103,7 @@ PageShareGuestPasswordPrompt::PageShareGuestPasswordPrompt(QWidget* host)
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(join, &QPushButton::clicked, this, [this] { submit(); });
   connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
-  connect(visibility_, &QToolButton::clicked, this,
-          [this] { showHidden(field_->echoMode() != QLineEdit::Password); });
+  connect(visibility_, &QToolButton::clicked, this, [this] { showHidden(field_->echoMode() != QLineEdit::Password); });
   showHidden(true);
   setContent(content, styles.dialog, kRadius);
   QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });

@@ -46,7 +46,8 @@ PageShareGuestPublicListItem::PageShareGuestPublicListItem(const page_share::Pag
   setObjectName(QStringLiteral("publicShareItem"));
   const PageShareGuestLook look = PageShareGuestLook::current();
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("QWidget#publicShareItem { background: %1; border-radius: 10px; }").arg(look.card.name()));
+  setStyleSheet(
+      QStringLiteral("QWidget#publicShareItem { background: %1; border-radius: 10px; }").arg(look.card.name()));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 10, 10);
   row->setSpacing(12);
@@ -108,7 +109,11 @@ void PageShareGuestPublicListItem::setJoining(bool joining) { join_->setEnabled(
 
 PageShareGuestPublicList::PageShareGuestPublicList(services::PageShareGuestService& service,
                                                    PageShareGuestPageContext& page, QWidget* parent)
-    : QWidget(parent), service_(service), page_(page), stack_(new QStackedLayout(this)), scroll_(new QScrollArea),
+    : QWidget(parent),
+      service_(service),
+      page_(page),
+      stack_(new QStackedLayout(this)),
+      scroll_(new QScrollArea),
       items_(nullptr) {
   setObjectName(QStringLiteral("publicShareList"));
   scroll_->setObjectName(QStringLiteral("publicShareScroll"));
@@ -152,8 +157,9 @@ void PageShareGuestPublicList::rebuild() {
   const auto& shares = state.publicShares.value();
   if (!state.discoveryEnabled.value() || shares.empty()) {
     const bool off = !state.discoveryEnabled.value();
-    const QString text = off ? shell::trKey("发现已关闭")
-                             : (state.discovering.value() ? shell::trKey("未发现公开分享") : shell::trKey("扫描不可用"));
+    const QString text =
+        off ? shell::trKey("发现已关闭")
+            : (state.discovering.value() ? shell::trKey("未发现公开分享") : shell::trKey("扫描不可用"));
     const QIcon icon = pageShareGuestIcon(off ? PageShareGuestIcon::radar : PageShareGuestIcon::cast, look.muted, 40);
     empty_ = page_.buildEmptyState(icon, text, this);
     stack_->addWidget(empty_);

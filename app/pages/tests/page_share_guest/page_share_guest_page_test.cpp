@@ -9,14 +9,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 
 #include "core/clock.h"
-#include "core/scoped_locator.h"
 #include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
 #include "page_share/page_share_invite_code.h"
 #include "page_share_guest_page_world.h"
 #include "pages/page_share_guest/connected/page_share_guest_connected_workspace.h"
@@ -29,8 +29,8 @@
 #include "pages/page_share_guest/join/page_share_guest_shares_tabs.h"
 #include "pages/page_share_guest/page_share_guest_elided_label.h"
 #include "pages/page_share_guest/page_share_guest_empty_state.h"
-#include "widget_grab.h"
 #include "shell/brand/app_theme_controller.h"
+#include "widget_grab.h"
 #include "widgets/controls/switch_button.h"
 
 namespace pages::guest_page_test {
@@ -182,8 +182,8 @@ TEST(PageShareGuestPageTest, ProgressRowAndJoinButtonsFollowTheJoinState) {
     world.state().lastErrorCode.set(row.error);
     PageWorld::settle(10);
     const std::string at(pageShareEnumName(page_share::PageShareGuestJoinState(int(row.state))));
-    const bool joining = row.state == PageShareGuestJoinState::connecting ||
-                         row.state == PageShareGuestJoinState::waitingApproval;
+    const bool joining =
+        row.state == PageShareGuestJoinState::connecting || row.state == PageShareGuestJoinState::waitingApproval;
     EXPECT_EQ(progress->cancelButton()->isVisible(), row.text != nullptr) << at;
     if (row.text) {
       EXPECT_EQ(progress->text()->text(), QString::fromUtf8(row.text)) << at;
@@ -213,7 +213,8 @@ TEST(PageShareGuestPageTest, PublicListItemsShowPageAvailabilityAndPermissions) 
     const char* info;
     bool joinEnabled, lock, listen, talk, sender;
   };
-  const Row rows[] = {{"第 1 页 · 可加入", true, true, true, true, true}, {"第 3 页 · 已占用", false, false, false, false, false}};
+  const Row rows[] = {{"第 1 页 · 可加入", true, true, true, true, true},
+                      {"第 3 页 · 已占用", false, false, false, false, false}};
   for (int i = 0; i < 2; ++i) {
     auto* item = items[i];
     EXPECT_EQ(item->findChild<QLabel*>(QStringLiteral("publicShareInfo"))->text(), QString::fromUtf8(rows[i].info));

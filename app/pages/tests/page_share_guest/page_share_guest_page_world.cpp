@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "core/placeholder_page.h"
 #include "core/overlay_messages.h"
+#include "core/placeholder_page.h"
 #include "page_share/page_share_error.h"
 
 namespace pages::guest_page_test {

@@ -19,7 +19,7 @@
 namespace pages {
 namespace {
 
-constexpr int kRadius = 16;
+constexpr int kPromptRadius = 16;
 
 QPushButton* actionButton(const QString& text, const QString& name, bool filled, const PageShareGuestLook& look) {
   auto* button = new QPushButton(text);
@@ -105,7 +105,7 @@ PageShareGuestPasswordPrompt::PageShareGuestPasswordPrompt(QWidget* host)
   connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
   connect(visibility_, &QToolButton::clicked, this, [this] { showHidden(field_->echoMode() != QLineEdit::Password); });
   showHidden(true);
-  setContent(content, styles.dialog, kRadius);
+  setContent(content, styles.dialog, kPromptRadius);
   QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
 }
 

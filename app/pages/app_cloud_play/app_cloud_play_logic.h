@@ -94,6 +94,14 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
                                                                             widgets::ReplayTimelineLoadPolicy policy);
   QCoro::Task<cloud_play::CloudReplayCommandResult> stopDeviceCloudReplay(std::shared_ptr<model::DeviceModel> device,
                                                                           bool unselect);
+  // The commands' parts (app_cloud_play_command.cpp): removes the device from the
+  // selection (false when it was not selected); the finder, ranges and day of the
+  // replay commands (pages/common/replay_timeline_lookup.h).
+  bool _unselectCloudReplayDevice(const model::DeviceModel& device);
+  static std::optional<widgets::RecordFileTimeline> _findCloudReplayTimelineFileAt(
+      const std::vector<widgets::RecordFileTimeline>& entries, int secondOfDay);
+  static nlohmann::ordered_json _cloudReplayTimelineRanges(const std::vector<widgets::RecordFileTimeline>& entries);
+  static bool _isSameReplayDate(const QDateTime& a, const QDateTime& b);
   // The AI command's sound of a device whose cloud replay plays (enabled and volume
   // each when given).
   QCoro::Task<cloud_play::CloudReplayCommandResult> applyDeviceCloudReplayAudioForAi(

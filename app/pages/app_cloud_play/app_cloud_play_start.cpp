@@ -18,6 +18,7 @@
 #include "pages/app_cloud_play/cloud_message_fallback.h"
 #include "pages/app_cloud_play/cloud_replay_sources.h"
 #include "pages/app_cloud_play/cloud_replay_values.h"
+#include "pages/common/replay_timeline_lookup.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
 #include "stores/device_manager.h"
@@ -37,11 +38,7 @@ Json deviceData(const model::DeviceModel& device) {
   return Json{{"deviceId", device.id}, {"deviceName", device.name.value()}};
 }
 
-Json fileData(const widgets::RecordFileTimeline& entry) {
-  return Json{{"fileName", entry.fileName},          {"fileStartSecond", entry.startTime},
-              {"fileEndSecond", entry.endTime},      {"durationSeconds", cloud_play::entryDurationSeconds(entry)},
-              {"fileType", entry.fileType},          {"isDownload", entry.isDownload}};
-}
+Json fileData(const widgets::RecordFileTimeline& entry) { return replayTimelineFileData(entry); }
 
 std::string legacyCacheLine(const std::string& fileName, int64_t streams) {
   return "清理旧版普通 MP4 多路云缓存: file=" + fileName + ", streams=" + std::to_string(streams);

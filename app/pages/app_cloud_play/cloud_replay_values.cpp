@@ -23,13 +23,6 @@ std::string joined(const std::vector<std::string>& urls) {
 
 }  // namespace
 
-std::string secondsToClockText(long long seconds) {
-  const long long clamped = std::clamp(seconds, 0LL, kDaySeconds);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", clamped / 3600, clamped / 60 % 60, clamped % 60);
-  return text;
-}
-
 std::optional<std::string> secondsToTimeString(long long seconds) {
   if (seconds < 0 || seconds > kDaySeconds) return std::nullopt;
   const long long inDay = seconds % kDaySeconds;
@@ -80,11 +73,6 @@ bool isAovTimelineEntry(const widgets::RecordFileTimeline& entry) {
 
 bool usesMediaDemuxer(const widgets::RecordFileTimeline& entry) {
   return isAovTimelineEntry(entry) || endsWithMp4(entry.fileName);
-}
-
-int entryDurationSeconds(const widgets::RecordFileTimeline& entry) {
-  if (entry.endTime - entry.startTime >= 1) return entry.endTime - entry.startTime;
-  return entry.duration >= 1 ? entry.duration : 0;
 }
 
 std::string cloudExportFileName(const std::string& fileName) {

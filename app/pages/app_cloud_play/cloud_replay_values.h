@@ -11,8 +11,6 @@
 
 namespace pages::cloud_play {
 
-// Seconds clamped to 0..86400 as "HH:MM:SS" (86400 gives "24:00:00").
-std::string secondsToClockText(long long seconds);
 // hhmmss without separators, 86400 written as 000000; none outside 0..86400 (the
 // caller skips the entry).
 std::optional<std::string> secondsToTimeString(long long seconds);
@@ -31,10 +29,6 @@ bool isAovTimelineEntry(const widgets::RecordFileTimeline& entry);
 // 1 when the entry plays through the player's media demuxer (AOV or a ".mp4" name),
 // 0 when it plays from the cloud's own recording files.
 bool usesMediaDemuxer(const widgets::RecordFileTimeline& entry);
-
-// "durationSeconds" of a start's data: end - start when at least 1, else the entry's
-// duration when at least 1, else 0.
-int entryDurationSeconds(const widgets::RecordFileTimeline& entry);
 
 // The exported name: a final ".kq" becomes ".mp4", a name ending in ".mp4" stays, any
 // other gets ".mp4" appended (exact case).

@@ -132,6 +132,9 @@ class AppLocalPlayLogic final : public core::SuperPutController<AppLocalPlayStat
                                                                             widgets::ReplayTimelineLoadPolicy policy);
   QCoro::Task<local_play::LocalReplayCommandResult> stopDeviceLocalReplay(std::shared_ptr<model::DeviceModel> device,
                                                                           bool unselect = false);
+  // Removes the device (a camera or a channel) from the selection; false when it was
+  // not selected (app_loca_play_command.cpp).
+  bool _unselectLocalReplayDevice(const model::DeviceModel& device);
   QCoro::Task<local_play::LocalReplayCommandResult> applyDeviceLocalReplayAudioForAi(
       std::shared_ptr<model::DeviceModel> device, std::optional<bool> enabled, std::optional<int> volumePercent);
 

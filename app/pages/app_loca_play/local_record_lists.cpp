@@ -21,6 +21,7 @@
 #include "pages/app_loca_play/local_record_types.h"
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/common/replay_device_palette.h"
+#include "pages/common/replay_timeline_lookup.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -31,15 +32,11 @@ namespace local_record_lists {
 
 constexpr std::chrono::seconds kSnapshotDelay{1};
 constexpr int kRecordMode = 1;  // the player's recording playback
-constexpr int kDayEnd = 86400;
-constexpr size_t kMostRanges = 12;
 constexpr int kColourSlots = 4;
 
 std::string dayKeyOf(const QDate& day) {
   return std::to_string(day.year()) + "-" + std::to_string(day.month()) + "-" + std::to_string(day.day());
 }
-
-std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 // An NVR channel's "<NVR id>_<n>" in two parts when it names another device.
 std::optional<std::pair<std::string, int>> channelOfNvrId(const model::DeviceModel& device) {
@@ -60,10 +57,6 @@ bool isNvrChannel(const model::DeviceModel& device) { return device.data && devi
 
 using namespace local_record_lists;
 
-std::string secondsToClockText(int seconds) {
-  const int clamped = std::clamp(seconds, 0, kDayEnd);
-  return twoDigits(clamped / 3600) + ":" + twoDigits(clamped / 60 % 60) + ":" + twoDigits(clamped % 60);
-}
 
 std::optional<QString> localReplayCoverFileName(const std::string& deviceId, bool isNvr, int64_t channel) {
   if (!isCoverPathComponent(deviceId) || channel < 0 || channel >= model::DeviceDesktop::kNvrSlots) return std::nullopt;
@@ -334,33 +327,19 @@ bool LocalRecordLists::isLocalReplayRecordTypeVisible(int type) const {
 }
 
 nlohmann::ordered_json LocalRecordLists::_localReplayFileData(const widgets::RecordFileTimeline& entry) {
-  int duration = entry.endTime - entry.startTime;
-  if (duration < 1) duration = entry.duration >= 1 ? entry.duration : 0;
-  nlohmann::ordered_json data = nlohmann::ordered_json::object();
-  data["fileName"] = entry.fileName;
-  data["fileStartSecond"] = entry.startTime;
-  data["fileEndSecond"] = entry.endTime;
-  data["durationSeconds"] = duration;
-  data["fileType"] = entry.fileType;
-  data["isDownload"] = entry.isDownload;
-  return data;
+  return replayTimelineFileData(entry);
 }
 
 nlohmann::ordered_json LocalRecordLists::_localReplayTimelineRanges(const Timeline& entries) {
-  std::vector<const widgets::RecordFileTimeline*> playable;
-  for (const auto& entry : entries)
-    if (!entry.previewOnly) playable.push_back(&entry);
-  std::stable_sort(playable.begin(), playable.end(), [](auto a, auto b) { return a->startTime < b->startTime; });
-  nlohmann::ordered_json ranges = nlohmann::ordered_json::array();
-  for (size_t i = 0; i < playable.size() && i < kMostRanges; ++i) {
-    nlohmann::ordered_json range = _localReplayFileData(*playable[i]);
-    const int start = playable[i]->startTime;
-    range["startTimeText"] = secondsToClockText(start);
-    range["endTimeText"] = secondsToClockText(start + range["durationSeconds"].get<int>());
-    ranges.push_back(std::move(range));
-  }
-  return ranges;
+  return replayTimelineRanges(entries);
 }
+
+std::optional<widgets::RecordFileTimeline> LocalRecordLists::_findLocalReplayTimelineFileAt(const Timeline& entries,
+                                                                                          int secondOfDay) {
+  return findReplayTimelineFileAt(entries, secondOfDay);
+}
+
+bool LocalRecordLists::_isSameReplayDate(const QDateTime& a, const QDateTime& b) { return pages::isSameReplayDate(a, b); }
 
 nlohmann::ordered_json LocalRecordLists::_localReplayDeviceData(const widgets::NvrCompatibleInfo& info) {
   nlohmann::ordered_json data = nlohmann::ordered_json::object();

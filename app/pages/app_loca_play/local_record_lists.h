@@ -71,6 +71,10 @@ class LocalRecordLists final : public QObject {
   static nlohmann::ordered_json _localReplayFileData(const widgets::RecordFileTimeline& entry);
   // The first 12 entries that are not picture-only, by start, with their clock texts.
   static nlohmann::ordered_json _localReplayTimelineRanges(const Timeline& entries);
+  // The file at the second, and the one local day (pages/common/replay_timeline_lookup.h).
+  static std::optional<widgets::RecordFileTimeline> _findLocalReplayTimelineFileAt(const Timeline& entries,
+                                                                                  int secondOfDay);
+  static bool _isSameReplayDate(const QDateTime& a, const QDateTime& b);
   static nlohmann::ordered_json _localReplayDeviceData(const widgets::NvrCompatibleInfo& info);
   bool _isDeviceLocalReplayPlaying(const widgets::NvrCompatibleInfo& info) const;
 
@@ -95,8 +99,6 @@ class LocalRecordLists final : public QObject {
   std::vector<core::TimerHandle> coverDelays_;
 };
 
-// The clock text of a second of the day, clamped to 0..86400 ("24:00:00" at the end).
-std::string secondsToClockText(int seconds);
 // The replay cover's file name: "local_<id>.jpg" for channel 0 of a camera (none for
 // another channel), "local_<id>_<n>.jpg" for channel n of an NVR; none for an id that
 // is no plain file name.

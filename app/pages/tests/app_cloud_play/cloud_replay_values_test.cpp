@@ -4,6 +4,7 @@
 #include "model/records/message_model.h"
 #include "pages/app_cloud_play/cloud_replay_command_result.h"
 #include "pages/app_cloud_play/cloud_replay_values.h"
+#include "pages/common/replay_timeline_lookup.h"
 
 namespace pages::cloud_play {
 namespace {
@@ -13,7 +14,7 @@ TEST(CloudReplayValues, TimeTexts) {
       {0, "00:00:00", "000000"},       {36900, "10:15:00", "101500"}, {86399, "23:59:59", "235959"},
       {86400, "24:00:00", "000000"},   {-1, "00:00:00", std::nullopt}, {86401, "24:00:00", std::nullopt}};
   for (const auto& [seconds, clock, compact] : cases) {
-    EXPECT_EQ(secondsToClockText(seconds), clock) << seconds;
+    EXPECT_EQ(replayClockText(seconds), clock) << seconds;
     EXPECT_EQ(secondsToTimeString(seconds), compact) << seconds;
   }
 }
@@ -62,12 +63,12 @@ TEST(CloudReplayValues, DurationAndResultDataOrder) {
   entry.startTime = 100;
   entry.endTime = 100;
   entry.duration = 7;
-  EXPECT_EQ(entryDurationSeconds(entry), 7);
+  EXPECT_EQ(replayEntryDurationSeconds(entry), 7);
   entry.endTime = 160;
-  EXPECT_EQ(entryDurationSeconds(entry), 60);
+  EXPECT_EQ(replayEntryDurationSeconds(entry), 60);
   entry.endTime = 0;
   entry.duration = 0;
-  EXPECT_EQ(entryDurationSeconds(entry), 0);
+  EXPECT_EQ(replayEntryDurationSeconds(entry), 0);
 
   auto result = CloudReplayCommandResult::failure("cloud_replay_url_not_found", "m", {{"deviceId", "D1"}, {"deviceName", "n"}});
   result.withData({{"fileName", "f"}, {"deviceId", "D2"}});

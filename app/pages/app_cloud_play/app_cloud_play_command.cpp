@@ -8,6 +8,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/common/replay_play_at.h"
+#include "pages/common/replay_listed_device.h"
 #include "pages/common/replay_timeline_lookup.h"
 #include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -49,7 +50,7 @@ std::optional<Outcome> lostOf(const QPointer<AppCloudPlayLogic>& controller, con
   if (!controller) return Outcome{false, "app_not_ready", notReadyMessage(), data};
   auto* devices = core::Locator::global().tryFind<widgets::AppDeviceLogic>();
   if (!devices) return Outcome{false, "app_not_ready", notReadyMessage(), data};
-  if (!devices->getDModelById(deviceId))
+  if (!replay_command::isListedDevice(*devices, deviceId))
     return Outcome{false, "device_not_found", (shell::trKey("未找到设备 ID: ") + QString::fromStdString(deviceId)).toStdString(),
                    data};
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/local_replay_engine.h"
 #include "pages/common/replay_play_at.h"
+#include "pages/common/replay_listed_device.h"
 #include "pages/common/replay_timeline_lookup.h"
 #include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -40,7 +41,7 @@ std::optional<Outcome> lostOf(const QPointer<AppLocalPlayLogic>& controller, con
   if (!controller) return Outcome{false, "app_not_ready", notReadyMessage(), data};
   auto* devices = core::Locator::global().tryFind<widgets::AppDeviceLogic>();
   if (!devices) return Outcome{false, "app_not_ready", notReadyMessage(), data};
-  if (!devices->getDModelById(mainId))
+  if (!replay_command::isListedDevice(*devices, mainId))
     return Outcome{false, "device_not_found", (shell::trKey("未找到设备 ID: ") + QString::fromStdString(deviceId)).toStdString(),
                    data};
   return std::nullopt;

@@ -144,8 +144,14 @@ TEST_F(LocalReplayCommandPlayerTest, ThePolicyDecidesTheLoadAndTheStopTellsWheth
   EXPECT_EQ(recordQueries(kTimelineCamera), before);
   EXPECT_EQ(controller_->state().selectDateTime.value()->date(), day_);
 
+  // The last start plays on (its position moves past the asked second) before the stop.
   const auto info = logic_->getNvrCompatibleInfo(*camera_);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller_->_isDeviceLocalReplayPlaying(info); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const int* at = controller_->state().devicePlayProgress.find(kTimelineCamera);
+        return at && *at > 36006 && controller_->_isDeviceLocalReplayPlaying(info);
+      },
+      kWaitMs));
   const LocalReplayCommandResult stopped = stop(camera_);
   EXPECT_EQ(stopped.message, "本地回放已停止。");
   EXPECT_EQ(stopped.data, (nlohmann::ordered_json{{"deviceId", kTimelineCamera}, {"deviceName", "timeline cam"},

@@ -179,7 +179,7 @@ TEST_F(LocalReplayCommandPlayerTest, AnNvrChannelPlaysAndItsDataNameTheChannel) 
   entry->isNvr = true;
   auto channel = std::make_shared<model::DeviceModel>(std::string(kRecorder) + "_2", info);
   channel->nvrId = channel->id;
-  channel->name.set("02-Gate");
+  channel->name.set("Gate");
   entry->nvrList[2] = channel;
   provider_->models = {camera_, nvr};
   logic_->state().devices.assign({camera_, nvr});
@@ -189,6 +189,7 @@ TEST_F(LocalReplayCommandPlayerTest, AnNvrChannelPlaysAndItsDataNameTheChannel) 
   const LocalReplayCommandResult result = play(channel, QTime(11, 10, 3), Policy::query);
   ASSERT_EQ(result.code, "ok") << result.message;
   EXPECT_EQ(result.data["deviceId"], channel->id);
+  EXPECT_EQ(result.data["deviceName"], "03-Gate") << "the channel counted from 1";
   EXPECT_EQ(result.data["isNvr"], true);
   EXPECT_EQ(result.data["channel"], 2);
   EXPECT_EQ(keysOf(result.data)[3], "channel");

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,14 @@ class Samples {
       stages_[stage].emplace(frame, ns);  // the first time a frame is seen counts
     } else if (std::sscanf(line.c_str(), "cpu %lf %lf", &cpu, &wall) == 2) {
       cpu_ = cpu, wall_ = wall, hasCpu_ = true;
+    } else if (line.rfind("threads", 0) == 0) {
+      std::istringstream words(line.substr(7));
+      for (std::string word; words >> word;) {
+        const size_t equals = word.rfind('=');
+        if (equals != std::string::npos)
+          threads_.emplace_back(word.substr(0, equals), std::atof(word.c_str() + equals + 1));
+      }
+      std::sort(threads_.begin(), threads_.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     } else if (std::sscanf(line.c_str(), "go %lld", &ns) == 1) {
       go_ = ns;
     } else {
@@ -137,11 +146,34 @@ class Samples {
     std::lock_guard<std::mutex> lock(mutex_);
     return cpu_;
   }
+  // The busiest threads as "name 12.3 %" (shares of a core), the rest together.
+  std::string busiestThreads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (wall_ <= 0) return {};
+    std::string text;
+    double rest = 0;
+    char part[96];
+    for (size_t i = 0; i < threads_.size(); ++i) {
+      if (i >= 6) {
+        rest += threads_[i].second;
+        continue;
+      }
+      std::snprintf(part, sizeof part, "%s%s %.1f %%", text.empty() ? "" : ", ", threads_[i].first.c_str(),
+                    100 * threads_[i].second / wall_);
+      text += part;
+    }
+    if (rest > 0) {
+      std::snprintf(part, sizeof part, ", others %.1f %%", 100 * rest / wall_);
+      text += part;
+    }
+    return text;
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, std::map<uint32_t, int64_t>> stages_;
+  std::vector<std::pair<std::string, double>> threads_;
   double cpu_ = 0;
   double wall_ = 0;
   bool hasCpu_ = false;
@@ -180,6 +212,7 @@ struct Baseline {
   double cpu = 0;  // share of a core
   double cpuSeconds = 0;
   size_t frames = 0;  // measured
+  std::string threads;
 };
 
 Baseline MeasureBaseline(const std::vector<ScheduledFrame>& schedule) {
@@ -210,6 +243,7 @@ Baseline MeasureBaseline(const std::vector<ScheduledFrame>& schedule) {
                 samples.cpuSeconds(),
                 0};
   for (const ScheduledFrame& f : schedule) base.frames += f.measured ? 1 : 0;
+  base.threads = samples.busiestThreads();
   return base;
 }
 
@@ -219,6 +253,8 @@ struct Share {
   double senderCpu = 0;  // share of a core
   double receiverCpu = 0;
   double cpuSeconds = 0;  // both
+  std::string senderThreads;
+  std::string receiverThreads;
   // The frames the capture took from two seconds before the measured ones to their end.
   std::vector<ScheduledFrame> schedule;
 };
@@ -284,6 +320,8 @@ Share MeasureShare(double seconds) {
   share.senderCpu = sent.cpuShare();
   share.receiverCpu = received.cpuShare();
   share.cpuSeconds = sent.cpuSeconds() + received.cpuSeconds();
+  share.senderThreads = sent.busiestThreads();
+  share.receiverThreads = received.busiestThreads();
   int64_t first = -1;
   for (const auto& [frame, ns] : submit) {
     if (ns < begin - 2000000000 || ns > end) continue;
@@ -340,6 +378,8 @@ int main(int argc, char** argv) {
   const double shareCpuPerFrame = share.captured > 0 ? 1000 * share.cpuSeconds / share.captured : 0;
   std::printf("  CPU sender %.1f %% + receiver %.1f %% = %.1f %% of a core, %.1f ms a frame\n", 100 * share.senderCpu,
               100 * share.receiverCpu, 100 * (share.senderCpu + share.receiverCpu), shareCpuPerFrame);
+  std::printf("    sender threads: %s\n    receiver threads: %s\n", share.senderThreads.c_str(),
+              share.receiverThreads.c_str());
   if (share.schedule.empty()) return 1;
 
   const Baseline base = MeasureBaseline(share.schedule);
@@ -349,7 +389,8 @@ int main(int argc, char** argv) {
   PrintSpread("decode (vp8enc out to appsink)", base.decode);
   PrintSpread("push to appsink", base.total);
   const double baseCpuPerFrame = base.frames > 0 ? 1000 * base.cpuSeconds / base.frames : 0;
-  std::printf("  CPU %.1f %% of a core, %.1f ms a frame\n", 100 * base.cpu, baseCpuPerFrame);
+  std::printf("  CPU %.1f %% of a core, %.1f ms a frame\n    threads: %s\n", 100 * base.cpu, baseCpuPerFrame,
+              base.threads.c_str());
 
   const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   std::printf("ratios page share / baseline: median %.2f, p95 %.2f, CPU %.2f\n",

@@ -23,8 +23,6 @@ namespace page_share_latency {
 
 namespace {
 
-constexpr int64_t kFrameNs = 1000000000 / kFramesPerSecond;
-
 // The pages as the capture converts them (swscale, BT.601 limited range).
 std::vector<std::vector<uint8_t>> ConvertedPages() {
   player::PageShareEncoder converter;
@@ -130,11 +128,13 @@ int RunBaseline(const std::vector<ScheduledFrame>& schedule) {
   const auto start = std::chrono::steady_clock::now();
   double cpuAtGo = 0;
   int64_t wallAtGo = 0;
+  std::map<int, ThreadTime> threadsAtGo;
   for (const ScheduledFrame& planned : schedule) {
     std::this_thread::sleep_until(start + std::chrono::nanoseconds(planned.offsetNs));
     if (planned.measured && wallAtGo == 0) {
       cpuAtGo = CpuSeconds();
       wallAtGo = NowNs();
+      threadsAtGo = ThreadTimes();
       Say("go " + std::to_string(wallAtGo));
     }
     std::vector<uint8_t>& page = pages[planned.frame % kPages];
@@ -143,13 +143,13 @@ int RunBaseline(const std::vector<ScheduledFrame>& schedule) {
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frameBytes, nullptr);
     gst_buffer_fill(buffer, 0, page.data(), frameBytes);
     GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(planned.offsetNs);
-    GST_BUFFER_DURATION(buffer) = kFrameNs;
     times.add(GST_BUFFER_PTS(buffer), planned.frame);
     SayStage("push", planned.frame, now);
     if (gst_app_src_push_buffer(GST_APP_SRC(source), buffer) != GST_FLOW_OK) break;
   }
   // The last frames' way through before the time is read.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Say(ThreadCpuLine(threadsAtGo));
   Say("cpu " + std::to_string(CpuSeconds() - cpuAtGo) + " " + std::to_string((NowNs() - wallAtGo) / 1e9));
   gst_app_src_end_of_stream(GST_APP_SRC(source));
   gst_element_set_state(pipeline, GST_STATE_NULL);

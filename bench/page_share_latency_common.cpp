@@ -1,15 +1,20 @@
 #include "page_share_latency_common.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <random>
+#include <sstream>
 
 namespace page_share_latency {
 
@@ -45,6 +50,47 @@ double CpuSeconds() {
   ::getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::map<int, ThreadTime> ThreadTimes() {
+  std::map<int, ThreadTime> threads;
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = stat.find('(');
+    const size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    // After the name: state (field 3) … utime (14), stime (15).
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double utime = 0;
+    double stime = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+      if (index == 14) utime = std::atof(field.c_str());
+      if (index == 15) stime = std::atof(field.c_str());
+    }
+    threads[std::atoi(entry.path().filename().c_str())] = {stat.substr(open + 1, close - open - 1),
+                                                           (utime + stime) / tick};
+  }
+  return threads;
+}
+
+std::string ThreadCpuLine(const std::map<int, ThreadTime>& before) {
+  std::map<std::string, double> byName;
+  for (const auto& [id, now] : ThreadTimes()) {
+    const auto it = before.find(id);
+    byName[now.name] += now.seconds - (it != before.end() ? it->second.seconds : 0);
+  }
+  std::string line = "threads";
+  for (const auto& [name, seconds] : byName) {
+    if (seconds <= 0) continue;
+    std::string clean = name;
+    for (char& c : clean) c = c == ' ' || c == '=' || c == ';' ? '_' : c;
+    line += " " + clean + "=" + std::to_string(seconds);
+  }
+  return line;
 }
 
 std::vector<std::vector<uint8_t>> PaintPages() {

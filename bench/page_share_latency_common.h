@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ constexpr int32_t kHeight = 1080;
 // The share's picture as the shell starts it: 1920 × 1080 at 15 frames a second, 2.5 Mbit/s.
 constexpr int32_t kFramesPerSecond = 15;
 constexpr int32_t kBitrate = 2500000;
-// The page scene renders at 60 frames a second; the capture takes those due at 15.
-constexpr int32_t kSceneTicksPerSecond = 60;
+// The page scene renders at the canvas rate (30 frames a second); the capture takes
+// those due at the share's rate.
+constexpr int32_t kSceneTicksPerSecond = 30;
 // Distinct page pictures painted beforehand (the bar code is stamped on each frame).
 constexpr int kPages = 8;
 
@@ -29,6 +31,15 @@ constexpr int kPages = 8;
 int64_t NowNs();
 // CPU seconds (user and system) of this process.
 double CpuSeconds();
+// The CPU seconds of each thread of this process by its id, with its name.
+struct ThreadTime {
+  std::string name;
+  double seconds = 0;
+};
+std::map<int, ThreadTime> ThreadTimes();
+// "threads <name>=<seconds>;..." of the time each named thread spent since `before`,
+// the threads of one name together.
+std::string ThreadCpuLine(const std::map<int, ThreadTime>& before);
 
 // Packed RGBA pages: four moving picture cells on a dark page, and room for the code.
 std::vector<std::vector<uint8_t>> PaintPages();

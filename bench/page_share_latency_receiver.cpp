@@ -127,6 +127,7 @@ int RunReceiver(int argc, char** argv) {
   (void)receiver.Start();
   double cpuAtGo = 0;
   int64_t wallAtGo = 0;
+  std::map<int, ThreadTime> threadsAtGo;
   // The standard input on a thread of its own; each line is handled on the UI thread.
   std::thread reader([&] {
     std::string line;
@@ -134,13 +135,15 @@ int RunReceiver(int argc, char** argv) {
       const bool quit = line == "quit";
       QMetaObject::invokeMethod(
           &app,
-          [&receiver, &cpuAtGo, &wallAtGo, &app, line] {
+          [&receiver, &cpuAtGo, &wallAtGo, &threadsAtGo, &app, line] {
             if (line.rfind("sig ", 0) == 0) {
               receiver.Apply(line.substr(4));
             } else if (line == "go") {
               cpuAtGo = CpuSeconds();
               wallAtGo = NowNs();
+              threadsAtGo = ThreadTimes();
             } else if (line == "stop") {
+              Say(ThreadCpuLine(threadsAtGo));
               Say("cpu " + std::to_string(CpuSeconds() - cpuAtGo) + " " + std::to_string((NowNs() - wallAtGo) / 1e9));
             } else if (line == "quit") {
               receiver.Stop().then([&app] { app.quit(); });

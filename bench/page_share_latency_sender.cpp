@@ -1,6 +1,6 @@
 // The sender of bench_page_share_latency: the plugin's publisher of a page share, fed
 // by the scene's page-share capture as a scene renderer's tick feeds it (the frames
-// due at the share's rate, off a page scene that renders at 60 frames a second).
+// due at the share's rate, off a page scene that renders at the canvas rate).
 // Stages: "submit" (the capture takes the page picture), "i420" (the capture's worker
 // gives the frame out), "pushed" (the publisher handed it to its video source).
 #include <sys/prctl.h>
@@ -32,6 +32,10 @@ class ScenePageFrames final : public app_player_desktop::PageShareFrameHooks {
                                  app_player_desktop::I420FrameCallback on_frame) override {
     auto sink = [on_frame](const std::string& id, std::vector<uint8_t> bytes, int64_t timestamp, int32_t w, int32_t h) {
       const int64_t taken = NowNs();
+      // The worker takes the name of the thread that started it: give it its own, so
+      // its CPU time is told apart.
+      static thread_local const bool named = ::prctl(PR_SET_NAME, "page-capture") == 0;
+      (void)named;
       const uint8_t* y = bytes.data();
       std::optional<uint32_t> frame;
       if (w == kWidth && h == kHeight && bytes.size() >= size_t{kWidth} * kHeight) {
@@ -120,6 +124,7 @@ int RunSender() {
   auto pages = PaintPages();
   std::atomic<bool> rendering{true};
   std::thread scene([&] {
+    ::prctl(PR_SET_NAME, "page-scene");
     const auto period = std::chrono::nanoseconds(1000000000 / kSceneTicksPerSecond);
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t tick = 1; rendering; ++tick) {
@@ -129,6 +134,7 @@ int RunSender() {
   });
   double cpuAtGo = 0;
   int64_t wallAtGo = 0;
+  std::map<int, ThreadTime> threadsAtGo;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.rfind("sig ", 0) == 0) {
@@ -136,7 +142,9 @@ int RunSender() {
     } else if (line == "go") {
       cpuAtGo = CpuSeconds();
       wallAtGo = NowNs();
+      threadsAtGo = ThreadTimes();
     } else if (line == "stop") {
+      Say(ThreadCpuLine(threadsAtGo));
       Say("cpu " + std::to_string(CpuSeconds() - cpuAtGo) + " " + std::to_string((NowNs() - wallAtGo) / 1e9));
     } else if (line == "quit") {
       break;

@@ -118,6 +118,8 @@ class Samples {
           threads_.emplace_back(word.substr(0, equals), std::atof(word.c_str() + equals + 1));
       }
       std::sort(threads_.begin(), threads_.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    } else if (std::sscanf(line.c_str(), "convert %lf", &cpu) == 1) {
+      conversionMs_ = cpu;
     } else if (std::sscanf(line.c_str(), "go %lld", &ns) == 1) {
       go_ = ns;
     } else {
@@ -138,6 +140,10 @@ class Samples {
   // What waitFor's predicates may read (under the lock).
   bool hasCpu() const { return hasCpu_; }
   int64_t go() const { return go_; }
+  double conversionMs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return conversionMs_;
+  }
   double cpuShare() {
     std::lock_guard<std::mutex> lock(mutex_);
     return wall_ > 0 ? cpu_ / wall_ : 0;
@@ -177,6 +183,7 @@ class Samples {
   double cpu_ = 0;
   double wall_ = 0;
   bool hasCpu_ = false;
+  double conversionMs_ = 0;
   int64_t go_ = 0;
 };
 
@@ -255,6 +262,7 @@ struct Share {
   double cpuSeconds = 0;  // both
   std::string senderThreads;
   std::string receiverThreads;
+  double conversionMs = 0;  // the renderer's I420 to RGB of one picture
   // The frames the capture took from two seconds before the measured ones to their end.
   std::vector<ScheduledFrame> schedule;
 };
@@ -322,6 +330,7 @@ Share MeasureShare(double seconds) {
   share.cpuSeconds = sent.cpuSeconds() + received.cpuSeconds();
   share.senderThreads = sent.busiestThreads();
   share.receiverThreads = received.busiestThreads();
+  share.conversionMs = received.conversionMs();
   int64_t first = -1;
   for (const auto& [frame, ns] : submit) {
     if (ns < begin - 2000000000 || ns > end) continue;
@@ -372,6 +381,7 @@ int main(int argc, char** argv) {
   PrintSpread("decode (rtpvp8depay out to vp8dec out)", share.decode);
   PrintSpread("to the decode branch's sink (vp8dec out)", share.toSink);
   PrintSpread("hand-off (the sink to the view's picture)", share.handOff);
+  std::printf("    of it the renderer's I420 to RGB of one picture, timed apart: %.1f ms\n", share.conversionMs);
   PrintSpread("glass-to-glass (page taken to the view)", share.total);
   std::printf("  frames taken by the capture %zu (%.1f/s), shown %zu\n", share.captured, share.captured / seconds,
               share.total.count);

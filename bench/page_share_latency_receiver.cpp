@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "page_share_latency_common.h"
 #include "page_share_latency_stage_tracer.h"
@@ -36,6 +38,24 @@ class DecodedFrames final : public rtc::VideoSink {
     if (number) SayStage("decoded", *number, now);
   }
 };
+
+// The renderer's I420 to RGB conversion of one 1920 × 1080 picture, by itself
+// (median of 9, after the measured seconds): the part of the hand-off that is work.
+std::string ConversionLine() {
+  std::vector<uint8_t> y(size_t{kWidth} * kHeight, 120);
+  std::vector<uint8_t> u(size_t{kWidth / 2} * (kHeight / 2), 110);
+  std::vector<uint8_t> v(u.size(), 140);
+  const rtc::I420Frame frame{kWidth, kHeight, y.data(), kWidth, u.data(), kWidth / 2, v.data(), kWidth / 2};
+  std::vector<double> ms;
+  for (int i = 0; i < 9; ++i) {
+    const int64_t start = NowNs();
+    const QImage image = services::pageShareImageOfI420(frame);
+    ms.push_back(static_cast<double>(NowNs() - start) / 1e6);
+    if (image.isNull()) return "convert 0";
+  }
+  std::sort(ms.begin(), ms.end());
+  return "convert " + std::to_string(ms[ms.size() / 2]);
+}
 
 class Receiver {
  public:
@@ -144,6 +164,7 @@ int RunReceiver(int argc, char** argv) {
               threadsAtGo = ThreadTimes();
             } else if (line == "stop") {
               Say(ThreadCpuLine(threadsAtGo));
+              Say(ConversionLine());
               Say("cpu " + std::to_string(CpuSeconds() - cpuAtGo) + " " + std::to_string((NowNs() - wallAtGo) / 1e9));
             } else if (line == "quit") {
               receiver.Stop().then([&app] { app.quit(); });

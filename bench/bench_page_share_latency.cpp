@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -267,14 +266,37 @@ struct Share {
   std::vector<ScheduledFrame> schedule;
 };
 
+// Where the receiver's lines go: the sender's child while it runs. A line that comes
+// before the sender is set waits for it; one after it ended is dropped.
+class SenderSlot {
+ public:
+  void set(Child* sender) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = sender_ != nullptr && sender == nullptr;
+    sender_ = sender;
+    changed_.notify_all();
+  }
+  void forward(const std::string& line) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return sender_ != nullptr || ended_; });
+    if (sender_ != nullptr) sender_->Say(line);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Child* sender_ = nullptr;
+  bool ended_ = false;
+};
+
 Share MeasureShare(double seconds) {
   Samples sent;
   Samples received;
-  std::atomic<Child*> sender{nullptr};
+  // The receiver's messages go to the sender once it runs, and nowhere once it ends.
+  SenderSlot slot;
   Child receiver({"--receiver"}, [&](const std::string& line) {
     if (line.rfind("sig ", 0) == 0) {
-      while (sender.load() == nullptr) std::this_thread::sleep_for(1ms);
-      sender.load()->Say(line);
+      slot.forward(line);
     } else if (!received.take(line)) {
       std::fprintf(stderr, "receiver: %s\n", line.c_str());
     }
@@ -286,7 +308,11 @@ Share MeasureShare(double seconds) {
       std::fprintf(stderr, "sender: %s\n", line.c_str());
     }
   });
-  sender = &senderChild;
+  slot.set(&senderChild);
+  const struct Clear {
+    SenderSlot& slot;
+    ~Clear() { slot.set(nullptr); }
+  } clear{slot};
   if (!received.waitFor([&] { return received.count("view") >= 30; }, 90s)) {
     std::fprintf(stderr, "the receiver shows no pictures\n");
     std::exit(1);

@@ -95,7 +95,7 @@ class PageShareGuestService final : public QObject,
   QCoro::Task<void> cancelPendingJoin();
   QCoro::Task<void> leaveActiveShare() override;
   // Once: discovery paused and cleared, the join cancelled, the share left, the media shut down.
-  QCoro::Task<void> shutdown();
+  QCoro::Task<void> shutdown() override;
 
   QCoro::Task<bool> setAutoConnectHistory(std::string stableKey, bool enabled);
   QCoro::Task<void> removeHistory(std::string stableKey);

@@ -2,8 +2,10 @@
 // share, with its folder, log and settings.
 #include <QCoroTask>
 #include <QDir>
+#include <memory>
 
 #include "logging/kq_log.h"
+#include "shell/startup/page_share_receiver_close_handler.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
 #include "shell/startup/services/startup_services.h"
@@ -13,11 +15,6 @@
 #include "translations/tr.h"
 
 namespace shell {
-namespace {
-
-constexpr const char* kReceiverSizeKey = "page_share_receiver_window_size";
-
-}  // namespace
 
 QCoro::Task<void> startPageShareReceiver(StartupRun& run) {
   StartupServices& services = StartupServices::instance();
@@ -34,8 +31,14 @@ QCoro::Task<void> startPageShareReceiver(StartupRun& run) {
     co_await services.pageShareGuestMedia->initialize();
     co_await services.pageShareGuest->initialize();
 
-    const auto metrics = childWindowMetrics({680, 520}, {820, 600}, {1100, 760}, true, kReceiverSizeKey);
-    presentChildWindow(run, trKey("接收分享") + QStringLiteral(" - Local Test"), metrics);
+    // The close handler lives as long as the process: the window's close button and the
+    // page's exit button both reach it.
+    auto* closeHandler = new _PageShareReceiverWindowCloseHandler(
+        *services.pageShareGuest, std::make_unique<StartupWindowReceiverControl>(*run.window), run.window);
+    const auto metrics =
+        childWindowMetrics({680, 520}, {820, 600}, {1100, 760}, true, kPageShareReceiverWindowSizeKey);
+    presentChildWindow(run, trKey("接收分享") + QStringLiteral(" - Local Test"), metrics,
+                       [closeHandler] { closeHandler->onWindowClose(); });
     showRoot(run, homeTable(QStringLiteral("PageShareGuestPage")), QString::fromLatin1(kHomeRoute));
     resumeStoreUpdateAfterFirstFrame(run);
   } catch (const std::exception& error) {

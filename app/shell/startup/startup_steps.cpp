@@ -54,10 +54,12 @@ void applyTheme() {
   AppGlobal::initTheme();
 }
 
-void presentChildWindow(StartupRun& run, const QString& title, const AdaptiveWindowMetrics& metrics) {
+void presentChildWindow(StartupRun& run, const QString& title, const AdaptiveWindowMetrics& metrics,
+                        std::function<void()> onCloseRequest) {
   StartupWindow* window = run.window;
   window->setTitle(title);
-  window->preventClose([] { endProcess(0); });
+  if (!onCloseRequest) onCloseRequest = [] { endProcess(0); };
+  window->preventClose(std::move(onCloseRequest));
   window->applyMetrics(metrics);
   window->show();
   window->applyMetrics(metrics);

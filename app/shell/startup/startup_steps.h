@@ -1,6 +1,8 @@
 // Steps that several process kinds take in the same way.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <any>
 #include <string>
@@ -26,10 +28,11 @@ void registerLanguageProvider();
 // Registers the theme controller over the settings box and applies the theme.
 void applyTheme();
 
-// A child kind's window once its start-up is ready: close requests held back (until its
-// page handles them, a close request ends the process with 0), metrics applied, shown,
-// applied again, focused.
-void presentChildWindow(StartupRun& run, const QString& title, const AdaptiveWindowMetrics& metrics);
+// A child kind's window once its start-up is ready: close requests held back and given
+// to `onCloseRequest` (none: a close request ends the process with 0), metrics applied,
+// shown, applied again, focused.
+void presentChildWindow(StartupRun& run, const QString& title, const AdaptiveWindowMetrics& metrics,
+                        std::function<void()> onCloseRequest = {});
 
 // Builds the root view of the run and registers the root's first-frame tasks.
 void showRoot(StartupRun& run, core::RouteTable table, const QString& initialRoute, std::any arguments = {});

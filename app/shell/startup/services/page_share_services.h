@@ -66,6 +66,9 @@ class IPageShareGuestService {
  public:
   virtual ~IPageShareGuestService() = default;
   virtual QCoro::Task<void> initialize() = 0;
+  // Once: discovery, a join in progress, the joined share and the media end (the
+  // standalone receiver's close). Nothing until the service exists.
+  virtual QCoro::Task<void> shutdown();
 };
 
 }  // namespace shell

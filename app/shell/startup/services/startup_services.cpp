@@ -68,6 +68,8 @@ class StandInLiveExtensionWindowService final : public ILiveExtensionWindowServi
 
 }  // namespace
 
+QCoro::Task<void> IPageShareGuestService::shutdown() { co_return; }
+
 core::Subscribers<PageShareApprovalNotice>& IPageShareSessionService::pendingApprovalNotices() {
   static core::Subscribers<PageShareApprovalNotice> none;
   return none;

@@ -226,19 +226,23 @@ void drawGlyph(QPainter& p, DialogGlyph glyph) {
 
 }  // namespace
 
-QIcon glyphIcon(DialogGlyph glyph, const QColor& colour, int side) {
+QIcon drawnGlyphIcon(const QColor& colour, int side, qreal stroke, const std::function<void(QPainter&)>& draw) {
   constexpr qreal kRatio = 2.0;
   QPixmap pixmap(QSize(side, side) * kRatio);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.scale(side * kRatio / 24.0, side * kRatio / 24.0);
-  painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
-  drawGlyph(painter, glyph);
+  draw(painter);
   painter.end();
   pixmap.setDevicePixelRatio(kRatio);
   return QIcon(pixmap);
+}
+
+QIcon glyphIcon(DialogGlyph glyph, const QColor& colour, int side) {
+  return drawnGlyphIcon(colour, side, 1.8, [glyph](QPainter& painter) { drawGlyph(painter, glyph); });
 }
 
 QLabel* glyphLabel(DialogGlyph glyph, const QColor& colour, int side) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 class QBoxLayout;
@@ -13,6 +14,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -46,6 +48,9 @@ enum class DialogGlyph {
   starFilled, login, radar, key, history
 };
 QIcon glyphIcon(DialogGlyph glyph, const QColor& colour, int side = 20);
+// An icon of `side` drawn by `draw` on a 24 x 24 grid with round strokes of `stroke` in
+// `colour` (at twice the pixels, for sharp edges on scaled screens).
+QIcon drawnGlyphIcon(const QColor& colour, int side, qreal stroke, const std::function<void(QPainter&)>& draw);
 QLabel* glyphLabel(DialogGlyph glyph, const QColor& colour, int side = 20);
 
 // The glyph and the title on one line, cut with an ellipsis.

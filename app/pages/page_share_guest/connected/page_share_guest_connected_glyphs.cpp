@@ -2,8 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <utility>
+
+#include "widgets/page_share_dialogs/page_share_dialog_parts.h"
 
 namespace pages {
 namespace {
@@ -85,18 +86,7 @@ void draw(QPainter& p, ConnectedGlyph glyph) {
 }  // namespace
 
 QIcon connectedGlyphIcon(ConnectedGlyph glyph, const QColor& colour, int side) {
-  constexpr qreal kPixelRatio = 2.0;
-  QPixmap picture(QSize(side, side) * kPixelRatio);
-  picture.fill(Qt::transparent);
-  {
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side * kPixelRatio / 24.0, side * kPixelRatio / 24.0);
-    p.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    draw(p, glyph);
-  }
-  picture.setDevicePixelRatio(kPixelRatio);
-  return QIcon(picture);
+  return widgets::drawnGlyphIcon(colour, side, 2.0, [glyph](QPainter& p) { draw(p, glyph); });
 }
 
 }  // namespace pages

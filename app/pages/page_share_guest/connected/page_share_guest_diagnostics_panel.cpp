@@ -7,7 +7,6 @@
 
 #include "pages/page_share_guest/connected/page_share_guest_connected_glyphs.h"
 #include "pages/page_share_guest/connected/page_share_guest_diagnostics_format.h"
-#include "pages/page_share_guest/connected/page_share_guest_flow_row.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
 #include "translations/tr.h"
 #include "widgets/page_share_dialogs/page_share_dialog_parts.h"
@@ -16,6 +15,9 @@ namespace pages {
 namespace {
 
 using shell::trKey;
+
+const QChar kNoBreak(0x00A0);
+const QString kValueGap = QStringLiteral("    ");
 
 QLabel* textLabel(int pixelSize, bool bold, const QString& name) {
   auto* label = new QLabel;
@@ -79,15 +81,12 @@ PageShareGuestDiagnosticsPanel::PageShareGuestDiagnosticsPanel(services::PageSha
   heading->addWidget(time_);
   column->addLayout(heading);
 
-  auto* values = new QWidget;
-  auto* flow = new PageShareGuestFlowRow(18, 4, values);
-  for (int i = 0; i < 12; ++i) {
-    auto* value = textLabel(12, false, QStringLiteral("diagnostic%1").arg(i));
-    colour(value, palette.secondaryText);
-    flow->addWidget(value);
-    values_.push_back(value);
-  }
-  column->addWidget(values);
+  // One wrapped text: each value is held together by non-breaking spaces, so lines
+  // break only between values.
+  values_ = textLabel(12, false, QStringLiteral("mediaDiagnosticValues"));
+  values_->setWordWrap(true);
+  colour(values_, palette.secondaryText);
+  column->addWidget(values_);
 
   error_ = textLabel(12, false, QStringLiteral("mediaStatsError"));
   error_->setWordWrap(true);
@@ -116,10 +115,11 @@ void PageShareGuestDiagnosticsPanel::refresh() {
   colour(health_, mark);
   time_->setText(formatDiagnosticTime(d.sampleTime));
 
-  const std::vector<DiagnosticLine> lines = pageShareDiagnosticLines(d);
-  for (size_t i = 0; i < lines.size() && i < values_.size(); ++i) {
-    values_[i]->setText(lines[i].label + QStringLiteral(": ") + lines[i].value);
+  QStringList items;
+  for (const DiagnosticLine& line : pageShareDiagnosticLines(d)) {
+    items.push_back(QString(line.label + QStringLiteral(": ") + line.value).replace(QLatin1Char(' '), kNoBreak));
   }
+  values_->setText(items.join(kValueGap));
   error_->setVisible(d.error.has_value());
   if (d.error) {
     const QString text = trKey("统计异常：") + QString::fromStdString(*d.error);

@@ -37,7 +37,7 @@ class PageShareGuestDiagnosticsPanel final : public QWidget {
   QLabel* icon_ = nullptr;
   QLabel* health_ = nullptr;
   QLabel* time_ = nullptr;
-  std::vector<QLabel*> values_;
+  QLabel* values_ = nullptr;
   QLabel* error_ = nullptr;
 };
 

@@ -79,6 +79,25 @@ void ConnectedWorld::showPicture(const QImage& picture) {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+services::PageShareGuestMediaDiagnostics liveDiagnostics() {
+  services::PageShareGuestMediaDiagnostics d;
+  d.connectionState = "connected";
+  d.iceState = "completed";
+  d.packetsReceived = 5120;
+  d.packetsLost = 3;
+  d.framesReceived = 300;
+  d.bytesReceived = 1048576;
+  d.jitterMs = 4.25;
+  d.bitrateKbps = 2048.06;
+  d.framesDecoded = 298;
+  d.decodeFps = 14.96;
+  d.framesDropped = 2;
+  d.keyFramesDecoded = 1;
+  d.statsAvailable = true;
+  d.sampleTime = QDateTime(QDate(2026, 12, 21), QTime(23, 4, 5));
+  return d;
+}
+
 QImage sharedPagePicture(int layoutType, int frame, QSize size) {
   QImage picture(size, QImage::Format_RGB32);
   QPainter p(&picture);

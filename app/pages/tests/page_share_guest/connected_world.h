@@ -68,6 +68,9 @@ class ConnectedWorld {
   std::shared_ptr<media_test::FakeTrack> videoTrack_;
 };
 
+// A sample of a healthy stream: every value present.
+services::PageShareGuestMediaDiagnostics liveDiagnostics();
+
 // A sender's page as its compositor draws it: every cell of the layout outlined and
 // numbered on a gradient that moves with `frame`.
 QImage sharedPagePicture(int layoutType, int frame, QSize size = {1280, 720});

@@ -464,24 +464,14 @@ TEST_F(ConnectedTest, ThePanelShowsTheHealthTheTwelveValuesAndTheError) {
   QWidget* panel = workspace->diagnostics();
   EXPECT_EQ(textOf(panel, "mediaHealth"), QStringLiteral("等待媒体统计"));
   EXPECT_EQ(textOf(panel, "mediaSampleTime"), QStringLiteral("--"));
-  EXPECT_EQ(textOf(panel, "diagnostic5"), QStringLiteral("数据: --"));
+  const auto values = [&] {
+    return textOf(panel, "mediaDiagnosticValues").replace(QChar(0x00A0), QLatin1Char(' ')).split(QStringLiteral("    "));
+  };
+  ASSERT_EQ(values().size(), 12);
+  EXPECT_EQ(values()[5], QStringLiteral("数据: --"));
   EXPECT_FALSE(named<QLabel>(panel, "mediaStatsError")->isVisible());
 
-  services::PageShareGuestMediaDiagnostics d;
-  d.connectionState = "connected";
-  d.iceState = "completed";
-  d.packetsReceived = 5120;
-  d.packetsLost = 3;
-  d.framesReceived = 300;
-  d.bytesReceived = 1048576;
-  d.jitterMs = 4.25;
-  d.bitrateKbps = 2048.06;
-  d.framesDecoded = 298;
-  d.decodeFps = 14.96;
-  d.framesDropped = 2;
-  d.keyFramesDecoded = 1;
-  d.statsAvailable = true;
-  d.sampleTime = QDateTime(QDate(2026, 12, 21), QTime(23, 4, 5));
+  services::PageShareGuestMediaDiagnostics d = connected_test::liveDiagnostics();
   world.media->diagnostics.set(d);
   world.setMedia(PageShareGuestMediaState::connected);
   settle();
@@ -490,9 +480,7 @@ TEST_F(ConnectedTest, ThePanelShowsTheHealthTheTwelveValuesAndTheError) {
   const std::vector<QString> expected{"连接: connected", "ICE: completed", "收包: 5120",       "丢包: 3",
                                       "收帧: 300",       "数据: 1.0 MB",   "抖动: 4.3 ms",     "码率: 2048.1 kbps",
                                       "解码帧: 298",     "解码帧率: 15.0 fps", "丢弃帧: 2",     "关键帧: 1"};
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(textOf(panel, QStringLiteral("diagnostic%1").arg(i).toLatin1().constData()), expected[i]) << i;
-  }
+  EXPECT_EQ(values(), QStringList(expected.begin(), expected.end()));
 
   d.mediaStalled = true;
   d.error = "getStats failed";
@@ -514,21 +502,7 @@ TEST_P(ConnectedShots, EveryLayoutHoverVolumeStalledAndFullScreen) {
   workspace.resize(1180, 860);
   workspace.show();
   world.setMedia(PageShareGuestMediaState::connected);
-  services::PageShareGuestMediaDiagnostics d;
-  d.connectionState = "connected";
-  d.iceState = "connected";
-  d.packetsReceived = 48213;
-  d.packetsLost = 12;
-  d.framesReceived = 4410;
-  d.bytesReceived = 38211232;
-  d.jitterMs = 3.4;
-  d.bitrateKbps = 1843.2;
-  d.framesDecoded = 4402;
-  d.decodeFps = 15.0;
-  d.framesDropped = 8;
-  d.keyFramesDecoded = 3;
-  d.statsAvailable = true;
-  d.sampleTime = QDateTime(QDate(2026, 12, 21), QTime(1, 42, 9));
+  services::PageShareGuestMediaDiagnostics d = connected_test::liveDiagnostics();
   world.media->diagnostics.set(d);
   for (int layoutType = 0; layoutType < 12; ++layoutType) {
     world.join(layoutType, targetsFor(layout_geometry::CellsOfLayout(layoutType)));

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <utility>
 
 #include "widgets/page_share_dialogs/page_share_dialog_parts.h"
@@ -74,18 +75,20 @@ void draw(QPainter& p, ConnectedGlyph glyph) {
       break;
     }
     case ConnectedGlyph::cameraOff:
-      p.drawRoundedRect(QRectF(3, 7, 13, 10), 2, 2);
-      p.drawLine(QPointF(16, 10.5), QPointF(21, 7.5));
-      p.drawLine(QPointF(21, 7.5), QPointF(21, 16.5));
-      p.drawLine(QPointF(21, 16.5), QPointF(16, 13.5));
-      p.drawLine(QPointF(3, 3), QPointF(21, 21));
-      break;
+      break;  // the dialogs' camera with a stroke across (connectedGlyphIcon)
   }
 }
 
 }  // namespace
 
 QIcon connectedGlyphIcon(ConnectedGlyph glyph, const QColor& colour, int side) {
+  if (glyph == ConnectedGlyph::cameraOff) {
+    const QPixmap camera = widgets::glyphIcon(widgets::DialogGlyph::camera, colour, side).pixmap(side * 2, side * 2);
+    return widgets::drawnGlyphIcon(colour, side, 2.0, [&camera](QPainter& p) {
+      p.drawPixmap(QRectF(0, 0, 24, 24), camera, QRectF(camera.rect()));
+      p.drawLine(QPointF(3, 3), QPointF(21, 21));
+    });
+  }
   return widgets::drawnGlyphIcon(colour, side, 2.0, [glyph](QPainter& p) { draw(p, glyph); });
 }
 

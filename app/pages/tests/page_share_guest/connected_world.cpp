@@ -29,6 +29,7 @@ ConnectedWorld::ConnectedWorld(shell::AppThemeMode theme) {
   environment.protector = [] { return std::shared_ptr<const core::SecretProtector>(); };
   environment.userProvider = []() -> model::IUserProvider* { return nullptr; };
   environment.hostName = [] { return QStringLiteral("test-receiver"); };
+  environment.connectSocket = services::PageShareGuestSignalSocket::connect;  // a join's own sender
   environment.media = media;
   service = std::make_unique<services::PageShareGuestService>(std::move(environment));
   media->renderer().initialize();

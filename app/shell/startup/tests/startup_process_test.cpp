@@ -181,6 +181,32 @@ TEST_F(StartupProcessTest, LoginStandInMovesAndClosesTheWindow) {
   EXPECT_TRUE(portIsFree(kLockPort));
 }
 
+// The standalone receiver's close button: the close handler shuts the receiver down (its
+// media renderer is released) and the process ends with 0.
+TEST_F(StartupProcessTest, ReceiverWindowsCloseButtonShutsTheReceiverDownAndEndsWithZero) {
+  const auto display = shell::testing::TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
+  if (!display) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+  QProcessEnvironment env = environment("receiver");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+  QProcess* receiver = start({"--page-share-receiver"}, env);
+  std::vector<shell::testing::TestDisplay::TopLevel> windows;
+  ASSERT_TRUE(waitUntil([&] { return !(windows = display->windowsOf(receiver->processId())).empty(); }, 15000))
+      << receiver->readAll().toStdString();
+  EXPECT_TRUE(QString::fromStdString(windows.back().title).endsWith(" - Local Test")) << windows.back().title;
+  QThread::msleep(500);  // the first frames
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(windows.back().id, QStringLiteral("page_share_receiver")).isEmpty());
+
+  display->requestClose(windows.back().id);
+  ASSERT_TRUE(receiver->waitForFinished(10000)) << "the close button must end the receiver";
+  EXPECT_EQ(receiver->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(receiver->exitCode(), 0);
+  const auto lines = decodedLines(onlyFile(appData("receiver") + "/page_share_receiver", "KQLogPageShareReceiver-*.log"));
+  EXPECT_TRUE(contains(lines, "游客分页分享视频渲染器初始化完成"));
+  EXPECT_TRUE(contains(lines, "游客分页分享视频渲染器已释放")) << "the media shut down with the receiver";
+  EXPECT_FALSE(contains(lines, "销毁本机分享接收窗口失败"));
+}
+
 // A configuration file that is missing or has a field of the wrong type stops the start
 // before any window or lock, saying which file and which field.
 TEST_F(StartupProcessTest, UnusableConfigurationFileStopsTheStartNamingFileAndField) {

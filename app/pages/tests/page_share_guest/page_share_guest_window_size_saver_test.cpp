@@ -3,7 +3,9 @@
 // and never for the main window's route.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <memory>
 
 #include "core/fake_clock.h"
@@ -41,6 +43,7 @@ class WindowSizeSaverTest : public ::testing::Test {
   std::unique_ptr<PageShareGuestWindowSizeSaver> saver(bool standalone) {
     return std::make_unique<PageShareGuestWindowSizeSaver>(standalone, window_, [this] { return box_.get(); });
   }
+  core::KvStore* box() { return box_.get(); }
   std::optional<QSize> stored() const {
     return shell::readStoredWindowSize(box_.get(), shell::kPageShareReceiverWindowSizeKey);
   }
@@ -116,6 +119,38 @@ TEST_F(WindowSizeSaverTest, MaximisedFullScreenOrEmptyWindowsAndTheMainRouteStor
   route->dispose();
   EXPECT_EQ(window_.sizeReads, 0);
   EXPECT_EQ(stored(), QSize(900, 600));
+}
+
+TEST_F(WindowSizeSaverTest, TheTopLevelWindowsResizesFeedTheSaver) {
+  QWidget top;
+  auto* page = new QWidget(&top);
+  top.resize(700, 500);
+  top.show();
+  QCoreApplication::processEvents();
+  PageShareGuestTopLevelWindow window(page);
+  PageShareGuestWindowSizeSaver saving(true, window, [this] { return box(); });
+  window.follow(&saving);
+
+  top.resize(820, 610);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(stored());
+  clock_.advance(400ms);
+  EXPECT_EQ(stored(), QSize(820, 610));
+
+  // A press, a resize, the release: the end of the resize saves at once.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&top, &press);
+  top.resize(900, 640);
+  QCoreApplication::processEvents();
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, {}, {});
+  QCoreApplication::sendEvent(&top, &release);
+  EXPECT_EQ(stored(), QSize(900, 640));
+  // A release without a resize since the press is a plain click: nothing more is saved.
+  top.resize(910, 650);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendEvent(&top, &press);
+  QCoreApplication::sendEvent(&top, &release);
+  EXPECT_EQ(stored(), QSize(900, 640));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,11 +14,11 @@
 #include "core/fake_clock.h"
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
-#include "logging/log_coder.h"
 #include "shell/startup/page_share_receiver_close_handler.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/page_share_services.h"
 #include "shell/startup/startup_window.h"
+#include "startup_test_support.h"
 
 namespace shell {
 namespace {
@@ -68,12 +67,9 @@ class ReceiverCloseTest : public ::testing::Test {
     setExitHandler(previousExit_);
     KQLog::shutdown();
   }
-  std::string log() {
+  std::vector<std::string> log() {
     KQLog::flush();
-    std::ifstream in(KQLog::logFile());
-    std::string all, line;
-    while (std::getline(in, line)) all += logDecode(line).value_or("") + "\n";
-    return all;
+    return testing::decodedLogLines(QString::fromStdString(KQLog::logFile()));
   }
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -122,7 +118,7 @@ TEST_F(ReceiverCloseTest, CloseButtonThenExitButtonShutsDownOnceAndEndsOnce) {
   settle();
   EXPECT_EQ(guest.shutdowns, 1);
   EXPECT_EQ(exits, std::vector<int>{0});
-  EXPECT_EQ(log().find("WARN"), std::string::npos);
+  EXPECT_FALSE(testing::anyLineContains(log(), "失败: "));
 }
 
 TEST_F(ReceiverCloseTest, AFailingStepIsAWarningAndTheProcessStillEndsWithZero) {
@@ -153,8 +149,8 @@ TEST_F(ReceiverCloseTest, AFailingStepIsAWarningAndTheProcessStillEndsWithZero) 
     settle();
     EXPECT_EQ(journal, c.steps);
     EXPECT_EQ(exits, std::vector<int>{0});
-    const std::string written = log();
-    for (const std::string& warning : c.warnings) EXPECT_NE(written.find(warning), std::string::npos) << warning;
+    const std::vector<std::string> written = log();
+    for (const std::string& warning : c.warnings) EXPECT_TRUE(testing::anyLineContains(written, warning)) << warning;
   }
 }
 

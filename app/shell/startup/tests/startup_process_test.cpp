@@ -97,6 +97,14 @@ class StartupProcessTest : public ::testing::Test {
     return env;
   }
 
+  // The same on the test display.
+  QProcessEnvironment displayEnvironment(const QString& name) const {
+    QProcessEnvironment env = environment(name);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+    return env;
+  }
+
   QString appData(const QString& name) const { return home_.filePath(name + "/data/app_corvane_desktop"); }
 
   QProcess* start(const QStringList& arguments, const QProcessEnvironment& env) {
@@ -154,10 +162,7 @@ TEST_F(StartupProcessTest, MainWindowHoldsTheLockPortUntilInterrupted) {
 TEST_F(StartupProcessTest, LoginStandInMovesAndClosesTheWindow) {
   const auto display = shell::testing::TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
   if (!display) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
-  QProcessEnvironment env = environment("login");
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
-  QProcess* main = start({}, env);
+  QProcess* main = start({}, displayEnvironment("login"));
   std::vector<shell::testing::TestDisplay::TopLevel> windows;
   ASSERT_TRUE(waitUntil([&] { return !(windows = display->windowsOf(main->processId())).empty(); }, 15000))
       << main->readAll().toStdString();
@@ -186,10 +191,7 @@ TEST_F(StartupProcessTest, LoginStandInMovesAndClosesTheWindow) {
 TEST_F(StartupProcessTest, ReceiverWindowsCloseButtonShutsTheReceiverDownAndEndsWithZero) {
   const auto display = shell::testing::TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
   if (!display) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
-  QProcessEnvironment env = environment("receiver");
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
-  QProcess* receiver = start({"--page-share-receiver"}, env);
+  QProcess* receiver = start({"--page-share-receiver"}, displayEnvironment("receiver"));
   std::vector<shell::testing::TestDisplay::TopLevel> windows;
   ASSERT_TRUE(waitUntil([&] { return !(windows = display->windowsOf(receiver->processId())).empty(); }, 15000))
       << receiver->readAll().toStdString();
@@ -266,9 +268,7 @@ std::vector<std::string> allLogLines(const QString& folder) {
 TEST_F(StartupProcessTest, AlreadyRunningBoxClosedWithOkEndsTheProcessAndAPlainStartRaisesTheFirst) {
   const auto display = shell::testing::TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
   if (!display) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
-  QProcessEnvironment env = environment("user");
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+  const QProcessEnvironment env = displayEnvironment("user");
 
   QProcess* first = start({}, env);
   ASSERT_TRUE(waitUntil([] { return !portIsFree(kLockPort); }, 15000)) << first->readAll().toStdString();

@@ -51,6 +51,13 @@ class ConnectedTest : public ::testing::Test {
     workspace->show();
     settle();
   }
+  // The workspace over a joined share whose media is connected.
+  void openConnected(int64_t layoutType, int cells) {
+    open();
+    world.setMedia(PageShareGuestMediaState::connected);
+    world.join(layoutType, targetsFor(cells));
+    settle();
+  }
   PageShareGuestAudioOverlay* overlay() { return workspace->surface()->overlay(); }
   PageShareGuestAudioCell* cell(int index) {
     const auto& cells = overlay()->cells();
@@ -211,10 +218,7 @@ TEST_F(ConnectedTest, PermissionsDecideTheHintTheBarAndItsButtons) {
 }
 
 TEST_F(ConnectedTest, APendingListenKeepsItsBarWithADisabledRingAndAnActiveOneTurnsGreen) {
-  open();
-  world.setMedia(PageShareGuestMediaState::connected);
-  world.join(4, targetsFor(9));
-  settle();
+  openConnected(4, 9);
   PageShareGuestAudioCell* two = cell(2);
   EXPECT_FALSE(two->barWanted());
   world.state().pendingListeningTargetId.set(two->target().targetId());
@@ -254,10 +258,7 @@ TEST_F(ConnectedTest, APendingListenKeepsItsBarWithADisabledRingAndAnActiveOneTu
 }
 
 TEST_F(ConnectedTest, HoverShowsOneCellsBarAndAHiddenBarTakesNoPointer) {
-  open();
-  world.setMedia(PageShareGuestMediaState::connected);
-  world.join(1, targetsFor(4));
-  settle();
+  openConnected(1, 4);
   PageShareGuestAudioCell* one = cell(1);
   EXPECT_TRUE(one->bar()->testAttribute(Qt::WA_TransparentForMouseEvents));
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -282,10 +283,7 @@ TEST_F(ConnectedTest, HoverShowsOneCellsBarAndAHiddenBarTakesNoPointer) {
 }
 
 TEST_F(ConnectedTest, TheButtonsAskForTheirCellsDevice) {
-  open();
-  world.setMedia(PageShareGuestMediaState::connected);
-  world.join(4, targetsFor(9));
-  settle();
+  openConnected(4, 9);
   std::vector<std::optional<std::string>> listening, talk;
   auto a = world.state().pendingListeningTargetId.listen([&](const auto& id) { listening.push_back(id); });
   auto b = world.state().pendingTalkTargetId.listen([&](const auto& id) { talk.push_back(id); });
@@ -390,10 +388,7 @@ TEST_F(ConnectedTest, FullScreenIsEnteredOnlyWhileConnectedAndEndsWithTheShare) 
 // ---- listening volume ------------------------------------------------------------------------
 
 TEST_F(ConnectedTest, TheVolumeRowFollowsListeningAndStoresAtTheEndOfADrag) {
-  open();
-  world.setMedia(PageShareGuestMediaState::connected);
-  world.join(1, targetsFor(4));
-  settle();
+  openConnected(1, 4);
   PageShareGuestVolumeRow* row = workspace->volumeRow();
   EXPECT_FALSE(row->isVisible());
   world.state().activeListeningTargetId.set(targetsFor(4)[3].targetId());

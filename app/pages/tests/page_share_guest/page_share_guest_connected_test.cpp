@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "connected_world.h"
@@ -19,6 +20,8 @@
 #include "pages/page_share_guest/connected/page_share_guest_video_surface.h"
 #include "pages/page_share_guest/connected/page_share_guest_volume_row.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
 
 namespace pages {
@@ -484,6 +487,40 @@ TEST_F(ConnectedTest, ThePanelShowsTheHealthTheTwelveValuesAndTheError) {
   EXPECT_EQ(textOf(panel, "mediaHealth"), QStringLiteral("媒体帧停滞"));
   EXPECT_TRUE(named<QLabel>(panel, "mediaStatsError")->isVisible());
   EXPECT_EQ(textOf(panel, "mediaStatsError"), QStringLiteral("统计异常：getStats failed"));
+}
+
+// ---- an English screen -----------------------------------------------------------------------
+
+bool hasChinese(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+TEST_F(ConnectedTest, AnEnglishScreenShowsNoChinese) {
+  struct English {
+    English() { shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""}); }
+    ~English() { shell::AppTranslationService::setCurrentLocale(previous); }
+    std::optional<shell::UiLocale> previous = shell::AppTranslationService::currentLocale();
+  } english;
+  ASSERT_NE(shell::trKey("已连接"), QStringLiteral("已连接"));
+  services::PageShareGuestMediaDiagnostics d = connected_test::liveDiagnostics();
+  d.mediaStalled = true;
+  d.error = "getStats failed";
+  world.media->diagnostics.set(d);
+  world.state().pendingTalkTargetId.set(targetsFor(4)[2].targetId());
+  world.state().activeListeningTargetId.set(targetsFor(4)[1].targetId());
+  openConnected(1, 4);
+  world.showPicture(connected_test::sharedPagePicture(1, 3));
+  world.clock.advance(200ms);
+  settle();
+  std::vector<QString> texts;
+  for (auto* label : workspace->findChildren<QLabel*>()) texts.push_back(label->text());
+  for (auto* widget : workspace->findChildren<QWidget*>()) texts.push_back(widget->toolTip());
+  for (const QString& text : texts) EXPECT_FALSE(hasChinese(text)) << text.toStdString();
+  EXPECT_EQ(textOf(workspace.get(), "connectedTitle"), shell::trKey("已连接") + QStringLiteral(" · Lobby · Front desk"));
+  EXPECT_FALSE(testsupport::grabWidgetPng(workspace.get(), QStringLiteral("connected_english_light")).isEmpty());
+  world.setMedia(PageShareGuestMediaState::failed);
+  settle();
+  EXPECT_FALSE(hasChinese(textOf(workspace->surface(), "videoStatusText")));
 }
 
 // ---- screenshots -----------------------------------------------------------------------------

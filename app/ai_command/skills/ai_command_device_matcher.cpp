@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <algorithm>
 
 #include "ai_command/ai_command_logger.h"
 #include "core/clock.h"
@@ -32,6 +33,11 @@ std::string AiCommandDeviceMatcher::normalizedName(std::string_view name) {
     if (!ch.isSpace()) kept += ch;
   }
   return kept.toStdString();
+}
+
+bool AiCommandDeviceMatcher::stillListed(const widgets::AppDeviceLogic& controller, const model::DeviceDesktop& entry) {
+  const auto devices = controller.state().desktopDevices.value();
+  return std::any_of(devices.begin(), devices.end(), [&](const auto& listed) { return listed.get() == &entry; });
 }
 
 QCoro::Task<void> AiCommandDeviceMatcher::ensureDeviceListReady(widgets::AppDeviceLogic& controller) {

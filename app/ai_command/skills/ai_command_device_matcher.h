@@ -44,6 +44,8 @@ class AiCommandDeviceMatcher {
   // Loads the list when it is empty.
   static QCoro::Task<void> ensureDeviceListReady(widgets::AppDeviceLogic& controller);
   static AiCommandDeviceFindResult findDevice(widgets::AppDeviceLogic& controller, const AiCommandRequest& request);
+  // Whether the list still holds this very entry (a rebuilt list holds new ones).
+  static bool stillListed(const widgets::AppDeviceLogic& controller, const model::DeviceDesktop& entry);
   // {"deviceId", "deviceName", "isNvr", "channel" when set}.
   static OrderedJson deviceResultData(const AiCommandDeviceMatch& match);
   // The cached connection, online, battery and signal state of one model.

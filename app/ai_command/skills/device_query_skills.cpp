@@ -222,6 +222,10 @@ OrderedJson deviceObject(const model::DeviceDesktop& entry, size_t index, bool i
 }  // namespace
 
 OrderedJson objectSchema(std::initializer_list<AiCommandSchemaProperty> properties) {
+  return objectSchema(std::vector<AiCommandSchemaProperty>(properties));
+}
+
+OrderedJson objectSchema(const std::vector<AiCommandSchemaProperty>& properties) {
   OrderedJson described = OrderedJson::object();
   for (const auto& property : properties) {
     OrderedJson one = OrderedJson::object();

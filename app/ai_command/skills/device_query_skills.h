@@ -3,6 +3,8 @@
 // Both answer from the client's cache and never contact a device.
 #pragma once
 
+#include <vector>
+
 #include "ai_command/ai_command_skill.h"
 
 namespace ai_command {
@@ -30,5 +32,6 @@ struct AiCommandSchemaProperty {
   const char* description;
 };
 OrderedJson objectSchema(std::initializer_list<AiCommandSchemaProperty> properties);
+OrderedJson objectSchema(const std::vector<AiCommandSchemaProperty>& properties);
 
 }  // namespace ai_command

@@ -8,6 +8,7 @@
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/skills/ai_command_device_matcher.h"
 #include "ai_command/skills/ai_command_live_play_state.h"
+#include "ai_command/skills/ai_command_main_window.h"
 #include "ai_command/skills/ai_command_media_readers.h"
 #include "ai_command/skills/ai_command_skill_services.h"
 #include "ai_command/skills/device_query_skills.h"
@@ -17,7 +18,6 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/parts/live_nvr_play.h"
 #include "pages/app_video_preview/parts/the_right_panel.h"
-#include "pages/services/main_window_services.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -67,11 +67,6 @@ OrderedJson liveStateData(const AiCommandDeviceMatch& match) {
   return data;
 }
 
-std::optional<int> clampedToInt(std::optional<int64_t> value) {
-  if (!value) return std::nullopt;
-  return int(std::clamp<int64_t>(*value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // What the skill holds across its waits: the controllers as guards and the matched
 // entry, which a rebuilt device list may drop.
 class LiveTargets {
@@ -90,10 +85,7 @@ class LiveTargets {
       return AiCommandResponse::failure("app_not_ready", kLiveNotReady, requestId,
                                         AiCommandDeviceMatcher::deviceResultData(match));
     }
-    const auto devices = devices_->state().desktopDevices.value();
-    const bool listed = std::any_of(devices.begin(), devices.end(),
-                                    [&](const auto& entry) { return entry.get() == match.entry.get(); });
-    if (listed) return std::nullopt;
+    if (AiCommandDeviceMatcher::stillListed(*devices_, *match.entry)) return std::nullopt;
     return AiCommandResponse::failure("device_not_found", "未找到设备 ID: " + match.entry->ownDevice().id, requestId,
                                       AiCommandDeviceMatcher::deviceResultData(match));
   }
@@ -113,17 +105,6 @@ QCoro::Task<AiCommandDeviceFindResult> findTarget(const LiveTargets& targets, co
         AiCommandResponse::failure("app_not_ready", kLiveNotReady, request.requestId));
   }
   co_return AiCommandDeviceMatcher::findDevice(targets.devices(), request);
-}
-
-// Shows and focuses the main window; failures are ignored.
-QCoro::Task<void> focusMainWindow() {
-  auto tray = pages::MainWindowServices::instance().tray;
-  if (!tray) co_return;
-  try {
-    auto showing = tray->showMainWindow();
-    co_await std::move(showing);
-  } catch (const std::exception&) {
-  }
 }
 
 // Starts the live view; false when it did not start.
@@ -285,7 +266,7 @@ QCoro::Task<AiCommandResponse> OpenLiveAiCommandSkill::handle(AiCommandContext c
     }
   }
   if (request.boolValue("focusWindow", true)) {
-    auto focusing = focusMainWindow();
+    auto focusing = _focusWindow();
     co_await std::move(focusing);
   }
   co_return AiCommandResponse::success(std::move(data), requestId,

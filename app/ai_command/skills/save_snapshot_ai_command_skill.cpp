@@ -12,6 +12,8 @@
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/skills/ai_command_device_matcher.h"
 #include "ai_command/skills/ai_command_media_readers.h"
+#include "ai_command/skills/ai_command_replay_pages.h"
+#include "ai_command/skills/ai_command_skill_services.h"
 #include "ai_command/skills/device_query_skills.h"
 #include "core/clock.h"
 #include "core/coro.h"
@@ -25,6 +27,7 @@
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/app_loca_play_state.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/home/app_home_logic.h"
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/parts/live_camera_play.h"
 #include "pages/app_video_preview/parts/live_covers.h"
@@ -60,6 +63,8 @@ struct Wait {
 constexpr Wait kLiveCoverWait{milliseconds(250), milliseconds(0)};
 constexpr Wait kReplayTargetWait{milliseconds(250), milliseconds(0)};
 constexpr Wait kReplayFileWait{milliseconds(120), milliseconds(2000)};
+// After the page started the replay at the play time, before the frame is looked for.
+constexpr milliseconds kReplayPlayPause(900);
 // A cover counts as fresh when written no earlier than this before the fallback began.
 constexpr milliseconds kCoverFreshnessSlack(1000);
 
@@ -71,11 +76,6 @@ std::string cameraStateText(device::CameraConnectState state) {
 
 std::string deviceStateText(model::DeviceConnectState state) {
   return "DeviceConnectState." + std::string(model::enumName(state));
-}
-
-OrderedJson withEntries(OrderedJson data, const OrderedJson& more) {
-  for (const auto& [key, value] : more.items()) data[key] = value;
-  return data;
 }
 
 bool isNull(const std::string& text) { return text.empty() || text == "null"; }
@@ -99,12 +99,14 @@ struct SnapshotTarget {
 class SnapshotRun {
  public:
   SnapshotRun(AiCommandContext context, AiCommandRequest request, AiCommandDeviceMatch match, Session session,
-              SnapshotSource source, int timeoutSeconds, std::string userId)
+              SnapshotSource source, std::optional<widgets::ReplayTimelineLoadPolicy> policy, int timeoutSeconds,
+              std::string userId)
       : context_(context),
         request_(std::move(request)),
         match_(std::move(match)),
         session_(std::move(session)),
         source_(source),
+        policy_(policy),
         timeout_(timeoutSeconds),
         userId_(std::move(userId)),
         deviceData_(AiCommandDeviceMatcher::deviceResultData(match_)) {}
@@ -133,6 +135,7 @@ class SnapshotRun {
   QCoro::Task<std::optional<std::filesystem::path>> captureSnapshotSafely(bool useCache);
   QCoro::Task<std::optional<std::filesystem::path>> captureSnapshotFromLiveFallback();
   QCoro::Task<bool> startLiveForFallback(int channel);
+  QCoro::Task<std::optional<AiCommandResponse>> prepareReplayForSnapshot(core::PreciseTime playTime);
   std::optional<SnapshotTarget> resolveReplaySnapshotTarget() const;
   QCoro::Task<std::optional<SnapshotTarget>> waitForReplaySnapshotTarget();
   QCoro::Task<std::optional<std::string>> captureReplayFrame(const SnapshotTarget& target);
@@ -144,6 +147,7 @@ class SnapshotRun {
   AiCommandDeviceMatch match_;
   Session session_;
   SnapshotSource source_;
+  std::optional<widgets::ReplayTimelineLoadPolicy> policy_;
   int timeout_;
   std::string userId_;
   OrderedJson deviceData_;
@@ -343,6 +347,31 @@ std::optional<SnapshotTarget> SnapshotRun::resolveReplaySnapshotTarget() const {
   return target;
 }
 
+// _prepareReplayForSnapshot: the page plays the recording at the play time; a failure
+// is the answer.
+QCoro::Task<std::optional<AiCommandResponse>> SnapshotRun::prepareReplayForSnapshot(core::PreciseTime playTime) {
+  if (!serviceOf<pages::AppHomeLogic>()) co_return fail("app_not_ready", kMainNotReady, deviceData_);
+  const bool cloud = source_ == SnapshotSource::cloudReplay;
+  auto target = cloud ? match_.entry->ownDeviceModel() : _resolveLocalReplayTargetDevice(*match_.entry, match_.channel);
+  if (!target) co_return fail("channel_not_found", "未找到指定的 NVR 通道。", deviceData_);
+  AiCommandReplayPage page(cloud ? ReplayPageKind::cloud : ReplayPageKind::local, match_);
+  auto opening = page.open();
+  const bool opened = co_await std::move(opening);
+  if (!opened) co_return fail("app_not_ready", page.notReadyMessage(), deviceData_);
+  const auto policy = policy_.value_or(widgets::ReplayTimelineLoadPolicy::automatic);
+  auto playing = page.play(std::move(target), playTime, policy);
+  const ReplayPageAnswer result = co_await std::move(playing);
+  OrderedJson details = deviceData_;
+  details["source"] = wireName();
+  details["playTime"] = playTimeText(playTime);
+  details["timelinePolicy"] = std::string(widgets::replayTimelineLoadPolicyName(policy));
+  log(withEntries(details, result.data), result.message, wireName() + (result.ok ? ".play_ready" : ".play_failed"));
+  if (result.ok) co_return std::nullopt;
+  OrderedJson data = deviceData_;
+  data["source"] = wireName();
+  co_return fail(result.code, result.message, withEntries(data, result.data));
+}
+
 QCoro::Task<std::optional<SnapshotTarget>> SnapshotRun::waitForReplaySnapshotTarget() {
   auto& clock = core::Clock::instance();
   const auto deadline = clock.monotonic() + seconds(timeout_);
@@ -379,13 +408,15 @@ QCoro::Task<AiCommandResponse> SnapshotRun::replaySnapshot() {
   const std::string pageName = cloud ? "云回放" : "本地回放";
   const auto playTime = AiCommandMediaReaders::_readPlayTime(request_);
   if (playTime) {
-    // The playback pages offer no play-at entry yet: a requested moment cannot be shown.
-    co_return fail("app_not_ready", pageName + "模块尚未初始化，请先进入主界面后重试。", deviceData_);
+    auto preparing = prepareReplayForSnapshot(*playTime);
+    if (auto refused = co_await std::move(preparing)) co_return *refused;
+    co_await core::sleepFor(kReplayPlayPause);
   }
   auto target = co_await waitForReplaySnapshotTarget();
   OrderedJson data = deviceData_;
   data["source"] = wireName();
   if (!target) {
+    if (playTime) data["playTime"] = playTimeText(*playTime);
     data = withEntries(data, connectionStateData(std::nullopt));
     log(data, "回放帧不可用，无法抓取快照。", wireName() + ".frame_unavailable");
     co_return fail(wireName() + "_snapshot_frame_unavailable", pageName + "当前没有可抓取的视频帧。", data);
@@ -404,6 +435,7 @@ QCoro::Task<AiCommandResponse> SnapshotRun::replaySnapshot() {
   data["mode"] = target->mode;
   data["channel"] = target->channel;
   data["textureId"] = target->textureId;
+  if (playTime) data["playTime"] = playTimeText(*playTime);
   log(data, "回放快照保存成功", wireName() + ".saved");
   co_return AiCommandResponse::success(data, request_.requestId, "快照已保存。");
 }
@@ -576,7 +608,7 @@ QCoro::Task<AiCommandResponse> SaveSnapshotAiCommandSkill::handle(AiCommandConte
   if (!session) co_return refuse("snapshot_unsupported_device", "目标设备不支持设备快照命令。");
   const bool useCache = request.boolValue("useCache", request.boolValue("cache"));
   const int timeoutSeconds = _readTimeoutSeconds(request);
-  SnapshotRun run(context, request, match, session, *source, timeoutSeconds, userId);
+  SnapshotRun run(context, request, match, session, *source, policy, timeoutSeconds, userId);
   OrderedJson details = deviceData;
   details["source"] = std::string(snapshotSourceWireName(*source));
   details["useCache"] = useCache;

@@ -324,7 +324,7 @@ TEST_F(AiCommandServiceTest, EachLineGetsOneReplyAndItsLogSteps) {
   std::vector<std::string> actions;
   for (const auto& skill : skills["data"]["skills"]) actions.push_back(skill["action"]);
   EXPECT_EQ(actions, (std::vector<std::string>{"explode", "get_device_status", "list_devices", "list_skills", "open_live",
-                                             "save_snapshot"}));
+                                             "play_cloud_replay", "play_local_replay", "save_snapshot"}));
   EXPECT_EQ(skills["data"]["skills"][3], OrderedJson::parse(R"({"action":"list_skills","description":"列出当前客户端支持的 AI 指令技能。"})"));
   EXPECT_EQ(service_->receivedRecords[0].status, "success");
 }

@@ -239,7 +239,7 @@ TEST_F(DeviceQuerySkillsTest, RefusalsComeInTheirOrder) {
 TEST_F(DeviceQuerySkillsTest, SkillsDescribeThemselves) {
   const OrderedJson reply = run(R"({"action":"list_skills"})");
   const OrderedJson& skills = reply["data"]["skills"];
-  ASSERT_EQ(skills.size(), 5u);
+  ASSERT_EQ(skills.size(), 7u);
   EXPECT_EQ(skills[0]["action"], "get_device_status");
   EXPECT_EQ(skills[1]["action"], "list_devices");
   EXPECT_EQ(skills[2]["action"], "list_skills");
@@ -261,7 +261,39 @@ TEST_F(DeviceQuerySkillsTest, SkillsDescribeThemselves) {
             R"("mute":{"type":"boolean","description":"播放成功后是否静音；与 audioEnabled 语义相反"},)"
             R"("volumePercent":{"type":"integer","description":"播放声音音量，范围 0-150"},)"
             R"("focusWindow":{"type":"boolean","description":"播放成功后是否聚焦窗口"}}})");
-  const OrderedJson& snapshot = skills[4];
+  const OrderedJson& cloud = skills[4];
+  EXPECT_EQ(cloud["action"], "play_cloud_replay");
+  EXPECT_EQ(cloud["description"], "按设备 ID 或设备名称控制云回放；operation 为 play 时播放指定时间点，为 stop 时停止播放。");
+  EXPECT_EQ(cloud["schema"].dump(),
+            R"({"type":"object","properties":{"deviceId":{"type":"string","description":"设备 ID，优先级最高"},)"
+            R"("deviceName":{"type":"string","description":"设备名称，支持精确和模糊匹配"},)"
+            R"("operation":{"type":"string","description":"控制动作：play 或 stop；默认 play"},)"
+            R"("unselect":{"type":"boolean","description":"停止时是否同步取消页面勾选，默认 true"},)"
+            R"("audioEnabled":{"type":"boolean","description":"播放成功后是否打开声音监听"},)"
+            R"("mute":{"type":"boolean","description":"播放成功后是否静音；与 audioEnabled 语义相反"},)"
+            R"("volumePercent":{"type":"integer","description":"播放声音音量，范围 0-150"},)"
+            R"("playTime":{"type":"string","description":"要播放的本地时间，例如 2026-07-07 14:30:00"},)"
+            R"("timestampMs":{"type":"integer","description":"要播放时间点的 Unix 毫秒时间戳"},)"
+            R"("timestampSeconds":{"type":"integer","description":"要播放时间点的 Unix 秒时间戳"},)"
+            R"("date":{"type":"string","description":"日期，格式 yyyy-MM-dd；需配合 timeOfDay 使用"},)"
+            R"("timeOfDay":{"type":"string","description":"当天时间，格式 HH:mm 或 HH:mm:ss"},)"
+            R"("timelinePolicy":{"type":"string","description":"播放前时间轴加载策略：auto、query、refresh 或 cacheOnly；默认 auto"},)"
+            R"("queryTimeline":{"type":"boolean","description":"兼容布尔参数；true 表示播放前查询时间轴，false 表示只使用当前时间轴"},)"
+            R"("refreshTimeline":{"type":"boolean","description":"为 true 时强制重新获取时间轴后再播放"},)"
+            R"("focusWindow":{"type":"boolean","description":"执行成功后是否聚焦窗口，默认 true"}}})");
+  const OrderedJson& local = skills[5];
+  EXPECT_EQ(local["action"], "play_local_replay");
+  EXPECT_EQ(local["description"], "按设备 ID 或设备名称控制本地回放；operation 为 play 时播放指定时间点，为 stop 时停止播放。");
+  // The same properties with "channel" third.
+  OrderedJson withChannel = OrderedJson::object();
+  for (const auto& [name, property] : cloud["schema"]["properties"].items()) {
+    withChannel[name] = property;
+    if (name == "deviceName")
+      withChannel["channel"] = OrderedJson::parse(R"({"type":"integer","description":"NVR 通道号，从 0 开始；NVR 设备必填"})");
+  }
+  EXPECT_EQ(local["schema"]["properties"].dump(), withChannel.dump());
+  EXPECT_FALSE(local["schema"].contains("required"));
+  const OrderedJson& snapshot = skills[6];
   EXPECT_EQ(snapshot["action"], "save_snapshot");
   EXPECT_EQ(snapshot["description"], "按设备 ID 或设备名称保存快照；默认抓设备快照，也可抓取云回放或本地回放当前帧。");
   EXPECT_FALSE(snapshot["schema"].contains("required"));

@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/fake_clock.h"
 #include "device_list_sim_world.h"
+#include "recording_home.h"
 #include "stores/device_manager.h"
 
 namespace ai_command {
@@ -236,6 +237,55 @@ TEST_F(SaveSnapshotSkillSimTest, AReplayFrameIsAskedOfTheCellThatShowsTheDevice)
   // The cloud map does not show it.
   const auto cloud = run(R"({"action":"save_snapshot","deviceId":"AISNC2","source":"cloud","timeoutSeconds":3})");
   EXPECT_EQ(cloud["code"], "cloud_replay_snapshot_frame_unavailable") << cloud.dump();
+}
+
+// A moment to play first needs the home page, then the playback page's controller
+// within 3 s (on FakeClock); without them nothing is captured and the tab is the only
+// change.
+TEST_F(SaveSnapshotSkillSimTest, AReplayAtAMomentNeedsTheHomeAndThePlaybackPage) {
+  auto camera = connected("AISNC2", "pw", "IPC");
+  ASSERT_TRUE(camera);
+  loadList({camera});
+  const auto noHome = run(R"({"action":"save_snapshot","deviceId":"AISNC2","source":"cloud_replay","playTime":"2026-07-07 14:30:00"})");
+  EXPECT_EQ(noHome["code"], "app_not_ready") << noHome.dump();
+  EXPECT_EQ(noHome["message"], "客户端主界面尚未初始化，请先进入主界面。");
+  EXPECT_EQ(noHome["data"].dump(), R"({"deviceId":"AISNC2","deviceName":"IP Camera","isNvr":false})");
+
+  auto& home = core::Locator::global().put<pages::AppHomeLogic>(std::make_shared<testing::RecordingHome>());
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  struct Case {
+    const char* source;
+    int tab;
+    const char* message;
+  };
+  for (const Case& c : {Case{"cloud_replay", 2, "云回放模块尚未初始化，请先进入主界面后重试。"},
+                        Case{"tf", 3, "本地回放模块尚未初始化，请先进入主界面后重试。"}}) {
+    static_cast<testing::RecordingHome&>(home).tabs.clear();
+    auto reply = std::make_shared<std::optional<AiCommandResponse>>();
+    auto task = [](QCoro::Task<AiCommandResponse> running, auto slot) -> QCoro::Task<void> {
+      *slot = co_await std::move(running);
+    }(start(std::string(R"({"action":"save_snapshot","deviceId":"AISNC2","timestampSeconds":"1783405800","source":")") +
+            c.source + R"("})"),
+      reply);
+    for (int waited = 0; waited < 2900; waited += 100) {
+      clock.advance(std::chrono::milliseconds(100));
+      QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(reply->has_value()) << c.source;
+    for (int i = 0; i < 4 && !reply->has_value(); ++i) {
+      clock.advance(std::chrono::milliseconds(100));
+      QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(reply->has_value()) << c.source;
+    const auto answer = (*reply)->toJson();
+    EXPECT_EQ(answer["code"], "app_not_ready") << answer.dump();
+    EXPECT_EQ(answer["message"], c.message);
+    EXPECT_EQ(answer["data"]["deviceId"], "AISNC2");
+    EXPECT_EQ(static_cast<testing::RecordingHome&>(home).tabs, std::vector<int>{c.tab});
+  }
+  EXPECT_EQ(snapshotRequests("AISNC2"), 0u);
+  EXPECT_EQ(logStages().back(), "save_snapshot.match");
 }
 
 // The live fallback's cover wait on FakeClock: a cover from an earlier live view is never

@@ -32,7 +32,7 @@ constexpr std::array<OperationName, 8> kOperations = {{
 
 // The fixed messages of the service's and the skills' replies, so that the translation
 // tables hold them; the lookup itself goes by the record's text.
-[[maybe_unused]] constexpr std::array<const char*, 28> kFixedReplyMessages = {
+[[maybe_unused]] constexpr std::array<const char*, 43> kFixedReplyMessages = {
     trNoop("当前品牌暂不支持外部 AI 控制。"),
     trNoop("当前登录用户未开启外部 AI 控制。"),
     trNoop("用户未登录，无法读取设备列表。"),
@@ -61,6 +61,21 @@ constexpr std::array<OperationName, 8> kOperations = {{
     trNoop("本地回放当前没有可抓取的视频帧。"),
     trNoop("云回放抓帧失败。"),
     trNoop("本地回放抓帧失败。"),
+    trNoop("用户未登录，无法播放云回放。"),
+    trNoop("用户未登录，无法播放本地回放。"),
+    trNoop("云回放 operation 只支持 play 或 stop。"),
+    trNoop("本地回放 operation 只支持 play 或 stop。"),
+    trNoop("云回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
+    trNoop("本地回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
+    trNoop("播放云回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。"),
+    trNoop("播放本地回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。"),
+    trNoop("客户端主界面尚未初始化，请先进入主界面。"),
+    trNoop("云回放不支持 channel 参数，请直接指定普通设备。"),
+    trNoop("NVR 设备本地回放必须指定 channel。"),
+    trNoop("云回放模块尚未初始化，请先进入主界面后重试。"),
+    trNoop("本地回放模块尚未初始化，请先进入主界面后重试。"),
+    trNoop("云回放已开始播放，声音设置已应用。"),
+    trNoop("本地回放已开始播放，声音设置已应用。"),
 };
 
 }  // namespace

@@ -2644,7 +2644,7 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   std::vector<std::string> actions;
   for (const auto& skill : skills["data"]["skills"]) actions.push_back(skill["action"]);
   EXPECT_EQ(actions, (std::vector<std::string>{"get_device_status", "list_devices", "list_skills", "open_live",
-                                               "save_snapshot"}));
+                                               "play_cloud_replay", "play_local_replay", "save_snapshot"}));
 
   // The recorder's channels and their names are known once its session has read them.
   nlohmann::ordered_json devices;

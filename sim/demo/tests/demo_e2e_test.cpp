@@ -19,10 +19,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -2716,6 +2718,75 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_icon_records")).isEmpty());
   ASSERT_TRUE(clickWidget(QStringLiteral("alertAction0")));
   EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("aiCommandRecordRow"), 0).width == 0; }, 5000));
+
+  // The media skills through the socket, on the pages a user would use: a second of
+  // yesterday's card recording and that frame, a moment of yesterday's cloud recording,
+  // the front door's live view and its snapshot, and a stop for each.
+  const std::string frontDoor = "DEMO-000101-FRONT";
+  const auto moves = [&](const QString& gridName, const QString& label) {
+    const TestDisplay::Rect grid = shownWidget(gridName, 10000);
+    if (grid.width <= 0) return false;
+    // The first cell, inside its border and bars.
+    const TestDisplay::Rect window = display_->geometry(window_);
+    const QRect cell(grid.x - window.x + 8, grid.y - window.y + 30, grid.width / 2 - 16, grid.height / 2 - 60);
+    return waitUntil([&] {
+      const QImage first(testsupport::grabDisplayWindowPng(window_, label));
+      QThread::msleep(300);
+      const QImage second(testsupport::grabDisplayWindowPng(window_, label + QStringLiteral("_later")));
+      return demo_e2e::stillCells(first, second, {cell}).empty();
+    }, 20000);
+  };
+  const auto ok = [&](const nlohmann::ordered_json& reply) { return reply.is_object() && reply["code"] == "ok"; };
+  const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+  const size_t cardAsked = camsimEntries(frontDoor, "livestream.cgi?streamid=5&");
+  const QDateTime localAsked = QDateTime::currentDateTime().addSecs(-1);
+  const auto local = ask(QStringLiteral(R"({"action":"play_local_replay","requestId":"m4","payload":{"deviceName":"Front door","date":"%1","timeOfDay":"08:01:00"}})").arg(yesterday));
+  EXPECT_TRUE(ok(local)) << local.dump();
+  EXPECT_GT(camsimEntries(frontDoor, "livestream.cgi?streamid=5&"), cardAsked) << "the card's frame was not asked for";
+  EXPECT_TRUE(moves(QStringLiteral("localGrid"), QStringLiteral("demo_ai_play_local_replay")))
+      << "no moving card recording; the client's log ends with:\n" << clientLogTail();
+  // The tab takes the cell's cover once the recording plays; the player takes one picture
+  // at a time, so the frame is asked for after that.
+  const QString cover = home_.filePath(QStringLiteral("data/app_corvane_desktop/300001/cacheCover/local_DEMO-000101-FRONT.jpg"));
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo(cover).lastModified() >= localAsked; }, 10000)) << "no cover of the replay";
+  const auto frame = ask(QStringLiteral(R"({"action":"save_snapshot","requestId":"m5","payload":{"deviceName":"Front door","source":"local_replay"}})"));
+  EXPECT_TRUE(ok(frame)) << frame.dump();
+  EXPECT_EQ(QImageReader(QString::fromStdString(frame["data"].value("filePath", std::string()))).format(), "jpeg");
+  EXPECT_EQ(frame["data"]["mode"], 1) << frame.dump();
+  const auto localStop = ask(QStringLiteral(R"({"action":"play_local_replay","requestId":"m6","payload":{"deviceName":"Front door","operation":"stop"}})"));
+  EXPECT_TRUE(ok(localStop)) << localStop.dump();
+  EXPECT_EQ(localStop["data"]["wasPlaying"], true) << localStop.dump();
+
+  const int addressesAsked = int(cloudRequests().count("/cloudarea/D004/file/url"));
+  const auto cloud = ask(QStringLiteral(R"({"action":"play_cloud_replay","requestId":"m7","payload":{"deviceName":"Front door","playTime":"%1 10:01:00"}})").arg(yesterday));
+  EXPECT_TRUE(ok(cloud)) << cloud.dump();
+  EXPECT_GT(int(cloudRequests().count("/cloudarea/D004/file/url")), addressesAsked) << "cloudsim was not asked for the file";
+  EXPECT_TRUE(moves(QStringLiteral("cloudGrid"), QStringLiteral("demo_ai_play_cloud_replay")))
+      << "no moving cloud recording; the client's log ends with:\n" << clientLogTail();
+  const auto cloudStop = ask(QStringLiteral(R"({"action":"play_cloud_replay","requestId":"m8","payload":{"deviceName":"Front door","operation":"stop"}})"));
+  EXPECT_TRUE(ok(cloudStop)) << cloudStop.dump();
+  EXPECT_EQ(cloudStop["data"]["wasPlaying"], true) << cloudStop.dump();
+  // open_live leaves the tab as it is: the user goes back to the live view.
+  ASSERT_TRUE(clickWidget(QStringLiteral("tab0")));
+  const auto live = ask(QStringLiteral(R"({"action":"open_live","requestId":"m1","payload":{"deviceName":"Front door"}})"));
+  EXPECT_TRUE(ok(live)) << live.dump();
+  EXPECT_TRUE(moves(QStringLiteral("liveGrid"), QStringLiteral("demo_ai_open_live")))
+      << "no moving live picture; the client's log ends with:\n" << clientLogTail();
+  const auto snapshot = ask(QStringLiteral(R"({"action":"save_snapshot","requestId":"m2","payload":{"deviceName":"Front door"}})"));
+  ASSERT_TRUE(ok(snapshot)) << snapshot.dump();
+  const QString snapshotFile = QString::fromStdString(snapshot["data"].value("filePath", std::string()));
+  const QString snapshotName = QFileInfo(snapshotFile).fileName();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^snapshot-\\d{20}-DEMO-000101-FRONT\\.jpg$")).match(snapshotName).hasMatch())
+      << snapshotName.toStdString();
+  QImageReader snapshotReader(snapshotFile);
+  EXPECT_EQ(snapshotReader.format(), "jpeg");
+  EXPECT_EQ(snapshotReader.size(), QSize(320, 180));
+  const auto liveStop = ask(QStringLiteral(R"({"action":"open_live","requestId":"m3","payload":{"deviceName":"Front door","operation":"stop"}})"));
+  EXPECT_TRUE(ok(liveStop)) << liveStop.dump();
+  EXPECT_EQ(liveStop["data"]["wasPlaying"], true) << liveStop.dump();
+
+  EXPECT_GT(shownWidget(QStringLiteral("aiCommandBriefToast"), 4000).width, 0);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_media_title_bar")).isEmpty());
   // Back to the switch for the rest.
   ASSERT_TRUE(openSystemSettings(home, &settings, &box));
   QThread::msleep(800);

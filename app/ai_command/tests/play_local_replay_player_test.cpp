@@ -14,7 +14,9 @@
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/ai_command_skill_registry.h"
 #include "ai_command/skills/built_in_skills.h"
+#include "ai_command_log_stages.h"
 #include "camsim_shot_support.h"
+#include "card_record_timeline.h"
 #include "core/coro.h"
 #include "desk_player/desk_player_plugin_c_api.h"
 #include "device/commands/card_command.h"
@@ -146,21 +148,12 @@ class PlayLocalReplayPlayerTest : public widgets::testing::DeviceListSimWorld {
     qputenv("XDG_DATA_HOME", previousData_);
   }
 
+  // A recording of the day at 10:00 with its time line, a picture a second.
   static std::shared_ptr<model::RecordFileModel> recordWithTimeLine(const std::string& name, int64_t size) {
-    const QDateTime start(kDay, QTime(10, 0));
-    const int seconds = kFrames / 15;
-    auto line = std::make_shared<model::RecordTimeLineModel>(name, start.toSecsSinceEpoch(), 0, start,
-                                                             start.addSecs(seconds), seconds, kFrames, 1);
-    for (int i = 0; i < seconds; ++i) line->frames.emplace_back(start.addSecs(i), 15 * i, 15);
-    return std::make_shared<model::RecordFileModel>(name, 0, start, size, nlohmann::json(), -1, line);
+    return pages::local_play::testing::cardRecordWithTimeLine(name, size, QDateTime(kDay, QTime(10, 0)), kFrames);
   }
   static widgets::RecordFileTimeline entryOf(const std::string& name) {
-    widgets::RecordFileTimeline entry;
-    entry.fileName = name;
-    entry.startTime = 36000;
-    entry.endTime = 36000 + kFrames / 15;
-    entry.duration = kFrames / 15;
-    return entry;
+    return pages::local_play::testing::cardTimelineEntry(name, QDateTime(kDay, QTime(10, 0)), kFrames);
   }
   ordered_json run(const ordered_json& payload, const char* action = "play_local_replay") {
     ordered_json line = {{"action", action}, {"requestId", "p"}, {"payload", payload}};
@@ -171,23 +164,8 @@ class PlayLocalReplayPlayerTest : public widgets::testing::DeviceListSimWorld {
     const auto& ids = controller_->state().textureIds.value();
     return std::any_of(ids.begin(), ids.end(), [](int64_t id) { return id > 0; });
   }
-  bool cellPictureMoves(const QString& label) {
-    std::vector<QImage> shots;
-    for (int i = 0; i < 2; ++i) {
-      QTest::qWait(150);
-      shots.push_back(panel_->grid()->grab().toImage());
-      testsupport::grabWidgetPng(panel_, QStringLiteral("%1_%2").arg(label).arg(i));
-      QTest::qWait(150);
-    }
-    return shots[0] != shots[1];
-  }
-  std::vector<std::string> logStages() const {
-    std::vector<std::string> stages;
-    QFile file(QString::fromStdString(logger_.currentLogPath().value_or("")));
-    if (!file.open(QIODevice::ReadOnly)) return stages;
-    while (!file.atEnd()) stages.push_back(nlohmann::json::parse(file.readLine().toStdString()).value("stage", ""));
-    return stages;
-  }
+  bool cellPictureMoves(const QString& label) { return pages::local_play::testing::panelPictureMoves(*panel_, label); }
+  std::vector<std::string> logStages() const { return testing::logStages(logger_); }
 
   QTemporaryDir configHome_;
   QTemporaryDir data_;

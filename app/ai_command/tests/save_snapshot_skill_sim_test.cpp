@@ -12,6 +12,7 @@
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/ai_command_skill_registry.h"
 #include "ai_command/skills/built_in_skills.h"
+#include "ai_command_log_stages.h"
 #include "ai_command/skills/save_snapshot_ai_command_skill.h"
 #include "core/clock.h"
 #include "core/fake_clock.h"
@@ -61,13 +62,7 @@ class SaveSnapshotSkillSimTest : public widgets::testing::DeviceListSimWorld {
     const auto response = await(start(line));
     return response ? response->toJson() : nlohmann::ordered_json();
   }
-  std::vector<std::string> logStages() const {
-    std::vector<std::string> stages;
-    QFile file(QString::fromStdString(logger_.currentLogPath().value_or("")));
-    if (!file.open(QIODevice::ReadOnly)) return stages;
-    while (!file.atEnd()) stages.push_back(nlohmann::json::parse(file.readLine().toStdString()).value("stage", ""));
-    return stages;
-  }
+  std::vector<std::string> logStages() const { return testing::logStages(logger_); }
   size_t snapshotRequests(const std::string& id) {
     size_t count = 0;
     for (const auto& entry : camsim_->readLog())

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "camsim_shot_support.h"
+#include "card_record_timeline.h"
 #include "core/coro.h"
 #include "desk_player/desk_player_plugin_c_api.h"
 #include "device/commands/card_command.h"
@@ -131,20 +132,10 @@ class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
 
   // A recording of the day at 10:00 with its time line, a picture a second.
   static std::shared_ptr<model::RecordFileModel> recordWithTimeLine(const std::string& name, int64_t size) {
-    const QDateTime start(kDay, QTime(10, 0));
-    const int seconds = kFrames / 15;
-    auto line = std::make_shared<model::RecordTimeLineModel>(name, start.toSecsSinceEpoch(), 0, start,
-                                                             start.addSecs(seconds), seconds, kFrames, 1);
-    for (int i = 0; i < seconds; ++i) line->frames.emplace_back(start.addSecs(i), 15 * i, 15);
-    return std::make_shared<model::RecordFileModel>(name, 0, start, size, nlohmann::json(), -1, line);
+    return local_play::testing::cardRecordWithTimeLine(name, size, QDateTime(kDay, QTime(10, 0)), kFrames);
   }
   static widgets::RecordFileTimeline entryOf(const std::string& name) {
-    widgets::RecordFileTimeline entry;
-    entry.fileName = name;
-    entry.startTime = 36000;
-    entry.endTime = 36000 + kFrames / 15;
-    entry.duration = kFrames / 15;
-    return entry;
+    return local_play::testing::cardTimelineEntry(name, QDateTime(kDay, QTime(10, 0)), kFrames);
   }
   bool anyCellPlaying(size_t cells) {
     const auto& ids = controller_->state().textureIds.value();
@@ -185,16 +176,7 @@ class LocalVideoPanelPlayerTest : public widgets::testing::DeviceListSimWorld {
     QTest::qWait(span);
     return reports;
   }
-  bool cellPictureMoves(const QString& label) {
-    std::vector<QImage> shots;
-    for (int i = 0; i < 2; ++i) {
-      QTest::qWait(150);
-      shots.push_back(panel_->grid()->grab().toImage());
-      testsupport::grabWidgetPng(panel_, QStringLiteral("%1_%2").arg(label).arg(i));
-      QTest::qWait(150);
-    }
-    return shots[0] != shots[1];
-  }
+  bool cellPictureMoves(const QString& label) { return local_play::testing::panelPictureMoves(*panel_, label); }
 
   QTemporaryDir configHome_;
   QTemporaryDir cache_;

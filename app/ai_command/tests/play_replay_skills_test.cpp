@@ -12,10 +12,13 @@
 #include "ai_command/skills/built_in_skills.h"
 #include "core/json_util.h"
 #include "device_list_world.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/home/app_home_logic.h"
 #include "recording_home.h"
 #include "platform/user_manager.h"
 #include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace ai_command {
 namespace {
@@ -177,6 +180,28 @@ TEST_F(PlayReplaySkillsTest, APageThatNeverComesIsNotReadyAfterThreeSeconds) {
   }
   EXPECT_EQ(run(R"({"action":"play_local_replay","payload":{"deviceId":"CAM1","channel":3,"operation":"stop"}})")["data"].dump(),
             R"({"deviceId":"CAM1","deviceName":"Front Door","isNvr":false,"channel":3})");
+}
+
+// The list is rebuilt while the skill waits for the page: the entry it matched is gone
+// when the page comes, so the page is never asked and the answer is "device_not_found"
+// with the device data.
+TEST_F(PlayReplaySkillsTest, AnEntryDroppedWhileThePageComesIsNotFound) {
+  putHome();
+  auto reply = start(R"({"action":"play_local_replay","requestId":"g","payload":{"deviceId":"CAM1","operation":"stop"}})");
+  advance(1000ms);
+  ASSERT_FALSE(reply->has_value());
+  auto& list = core::Locator::global().find<widgets::AppDeviceLogic>();
+  auto rebuilt = list.state().desktopDevices.value();
+  for (auto& entry : rebuilt) entry = std::make_shared<model::DeviceDesktop>(entry->ownDeviceModel());
+  list.state().desktopDevices.assign(rebuilt);
+  auto page = std::make_shared<pages::AppLocalPlayLogic>();
+  core::Locator::global().putRef<pages::AppLocalPlayLogic>(*page);
+  advance(200ms);
+  ASSERT_TRUE(reply->has_value());
+  EXPECT_EQ((**reply)["code"], "device_not_found") << (**reply).dump();
+  EXPECT_EQ((**reply)["message"], "未找到设备 ID: CAM1");
+  EXPECT_EQ((**reply)["data"].dump(), R"({"deviceId":"CAM1","deviceName":"Front Door","isNvr":false,"operation":"stop"})");
+  (void)core::Locator::global().deleteInstance<pages::AppLocalPlayLogic>();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // "play_local_replay" and save_snapshot's local replay through the device-recording
 // tab's real controller, the real player under the test display and a camsim camera
-// whose card holds a minute from 10:00: a play at 10:00:10 plays that second in a cell
-// with a moving picture, a second without a recording lists the day's ranges, the stops
+// whose card holds a minute from 10:00: a play at 10:00:10 with the sound muted plays
+// that second in a cell with a moving picture, a second without a recording lists the day's ranges, the stops
 // say whether it was playing, and a snapshot of a second camera at 10:00:20 plays there
 // and saves that frame as a JPEG. One case: the player and its textures live as long as the process.
 #include <QDir>
@@ -185,15 +185,19 @@ class PlayLocalReplayPlayerTest : public widgets::testing::DeviceListSimWorld {
 };
 
 TEST_F(PlayLocalReplayPlayerTest, PlaysAtASecondSavesThatFrameAndStops) {
-  const ordered_json played = run({{"deviceName", "front door"}, {"playTime", "2026-12-17 10:00:10"}, {"focusWindow", false}});
+  const ordered_json played =
+      run({{"deviceName", "front door"}, {"playTime", "2026-12-17 10:00:10"}, {"mute", true}, {"focusWindow", false}});
   ASSERT_EQ(played["code"], "ok") << played.dump();
-  EXPECT_EQ(played["message"], "本地回放已开始播放。");
+  EXPECT_EQ(played["message"], "本地回放已开始播放，声音设置已应用。") << played.dump();
   const ordered_json& data = played["data"];
   EXPECT_EQ(data["deviceId"], kCamera);
   EXPECT_EQ(data["operation"], "play");
   EXPECT_EQ(data["timelinePolicy"], "auto");
   EXPECT_EQ(data["timelineQueried"], false) << "the tab already shows the day";
   EXPECT_EQ(data["fileName"], name_);
+  // "mute" reached the tab's sound entry after the play.
+  EXPECT_EQ(data["audio"].value("audioRequested", true), false) << data.dump();
+  EXPECT_EQ(data["audio"].value("audioSwitchApplied", false), true) << data.dump();
   EXPECT_EQ(home_->tabs, std::vector<int>{3});
   EXPECT_EQ(tray_->shown, 0);
   const auto sent = commandsWith(kCamera, "livestream.cgi?streamid=5&", kWaitMs);

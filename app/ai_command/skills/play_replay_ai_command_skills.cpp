@@ -14,8 +14,8 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/home/app_home_logic.h"
-#include "widgets/file_panel/replay_timeline_load_policy.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "widgets/file_panel/replay_timeline_load_policy.h"
 
 namespace ai_command {
 namespace {

@@ -277,11 +277,17 @@ TEST_F(ShareChainCamsimTest, AViewersApprovedTalkReachesTheNvrChannelThroughTheP
   auto link = std::make_unique<ViewerLink>(*host, share, shared);
   ASSERT_NO_FATAL_FAILURE(link->connect());
   rtc_test::TestViewer& viewer = *link->viewer;
-  // The shared page, as the viewer decodes it: the NVR's channel in its cell.
+  // The shared page, as the viewer decodes it: the NVR's channel in its cell (the first
+  // pictures may come before the channel's first picture reaches the scene).
   ASSERT_TRUE(viewer.waitFrames(10, kSignalling));
-  const rtc_test::DecodedPicture page = viewer.lastPicture();
-  savePicture(page, "viewer_page_nvr_channel_2");
   const int layout = layoutCode(LayoutMode::grid3x3);
+  rtc_test::DecodedPicture page = viewer.lastPicture();
+  const auto deadline = std::chrono::steady_clock::now() + kSignalling;
+  while (greyLevelsInCell(page, layout, position) < 4u && std::chrono::steady_clock::now() < deadline) {
+    QTest::qWait(100);
+    page = viewer.lastPicture();
+  }
+  savePicture(page, "viewer_page_nvr_channel_2");
   EXPECT_GE(greyLevelsInCell(page, layout, position), 4u) << "the channel's picture in cell " << position;
   EXPECT_LE(greyLevelsInCell(page, layout, (position + 1) % 9), 2u) << "an empty cell";
 

@@ -31,6 +31,7 @@
 #include "pages/services/page_controls.h"
 #include "shell/startup/app_pages.h"
 #include "shell/startup/app_startup.h"
+#include "shell/startup/root_view.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/device_list_hooks.h"
 
@@ -102,6 +103,9 @@ void registerShellPages() {
   AppPages::setPageDisposal(localPlay.name, &AppLocalPlayConfig::dispose);
   const core::RouteEntry receiver = PageShareGuestPage::routeEntry();
   AppPages::setPage(receiver.name, receiver.page, receiver.binding);
+  // The stand-alone receiver's window: the page whose exit button closes it.
+  shell::setExitingHomePage(QStringLiteral("PageShareGuestPage"),
+                            [](std::function<void()> onExit) { return PageShareGuestPage::create(std::move(onExit)); });
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

@@ -21,6 +21,7 @@
 #include "pages/page_share_guest/page_share_guest_icons.h"
 #include "pages/page_share_guest/page_share_guest_labels.h"
 #include "pages/page_share_guest/page_share_guest_look.h"
+#include "pages/page_share_guest/page_share_guest_window_size_saver.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
 #include "services/page_share_guest/page_share_guest_service.h"
 #include "translations/tr.h"
@@ -53,8 +54,8 @@ PageShareGuestPageState::PageShareGuestPageState(services::PageShareGuestService
   body_->addWidget(join_);
   column->addWidget(bodyHost, 1);
 
-  // initState. The window-manager listener of the stand-alone window (its size saver)
-  // is registered here first when the window provides one.
+  // initState. The stand-alone window's size saver follows the window from the page's
+  // first show (the page is put into its window after it is built).
   qApp->installEventFilter(this);
   connectionWorker_ = service_.state().activeConnection.listen(
       [this](const std::optional<services::PageShareGuestConnection>&) { connectionChanged(); });
@@ -71,11 +72,19 @@ PageShareGuestPageState::~PageShareGuestPageState() {
   join_ = nullptr;
   connectionWorker_.cancel();
   if (qApp) qApp->removeEventFilter(this);
-  // The stand-alone window's size saver goes here when the window provides one: its
-  // pending save cancelled, its listener removed, the size saved once more.
+  // The stand-alone window's size saver: its pending save cancelled, the size saved once more.
+  if (sizeSaver_) sizeSaver_->dispose();
   service_.pauseDiscovery(false);
   core::launch(service_.cancelPendingJoin(), "取消加入分享");
   core::launch(service_.leaveActiveShare(), "离开分享");
+}
+
+void PageShareGuestPageState::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!onExit_ || sizeSaver_) return;
+  window_ = new PageShareGuestTopLevelWindow(this, this);
+  sizeSaver_ = new PageShareGuestWindowSizeSaver(true, *window_, {}, this);
+  window_->follow(sizeSaver_);
 }
 
 QWidget* PageShareGuestPageState::buildAppBar() {

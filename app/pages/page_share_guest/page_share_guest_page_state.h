@@ -27,6 +27,8 @@ namespace pages {
 class PageShareGuestConnectedWorkspace;
 class PageShareGuestElidedLabel;
 class PageShareGuestJoinWorkspace;
+class PageShareGuestTopLevelWindow;
+class PageShareGuestWindowSizeSaver;
 
 class PageShareGuestPageState final : public QWidget, public PageShareGuestPageContext {
   Q_OBJECT
@@ -66,6 +68,7 @@ class PageShareGuestPageState final : public QWidget, public PageShareGuestPageC
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void build();
@@ -86,6 +89,9 @@ class PageShareGuestPageState final : public QWidget, public PageShareGuestPageC
   QStackedLayout* body_ = nullptr;
   PageShareGuestJoinWorkspace* join_ = nullptr;
   QPointer<PageShareGuestConnectedWorkspace> connected_;
+  // The stand-alone window's size saver and its window, once the page is in that window.
+  PageShareGuestTopLevelWindow* window_ = nullptr;
+  PageShareGuestWindowSizeSaver* sizeSaver_ = nullptr;
 };
 
 }  // namespace pages

@@ -39,7 +39,8 @@ QCoro::Task<void> startPageShareReceiver(StartupRun& run) {
         childWindowMetrics({680, 520}, {820, 600}, {1100, 760}, true, kPageShareReceiverWindowSizeKey);
     presentChildWindow(run, trKey("接收分享") + QStringLiteral(" - Local Test"), metrics,
                        [closeHandler] { closeHandler->onWindowClose(); });
-    showRoot(run, homeTable(QStringLiteral("PageShareGuestPage")), QString::fromLatin1(kHomeRoute));
+    showRoot(run, homeTable(QStringLiteral("PageShareGuestPage"), [closeHandler] { closeHandler->requestClose(); }),
+             QString::fromLatin1(kHomeRoute));
     resumeStoreUpdateAfterFirstFrame(run);
   } catch (const std::exception& error) {
     KQLog::error(std::string("启动本机分享接收测试模式失败: ") + error.what());

@@ -48,17 +48,25 @@ core::Navigator* buildRootView(QWidget* view, core::RouteTable table, const QStr
 }
 
 namespace {
-std::map<QString, std::function<QWidget*()>>& homePages() {
-  static std::map<QString, std::function<QWidget*()>> pages;
+std::map<QString, ExitingHomePage>& homePages() {
+  static std::map<QString, ExitingHomePage> pages;
   return pages;
 }
 }  // namespace
 
-void setHomePage(const QString& pageName, std::function<QWidget*()> page) { homePages()[pageName] = std::move(page); }
+void setHomePage(const QString& pageName, std::function<QWidget*()> page) {
+  setExitingHomePage(pageName, page ? ExitingHomePage([page](std::function<void()>) { return page(); }) : nullptr);
+}
 
-core::RouteTable homeTable(const QString& pageName) {
+void setExitingHomePage(const QString& pageName, ExitingHomePage page) { homePages()[pageName] = std::move(page); }
+
+core::RouteTable homeTable(const QString& pageName) { return homeTable(pageName, {}); }
+
+core::RouteTable homeTable(const QString& pageName, std::function<void()> onExit) {
   const auto found = homePages().find(pageName);
-  if (found != homePages().end() && found->second) return {{QString::fromLatin1(kHomeRoute), found->second, {}, true}};
+  if (found != homePages().end() && found->second) {
+    return {{QString::fromLatin1(kHomeRoute), [page = found->second, onExit] { return page(onExit); }, {}, true}};
+  }
   return {{QString::fromLatin1(kHomeRoute), [pageName] { return new core::PlaceholderPage(pageName); }, {}, true}};
 }
 

@@ -29,5 +29,10 @@ core::RouteTable homeTable(const QString& pageName);
 // Gives homeTable(pageName) its page (before the start-up runs); without one the row
 // shows a placeholder with the page's name.
 void setHomePage(const QString& pageName, std::function<QWidget*()> page);
+// A page that can end its window (the stand-alone receiver's exit button): built with the
+// window's exit callback by homeTable(pageName, onExit).
+using ExitingHomePage = std::function<QWidget*(std::function<void()> onExit)>;
+void setExitingHomePage(const QString& pageName, ExitingHomePage page);
+core::RouteTable homeTable(const QString& pageName, std::function<void()> onExit);
 
 }  // namespace shell

@@ -209,6 +209,48 @@ TEST_F(StartupProcessTest, ReceiverWindowsCloseButtonShutsTheReceiverDownAndEnds
   EXPECT_FALSE(contains(lines, "销毁本机分享接收窗口失败"));
 }
 
+// The standalone receiver shows the receiver page: a resize is remembered for the next
+// start, and the page's exit button ends the process with 0 as the close button does.
+TEST_F(StartupProcessTest, ReceiverPagesExitButtonEndsTheWindowWhichKeepsItsSizeForTheNextStart) {
+  const auto display = shell::testing::TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
+  if (!display) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+  const auto openWindow = [&](QProcess* receiver) {
+    std::vector<shell::testing::TestDisplay::TopLevel> windows;
+    EXPECT_TRUE(waitUntil([&] { return !(windows = display->windowsOf(receiver->processId())).empty(); }, 15000))
+        << receiver->readAll().toStdString();
+    return windows.empty() ? shell::testing::TestDisplay::WindowId{} : windows.back().id;
+  };
+  QProcess* receiver = start({"--page-share-receiver"}, displayEnvironment("receiver"));
+  const auto window = openWindow(receiver);
+  ASSERT_TRUE(window);
+  shell::testing::TestDisplay::Rect shown;
+  ASSERT_TRUE(waitUntil([&] { return (shown = display->geometry(window)).width > 0; }, 10000));
+  ASSERT_NE(shown.width, 900) << "the first start opens at the kind's default size";
+  display->placeWindow(window, shown.x, shown.y, 900, 640);
+  ASSERT_TRUE(waitUntil([&] { return display->geometry(window).width == 900; }, 5000));
+  QThread::msleep(900);  // the saver's pause after the last resize, and the page's frames at the new size
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("page_share_receiver_page")).isEmpty());
+
+  const shell::testing::TestDisplay::Rect now = display->geometry(window);
+  ASSERT_TRUE(display->click(now.x + 22, now.y + 26)) << "no XTEST";  // the app bar's exit button
+  ASSERT_TRUE(receiver->waitForFinished(10000)) << "the page's exit button must end the receiver";
+  EXPECT_EQ(receiver->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(receiver->exitCode(), 0);
+  const auto lines = decodedLines(onlyFile(appData("receiver") + "/page_share_receiver", "KQLogPageShareReceiver-*.log"));
+  EXPECT_TRUE(contains(lines, "游客分页分享视频渲染器已释放")) << "the media shut down with the receiver";
+
+  QProcess* again = start({"--page-share-receiver"}, displayEnvironment("receiver"));
+  const auto second = openWindow(again);
+  ASSERT_TRUE(second);
+  shell::testing::TestDisplay::Rect reopened;
+  EXPECT_TRUE(waitUntil([&] { return (reopened = display->geometry(second)).width == 900; }, 10000))
+      << reopened.width << "x" << reopened.height;
+  EXPECT_EQ(reopened.height, 640);
+  display->requestClose(second);
+  ASSERT_TRUE(again->waitForFinished(10000));
+  EXPECT_EQ(again->exitCode(), 0);
+}
+
 // A configuration file that is missing or has a field of the wrong type stops the start
 // before any window or lock, saying which file and which field.
 TEST_F(StartupProcessTest, UnusableConfigurationFileStopsTheStartNamingFileAndField) {

@@ -48,6 +48,7 @@ app_source_ptr RUVDevice::TakeRecordSource() {
 void RUVDevice::StoreRecordSource(app_source_ptr source) {
   std::lock_guard<std::mutex> guard(recordMutex);
   recordSource = std::move(source);
+  ++recordSourceGeneration;
 }
 
 // ---- cache folders and files ----
@@ -162,6 +163,7 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
       {
         std::lock_guard<std::mutex> guard(recordMutex);
         recordSource = source;
+        ++recordSourceGeneration;
         if (source && record.timelineChannel != 0) {
           (void)app_source_set_channel(source.get(), record.timelineChannel, record.timelineKey);
           record.timelineChannel = 0;
@@ -275,6 +277,9 @@ void RUVDevice::QuitRecordPlay(int64_t selector) {
     return;
   }
   StopAllReplays();
+  // Idle again: a stop pauses the replay before it quits it, and the next start must
+  // not inherit that pause (the NVR's slots are freed the same way).
+  recordPauseMask = 0;
   record.recordPlayingName.clear();
   record.filePlayPath.clear();
   record.filePlayActive = 0;

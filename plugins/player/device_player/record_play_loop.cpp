@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "basedeps/thread_pool.h"
@@ -87,6 +88,11 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
   bool no_sound_reported = false;
   bool sound_queued = false;
   bool load_finished = false;  // the replay's own view: the download task owns the status
+  // A start while this task plays replaces the source under it: the new source is read
+  // as loading until it gives a frame or ends its load, so that its first empty reads
+  // (or the moment with no source) are not taken for the end of the recording.
+  std::optional<uint64_t> source_generation;
+  bool awaiting_source = false;
   double interval_ms = 1000.0 / frame_rate;
   StallWatch stall(start);
   std::optional<int64_t> stalled_ms;
@@ -118,11 +124,24 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     const bool pause_now = recordPauseMask.load() != 0;
     std::unique_lock<std::mutex> lock(recordMutex);
     app_source* source = recordSource.get();
+    if (source == nullptr) {
+      // Between the sources of a new start.
+      lock.unlock();
+      CurrentSoundClock().SleepMs(kPausedPassMs);
+      continue;
+    }
+    if (source_generation != recordSourceGeneration) {
+      if (source_generation) {
+        load_finished = false;
+        awaiting_source = true;
+      }
+      source_generation = recordSourceGeneration;
+    }
     if (!load_finished && source != nullptr) {
       app_source_description info;
       load_finished = app_source_info(source, &info) && info.loadingStatus != APP_SOURCE_LOADING;
     }
-    const bool loading = recordLoading != 0 && !load_finished;
+    const bool loading = (recordLoading != 0 || awaiting_source) && !load_finished;
     const int32_t seek_to = record.recordStartPos.load();
     if (seek_to != -1 && recordType != 1 && source != nullptr) {
       const int64_t reached = app_source_seek(source, static_cast<uint32_t>(std::max(0, seek_to)), 0, 0);
@@ -164,6 +183,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     lock.unlock();
     if (resumed) InvokeRecordCallback("LocalPauseState", renderTargets[1][0].textureId, 0, 0, 0);
     const bool any_frame = std::any_of(results.begin(), results.begin() + tracks, [](int r) { return r > 0; });
+    if (any_frame || load_finished) awaiting_source = false;
     stalled_ms = stall.Pass(loading && !any_frame, SoundNowMs());
     if (stalled_ms) break;
 

@@ -334,6 +334,9 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   mutable std::mutex liveSourceMutex;
   app_source_ptr liveSource;
   app_source_ptr recordSource;
+  // Counts the record sources put in place (guarded by recordMutex): the replay task
+  // tells a new start's source from the one it was reading.
+  uint64_t recordSourceGeneration = 0;
   app_source_ptr cloudSource;
   player::LiveEventCallback liveCallback;
   player::LiveEventCallback recordCallback;

@@ -274,6 +274,44 @@ TEST_F(RecordReplayTest, ATimeLineIsCachedWhenPlayedFromItsStart) {
   p2p_client_destroy(handle);
 }
 
+// A start while a time line plays puts a new source under the playing replay: its first
+// empty reads (before the device sends) are no end of the recording. A replay paused
+// and then quit, as the app stops one, starts unpaused the next time.
+TEST_F(RecordReplayTest, ARestartOverAPlayingTimeLineIsNoEndAndAQuitDropsThePause) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM1");
+  const std::string name = "20261217102000";  // 20 s
+  auto stream = [&](int channel, int key, int frame) {
+    Send(handle, "livestream.cgi?streamid=5&recch=" + std::to_string(channel) + "&key=" + std::to_string(key) +
+                     "&framenum=" + std::to_string(frame) + "&ntsamp=1797502800&");
+  };
+  stream(2, 77, 0);
+  ASSERT_EQ(RecordPlay(handle, 0, 2, 1, 77, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + name));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name));
+
+  events_->clear();
+  ASSERT_EQ(RecordPlay(handle, 0, 3 + 256, 1, 78, name), EncodableValue(true));
+  Pump(1000);
+  EXPECT_TRUE(Events(handle, "RecordFilePlayEnd_" + name).empty()) << "the device has not sent yet";
+  events_->clear();
+  stream(3, 78, 150);
+  EXPECT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name)) << "the new stream plays";
+  EXPECT_TRUE(Events(handle, "RecordFilePlayEnd_" + name).empty());
+
+  Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(int32_t{1}), EncodableValue(true),
+                                 EncodableValue(int32_t{-1})});
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  events_->clear();
+  stream(2, 79, 0);
+  ASSERT_EQ(RecordPlay(handle, 0, 2, 1, 79, name), EncodableValue(true));
+  EXPECT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name)) << "the quit left no pause behind";
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+}
+
 TEST_F(RecordReplayTest, LocalRecordingsPlayByPath) {
   playertest::TempDir dir;
   // A recording of two key frames a second apart.

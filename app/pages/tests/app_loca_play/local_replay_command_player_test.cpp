@@ -77,6 +77,24 @@ class LocalReplayCommandPlayerTest : public local_play::testing::LocalRealPlayer
       if (entry.value("command", "").starts_with("get_record_file.cgi")) ++found;
     return found;
   }
+  // The camera's replay of the 10:00 file plays on past `second` of the day: it names
+  // that file, its position moves there and no cell of it is paused.
+  bool playsOn(int second) {
+    return QTest::qWaitFor(
+        [&] {
+          const int* at = controller_->state().devicePlayProgress.find(kTimelineCamera);
+          const auto name = controller_->state().currentPlayingFileName.find(kTimelineCamera);
+          const auto* cells = sync_->deviceIdToVideoMapRplay.find(kTimelineCamera);
+          if (!at || *at <= second || !cells || name == controller_->state().currentPlayingFileName.end() ||
+              name->second != timelineFile_)
+            return false;
+          return std::all_of(cells->begin(), cells->end(), [&](int64_t id) {
+            const auto control = id > 0 ? sync_->getVideoControlState(1, id) : nullptr;
+            return id <= 0 || !control || control->isPlaying.value();
+          });
+        },
+        kWaitMs);
+  }
   bool cellPlays(const std::string& deviceId) {
     return QTest::qWaitFor(
         [&] {
@@ -87,6 +105,7 @@ class LocalReplayCommandPlayerTest : public local_play::testing::LocalRealPlayer
   }
 
   static inline QDate day_;
+  std::string timelineFile_;
   std::shared_ptr<model::DeviceModel> camera_;
   std::unique_ptr<AppLocalPlayLogic> controller_;
 };
@@ -200,6 +219,30 @@ TEST_F(LocalReplayCommandPlayerTest, AnNvrChannelPlaysAndItsDataNameTheChannel) 
   EXPECT_TRUE(stopped.ok);
   EXPECT_EQ(stopped.data["channel"], 2);
   EXPECT_EQ(stopped.data["wasPlaying"], true);
+}
+
+// A replay stopped, with or without unselecting the camera, plays again with a moving
+// picture; a play over a playing replay of the same file keeps playing it (neither
+// paused nor moved on to the next file by the replaced stream's end).
+TEST_F(LocalReplayCommandPlayerTest, AStoppedReplayPlaysAgainAndAPlayOverAPlayingOneKeepsPlaying) {
+  const int64_t handle = camera_->data->device()->clientPtr().value_or(0);
+  for (const char* before : {"first", "stopped", "unselected"}) {
+    const LocalReplayCommandResult result = play(camera_, QTime(10, 0, 1), Policy::automatic);
+    ASSERT_EQ(result.code, "ok") << before << " " << result.message;
+    timelineFile_ = result.data["fileName"].get<std::string>();
+    ASSERT_TRUE(cellPlays(kTimelineCamera)) << before;
+    EXPECT_TRUE(pictureMoves(handle, 0, QString("replay_after_%1").arg(before))) << before;
+    ASSERT_TRUE(playsOn(36002)) << before;
+    if (std::string(before) == "unselected") break;
+    const LocalReplayCommandResult stopped = stop(camera_, std::string(before) == "stopped");
+    ASSERT_EQ(stopped.data["wasPlaying"], true) << before;
+  }
+
+  const LocalReplayCommandResult over = play(camera_, QTime(10, 0, 3), Policy::automatic);
+  ASSERT_EQ(over.code, "ok") << over.message;
+  EXPECT_EQ(over.data["fileName"], timelineFile_);
+  EXPECT_TRUE(playsOn(36006)) << "the new stream plays on";
+  EXPECT_TRUE(pictureMoves(handle, 0, "replay_over_playing"));
 }
 
 // With four devices selected a fifth is refused and the answer names the limit.

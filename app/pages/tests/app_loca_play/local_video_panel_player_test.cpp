@@ -2,7 +2,7 @@
 // test display, a camsim camera whose card keeps a time line and a camsim NVR: clicks on
 // recordings in the timeline play them in cells; after more than 10 s on another tab
 // they are paused (no progress comes), and back on the tab the banner's "播放" resumes
-// them. One case: the player and its textures live as long as the process.
+// them; a camera stopped plays again on the next click. One case: the player and its textures live as long as the process.
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -231,6 +231,20 @@ TEST_F(LocalVideoPanelPlayerTest, ClicksPlayACameraAndAnNvrChannelAndTheTabLeftP
   QTest::mouseClick(panel_->banner()->findChild<QToolButton*>(QStringLiteral("localAutoResumePlay")), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !panel_->banner()->isVisible(); }, kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return progressReportsWithin(500) > 0; }, kWaitMs)) << "playing again";
+
+  // The camera stopped, then a click on its time line again: it plays anew.
+  await(controller_->stopRecordPlay(camera_));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sync_->deviceIdToVideoMapRplay.find(kCamera); }, kWaitMs))
+      << "the stop empties the camera's cell";
+  await(panel_->onFileClick(camera_, std::make_shared<widgets::RecordFileTimeline>(entry_), 36020));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const int* at = state.devicePlayProgress.find(kCamera);
+        return sync_->deviceIdToVideoMapRplay.find(kCamera) && at && *at > 36021;
+      },
+      kWaitMs))
+      << "a cell shows the camera again and its position moves";
+  EXPECT_TRUE(cellPictureMoves(QStringLiteral("local_video_panel_after_stop")));
 }
 
 }  // namespace

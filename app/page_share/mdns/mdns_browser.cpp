@@ -5,6 +5,7 @@
 #include <avahi-core/lookup.h>
 #include <net/if.h>
 
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -67,6 +68,15 @@ struct MdnsBrowser::Impl {
   std::unique_ptr<AvahiServerHandle> server;
   AvahiSServiceBrowser* browser = nullptr;
   std::map<std::string, Instance> instances;
+  // Callbacks of the responder running now.
+  int callbackDepth = 0;
+
+  // Counts one callback of the responder.
+  struct CallbackScope {
+    explicit CallbackScope(Impl* impl) : impl(impl) { ++impl->callbackDepth; }
+    ~CallbackScope() { --impl->callbackDepth; }
+    Impl* impl;
+  };
 
   ~Impl() {
     instances.clear();
@@ -81,6 +91,7 @@ struct MdnsBrowser::Impl {
   static void onBrowse(AvahiSServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
                        const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* userdata) {
     auto* self = static_cast<Impl*>(userdata);
+    const CallbackScope scope(self);
     if (event == AVAHI_BROWSER_NEW) {
       self->add(interface, protocol, name, type, domain);
     } else if (event == AVAHI_BROWSER_REMOVE) {
@@ -124,6 +135,7 @@ struct MdnsBrowser::Impl {
                         uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* userdata) {
     auto* sighting = static_cast<Sighting*>(userdata);
     Impl* self = sighting->owner;
+    const CallbackScope scope(self);
     auto found = self->instances.find(sighting->name);
     if (found == self->instances.end()) return;
     if (event != AVAHI_RESOLVER_FOUND) return;  // a time-out: the browser reports the removal
@@ -170,7 +182,15 @@ std::unique_ptr<MdnsBrowser> MdnsBrowser::create(const std::string& serviceType,
   return browser;
 }
 
-MdnsBrowser::~MdnsBrowser() = default;
+MdnsBrowser::~MdnsBrowser() {
+  // Destroyed by a handler, from inside one of the responder's callbacks: freeing the
+  // responder there pulls its state away under the running callback (the caller's stack
+  // goes back into it). It is freed from the event loop instead, reporting nothing more.
+  if (impl_ && impl_->callbackDepth > 0) {
+    impl_->handlers = {};
+    QTimer::singleShot(0, [impl = impl_.release()] { delete impl; });
+  }
+}
 
 std::vector<MdnsService> MdnsBrowser::services() const {
   std::vector<MdnsService> result;

@@ -101,4 +101,39 @@ TEST(PageShareMdnsTest, BrowserFindsThePeersInstanceWithTxtBytesAndAddressAndLos
   EXPECT_TRUE(browser->services().empty());
 }
 
+// A handler that ends the browse as soon as it has its answer, as the receiver's
+// directed lookup does: the responder must outlive the callback it is in.
+TEST(PageShareMdnsTest, ABrowserDestroyedByItsFoundHandlerEndsCleanly) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  LanPeerProcess peer(*spaces, LanNamespaces::Side::peer, "announce",
+                      {{"name", "Torvik-peer0002"},
+                       {"type", "_torvikshare._tcp"},
+                       {"port", 40002},
+                       {"addresses", QJsonArray{LanNamespaces::kPeerAddress}},
+                       {"server", "lanpeer.local."},
+                       {"txt", QJsonObject{{"v", "1"}, {"sender", "peer-sender"}, {"path", "/page-share/v1"}}}});
+  ASSERT_TRUE(peer.nextLine(10000)["registered"].toBool());
+  for (int round = 0; round < 5; ++round) {
+    std::unique_ptr<MdnsBrowser> browser;
+    int founds = 0;
+    std::string error;
+    browser = MdnsBrowser::create(
+        "_torvikshare._tcp",
+        {[&](const MdnsService&) {
+           ++founds;
+           browser.reset();
+         },
+         [](const std::string&) {}},
+        &error);
+    ASSERT_TRUE(browser) << error;
+    for (int i = 0; i < 500 && founds == 0; ++i) QTest::qWait(20);
+    ASSERT_EQ(founds, 1) << "round " << round;
+    EXPECT_FALSE(browser);
+    // The responder goes from the event loop; nothing is reported after the end.
+    QTest::qWait(300);
+    EXPECT_EQ(founds, 1);
+  }
+}
+
 }  // namespace

@@ -110,10 +110,12 @@ struct MdnsBrowser::Impl {
     sighting = std::make_unique<Sighting>();
     sighting->owner = this;
     sighting->name = name;
+    // Each sighting resolves the address of its own protocol: with any protocol, an IPv4
+    // sighting often answered with the host's IPv6 link-local address, so the instance
+    // had no IPv4 address at all.
     sighting->resolver =
-        avahi_s_service_resolver_new(server->get(), interface, protocol, name, serviceType, domain,
-                                     AVAHI_PROTO_UNSPEC, static_cast<AvahiLookupFlags>(0), &Impl::onResolve,
-                                     sighting.get());
+        avahi_s_service_resolver_new(server->get(), interface, protocol, name, serviceType, domain, protocol,
+                                     static_cast<AvahiLookupFlags>(0), &Impl::onResolve, sighting.get());
   }
 
   void remove(AvahiIfIndex interface, AvahiProtocol protocol, const char* name) {

@@ -1,5 +1,6 @@
 #include "services/page_share_guest/page_share_guest_discovery.h"
 
+#include <QHostAddress>
 #include <utility>
 
 #include "core/clock.h"
@@ -161,9 +162,29 @@ QCoro::Task<std::optional<PageShareLanEndpoint>> PageShareGuestDiscovery::findEn
   }
   using Reply = core::detail::TimedReply<PageShareLanEndpoint>;
   auto reply = std::make_shared<Reply>();
-  const auto offer = [reply, senderId](const mdns::MdnsService& service) {
+  // A sighting known by its host name only (its IPv4 address resolved a moment after an
+  // IPv6 one, say) is kept for a short grace; an address that follows is taken instead.
+  struct NameOnly {
+    std::optional<PageShareLanEndpoint> endpoint;
+    core::TimerHandle grace;
+  };
+  auto nameOnly = std::make_shared<NameOnly>();
+  const auto offer = [reply, nameOnly, senderId](const mdns::MdnsService& service) {
     auto endpoint = pageShareGuestEndpointFromService(service);
-    if (endpoint && endpoint->senderInstanceId == senderId) reply->finish(std::move(*endpoint));
+    if (!endpoint || endpoint->senderInstanceId != senderId) return;
+    if (!QHostAddress(QString::fromStdString(endpoint->host)).isNull()) {
+      reply->finish(std::move(*endpoint));
+      return;
+    }
+    const bool first = !nameOnly->endpoint;
+    nameOnly->endpoint = std::move(*endpoint);
+    if (!first) return;
+    nameOnly->grace = core::Clock::instance().singleShot(
+        kPageShareGuestNameOnlyGrace, nullptr, [weakReply = std::weak_ptr(reply), weakName = std::weak_ptr(nameOnly)] {
+          const auto held = weakReply.lock();
+          const auto name = weakName.lock();
+          if (held && name) held->finish(name->endpoint);
+        });
   };
   mdns::MdnsBrowser::Handlers handlers;
   handlers.found = offer;
@@ -176,12 +197,15 @@ QCoro::Task<std::optional<PageShareLanEndpoint>> PageShareGuestDiscovery::findEn
   }
   const std::vector<mdns::MdnsService> known = own->services();
   for (const mdns::MdnsService& service : known) offer(service);
-  core::TimerHandle timeout = core::Clock::instance().singleShot(kPageShareGuestOwnBrowseLimit, nullptr,
-                                                                 [weak = std::weak_ptr(reply)] {
-                                                                   if (auto held = weak.lock()) held->finish(std::nullopt);
-                                                                 });
+  core::TimerHandle timeout = core::Clock::instance().singleShot(
+      kPageShareGuestOwnBrowseLimit, nullptr, [weakReply = std::weak_ptr(reply), weakName = std::weak_ptr(nameOnly)] {
+        const auto held = weakReply.lock();
+        const auto name = weakName.lock();
+        if (held) held->finish(name ? name->endpoint : std::nullopt);
+      });
   std::optional<PageShareLanEndpoint> endpoint = co_await Reply::Awaiter{reply.get()};
   timeout.cancel();
+  nameOnly->grace.cancel();
   own.reset();
   co_return endpoint;
 }

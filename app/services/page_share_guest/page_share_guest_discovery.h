@@ -25,6 +25,10 @@ namespace services {
 inline constexpr std::chrono::milliseconds kPageShareGuestLookupPoll{250};
 inline constexpr int kPageShareGuestLookupPolls = 24;
 inline constexpr std::chrono::milliseconds kPageShareGuestOwnBrowseLimit{6000};
+// How long the own browse waits for an address after a sighting by host name only: a
+// responder repeats a record on a link at most once a second, so an address asked for
+// again soon after a previous lookup can come a second late.
+inline constexpr std::chrono::milliseconds kPageShareGuestNameOnlyGrace{2000};
 
 // A running browse; destroying it stops it.
 class PageShareGuestBrowse {

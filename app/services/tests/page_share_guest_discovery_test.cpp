@@ -392,6 +392,31 @@ TEST_F(GuestDiscoveryTest, LookupWithoutABrowseRunsItsOwnAndAlwaysStopsIt) {
   EXPECT_FALSE(testsupport::awaitTask(discovery_.findEndpoint(second_.id), 0ms).value_or(std::nullopt));
 }
 
+TEST_F(GuestDiscoveryTest, TheOwnBrowseWaitsBrieflyForAnAddressAfterAHostNameOnly) {
+  // First seen on IPv6 (no IPv4 address: the host name stands in), then on IPv4.
+  auto nameOnly = announcement(second_, "Torvik-second", "fe80::1");
+  std::optional<std::optional<PageShareLanEndpoint>> answer;
+  discovery_.findEndpoint(second_.id).then([&](auto endpoint) { answer = endpoint; });
+  browses_.found(nameOnly);
+  clock_.advance(300ms);
+  EXPECT_FALSE(answer);
+  browses_.found(announcement(second_, "Torvik-second"));
+  ASSERT_TRUE(answer && *answer);
+  EXPECT_EQ((*answer)->host, "192.168.7.20");
+  EXPECT_EQ(*browses_.running, 0);
+
+  // No address follows: the host name is taken once the grace is over.
+  answer.reset();
+  discovery_.findEndpoint(second_.id).then([&](auto endpoint) { answer = endpoint; });
+  browses_.found(nameOnly);
+  clock_.advance(kPageShareGuestNameOnlyGrace - 1ms);
+  EXPECT_FALSE(answer);
+  clock_.advance(1ms);
+  ASSERT_TRUE(answer && *answer);
+  EXPECT_EQ((*answer)->host, "desk.local");
+  EXPECT_EQ(*browses_.running, 0);
+}
+
 // --- the list query against a sender on loopback --------------------------------------
 
 // A sender's signalling end on 127.0.0.1 with the process's real key: answers the hello

@@ -58,13 +58,14 @@ bool lanNamespacesRequired() {
   return ci != nullptr && std::strcmp(ci, "true") == 0;
 }
 
-LanNamespaces::LanNamespaces(std::string stem) {
+LanNamespaces::LanNamespaces(std::string stem, bool withSecondPeer) : count_(withSecondPeer ? 4 : 3) {
   names_[0] = stem + "-host";
   names_[1] = stem + "-peer";
   names_[2] = stem + "-out";
+  names_[3] = stem + "-peer2";
 }
 
-std::unique_ptr<LanNamespaces> LanNamespaces::create(std::string* error) {
+std::unique_ptr<LanNamespaces> LanNamespaces::create(std::string* error, bool withSecondPeer) {
   static std::atomic<int> counter{0};
   if (geteuid() != 0) {
     *error = "making network namespaces needs root";
@@ -72,13 +73,13 @@ std::unique_ptr<LanNamespaces> LanNamespaces::create(std::string* error) {
   }
   removeAbandoned();
   const std::string stem = std::string(kStemPrefix) + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  std::unique_ptr<LanNamespaces> spaces(new LanNamespaces(stem));
+  std::unique_ptr<LanNamespaces> spaces(new LanNamespaces(stem, withSecondPeer));
   if (!spaces->build(error)) return nullptr;
   return spaces;
 }
 
 bool LanNamespaces::build(std::string* error) {
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count_; ++i) {
     const Command made = run({"ip", "netns", "add", QString::fromStdString(names_[i])});
     if (!made.ok) {
       *error = "ip netns add: " + made.output;
@@ -89,9 +90,10 @@ bool LanNamespaces::build(std::string* error) {
   const QString host = QString::fromStdString(names_[0]);
   const QString peer = QString::fromStdString(names_[1]);
   const QString out = QString::fromStdString(names_[2]);
+  const QString peer2 = QString::fromStdString(names_[3]);
   // Each link is made inside one namespace with its other end moved straight into the
   // next, so the machine's own namespace never holds either end.
-  const QList<QStringList> steps = {
+  QList<QStringList> steps = {
       {"ip", "-n", host, "link", "set", "lo", "up"},
       {"ip", "-n", peer, "link", "set", "lo", "up"},
       {"ip", "-n", out, "link", "set", "lo", "up"},
@@ -106,6 +108,16 @@ bool LanNamespaces::build(std::string* error) {
       {"ip", "-n", host, "link", "set", "wan0", "up"},
       {"ip", "-n", out, "link", "set", "wan0", "up"},
   };
+  if (count_ == 4) {
+    steps += QList<QStringList>{
+        {"ip", "-n", peer2, "link", "set", "lo", "up"},
+        {"ip", "-n", host, "link", "add", "lan1", "type", "veth", "peer", "name", "lan0", "netns", peer2},
+        {"ip", "-n", host, "addr", "add", QString(kHostSecondAddress) + "/24", "dev", "lan1"},
+        {"ip", "-n", peer2, "addr", "add", QString(kSecondPeerAddress) + "/24", "dev", "lan0"},
+        {"ip", "-n", host, "link", "set", "lan1", "up"},
+        {"ip", "-n", peer2, "link", "set", "lan0", "up"},
+    };
+  }
   for (const QStringList& step : steps) {
     const Command done = run(step);
     if (!done.ok) {
@@ -118,7 +130,7 @@ bool LanNamespaces::build(std::string* error) {
 
 LanNamespaces::~LanNamespaces() {
   leaveHost();
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count_; ++i) {
     if (made_[i]) run({"ip", "netns", "delete", QString::fromStdString(names_[i])});
   }
 }

@@ -1,8 +1,10 @@
 // Three network namespaces of one test, made as root with `ip netns` and removed again:
 // "host" and "peer" share a veth link with private addresses, and "outside" reaches
-// the host from 203.0.113.2, an address outside every private range. The calling
-// thread can enter the host namespace, so the sockets the test's code opens live there;
-// helper processes run in any of the three by `ip netns exec`.
+// the host from 203.0.113.2, an address outside every private range. On request a fourth,
+// "second peer", is on a second private link of the host (a second machine of the LAN
+// with an mDNS stack of its own). The calling thread can enter the host namespace, so the
+// sockets the test's code opens live there; helper processes run in any of them by
+// `ip netns exec`.
 #pragma once
 
 #include <QStringList>
@@ -13,17 +15,19 @@ namespace test_support {
 
 class LanNamespaces {
  public:
-  enum class Side { host, peer, outside };
+  enum class Side { host, peer, outside, secondPeer };
 
   static constexpr const char* kHostAddress = "10.94.0.1";
   static constexpr const char* kPeerAddress = "10.94.0.2";
   static constexpr const char* kHostOutsideAddress = "203.0.113.1";
   static constexpr const char* kOutsideAddress = "203.0.113.2";
+  static constexpr const char* kHostSecondAddress = "10.94.1.1";
+  static constexpr const char* kSecondPeerAddress = "10.94.1.2";
 
-  // Makes the three namespaces and their links; null with `error` set when this machine
-  // does not allow it (not root, no `ip`, no veth).
-  static std::unique_ptr<LanNamespaces> create(std::string* error);
-  // Leaves the host namespace if entered, then removes all three.
+  // Makes the namespaces and their links; null with `error` set when this machine does
+  // not allow it (not root, no `ip`, no veth).
+  static std::unique_ptr<LanNamespaces> create(std::string* error, bool withSecondPeer = false);
+  // Leaves the host namespace if entered, then removes them all.
   ~LanNamespaces();
   LanNamespaces(const LanNamespaces&) = delete;
   LanNamespaces& operator=(const LanNamespaces&) = delete;
@@ -38,12 +42,14 @@ class LanNamespaces {
   void leaveHost();
 
  private:
-  explicit LanNamespaces(std::string stem);
+  LanNamespaces(std::string stem, bool withSecondPeer);
   bool build(std::string* error);
 
-  std::string names_[3];
+  static constexpr int kCount = 4;
+  std::string names_[kCount];
+  int count_ = 3;
   int originalNamespace_ = -1;
-  bool made_[3] = {false, false, false};
+  bool made_[kCount] = {false, false, false, false};
 };
 
 // Whether a test that cannot have its namespaces fails (under CI, where they must work)
@@ -52,11 +58,13 @@ bool lanNamespacesRequired();
 
 }  // namespace test_support
 
-// Makes `var` or ends the test: a failure under CI, a skip elsewhere.
-#define CORVANE_LAN_NAMESPACES(var)                                                  \
-  std::string var##Error;                                                            \
-  auto var = ::test_support::LanNamespaces::create(&var##Error);                     \
-  if (!var) {                                                                        \
-    if (::test_support::lanNamespacesRequired()) FAIL() << var##Error;               \
-    GTEST_SKIP() << "network namespaces are not available here: " << var##Error;     \
+// Makes `var` (with the second peer when `secondPeer`) or ends the test: a failure under
+// CI, a skip elsewhere.
+#define CORVANE_LAN_NAMESPACES_OF(var, secondPeer)                               \
+  std::string var##Error;                                                        \
+  auto var = ::test_support::LanNamespaces::create(&var##Error, secondPeer);     \
+  if (!var) {                                                                    \
+    if (::test_support::lanNamespacesRequired()) FAIL() << var##Error;           \
+    GTEST_SKIP() << "network namespaces are not available here: " << var##Error; \
   }
+#define CORVANE_LAN_NAMESPACES(var) CORVANE_LAN_NAMESPACES_OF(var, false)

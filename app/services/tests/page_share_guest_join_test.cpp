@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +17,6 @@
 #include "core/secret_protector.h"
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
-#include "logging/log_coder.h"
 #include "page_share/mdns/page_share_mdns_names.h"
 #include "page_share/page_share_lan_crypto.h"
 #include "page_share/page_share_lan_host_environment.h"
@@ -26,6 +24,7 @@
 #include "page_share/page_share_media_host_service.h"
 #include "page_share_guest_hostile_sender.h"
 #include "page_share_guest_known_browse.h"
+#include "page_share_guest_log_capture.h"
 #include "page_share_session_fixture.h"
 #include "model/providers/account_info.h"
 #include "recording_providers.h"
@@ -40,6 +39,7 @@ namespace {
 
 using guest_test::announcementOf;
 using guest_test::KnownBrowse;
+using guest_test::LogCapture;
 
 using namespace std::chrono_literals;
 using page_share::Json;
@@ -219,23 +219,6 @@ struct SenderWorld {
   std::vector<std::string> publisherStarts;
   std::unique_ptr<page_share::PageShareLanHostService> host;
   PageShareLanEndpoint endpoint;
-};
-
-// The app log of one test, decoded.
-class LogCapture {
- public:
-  LogCapture() { KQLog::init({.folder = dir_.path().toStdString(), .prefix = "KQLog-"}); }
-  ~LogCapture() { KQLog::shutdown(); }
-  std::string decoded() {
-    KQLog::flush();
-    std::ifstream in(KQLog::logFile());
-    std::string all, line;
-    while (std::getline(in, line)) all += logDecode(line).value_or("") + "\n";
-    return all;
-  }
-
- private:
-  QTemporaryDir dir_;
 };
 
 // ---- the answer on the wire -------------------------------------------------------------

@@ -36,13 +36,13 @@
 #include "page_share/page_share_lan_host_service.h"
 #include "page_share/page_share_media_host_service.h"
 #include "page_share/page_share_session_service.h"
+#include "page_share_guest_known_browse.h"
+#include "page_share_guest_test_ends.h"
 #include "page_share_session_fixture.h"
 #include "peer_steps.h"
 #include "process_temp_folder.h"
 #include "rtc/audio_devices.h"
 #include "rtc/peer.h"
-#include "page_share_guest_known_browse.h"
-#include "page_share_guest_test_ends.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
 #include "services/page_share_guest/page_share_guest_service.h"
 #include "test_viewer.h"
@@ -53,8 +53,11 @@ namespace {
 using guest_test::announcementOf;
 using guest_test::KnownBrowse;
 using guest_test::kToneHz;
+using guest_test::pcmOf;
 using guest_test::Receiver;
 using guest_test::Sender;
+using guest_test::SoundRecorder;
+using guest_test::toneLevelOf;
 
 using namespace std::chrono_literals;
 using page_share::Json;
@@ -67,45 +70,6 @@ namespace mdns = page_share::mdns;
 
 testsupport::JackSoundFixture* gJack = nullptr;
 std::string* gJackError = nullptr;
-
-// The tone's level in a recording at 48 kHz: the median Goertzel level of its 20 ms
-// windows that are not silent (0 when all are).
-double toneLevelOf(const std::vector<int16_t>& sound, double hz) {
-  constexpr size_t kWindow = 960;
-  std::vector<double> levels;
-  for (size_t start = 0; start + kWindow <= sound.size(); start += kWindow) {
-    const std::vector<int16_t> window(sound.begin() + long(start), sound.begin() + long(start + kWindow));
-    const auto peak =
-        std::max_element(window.begin(), window.end(), [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
-    if (std::abs(*peak) >= 300) levels.push_back(rtc_test::toneLevel(window, hz, 48000));
-  }
-  if (levels.empty()) return 0;
-  std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
-  return levels[levels.size() / 2];
-}
-std::vector<int16_t> pcmOf(const std::vector<float>& samples) {
-  std::vector<int16_t> pcm;
-  for (const float s : samples) pcm.push_back(static_cast<int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767));
-  return pcm;
-}
-
-// What a remote sound track plays, mono 16-bit at 48 kHz.
-class SoundRecorder final : public rtc::AudioSink {
- public:
-  void onAudioData(const int16_t* pcm, int32_t bits, int32_t rate, size_t channels, size_t frames) override {
-    if (bits != 16 || rate != 48000 || channels == 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = 0; i < frames; ++i) sound_.push_back(pcm[i * channels]);
-  }
-  std::vector<int16_t> take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(sound_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<int16_t> sound_;
-};
 
 class GuestEndToEndTest : public testing::Test {
  protected:

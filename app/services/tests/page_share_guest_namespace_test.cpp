@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "crash_report.h"
+#include "jack_sound_fixture.h"
 #include "lan_namespaces.h"
 #include "page_share_guest_log_capture.h"
 #include "page_share_guest_test_ends.h"
@@ -32,8 +33,14 @@ namespace services {
 namespace {
 
 using namespace std::chrono_literals;
+using guest_test::kToneHz;
 using guest_test::LogCapture;
+using guest_test::pcmOf;
 using guest_test::Receiver;
+using guest_test::toneLevelOf;
+
+testsupport::JackSoundFixture* gJack = nullptr;
+std::string* gJackError = nullptr;
 using page_share::PageShareJoinResult;
 using page_share::PageShareJoinStatus;
 using page_share::PageSharePublicSummary;
@@ -205,6 +212,31 @@ class GuestNamespaceTest : public testing::Test {
     EXPECT_FALSE(receiver->media->diagnostics.value().mediaStalled);
   }
 
+  // What the receiver's output played over `span`, after half a second for sound queued
+  // before.
+  std::vector<int16_t> played(std::chrono::milliseconds span) {
+    (void)pump([] { return false; }, 500ms);
+    gJack->clearRecording();
+    (void)pump([] { return false; }, span);
+    return pcmOf(gJack->recorded());
+  }
+  // Joins `sessionId`'s public share from the list, approved at `sender`.
+  bool joinApproved(SenderProcess& sender, const std::string& sessionId) {
+    const auto shares = discovered(1);
+    if (shares.size() != 1 || shares[0].sessionId != sessionId) return false;
+    auto join = start(receiver->service->joinPublicShare(shares[0], std::nullopt));
+    if (!sender.take("notice") || !sender.ask("approve", "resolved")) return false;
+    return pump([&] { return join->has_value(); }, 20s) && (*join)->status == PageShareJoinStatus::accepted &&
+           framesShow(10);
+  }
+  // Asks for sound with `request` and has the sender approve it; the switch's answer.
+  std::optional<bool> approvedAudio(SenderProcess& sender, QCoro::Task<bool>&& request) {
+    auto answer = start(std::move(request));
+    if (!sender.take("audio-notice", 10s) || !sender.ask("approve-audio", "audio resolved")) return std::nullopt;
+    (void)pump([&] { return answer->has_value(); }, 20s);
+    return *answer;
+  }
+
   std::unique_ptr<LanNamespaces> spaces;
   std::unique_ptr<LogCapture> log;
   std::shared_ptr<rtc::PeerFactory> factory;
@@ -358,6 +390,45 @@ TEST_F(GuestNamespaceTest, PausedPicturesStallAPrivateShareAndTheReceiverJoinsAg
   stallAndRejoin(sender);
 }
 
+TEST_F(GuestNamespaceTest, ListeningPlaysTheSendersToneAndTalkRenegotiates) {
+  ASSERT_EQ(gJackError, nullptr) << *gJackError;
+  gJack->feedTone(0);
+  SenderProcess& sender = startSender();
+  const std::string sessionId = sender.share("share sound Lobby").first;
+  ASSERT_TRUE(joinApproved(sender, sessionId));
+  ASSERT_TRUE(pump([&] { return !receiver->service->state().deviceTargets.value().empty(); }, 10s));
+  const auto cell = receiver->service->state().deviceTargets.value().front();
+  EXPECT_LT(toneLevelOf(played(1500ms), kToneHz), 0.02) << "sound plays before listening";
+
+  EXPECT_EQ(approvedAudio(sender, receiver->service->setListeningTarget(cell, true)), std::optional<bool>(true));
+  EXPECT_GT(toneLevelOf(played(1500ms), kToneHz), 0.1) << "the output does not carry the sender's tone";
+  const auto stopped = start(receiver->service->setListeningTarget(cell, false));
+  ASSERT_TRUE(pump([&] { return stopped->has_value(); }, 20s));
+  EXPECT_FALSE(receiver->service->state().listeningEnabled.value());
+  EXPECT_LT(toneLevelOf(played(1500ms), kToneHz), 0.02) << "sound plays after the stop";
+
+  // Talk: the microphone goes to the sender by one renegotiation, answered over the link.
+  gJack->feedTone(1000);
+  EXPECT_EQ(approvedAudio(sender, receiver->service->setTalkTarget(cell, true)), std::optional<bool>(true));
+  EXPECT_TRUE(receiver->service->state().talkEnabled.value());
+  EXPECT_TRUE(sender.take("renegotiated 1", 5s));
+  EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
+  // The sender hears the microphone's tone ("heard" gives thousandths at 1 kHz and 700 Hz).
+  const std::string heard = sender.ask("hear 1000", "heard").value_or("0 0");
+  const int level = std::stoi(heard.substr(0, heard.find(' ')));
+  const int other = std::stoi(heard.substr(heard.find(' ') + 1));
+  EXPECT_GT(level, 50) << heard;
+  EXPECT_GT(level, 4 * other) << heard;
+
+  // A talk of the sender's own takes the device over: the receiver's talk ends.
+  ASSERT_TRUE(sender.ask("local-talk " + sessionId, "local talk"));
+  EXPECT_TRUE(pump([&] { return lastError() == "talk_preempted_by_sender"; }, 10s)) << lastError();
+  EXPECT_FALSE(receiver->service->state().talkEnabled.value());
+  (void)pump([] { return false; }, 500ms);
+  const std::string after = sender.ask("hear 1000", "heard").value_or("");
+  EXPECT_EQ(after.substr(0, after.find(' ')), "0") << "the microphone still sends: " << after;
+}
+
 TEST_F(GuestNamespaceTest, ASenderThatGoesIsTriedFiveTimesThenGivenUp) {
   SenderProcess& sender = startSender();
   (void)sender.share("share public Lobby");
@@ -386,6 +457,11 @@ TEST_F(GuestNamespaceTest, ASenderThatGoesIsTriedFiveTimesThenGivenUp) {
 int main(int argc, char** argv) {
   testsupport::reportCrashes();
   testsupport::useProcessTempFolder();
+  // The sound card comes before the sound library starts.
+  testsupport::JackSoundFixture jack;
+  std::string error;
+  services::gJack = &jack;
+  if (!jack.start(&error)) services::gJackError = new std::string(error);
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

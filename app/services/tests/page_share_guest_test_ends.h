@@ -9,11 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -34,6 +37,7 @@
 #include "rtc/peer.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
 #include "services/page_share_guest/page_share_guest_service.h"
+#include "test_viewer.h"
 
 namespace services::guest_test {
 
@@ -46,8 +50,47 @@ using page_share::PageSharePublicSummary;
 // The camera's tone.
 constexpr double kToneHz = 440;
 
+// The tone's level in a recording at 48 kHz: the median Goertzel level of its 20 ms
+// windows that are not silent (0 when all are).
+inline double toneLevelOf(const std::vector<int16_t>& sound, double hz) {
+  constexpr size_t kWindow = 960;
+  std::vector<double> levels;
+  for (size_t start = 0; start + kWindow <= sound.size(); start += kWindow) {
+    const std::vector<int16_t> window(sound.begin() + long(start), sound.begin() + long(start + kWindow));
+    const auto peak =
+        std::max_element(window.begin(), window.end(), [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
+    if (std::abs(*peak) >= 300) levels.push_back(rtc_test::toneLevel(window, hz, 48000));
+  }
+  if (levels.empty()) return 0;
+  std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+  return levels[levels.size() / 2];
+}
+inline std::vector<int16_t> pcmOf(const std::vector<float>& samples) {
+  std::vector<int16_t> pcm;
+  for (const float s : samples) pcm.push_back(static_cast<int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767));
+  return pcm;
+}
+
+// What a remote sound track plays, mono 16-bit at 48 kHz.
+class SoundRecorder final : public rtc::AudioSink {
+ public:
+  void onAudioData(const int16_t* pcm, int32_t bits, int32_t rate, size_t channels, size_t frames) override {
+    if (bits != 16 || rate != 48000 || channels == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < frames; ++i) sound_.push_back(pcm[i * channels]);
+  }
+  std::vector<int16_t> take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(sound_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int16_t> sound_;
+};
+
 // The shared page's one playing cell, and the live page's sound switches, which work.
-page_share::PageShareDeviceTarget cameraCell() {
+inline page_share::PageShareDeviceTarget cameraCell() {
   page_share::PageShareDeviceTarget target;
   target.cellIndex = 0;
   target.deviceId = "CAM-A";
@@ -158,7 +201,7 @@ class TestPublisher {
   std::shared_ptr<rtc_test::Endpoint> endpoint = std::make_shared<rtc_test::Endpoint>();
   std::unique_ptr<MovingCamera> camera;
 
- private:
+  // A message of this viewer's media to it, as the native publisher sends them.
   void send(const std::string& type, Json fields) {
     Json message = {{"v", 1},
                     {"type", type},
@@ -169,6 +212,7 @@ class TestPublisher {
     send_(message);
   }
 
+ private:
   std::shared_ptr<rtc::PeerFactory> factory_;
   page_share::PageShareSignalSender send_;
   std::string sessionId_, receiverId_, accessToken_;

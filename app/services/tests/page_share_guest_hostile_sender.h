@@ -28,8 +28,10 @@ class HostileSender {
     QByteArray payload;
   };
 
-  HostileSender() : identity_(*lan_crypto_steps::_generateEcKeyPair().value) {
-    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+  // Listens on `address` (loopback unless given).
+  explicit HostileSender(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
+      : identity_(*lan_crypto_steps::_generateEcKeyPair().value) {
+    EXPECT_TRUE(server_.listen(address, 0));
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
       connection_ = server_.nextPendingConnection();
       QObject::connect(connection_, &QTcpSocket::readyRead, [this] { read(); });
@@ -38,7 +40,8 @@ class HostileSender {
   }
 
   PageShareLanEndpoint endpoint() const {
-    return PageShareLanEndpoint{identity_.senderId(), identity_.publicKeyEncoded(), "127.0.0.1", server_.serverPort()};
+    return PageShareLanEndpoint{identity_.senderId(), identity_.publicKeyEncoded(),
+                                server_.serverAddress().toString().toStdString(), server_.serverPort()};
   }
 
   // The hello as sent, once it came.
@@ -135,8 +138,10 @@ class HostileSender {
       }
       const QByteArray accept =
           QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
-      connection_->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+      connection_->write(
+          "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Accept: " +
+          accept + "\r\n\r\n");
       buffer_.remove(0, end + 4);
       upgraded_ = true;
     }

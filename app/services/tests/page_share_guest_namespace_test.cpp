@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 
 #include "crash_report.h"
+#include "page_share/mdns/mdns_announcer.h"
+#include "page_share/mdns/page_share_mdns_names.h"
+#include "page_share/page_share_invite_code.h"
+#include "page_share_guest_hostile_sender.h"
 #include "page_share_guest_namespace_fixture.h"
 #include "process_temp_folder.h"
 
@@ -129,6 +133,95 @@ TEST_F(GuestNamespaceTest, InviteCodesJoinByTheirRulesAndNeitherLogKeepsASecret)
                                     std::string("a=fingerprint"), std::string("m=video")}) {
     EXPECT_EQ(receiverLog.find(secret), std::string::npos) << "the receiver's log holds " << secret;
     EXPECT_EQ(senderLog.find(secret), std::string::npos) << "the sender's log holds " << secret;
+  }
+}
+
+// A sender of the test's own, announced by the mDNS module on the host's link, that
+// answers what a real one never would; the receiver finds it by an invite code.
+struct AnnouncedHostileSender {
+  AnnouncedHostileSender() {
+    namespace names = page_share::mdns;
+    const auto endpoint = sender.endpoint();
+    page_share::mdns::MdnsAnnouncement announcement{
+        "corvane-hostile",
+        names::instanceNameFor(endpoint.senderInstanceId),
+        std::string(names::kServiceType),
+        uint16_t(endpoint.port),
+        {{std::string(names::kTxtVersion), std::string(names::kProtocolVersion)},
+         {std::string(names::kTxtSender), endpoint.senderInstanceId},
+         {std::string(names::kTxtKey), endpoint.serverPublicKey},
+         {std::string(names::kTxtPath), std::string(names::kServicePath)}}};
+    announced = testsupport::awaitTask(announcer.announce(std::move(announcement), 10s), 15s)
+                    .value_or(page_share::PageShareCheck::failure(page_share::PageShareError::state("no answer")))
+                    .ok();
+    page_share::PageShareInvitePayload payload;
+    payload.senderInstanceId = endpoint.senderInstanceId;
+    payload.sessionId = "session-0123456789abcdef";
+    payload.inviteSecret = "secret-0123456789abcdefghijklmnopqrstuvwxyz";
+    payload.issuedAtEpochSeconds = core::Clock::instance().nowMsSinceEpoch() / 1000;
+    inviteCode = page_share::PageShareInviteCodec::encode(payload).value.value_or("");
+  }
+
+  page_share_test::HostileSender sender{QHostAddress(QHostAddress::AnyIPv4)};  // on both host links
+  page_share::mdns::MdnsAnnouncer announcer;
+  bool announced = false;
+  std::string inviteCode;
+};
+
+TEST_F(GuestNamespaceTest, AHostileSenderFoundByMdnsFailsTheJoinItAnswersFaultily) {
+  struct Case {
+    const char* label;
+    std::string ackSenderId;  // the helloAck's "senderId"; the real one when empty
+    std::function<void(page_share_test::HostileSender&)> misbehave;
+    PageShareJoinStatus status;
+    int closeCode;
+  };
+  const auto sealedPush = [](page_share_test::HostileSender& sender) {
+    return sender.seal(page_share::OrderedJson{{"v", 1}, {"type", "audioControlPending"}, {"id", "push-1"}});
+  };
+  const std::vector<Case> cases{
+      {"a helloAck of another sender", "another-sender-0123456789abcdefghijklmno", nullptr,
+       PageShareJoinStatus::sessionUnavailable, 1002},
+      {"a replayed envelope", "",
+       [&](page_share_test::HostileSender& sender) {
+         const std::string sealed = sealedPush(sender);
+         sender.sendText(QByteArray::fromStdString(sealed));
+         sender.sendText(QByteArray::fromStdString(sealed));
+       },
+       PageShareJoinStatus::sessionUnavailable, 1000},
+      {"a changed envelope", "",
+       [&](page_share_test::HostileSender& sender) {
+         page_share::Json envelope = page_share::Json::parse(sealedPush(sender));
+         std::string data = envelope["data"].get<std::string>();
+         data[data.size() / 2] = data[data.size() / 2] == 'A' ? 'B' : 'A';
+         envelope["data"] = data;
+         sender.sendText(QByteArray::fromStdString(envelope.dump()));
+       },
+       PageShareJoinStatus::sessionUnavailable, 1000},
+      {"a frame of 131073 characters", "",
+       [](page_share_test::HostileSender& sender) {
+         sender.sendText(QByteArray(kPageShareGuestSignalMaxFrameChars + 1, 'x'));
+       },
+       PageShareJoinStatus::sessionUnavailable, 1000},
+  };
+  for (const Case& c : cases) {
+    AnnouncedHostileSender hostile;
+    ASSERT_TRUE(hostile.announced) << c.label;
+    ASSERT_FALSE(hostile.inviteCode.empty()) << c.label;
+    auto join = start(receiver->service->joinByInviteCode(hostile.inviteCode, std::nullopt));
+    ASSERT_TRUE(pump([&] { return hostile.sender.hello().has_value(); }, 20s)) << c.label << ": not found by mDNS";
+    hostile.sender.acknowledge(c.ackSenderId);
+    if (c.misbehave) {
+      ASSERT_TRUE(pump([&] { return !hostile.sender.opened().empty(); }, 10s)) << c.label;
+      EXPECT_EQ(hostile.sender.opened().at(0)["type"], "join") << c.label;
+      c.misbehave(hostile.sender);
+    }
+    ASSERT_TRUE(pump([&] { return join->has_value(); }, 10s)) << c.label;
+    EXPECT_EQ((*join)->status, c.status) << c.label;
+    EXPECT_EQ(joinState(), PageShareGuestJoinState::failed) << c.label;
+    ASSERT_TRUE(pump([&] { return hostile.sender.closeCode().has_value(); }, 10s)) << c.label;
+    EXPECT_EQ(*hostile.sender.closeCode(), c.closeCode) << c.label;
+    if (!c.misbehave) EXPECT_TRUE(hostile.sender.opened().empty()) << c.label << ": a join was sent";
   }
 }
 

@@ -46,7 +46,9 @@ void say(const std::string& line) { std::cout << line << std::endl; }
 class Helper {
  public:
   Helper(std::shared_ptr<rtc::PeerFactory> factory, std::string address)
-      : sender_(std::move(factory), std::move(address)) {}
+      : sender_(std::move(factory), std::move(address)) {
+    sinceTick_.start();
+  }
 
   // Follows real time, hands the publisher's candidates on and reports what happened.
   void tick() {
@@ -177,9 +179,6 @@ class Helper {
   bool publishing_ = false;
   size_t reportedNotices_ = 0;
   int64_t shares_ = 0;
-
- public:
-  void startClock() { sinceTick_.start(); }
 };
 
 }  // namespace
@@ -207,7 +206,6 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Helper helper(factory, address.toStdString());
-    helper.startClock();
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] { helper.tick(); });
     ticks.start(10);

@@ -18,7 +18,11 @@ core::CachedPageRoute& keptRoute() {
 }  // namespace app_loca_play_config
 
 void AppLocalPlayBinding::dependencies() {
-  core::Locator::global().put<AppLocalPlayLogic>(std::make_shared<AppLocalPlayLogic>());
+  // The live page's refresh after a saved recording may have kept one for the process
+  // already. A second one would register itself under the panel's and list's faces
+  // and then be thrown away by put, leaving those faces pointing at nothing.
+  auto& locator = core::Locator::global();
+  if (!locator.isRegistered<AppLocalPlayLogic>()) locator.put<AppLocalPlayLogic>(std::make_shared<AppLocalPlayLogic>());
 }
 
 core::RouteEntry AppLocalPlayConfig::getPage() {

@@ -10,8 +10,8 @@ namespace pages {
 
 class AppLocalPlayBinding {
  public:
-  // Registers a new controller with the locator, without a tag (the device-list
-  // controller must be registered already).
+  // Registers a new controller with the locator, without a tag, unless one is
+  // registered already (the device-list controller must be registered already).
   static void dependencies();
 };
 

@@ -24,6 +24,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "model_list_device_provider.h"
+#include "pages/app_loca_play/app_loca_play_config.h"
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/local_record_cache.h"
 #include "pages/app_loca_play/local_replay_engine.h"
@@ -247,6 +248,24 @@ TEST_F(LocalPlayLogicTest, TheLivePagesHookMakesOneKeptControllerAndReturnsBefor
   core::launch(hook.refreshDeviceRecordings(camera_), "test hook again");
   ASSERT_TRUE(QTest::qWaitFor([&] { return records_->log.size() == 2; }, 5000));
   EXPECT_EQ(locator.tryFind<AppLocalPlayLogic>(), logic) << "the kept controller serves again";
+}
+
+// The tab opened after the hook kept a controller: its binding keeps that one, and the
+// video panel's and device list's faces still lead to it (a second controller made and
+// thrown away would leave them pointing at freed memory: a blank tab).
+TEST_F(LocalPlayLogicTest, TheTabOpenedAfterTheHookServesTheKeptController) {
+  LocalPlaybackRecordingsRefresh hook;
+  core::launch(hook.refreshDeviceRecordings(camera_), "test hook");
+  auto& locator = core::Locator::global();
+  auto* kept = locator.tryFind<AppLocalPlayLogic>();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !*kept->state().deviceLoadingStates.find(kCamera); }, 5000));
+  const std::string tag = AppLocalPlayLogic::tag();
+  AppLocalPlayConfig::getPage().binding();
+  EXPECT_EQ(locator.tryFind<AppLocalPlayLogic>(), kept);
+  EXPECT_EQ(locator.tryFind<LocalVideoPanelLogic>(tag), static_cast<LocalVideoPanelLogic*>(kept));
+  EXPECT_EQ(locator.tryFind<LocalDeviceListLogic>(tag), static_cast<LocalDeviceListLogic*>(kept));
+  EXPECT_EQ(locator.tryFind<widgets::IReplayPauseControl>(tag), static_cast<widgets::IReplayPauseControl*>(kept));
 }
 
 // The kept controller outlives the device list it was made beside: a load after the

@@ -2737,6 +2737,24 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
     }, 20000);
   };
   const auto ok = [&](const nlohmann::ordered_json& reply) { return reply.is_object() && reply["code"] == "ok"; };
+  // open_live leaves the tab as it is: the user goes back to the live view.
+  ASSERT_TRUE(clickWidget(QStringLiteral("tab0")));
+  const auto live = ask(QStringLiteral(R"({"action":"open_live","requestId":"m1","payload":{"deviceName":"Front door"}})"));
+  EXPECT_TRUE(ok(live)) << live.dump();
+  EXPECT_TRUE(moves(QStringLiteral("liveGrid"), QStringLiteral("demo_ai_open_live")))
+      << "no moving live picture; the client's log ends with:\n" << clientLogTail();
+  const auto snapshot = ask(QStringLiteral(R"({"action":"save_snapshot","requestId":"m2","payload":{"deviceName":"Front door"}})"));
+  ASSERT_TRUE(ok(snapshot)) << snapshot.dump();
+  const QString snapshotFile = QString::fromStdString(snapshot["data"].value("filePath", std::string()));
+  const QString snapshotName = QFileInfo(snapshotFile).fileName();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^snapshot-\\d{20}-DEMO-000101-FRONT\\.jpg$")).match(snapshotName).hasMatch())
+      << snapshotName.toStdString();
+  QImageReader snapshotReader(snapshotFile);
+  EXPECT_EQ(snapshotReader.format(), "jpeg");
+  EXPECT_EQ(snapshotReader.size(), QSize(320, 180));
+  const auto liveStop = ask(QStringLiteral(R"({"action":"open_live","requestId":"m3","payload":{"deviceName":"Front door","operation":"stop"}})"));
+  EXPECT_TRUE(ok(liveStop)) << liveStop.dump();
+  EXPECT_EQ(liveStop["data"]["wasPlaying"], true) << liveStop.dump();
   const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
   const size_t cardAsked = camsimEntries(frontDoor, "livestream.cgi?streamid=5&");
   const QDateTime localAsked = QDateTime::currentDateTime().addSecs(-1);
@@ -2766,24 +2784,6 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   const auto cloudStop = ask(QStringLiteral(R"({"action":"play_cloud_replay","requestId":"m8","payload":{"deviceName":"Front door","operation":"stop"}})"));
   EXPECT_TRUE(ok(cloudStop)) << cloudStop.dump();
   EXPECT_EQ(cloudStop["data"]["wasPlaying"], true) << cloudStop.dump();
-  // open_live leaves the tab as it is: the user goes back to the live view.
-  ASSERT_TRUE(clickWidget(QStringLiteral("tab0")));
-  const auto live = ask(QStringLiteral(R"({"action":"open_live","requestId":"m1","payload":{"deviceName":"Front door"}})"));
-  EXPECT_TRUE(ok(live)) << live.dump();
-  EXPECT_TRUE(moves(QStringLiteral("liveGrid"), QStringLiteral("demo_ai_open_live")))
-      << "no moving live picture; the client's log ends with:\n" << clientLogTail();
-  const auto snapshot = ask(QStringLiteral(R"({"action":"save_snapshot","requestId":"m2","payload":{"deviceName":"Front door"}})"));
-  ASSERT_TRUE(ok(snapshot)) << snapshot.dump();
-  const QString snapshotFile = QString::fromStdString(snapshot["data"].value("filePath", std::string()));
-  const QString snapshotName = QFileInfo(snapshotFile).fileName();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^snapshot-\\d{20}-DEMO-000101-FRONT\\.jpg$")).match(snapshotName).hasMatch())
-      << snapshotName.toStdString();
-  QImageReader snapshotReader(snapshotFile);
-  EXPECT_EQ(snapshotReader.format(), "jpeg");
-  EXPECT_EQ(snapshotReader.size(), QSize(320, 180));
-  const auto liveStop = ask(QStringLiteral(R"({"action":"open_live","requestId":"m3","payload":{"deviceName":"Front door","operation":"stop"}})"));
-  EXPECT_TRUE(ok(liveStop)) << liveStop.dump();
-  EXPECT_EQ(liveStop["data"]["wasPlaying"], true) << liveStop.dump();
 
   EXPECT_GT(shownWidget(QStringLiteral("aiCommandBriefToast"), 4000).width, 0);
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_media_title_bar")).isEmpty());

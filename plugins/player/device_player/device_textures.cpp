@@ -82,6 +82,7 @@ void RUVDevice::CaptureShownCell(int32_t channel, const std::string& path, obs_s
     snapshotOriginal = 0;
     snapshotBlackFrames = 0;
     snapshotMode = 0;
+    snapshotArmedAt = std::chrono::steady_clock::now();
     if (source != nullptr) {
       replaced = std::exchange(snapshotShownSource, source);
       snapshotShownSince = std::chrono::steady_clock::now() - CaptureWarmUp();
@@ -178,9 +179,56 @@ void RUVDevice::ReleaseLiveTexture(int32_t channel) {
 
 // ---- snapshots ----
 
+bool RUVDevice::QueueBehindPendingSnapshot(QueuedSnapshot request) {
+  if (snapshotMode == -1) return false;
+  if (std::chrono::steady_clock::now() - snapshotArmedAt >= kSnapshotPendingLimit) {
+    PLAYER_LOG(warn, "Snapshot given up after %lld ms without a frame: mode:%d channel:%d fname:%s",
+               static_cast<long long>(kSnapshotPendingLimit.count()), snapshotMode, snapshotChannel,
+               snapshotPath.c_str());
+    snapshotMode = -1;
+    return false;
+  }
+  if (queuedSnapshots.size() >= kMaxQueuedSnapshots) {
+    PLAYER_LOG(warn, "Snapshot dropped: %zu already wait, fname:%s", queuedSnapshots.size(), request.path.c_str());
+    return true;
+  }
+  queuedSnapshots.push_back(std::move(request));
+  return true;
+}
+
+void RUVDevice::ArmNextQueuedSnapshot() {
+  while (true) {
+    QueuedSnapshot next;
+    {
+      std::lock_guard<std::mutex> guard(snapshotMutex);
+      if (snapshotMode != -1 || queuedSnapshots.empty()) return;
+      next = std::move(queuedSnapshots.front());
+      queuedSnapshots.pop_front();
+    }
+    if (next.original) {
+      SnapshotOriginal(next.mode, next.channel, next.path, next.scale);
+    } else {
+      Snapshot(next.mode, next.channel, next.path, next.scale);
+    }
+    bool armed = false;
+    {
+      std::lock_guard<std::mutex> guard(snapshotMutex);
+      armed = snapshotMode != -1;
+    }
+    if (armed) {
+      CaptureRenderTarget(next.mode, next.channel);
+      return;
+    }
+    PLAYER_LOG(warn, "Queued snapshot not taken: mode:%d channel:%d fname:%s", next.mode, next.channel,
+               next.path.c_str());
+  }
+}
+
 void RUVDevice::Snapshot(int32_t mode, int32_t channel, const std::string& path, double scale) {
   if (mode < 0 || channel > 15 || path.empty()) return;
   std::lock_guard<std::mutex> guard(snapshotMutex);
+  if (QueueBehindPendingSnapshot({mode, channel, path, scale, false})) return;
+  snapshotArmedAt = std::chrono::steady_clock::now();
   snapshotChannel = channel;
   if (scale > 0) snapshotScale = scale;
   snapshotPath = path;
@@ -194,7 +242,7 @@ void RUVDevice::SnapshotOriginal(int32_t mode, int32_t channel, const std::strin
   obs_enter_graphics();
   std::lock_guard<std::mutex> guard(snapshotMutex);
   obs_source_t* source = renderTargets[mode][channel].source;
-  if (snapshotMode != -1 || source == nullptr) {
+  if (source == nullptr || QueueBehindPendingSnapshot({mode, channel, path, scale, true})) {
     obs_leave_graphics();
     return;
   }
@@ -224,6 +272,7 @@ void RUVDevice::SnapshotOriginal(int32_t mode, int32_t channel, const std::strin
   snapshotWidth = width;
   snapshotHeight = height;
   snapshotMode = mode;
+  snapshotArmedAt = std::chrono::steady_clock::now();
   // The camera source scales its pictures to the largest size it is drawn at:
   // the next pictures come at the stream's own size.
   player::NoteCameraDrawSize(source, width, height);
@@ -465,6 +514,7 @@ void RUVDevice::CaptureRenderTargetNow(int32_t mode, int32_t channel) {
   obs_leave_graphics();
   release_shown();
   EndShowing(shown_for_snapshot);
+  ArmNextQueuedSnapshot();
   if (target.textureId > kLastNonTextureId) Layouts().MarkTextureFrameAvailable(target.textureId);
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <functional>
 #include <map>
@@ -53,6 +54,15 @@ void SetSlotByte(std::atomic<uint64_t>& word, int32_t slot, uint8_t value);
 int32_t CodecIdOfFrameType(uint8_t type);
 // Flags of a pushed frame: decode, and the key bit for types 0 and 16.
 uint32_t PushFlagsOfFrameType(uint8_t type);
+
+// A snapshot request waiting behind the one pending (RUVDevice::queuedSnapshots).
+struct QueuedSnapshot {
+  int32_t mode = 0;
+  int32_t channel = 0;
+  std::string path;
+  double scale = 1.0;
+  bool original = false;  // at the stream's own size (SnapshotOriginal)
+};
 
 // Lock order: playMutex, then recordCallbackMutex or one of recordMutex / nvrMutex /
 // cloudMutex; a cell's mutex, then the compositor's graphics context (or the scene
@@ -213,6 +223,12 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // Arms the snapshot of a live cell whose source was shown beforehand (the end of
   // live play), then waits for the tick that captures it.
   void CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source);
+  // With snapshotMutex held: true when `request` was queued behind a pending one (or
+  // dropped, the queue being full); false when it may be armed now (nothing pending,
+  // or the pending one was given up as stale).
+  bool QueueBehindPendingSnapshot(QueuedSnapshot request);
+  // After a write: arms the next queued request that can be armed, and asks for its pass.
+  void ArmNextQueuedSnapshot();
   // On the compositor's tick: the captures asked for since the last one.
   void RunWantedCaptures() override;
   void CaptureRenderTargetNow(int32_t mode, int32_t channel);
@@ -313,6 +329,13 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // few canvas frames first (one showing reference, guarded by snapshotMutex).
   obs_source_t* snapshotShownSource = nullptr;
   std::chrono::steady_clock::time_point snapshotShownSince;
+  // A request that comes while another is pending waits here (snapshotMutex) and is
+  // armed once that one is written, so that each gets its own file; a pending one
+  // older than kSnapshotPendingLimit is given up for the newcomer.
+  static constexpr std::chrono::milliseconds kSnapshotPendingLimit{3000};
+  static constexpr size_t kMaxQueuedSnapshots = 8;
+  std::deque<QueuedSnapshot> queuedSnapshots;
+  std::chrono::steady_clock::time_point snapshotArmedAt;
   const int64_t clientPtr;
 
   // Session flags.

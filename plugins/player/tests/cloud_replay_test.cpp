@@ -244,6 +244,47 @@ TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPictureAndItsSnapshot) {
   ASSERT_EQ(Quit(handle), EncodableValue(true));
 }
 
+// Snapshots of one device asked while another is pending (the tab's cover, then a
+// frame at the stream's own size, then another cover) each write their own file. A
+// request on a cell that never draws holds the others only until it is stale: the
+// next request then takes its place, and the one that waited follows.
+TEST_F(CloudReplayTest, SnapshotsAskedTogetherEachWriteTheirFile) {
+  const int64_t handle = 9109;
+  Describe(handle);
+  const std::string name = "20261217_together.kq";
+  ASSERT_EQ(CloudReplay(handle, name, {"made-blue.kq"}, 0), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK"));
+  ASSERT_TRUE(WaitUntil([&] { return Shows(CellColour(CloudPageTexture(), 0), 2); })) << "the recording's blue";
+  const fs::path folder = files_->path() / "together";
+  fs::create_directories(folder);
+  const std::pair<const char*, bool> asked[] = {{"cover.jpg", false}, {"frame.jpg", true}, {"cover-again.jpg", false}};
+  for (const auto& [file, original] : asked) {
+    ASSERT_EQ(Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(2), EncodableValue(0),
+                                             EncodableValue((folder / file).string()), EncodableValue(1.0),
+                                             EncodableValue(original)}),
+              EncodableValue(true));
+  }
+  const auto written = [&](const char* file) {
+    return WaitUntil([&] { return fs::exists(folder / file) && fs::file_size(folder / file) > 0; });
+  };
+  for (const auto& [file, original] : asked) EXPECT_TRUE(written(file)) << file << " was not written";
+
+  const auto ask = [&](int channel, const char* file) {
+    return Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(2), EncodableValue(channel),
+                                          EncodableValue((folder / file).string()), EncodableValue(1.0)});
+  };
+  ASSERT_EQ(ask(5, "empty-cell.jpg"), EncodableValue(true));
+  ASSERT_EQ(ask(0, "waited.jpg"), EncodableValue(true));
+  playertest::Pump(1000);
+  EXPECT_FALSE(fs::exists(folder / "waited.jpg")) << "taken before the pending one was written or given up";
+  playertest::Pump(2200);
+  ASSERT_EQ(ask(0, "after-stale.jpg"), EncodableValue(true));
+  EXPECT_TRUE(written("after-stale.jpg"));
+  EXPECT_TRUE(written("waited.jpg"));
+  EXPECT_FALSE(fs::exists(folder / "empty-cell.jpg"));
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+}
+
 TEST_F(CloudReplayTest, LegacyRecordingsPlayInOrderAndSeekInTheirCache) {
   const int64_t handle = 9105;
   Describe(handle);

@@ -179,15 +179,20 @@ void RUVDevice::ReleaseLiveTexture(int32_t channel) {
 
 // ---- snapshots ----
 
+bool RUVDevice::GiveUpStaleSnapshot(bool otherMode) {
+  if (snapshotMode == -1) return false;
+  if (!otherMode && std::chrono::steady_clock::now() - snapshotArmedAt < kSnapshotPendingLimit) return false;
+  PLAYER_LOG(warn, "Snapshot given up without a frame: mode:%d channel:%d fname:%s", snapshotMode, snapshotChannel,
+             snapshotPath.c_str());
+  snapshotMode = -1;
+  return true;
+}
+
 bool RUVDevice::QueueBehindPendingSnapshot(QueuedSnapshot request) {
   if (snapshotMode == -1) return false;
-  if (std::chrono::steady_clock::now() - snapshotArmedAt >= kSnapshotPendingLimit) {
-    PLAYER_LOG(warn, "Snapshot given up after %lld ms without a frame: mode:%d channel:%d fname:%s",
-               static_cast<long long>(kSnapshotPendingLimit.count()), snapshotMode, snapshotChannel,
-               snapshotPath.c_str());
-    snapshotMode = -1;
-    return false;
-  }
+  // The cells of one mode are drawn while its page shows: a request of another mode
+  // (the end of live play's, left when its page went) would hold this one for good.
+  if (GiveUpStaleSnapshot(snapshotMode != request.mode)) return false;
   if (queuedSnapshots.size() >= kMaxQueuedSnapshots) {
     PLAYER_LOG(warn, "Snapshot dropped: %zu already wait, fname:%s", queuedSnapshots.size(), request.path.c_str());
     return true;
@@ -384,6 +389,13 @@ void RUVDevice::RunWantedCaptures() {
 void RUVDevice::CaptureRenderTargetNow(int32_t mode, int32_t channel) {
   RenderTarget& target = renderTargets[mode][channel];
   bool pending = false;
+  bool gaveUp = false;
+  {
+    std::lock_guard<std::mutex> guard(snapshotMutex);
+    // Requests wait behind one that no frame comes for: it gives way on any pass.
+    if (!queuedSnapshots.empty()) gaveUp = GiveUpStaleSnapshot(false);
+  }
+  if (gaveUp) ArmNextQueuedSnapshot();
   {
     std::lock_guard<std::mutex> guard(snapshotMutex);
     pending = snapshotMode == mode && snapshotChannel == channel;

@@ -227,6 +227,9 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // dropped, the queue being full); false when it may be armed now (nothing pending,
   // or the pending one was given up as stale).
   bool QueueBehindPendingSnapshot(QueuedSnapshot request);
+  // With snapshotMutex held: gives the pending request up when it is stale, or at once
+  // for `otherMode`; true when it did.
+  bool GiveUpStaleSnapshot(bool otherMode);
   // After a write: arms the next queued request that can be armed, and asks for its pass.
   void ArmNextQueuedSnapshot();
   // On the compositor's tick: the captures asked for since the last one.
@@ -329,9 +332,10 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // few canvas frames first (one showing reference, guarded by snapshotMutex).
   obs_source_t* snapshotShownSource = nullptr;
   std::chrono::steady_clock::time_point snapshotShownSince;
-  // A request that comes while another is pending waits here (snapshotMutex) and is
-  // armed once that one is written, so that each gets its own file; a pending one
-  // older than kSnapshotPendingLimit is given up for the newcomer.
+  // A request that comes while another of its mode is pending waits here
+  // (snapshotMutex) and is armed once that one is written, so that each gets its own
+  // file. A pending one of another mode gives way at once; one older than
+  // kSnapshotPendingLimit gives way to a newcomer or to the queue on the next pass.
   static constexpr std::chrono::milliseconds kSnapshotPendingLimit{3000};
   static constexpr size_t kMaxQueuedSnapshots = 8;
   std::deque<QueuedSnapshot> queuedSnapshots;

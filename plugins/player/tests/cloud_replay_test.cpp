@@ -246,8 +246,8 @@ TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPictureAndItsSnapshot) {
 
 // Snapshots of one device asked while another is pending (the tab's cover, then a
 // frame at the stream's own size, then another cover) each write their own file. A
-// request on a cell that never draws holds the others only until it is stale: the
-// next request then takes its place, and the one that waited follows.
+// pending request of another mode gives way at once; one on a cell of the mode that
+// never draws holds the next only until it is stale.
 TEST_F(CloudReplayTest, SnapshotsAskedTogetherEachWriteTheirFile) {
   const int64_t handle = 9109;
   Describe(handle);
@@ -269,19 +269,22 @@ TEST_F(CloudReplayTest, SnapshotsAskedTogetherEachWriteTheirFile) {
   };
   for (const auto& [file, original] : asked) EXPECT_TRUE(written(file)) << file << " was not written";
 
-  const auto ask = [&](int channel, const char* file) {
-    return Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(2), EncodableValue(channel),
+  const auto ask = [&](int mode, int channel, const char* file) {
+    return Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(mode), EncodableValue(channel),
                                           EncodableValue((folder / file).string()), EncodableValue(1.0)});
   };
-  ASSERT_EQ(ask(5, "empty-cell.jpg"), EncodableValue(true));
-  ASSERT_EQ(ask(0, "waited.jpg"), EncodableValue(true));
-  playertest::Pump(1000);
+  // A live cell's request (no live play: never written) gives way to a replay's at once.
+  ASSERT_EQ(ask(0, 0, "live.jpg"), EncodableValue(true));
+  ASSERT_EQ(ask(2, 0, "after-live.jpg"), EncodableValue(true));
+  EXPECT_TRUE(written("after-live.jpg"));
+  // An empty cell of the same mode holds the next request for about 3 s.
+  ASSERT_EQ(ask(2, 5, "empty-cell.jpg"), EncodableValue(true));
+  ASSERT_EQ(ask(2, 0, "waited.jpg"), EncodableValue(true));
+  playertest::Pump(1500);
   EXPECT_FALSE(fs::exists(folder / "waited.jpg")) << "taken before the pending one was written or given up";
-  playertest::Pump(2200);
-  ASSERT_EQ(ask(0, "after-stale.jpg"), EncodableValue(true));
-  EXPECT_TRUE(written("after-stale.jpg"));
   EXPECT_TRUE(written("waited.jpg"));
   EXPECT_FALSE(fs::exists(folder / "empty-cell.jpg"));
+  EXPECT_FALSE(fs::exists(folder / "live.jpg"));
   ASSERT_EQ(Quit(handle), EncodableValue(true));
 }
 

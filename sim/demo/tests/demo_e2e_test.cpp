@@ -2763,14 +2763,14 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   EXPECT_GT(camsimEntries(frontDoor, "livestream.cgi?streamid=5&"), cardAsked) << "the card's frame was not asked for";
   EXPECT_TRUE(moves(QStringLiteral("localGrid"), QStringLiteral("demo_ai_play_local_replay")))
       << "no moving card recording; the client's log ends with:\n" << clientLogTail();
-  // The tab takes the cell's cover once the recording plays; the player takes one picture
-  // at a time, so the frame is asked for after that.
+  // The frame is asked for at once: the tab's own cover of the replay, asked a second
+  // after the start, comes too.
   const QString cover = home_.filePath(QStringLiteral("data/app_corvane_desktop/300001/cacheCover/local_DEMO-000101-FRONT.jpg"));
-  EXPECT_TRUE(waitUntil([&] { return QFileInfo(cover).lastModified() >= localAsked; }, 10000)) << "no cover of the replay";
   const auto frame = ask(QStringLiteral(R"({"action":"save_snapshot","requestId":"m5","payload":{"deviceName":"Front door","source":"local_replay"}})"));
   EXPECT_TRUE(ok(frame)) << frame.dump();
   EXPECT_EQ(QImageReader(QString::fromStdString(frame["data"].value("filePath", std::string()))).format(), "jpeg");
   EXPECT_EQ(frame["data"]["mode"], 1) << frame.dump();
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo(cover).lastModified() >= localAsked; }, 10000)) << "no cover of the replay";
   const auto localStop = ask(QStringLiteral(R"({"action":"play_local_replay","requestId":"m6","payload":{"deviceName":"Front door","operation":"stop"}})"));
   EXPECT_TRUE(ok(localStop)) << localStop.dump();
   EXPECT_EQ(localStop["data"]["wasPlaying"], true) << localStop.dump();

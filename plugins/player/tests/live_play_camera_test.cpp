@@ -81,7 +81,7 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   EXPECT_LT(MeanDifference(frozen, later), 0.5) << "a paused cell keeps its picture";
   SaveShot(frozen, kCellWidth, kCellHeight, "live_cell_paused.png");
 
-  // Two requests while paused (no capture runs): only the second is written.
+  // Two requests while paused (no capture runs): each is written, at its own scale.
   const fs::path shots = UserDir() / "shots";
   fs::create_directories(shots);
   Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0),
@@ -92,7 +92,7 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   ASSERT_TRUE(
       WaitUntil([&] { return Events(handle, "LivePauseState").back().b == 0 && fs::exists(shots / "half.jpg"); }));
   Pump(300);
-  EXPECT_FALSE(fs::exists(shots / "first.jpg"));
+  EXPECT_EQ(ProbeSize(shots / "first.jpg"), std::make_pair(kCellWidth, kCellHeight));
   EXPECT_EQ(ProbeSize(shots / "half.jpg"), std::make_pair(kCellWidth / 2, kCellHeight / 2));
   // The cell's page is composed on the CPU, so the graphics library does not hold
   // the cell's picture: the capture gets it first (colour bars, not black nor the

@@ -119,6 +119,16 @@ class LocalPlayLogicTest : public local_play_test::LocalPlayTestWorld {
     stores::DeviceManager::getInstance().setEntryFactory(nullptr);
   }
 
+  // The controller the live page's hook keeps, once its load of the camera's day ended.
+  AppLocalPlayLogic* keptByTheHook() {
+    core::launch(hook_.refreshDeviceRecordings(camera_), "test hook");
+    auto* kept = core::Locator::global().tryFind<AppLocalPlayLogic>();
+    if (kept == nullptr ||
+        !QTest::qWaitFor([&] { return !*kept->state().deviceLoadingStates.find(kCamera); }, 5000))
+      return nullptr;
+    return kept;
+  }
+
   std::shared_ptr<model::DeviceModel> channel(int index) {
     auto model = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(index), nvrEntry_);
     model->nvrId = model->id;
@@ -169,6 +179,7 @@ class LocalPlayLogicTest : public local_play_test::LocalPlayTestWorld {
   std::shared_ptr<WakingDevices> devicesProvider_ = std::make_shared<WakingDevices>();
   std::shared_ptr<model::DeviceInfo> nvrEntry_;
   std::shared_ptr<model::DeviceModel> camera_;
+  LocalPlaybackRecordingsRefresh hook_;
   std::shared_ptr<model::DeviceModel> nvr_;
   std::unique_ptr<AppLocalPlayLogic> controller_;
 };
@@ -254,12 +265,9 @@ TEST_F(LocalPlayLogicTest, TheLivePagesHookMakesOneKeptControllerAndReturnsBefor
 // video panel's and device list's faces still lead to it (a second controller made and
 // thrown away would leave them pointing at freed memory: a blank tab).
 TEST_F(LocalPlayLogicTest, TheTabOpenedAfterTheHookServesTheKeptController) {
-  LocalPlaybackRecordingsRefresh hook;
-  core::launch(hook.refreshDeviceRecordings(camera_), "test hook");
-  auto& locator = core::Locator::global();
-  auto* kept = locator.tryFind<AppLocalPlayLogic>();
+  auto* kept = keptByTheHook();
   ASSERT_NE(kept, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !*kept->state().deviceLoadingStates.find(kCamera); }, 5000));
+  auto& locator = core::Locator::global();
   const std::string tag = AppLocalPlayLogic::tag();
   AppLocalPlayConfig::getPage().binding();
   EXPECT_EQ(locator.tryFind<AppLocalPlayLogic>(), kept);
@@ -271,12 +279,9 @@ TEST_F(LocalPlayLogicTest, TheTabOpenedAfterTheHookServesTheKeptController) {
 // The kept controller outlives the device list it was made beside: a load after the
 // list was made anew reads the new one, and one without a list fails.
 TEST_F(LocalPlayLogicTest, TheKeptControllerReadsTheDeviceListOfTheMoment) {
-  LocalPlaybackRecordingsRefresh hook;
-  core::launch(hook.refreshDeviceRecordings(camera_), "test hook");
-  auto& locator = core::Locator::global();
-  auto* logic = locator.tryFind<AppLocalPlayLogic>();
+  auto* logic = keptByTheHook();
   ASSERT_NE(logic, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !*logic->state().deviceLoadingStates.find(kCamera); }, 5000));
+  auto& locator = core::Locator::global();
   locator.deleteInstance<widgets::AppDeviceLogic>(std::string(), true);
   auto& fresh = locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
   fresh.state().listDates["NVR1_1"] = {"20240305"};

@@ -8,7 +8,7 @@
 // settings), pushed at the moments the capture took them. It prints the medians and 95th percentiles of both, by stage
 // where measured, and the ratios as its last line.
 //
-//   bench_page_share_latency [seconds]      (default 20; run inside /work/tools/isolated)
+//   bench_page_share_latency [seconds]      (default 20; run in a network namespace of its own with loopback up)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -78,7 +78,8 @@ TEST(AppTranslationService, ShippedTablesAreRegisteredInCodeOrderAndShareTraditi
   const auto& entries = AppTranslationService::keys().entries();
   std::vector<std::string> codes;
   for (const auto& e : entries) codes.push_back(e.code);
-  EXPECT_EQ(codes, (std::vector<std::string>{"zh_CN", "en", "zh_HK", "zh_TW"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"zh_CN", "en", "de", "es", "fr", "ja", "ko", "pl", "ru", "zh_HK", "zh_TW",
+                                              "th", "fa", "bg", "ar", "he"}));
   EXPECT_EQ(AppTranslationService::keys().table("zh_TW"), AppTranslationService::keys().table("zh_HK"));
 }
 
@@ -114,7 +115,7 @@ TEST(AppTranslationService, ALanguageWithoutATableIsShownInEnglish) {
   };
   const UiLocale english{"en", "", ""};
   const std::vector<Case> cases{
-      {{"de", "", "DE"}, english},  // a listed code whose table is not shipped yet
+      {{"de", "", "DE"}, {"de", "", "DE"}},
       {{"nl", "", "NL"}, english},  // not listed at all
       {{"zh", "Hant", "TW"}, {"zh", "Hant", "TW"}},
       {{"zh", "", "SG"}, {"zh", "", "SG"}},
@@ -124,8 +125,10 @@ TEST(AppTranslationService, ALanguageWithoutATableIsShownInEnglish) {
     AppTranslationService::setCurrentLocale(c.set);
     EXPECT_EQ(AppTranslationService::currentLocale(), c.shown) << c.set.language << "_" << c.set.country;
   }
-  AppTranslationService::setCurrentLocale(UiLocale{"de", "", "DE"});
+  AppTranslationService::setCurrentLocale(UiLocale{"nl", "", "NL"});
   EXPECT_EQ(trKey("设备管理"), QStringLiteral("Device Management"));
+  AppTranslationService::setCurrentLocale(UiLocale{"de", "", "DE"});
+  EXPECT_EQ(trKey("设备管理"), QStringLiteral("Geräteverwaltung"));
   AppTranslationService::setCurrentLocale(std::nullopt);
   EXPECT_EQ(AppTranslationService::currentLocale(), std::nullopt);
 }

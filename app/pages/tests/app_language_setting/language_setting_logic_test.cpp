@@ -239,7 +239,7 @@ TEST_F(LanguageSettingTest, AChoiceStoresTheCodeWritesTheFileAndShowsTheLanguage
   };
   const std::vector<Case> cases{
       {QStringLiteral("English"), {}, "en", QStringLiteral("en"), {"en", "", ""}, {"en", "", ""}},
-      {QStringLiteral("Deutsch"), {}, "de", QStringLiteral("de"), {"en", "", ""}, {"de", "", ""}},
+      {QStringLiteral("Deutsch"), {}, "de", QStringLiteral("de"), {"de", "", ""}, {"de", "", ""}},
       {QStringLiteral("繁体中文"),
        QStringLiteral("繁体"),
        "zh,HK",

@@ -46,8 +46,10 @@ void SceneRenderer::ReleaseGraphics() {
   const bool any = std::any_of(slots_.begin(), slots_.end(), [](const StageSlot& slot) {
     return slot.texrender != nullptr || slot.surface != nullptr;
   });
-  if (!any) return;
+  if (!any && uploadTarget_ == nullptr) return;
   obs_enter_graphics();
+  gs_texrender_destroy(uploadTarget_);
+  uploadTarget_ = nullptr;
   for (StageSlot& slot : slots_) {
     gs_texrender_destroy(slot.texrender);
     gs_stagesurface_destroy(slot.surface);
@@ -136,6 +138,30 @@ void SceneRenderer::DrawSceneItems(float scale) {
     UsePointSampling(false);  // whether or not the source drew
   }
   gs_blend_state_pop();
+}
+
+// The graphics library hands a camera's picture to the source's texture only when
+// the source is drawn in the engine tick after the picture arrived; at the next tick
+// the picture is dropped, drawn or not. The passes of a page-share capture or of the
+// render pipe come only every few ticks, so a picture arriving between them was lost,
+// and with pictures at the passes' own rate a cell could miss every one of them and
+// stay empty for good. Drawing the cameras into one pixel on the ticks between keeps
+// every texture at its source's newest picture (each picture is handed over once).
+void SceneRenderer::KeepCameraTexturesCurrent() {
+  obs_enter_graphics();
+  if (uploadTarget_ == nullptr) uploadTarget_ = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+  gs_texrender_reset(uploadTarget_);
+  if (uploadTarget_ != nullptr && gs_texrender_begin(uploadTarget_, 1, 1)) {
+    gs_ortho(0.0f, 1.0f, 0.0f, 1.0f, -100.0f, 100.0f);
+    for (obs_sceneitem_t* item : SceneItemsOf(scene)) {
+      obs_source_t* source = obs_sceneitem_get_source(item);
+      if (obs_sceneitem_visible(item) && SourceHasType(source, CORVANE_CAMERA_SOURCE_ID)) {
+        obs_source_video_render(source);
+      }
+    }
+    gs_texrender_end(uploadTarget_);
+  }
+  obs_leave_graphics();
 }
 
 // Whether the visible camera pictures (opaque, placed in cells that tile the
@@ -289,7 +315,10 @@ void SceneRenderer::Render() {
   const int64_t now = static_cast<int64_t>(NowNs());
   const bool pipe_due = pipeDelivery && pipe_.FrameDue(now);
   const bool capture_due = capture_ != nullptr && capture_->IsFrameDue(now);
-  if (!uiDelivery && !pipe_due && !capture_due) return;
+  if (!uiDelivery && !pipe_due && !capture_due) {
+    if ((capture_ != nullptr || pipeDelivery) && !composedLast_) KeepCameraTexturesCurrent();
+    return;
+  }
   ++ticks_;
   // A running capture counts as a view that pulls.
   if (!pipe_due && capture_ == nullptr && !Pulled()) {

@@ -159,6 +159,9 @@ class SceneRenderer {
   // Draws the scene's visible items in order and tells each camera source the
   // size it is drawn at here (target pixels per canvas pixel: `scale`).
   void DrawSceneItems(float scale);
+  // On a tick without a pass of a scene the graphics library draws: each visible
+  // camera drawn into a one-pixel target, which hands its new picture to its texture.
+  void KeepCameraTexturesCurrent();
   void DrawZoomedCells(float scale, int32_t width, int32_t height);
   bool CamerasCoverCanvas(uint32_t canvas_width, uint32_t canvas_height) const;
   [[nodiscard]] bool PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height);
@@ -180,6 +183,7 @@ class SceneRenderer {
   VideoLayoutManager& manager_;
   // Render thread only (under `lock`).
   std::array<StageSlot, kStageSlots> slots_{};
+  gs_texrender_t* uploadTarget_ = nullptr;  // KeepCameraTexturesCurrent's one pixel
   size_t nextSlot_ = 0;
   std::vector<std::shared_ptr<Picture>> spares_;
   bool composedLast_ = false;  // the last pass composed on the CPU

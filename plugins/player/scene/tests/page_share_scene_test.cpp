@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout_geometry/layout_geometry.h"
 #include "scene/scene_renderer.h"
 #include "scene/video_layout_manager.h"
 #include "scene_fixture.h"
@@ -163,6 +164,49 @@ TEST_F(PageShareSceneTest, ACaptureKeepsAnUnpulledPageDrawingAndOnlyItsOwnSessio
   EXPECT_EQ(third.count.load(), third_count);
   EXPECT_FALSE(manager().StopPageShareCapture(texture, "s3"));
 
+  EXPECT_TRUE(Unregister(texture));
+  Release(source, 0);
+}
+
+// A page the graphics library draws (its empty cells show the empty picture) with a
+// capture far slower than the engine's ticks: the library hands a camera's picture to
+// its texture only when the camera is drawn in the tick after the picture arrived, so
+// each new picture must still reach the captured page, whichever tick it came on.
+TEST_F(PageShareSceneTest, EachNewPictureOfACameraReachesACaptureWhoseTicksAreFarApart) {
+  obs_source_t* source = BindCell("-share-slow", 0, 0, 27);
+  ASSERT_NE(source, nullptr);
+  const int32_t layout = 4;  // 3 x 3, eight cells empty
+  const int64_t texture = manager().RenderRegisterRangeScene(0, layout, 0, 9, 0, 0);
+  ASSERT_GT(texture, 0);
+  constexpr int kWidth = 320;
+  constexpr int kHeight = 180;
+  layout_geometry::Rect cell;
+  ASSERT_TRUE(layout_geometry::CellRect(layout, 0, kWidth, kHeight, &cell));
+  const int x = static_cast<int>(cell.x + cell.w / 2);
+  const int y = static_cast<int>(cell.y + cell.h / 2);
+  Frames frames;
+  ASSERT_TRUE(manager().StartPageShareFrameSource(texture, "slow", kWidth, kHeight, 10, frames.Sink()));
+  struct Step {
+    Rgb color;
+    int low, high;  // the luma the captured cell shows
+  };
+  const std::vector<Step> steps = {
+      {{230, 230, 230}, 180, 255}, {{128, 128, 128}, 95, 160}, {{230, 230, 230}, 180, 255},
+      {{128, 128, 128}, 95, 160},  {{230, 230, 230}, 180, 255}, {{128, 128, 128}, 95, 160},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    // One picture, shown once: nothing after it hands it over again.
+    Push(source, EncodePictures("libx264", kFrameWidth, kFrameHeight, 1, Solid(step.color)), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const int luma = frames.Luma(x, y, kWidth);
+          return luma >= step.low && luma <= step.high;
+        },
+        3000))
+        << "picture " << i << ": luma " << frames.Luma(x, y, kWidth);
+  }
+  EXPECT_TRUE(manager().StopPageShareCapture(texture, "slow"));
   EXPECT_TRUE(Unregister(texture));
   Release(source, 0);
 }

@@ -1,5 +1,6 @@
 #include "scene/page_share_capture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -25,12 +26,21 @@ PageShareCapture::~PageShareCapture() {
   if (worker_.joinable()) worker_.join();
 }
 
+int64_t PageShareCapture::IntervalNs() const {
+  return static_cast<int64_t>(1000000 / settings_.framesPerSecond) * 1000;
+}
+
+// A quarter of an interval early still counts: the renderer's ticks come a little
+// early or late, and a frame queued at the tick's end (after the pass and the read-
+// back) made the next tick one interval later miss it, so a 30 Hz canvas gave a share
+// of 15 frames a second only 10. Each frame keeps to the slots of the interval (see
+// SubmitFrame), so early frames never raise the rate.
 bool PageShareCapture::IsFrameDue(int64_t now_ns) {
   std::lock_guard<std::mutex> hold(lock_);
   if (stopping_) return false;
   if (lastQueuedAtNs_ == 0) return true;
-  const int64_t interval_ns = static_cast<int64_t>(1000000 / settings_.framesPerSecond) * 1000;
-  return now_ns - lastQueuedAtNs_ >= interval_ns;
+  const int64_t interval_ns = IntervalNs();
+  return now_ns - lastQueuedAtNs_ >= interval_ns - interval_ns / 4;
 }
 
 void PageShareCapture::SubmitFrame(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride,
@@ -51,7 +61,15 @@ void PageShareCapture::SubmitFrame(const uint8_t* pixels, uint32_t width, uint32
     if (stopping_) return;
     pendingFrame_ = std::move(frame);  // only the newest picture waits
     hasFrame_ = true;
-    lastQueuedAtNs_ = now_();
+    // The frame takes the slot one interval after the last one's (never more than a
+    // quarter of an interval ahead of now, for a caller that did not ask whether it is
+    // due); a frame later than the slot after that (a stall, a renderer slower than the
+    // rate) starts the slots again from now, with no burst to catch up.
+    const int64_t now = now_();
+    const int64_t interval_ns = IntervalNs();
+    lastQueuedAtNs_ = lastQueuedAtNs_ != 0 && now - lastQueuedAtNs_ < 2 * interval_ns
+                          ? std::min(lastQueuedAtNs_ + interval_ns, now + interval_ns / 4)
+                          : now;
   }
   wakeUp_.notify_one();
 }

@@ -55,12 +55,15 @@ class PageShareCapture {
   uint32_t width() const { return settings_.width; }
   uint32_t height() const { return settings_.height; }
 
-  // Never before 1/fps after the last picture queued; never once the worker ended.
+  // Due from three quarters of 1/fps after the last picture's slot; the slots are 1/fps
+  // apart, so the pictures queued keep to the rate on average. Never once the worker
+  // ended.
   bool IsFrameDue(int64_t now_ns);
   // Copies the picture (RGBA rows, `stride` bytes apart) into the slot.
   void SubmitFrame(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride, int64_t timestamp_us);
 
  private:
+  int64_t IntervalNs() const;
   void Run();
   void Handle(PageShareEncoder& encoder, const PageShareRgbaFrame& frame);
 
@@ -70,7 +73,7 @@ class PageShareCapture {
   std::condition_variable wakeUp_;
   // Guarded by `lock_`.
   PageShareRgbaFrame pendingFrame_;
-  int64_t lastQueuedAtNs_ = 0;
+  int64_t lastQueuedAtNs_ = 0;  // the last queued picture's slot
   bool hasFrame_ = false;
   bool stopping_ = false;
   // The worker only.

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "ffmpeg_tool.h"
@@ -139,8 +140,9 @@ TEST(PageShareCaptureTest, AFrameIsDueOncePerIntervalOfTheFrameRate) {
   EXPECT_TRUE(capture.IsFrameDue(kQueuedAt)) << "before the first frame";
   const std::vector<uint8_t> pixels = Picture(64, 36, 0);
   capture.SubmitFrame(pixels.data(), 64, 36, 64 * 4, 77);
-  EXPECT_FALSE(capture.IsFrameDue(kQueuedAt + 33'332'000));
-  EXPECT_TRUE(capture.IsFrameDue(kQueuedAt + 33'333'000));
+  // Due from three quarters of the 33333 µs interval: ticks come a little early.
+  EXPECT_FALSE(capture.IsFrameDue(kQueuedAt + 24'999'000));
+  EXPECT_TRUE(capture.IsFrameDue(kQueuedAt + 25'000'000));
   EXPECT_TRUE(capture.IsFrameDue(kQueuedAt + 90'000'000));
   ASSERT_TRUE(received.WaitFor(1));
   EXPECT_EQ(received.timestamps[0], 77);
@@ -152,7 +154,47 @@ TEST(PageShareCaptureTest, AFrameIsDueOncePerIntervalOfTheFrameRate) {
   capture.SubmitFrame(nullptr, 64, 36, 64 * 4, 78);
   capture.SubmitFrame(pixels.data(), 64, 36, 60 * 4, 79);
   capture.SubmitFrame(pixels.data(), 0, 36, 64 * 4, 80);
-  EXPECT_FALSE(capture.IsFrameDue(kQueuedAt + 33'332'000));
+  EXPECT_FALSE(capture.IsFrameDue(kQueuedAt + 24'999'000));
+}
+
+// The renderer's ticks at several rates, each up to 0.2 ms early or late, every frame
+// queued 4 ms after its tick (the pass and the read-back): ten seconds give the share's
+// rate, or the tick rate when that is lower; after a stall the next tick is due and
+// the one after waits (no burst).
+TEST(PageShareCaptureTest, TicksOfAnyRateGiveTheSharesRateAndAStallNoBurst) {
+  struct Case {
+    int tickHz;
+    uint32_t fps;
+  };
+  for (const Case c :
+       {Case{30, 15}, Case{60, 15}, Case{120, 15}, Case{25, 15}, Case{30, 30}, Case{60, 25}, Case{10, 15}}) {
+    int64_t now = 1'000'000'000;
+    PageShareCapture capture(PageShareCaptureSettings{"s1", 16, 16, c.fps, 0, nullptr,
+                                                      [](const std::string&, Bytes, int64_t, int32_t, int32_t) {}},
+                             [&] { return now; });
+    const std::vector<uint8_t> pixels = Picture(16, 16, 0);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int64_t> jitter(-200'000, 200'000);
+    const int64_t start = now;
+    const int64_t tickNs = 1'000'000'000 / c.tickHz;
+    int queued = 0;
+    for (int n = 0; n < 10 * c.tickHz; ++n) {
+      now = start + n * tickNs + jitter(random);
+      if (!capture.IsFrameDue(now)) continue;
+      now += 4'000'000;
+      capture.SubmitFrame(pixels.data(), 16, 16, 16 * 4, now / 1000);
+      ++queued;
+    }
+    const int expected = 10 * std::min<int>(c.tickHz, static_cast<int>(c.fps));
+    EXPECT_NEAR(queued, expected, 1) << c.tickHz << " Hz ticks, " << c.fps << " frames a second";
+
+    now += 1'000'000'000;
+    ASSERT_TRUE(capture.IsFrameDue(now)) << "after a stall";
+    capture.SubmitFrame(pixels.data(), 16, 16, 16 * 4, now / 1000);
+    const int64_t interval = 1'000'000'000 / c.fps;
+    EXPECT_FALSE(capture.IsFrameDue(now + interval / 2)) << c.tickHz << " Hz: a burst after the stall";
+    EXPECT_TRUE(capture.IsFrameDue(now + interval));
+  }
 }
 
 TEST(PageShareCaptureTest, ASlowWorkerGetsOnlyTheNewestPictureAndItsEndWaitsForTheCallback) {

@@ -78,8 +78,8 @@ TEST(AppTranslationService, ShippedTablesAreRegisteredInCodeOrderAndShareTraditi
   const auto& entries = AppTranslationService::keys().entries();
   std::vector<std::string> codes;
   for (const auto& e : entries) codes.push_back(e.code);
-  EXPECT_EQ(codes, (std::vector<std::string>{"zh_CN", "en", "de", "es", "fr", "ja", "ko", "pl", "ru", "zh_HK", "zh_TW",
-                                              "th", "fa", "bg", "ar", "he"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"zh_CN", "en", "de", "es", "fr", "it", "ja", "ko", "pl", "pt", "ru", "zh_HK",
+                                              "zh_TW", "th", "vi", "hu", "tr", "id", "fa", "bg", "ar", "el", "et", "he"}));
   EXPECT_EQ(AppTranslationService::keys().table("zh_TW"), AppTranslationService::keys().table("zh_HK"));
 }
 

@@ -59,6 +59,9 @@ function(corvane_test)
   else()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
+      # Listing starts the binary; under a loaded machine a binary whose start loads the
+      # media plugins can take longer than the default 5 s.
+      DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${T_NAME}."
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120 RUN_SERIAL ${T_RUN_SERIAL}

@@ -44,8 +44,8 @@ CloudBatchQuestions defaultCloudBatchQuestions() { return {askTrafficUsage, askF
 QString cloudTrafficUsageText(int64_t total, int64_t threshold) {
   using widgets::file_panel_texts::formatBytes;
   return shell::trKey("当前4G设备批量下载已累计消耗约") + QStringLiteral(" ") + formatBytes(total) +
-         QStringLiteral("，") + shell::trKey("已超过") + QStringLiteral(" ") + formatBytes(threshold) +
-         QStringLiteral("。\n") + shell::trKey("是否继续下载后续文件?");
+         shell::trKey("，") + shell::trKey("已超过") + QStringLiteral(" ") + formatBytes(threshold) +
+         shell::trKey("。") + QStringLiteral("\n") + shell::trKey("是否继续下载后续文件?");
 }
 
 QString cloudBatchFailureTitle(bool isExport) { return operationWord(isExport) + shell::trKey("异常"); }

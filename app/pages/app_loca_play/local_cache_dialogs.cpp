@@ -49,8 +49,8 @@ QCoro::Task<widgets::ReplayBatchFileFailureAction> showLocalBatchFileFailedDialo
 QCoro::Task<std::optional<bool>> showBatchTrafficDialog(QWidget* context, QString total, QString threshold) {
   widgets::AlertDialogSpec spec;
   spec.title = shell::trKey("流量消耗提醒");
-  spec.message = shell::trKey("当前4G设备批量下载已累计消耗约") + QStringLiteral(" ") + total + QStringLiteral("，") +
-                 shell::trKey("已超过") + QStringLiteral(" ") + threshold + QStringLiteral("。\n") +
+  spec.message = shell::trKey("当前4G设备批量下载已累计消耗约") + QStringLiteral(" ") + total + shell::trKey("，") +
+                 shell::trKey("已超过") + QStringLiteral(" ") + threshold + shell::trKey("。") + QStringLiteral("\n") +
                  shell::trKey("是否继续下载后续文件?");
   spec.actions = {{shell::trKey("取消"), kQuietButton}, {shell::trKey("继续"), {}}};
   spec.closesOutside = false;

@@ -97,7 +97,7 @@ void LiveSoundLogic::_markDeviceTalkCloseRequiredWithReason(const std::string& d
   record->deviceTalkWarningMessage.set(reason);
   state().deviceTalkCloseRequiredIds.update([&](auto& ids) { ids.insert(deviceId); });
   _syncDeviceTalkOnlyToVideoControls(deviceId, true, reason);
-  widgets::showGetSnackBar(reason + QStringLiteral("，") + shell::trKey("设备端对讲已开启，可再次点击对讲关闭。"));
+  widgets::showGetSnackBar(reason + shell::trKey("，") + shell::trKey("设备端对讲已开启，可再次点击对讲关闭。"));
 }
 
 void LiveSoundLogic::_markDeviceTalkCloseRequired(const std::string& deviceId, const std::string& failure, int code) {

@@ -112,7 +112,7 @@ QCoro::Task<void> DeviceWifiLogic::refreshDeviceWifiData(bool showToast) {
     });
     state_.deviceWifiList.assign(std::move(*list));
   } else if (showToast) {
-    showResultToast("获取失败");
+    showResultToast(shell::trNoop("获取失败"));
   }
   state_.deviceWifiLoading.set(false);
 }
@@ -199,7 +199,7 @@ QCoro::Task<bool> DeviceWifiLogic::setDeviceWifi(WifiMode mode) {
   state_.deviceWifiSetting.set(true);
   state_.currentWifiMode.set(mode);
   target->currentWifiMode.set(mode);
-  const char* message = "网络配置失败";
+  const char* message = shell::trNoop("网络配置失败");
   core::LoadingIndicator::showStatus({});
   // A page that goes mid-join leaves no indicator over the window and no chosen network.
   auto leftMidway = qScopeGuard([target] {
@@ -323,7 +323,8 @@ QString DeviceWifiLogic::getWifiImageName(bool darkTheme, double fraction) {
 QString DeviceWifiLogic::getWIfiInSignalStr(double fraction) const {
   const auto entry = state_.deviceModel.value();
   if (entry && entry->ownDevice().nvrNetType.value() == model::NvrNetType::wired) return {};
-  static constexpr const char* kWords[] = {"弱", "一般", "良好", "强"};
+  static constexpr const char* kWords[] = {shell::trNoop("弱"), shell::trNoop("一般"), shell::trNoop("良好"),
+                                           shell::trNoop("强")};
   return shell::trKey(kWords[uplinkSignalLevel(fraction) - 1]);
 }
 

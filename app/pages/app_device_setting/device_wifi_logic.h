@@ -17,6 +17,7 @@
 #include "model/interface/provider_types.h"
 #include "model/view_model/device_field_types.h"
 #include "pages/app_device_setting/app_device_setting_state.h"
+#include "translations/tr.h"
 
 namespace pages {
 
@@ -31,7 +32,7 @@ class DeviceWifiLogic final : public QObject {
   static constexpr int64_t kSwitchParamsReuseSeconds = 1;
   static constexpr std::chrono::seconds kCameraSettleDelay{2};
   static constexpr const char* kManualEntrySsid = "other";
-  static constexpr const char* kSsidTooLong = "WiFi名称长度不能超过32个字节";
+  static constexpr const char* kSsidTooLong = shell::trNoop("WiFi名称长度不能超过32个字节");
 
   explicit DeviceWifiLogic(AppDeviceSettingState& state);
   ~DeviceWifiLogic() override;

@@ -9,6 +9,7 @@
 #include "pages/app_device_setting/add_nvr_channel_dialog.h"
 #include "pages/app_device_setting/setting_cell_support.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/message_dialog.h"
 
 namespace pages {
@@ -51,7 +52,7 @@ QCoro::Task<void> NvrChannelListLogic::goAddChild(QWidget* context) {
   const auto nvr = shownNvr();
   if (!nvr) co_return;
   if (nvr->connectState.value() != model::DeviceConnectState::connected) {
-    settingToast("设备不在线,无法添加子设备");
+    settingToast(shell::trNoop("设备不在线,无法添加子设备"));
     co_return;
   }
   co_await showAddNvrChannelDialog(context);

@@ -107,7 +107,7 @@ WifiInputCheck checkWifiInput(const WifiMode& row, const QString& typedSsid, con
   if (!DeviceWifiLogic::isWifiSsidValid(ssid)) return {std::nullopt, DeviceWifiLogic::kSsidTooLong};
   const bool needed = wifiPasswordNeeded(row);
   if (needed && key.isEmpty()) return {std::nullopt, "密码不能为空"};
-  if (needed && key.size() < kMinPasswordLength) return {std::nullopt, "密码长度需要大于或等于8位"};
+  if (needed && key.size() < kMinPasswordLength) return {std::nullopt, shell::trNoop("密码长度需要大于或等于8位")};
   return {_copyWifiMode(row, needed ? key : QString(), ssid), nullptr};
 }
 

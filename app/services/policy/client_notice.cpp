@@ -141,7 +141,7 @@ ClientServerNotice ClientServerNotice::fallback(const std::string& code, const s
   notice.noticeId = "fallback-" + code + "-" + std::to_string(statusCode);
   notice.type = code == "CLIENT_VERSION_UNSUPPORTED" ? "force_update" : "server_message";
   notice.title = translated("应用提示");
-  notice.content = message.empty() ? translated("当前请求被服务器策略限制") : message;
+  notice.content = message.empty() ? translated(shell::trNoop("当前请求被服务器策略限制")) : message;
   notice.primaryButtonText = translated(blocking ? "退出应用" : "确定");
   notice.secondaryButtonText.clear();
   notice.dismissible = !blocking;

@@ -254,7 +254,7 @@ HoursDialog::HoursDialog(QWidget* host, VideoManageLogic& logic)
 
 void HoursDialog::confirm() {
   if (logic_.startHour.value() == logic_.endHour.value()) {
-    app_device_setting::settingSnack("开始时间不能等于结束时间");
+    app_device_setting::settingSnack(shell::trNoop("开始时间不能等于结束时间"));
     return;
   }
   logic_.full_color_select.set(false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <set>
 
 #include "translations/app_translation_service.h"
@@ -106,24 +107,19 @@ TEST(AppTranslationService, TranslatesWithTheCurrentLocale) {
   AppTranslationService::setCurrentLocale(std::nullopt);
 }
 
-// A German system must not see the Chinese source texts: until a language has its
-// table, the UI locale is English.
+// A Dutch system must not see the Chinese source texts: a language without a table is
+// shown in English, while every language with a shipped table keeps its own.
 TEST(AppTranslationService, ALanguageWithoutATableIsShownInEnglish) {
-  struct Case {
-    UiLocale set;
-    UiLocale shown;
-  };
   const UiLocale english{"en", "", ""};
-  const std::vector<Case> cases{
-      {{"de", "", "DE"}, {"de", "", "DE"}},
-      {{"nl", "", "NL"}, english},  // not listed at all
-      {{"zh", "Hant", "TW"}, {"zh", "Hant", "TW"}},
-      {{"zh", "", "SG"}, {"zh", "", "SG"}},
-      {{"en", "", "GB"}, {"en", "", "GB"}},
-  };
-  for (const Case& c : cases) {
-    AppTranslationService::setCurrentLocale(c.set);
-    EXPECT_EQ(AppTranslationService::currentLocale(), c.shown) << c.set.language << "_" << c.set.country;
+  const std::vector<UiLocale> kept{{"zh", "Hant", "TW"}, {"zh", "", "SG"}, {"en", "", "GB"}};
+  for (const UiLocale& locale : kept) {
+    AppTranslationService::setCurrentLocale(locale);
+    EXPECT_EQ(AppTranslationService::currentLocale(), locale) << locale.language << "_" << locale.country;
+  }
+  for (const UiLocale& locale : {UiLocale{"nl", "", "NL"}, UiLocale{"sv", "", ""}, UiLocale{"", "", "DE"}}) {
+    AppTranslationService::setCurrentLocale(locale);
+    EXPECT_EQ(AppTranslationService::currentLocale(), english) << locale.language << "_" << locale.country;
+    EXPECT_EQ(AppTranslationService::requestedLocale(), locale);
   }
   AppTranslationService::setCurrentLocale(UiLocale{"nl", "", "NL"});
   EXPECT_EQ(trKey("设备管理"), QStringLiteral("Device Management"));
@@ -131,6 +127,59 @@ TEST(AppTranslationService, ALanguageWithoutATableIsShownInEnglish) {
   EXPECT_EQ(trKey("设备管理"), QStringLiteral("Geräteverwaltung"));
   AppTranslationService::setCurrentLocale(std::nullopt);
   EXPECT_EQ(AppTranslationService::currentLocale(), std::nullopt);
+}
+
+// Look-ups on the shipped tables of the other languages. A row whose table is not shipped
+// is skipped (the tables of de ... he are added apart from the code).
+TEST(AppTranslationService, ShippedLanguagesKeepTheirLocaleAndFindTheirTable) {
+  struct Case {
+    UiLocale locale;
+    const char* table;
+  };
+  const std::vector<Case> cases{
+      {{"de", "", "AT"}, "de"}, {{"iw", "", "IL"}, "he"}, {{"in", "", ""}, "id"},       {{"fa", "", "IR"}, "fa"},
+      {{"ar", "", "EG"}, "ar"}, {{"ja", "", "JP"}, "ja"}, {{"zh", "Hant", "TW"}, "zh_HK"}, {{"zh", "", ""}, "zh_HK"},
+  };
+  const auto& tables = AppTranslationService::keys();
+  const TranslationTable* english = tables.table("en");
+  ASSERT_NE(english, nullptr);
+  const std::string key = "设备管理";
+  int checked = 0;
+  for (const Case& c : cases) {
+    const TranslationTable* table = tables.table(c.table);
+    if (table == nullptr) continue;
+    ++checked;
+    const std::string name = c.locale.language + "_" + c.locale.country;
+    ASSERT_TRUE(table->contains(key)) << c.table;
+    // The value tells the tables apart: neither the source text nor the English one.
+    EXPECT_NE(table->at(key), key) << c.table;
+    EXPECT_NE(table->at(key), english->at(key)) << c.table;
+    AppTranslationService::setCurrentLocale(c.locale);
+    EXPECT_EQ(AppTranslationService::currentLocale(), c.locale) << name << " is kept, not turned into English";
+    EXPECT_EQ(trKey(key).toStdString(), table->at(key)) << name;
+  }
+  AppTranslationService::setCurrentLocale(std::nullopt);
+  if (checked < int(cases.size())) GTEST_SKIP() << "only " << checked << " of the tables are shipped";
+}
+
+TEST(AppTranslationService, PlaceholdersAreSubstitutedInShippedLanguages) {
+  const std::string key = "已选择 @count 台设备";
+  int checked = 0;
+  for (const char* code : {"ar", "ja", "en", "zh_HK"}) {
+    const TranslationTable* table = AppTranslationService::keys().table(code);
+    if (table == nullptr) continue;
+    ++checked;
+    ASSERT_TRUE(table->contains(key)) << code;
+    const std::string& value = table->at(key);
+    ASSERT_NE(value.find("@count"), std::string::npos) << code << ": " << value;
+    AppTranslationService::setCurrentLocale(parseUiLocale(code));
+    const QString shown = trParams(key, {{"count", QStringLiteral("37")}});
+    EXPECT_FALSE(shown.contains(QLatin1Char('@'))) << code << ": " << shown.toStdString();
+    EXPECT_EQ(shown.toStdString(), AppTranslationService::substitute(value, {{"count", "37"}})) << code;
+    EXPECT_TRUE(shown.contains(QStringLiteral("37"))) << code;
+  }
+  AppTranslationService::setCurrentLocale(std::nullopt);
+  if (checked < 4) GTEST_SKIP() << "the ar or ja table is not shipped";
 }
 
 TEST(AppTranslationService, SubstitutesWholePlaceholderNamesOnce) {

@@ -31,6 +31,7 @@
 #include "shell/startup/app_pages.h"
 #include "shell/startup/window_state_manager.h"
 #include "translations/tr.h"
+#include "widgets/page_share_dialogs/page_share_dialog_parts.h"
 
 namespace pages {
 
@@ -280,7 +281,10 @@ QWidget* AppLoginPage::buildTitleButtons() {
     });
     line->addWidget(player);
   }
-  auto* language = captionGlyph(QStringLiteral("文A"), shell::trKey("设置语言"));
+  // A globe, drawn: no script's letter stands for every language.
+  auto* language = captionGlyph(QString(), shell::trKey("设置语言"));
+  language->setIcon(widgets::glyphIcon(widgets::DialogGlyph::globe, QColor(0x70, 0x75, 0x7c), 20));
+  language->setIconSize(QSize(20, 20));
   language->setObjectName(QStringLiteral("languageButton"));
   connect(language, &QToolButton::clicked, row, [this] { showLanguageDialog(); });
   line->addWidget(language);

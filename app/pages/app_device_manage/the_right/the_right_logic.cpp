@@ -139,7 +139,7 @@ void TheRightLogic::copyDeviceId(const QString& text) {
   const bool copied = clipboard && clipboard->text() == text;
   const QString title = copied ? shell::trKey("复制成功") : shell::trKey("复制失败");
   const QString message = copied ? shell::trKey("设备ID已复制到剪贴板")
-                                 : QStringLiteral("无法复制设备ID: ") + shell::trKey("剪贴板不可用");
+                                 : shell::trKey("无法复制设备ID: ") + shell::trKey("剪贴板不可用");
   (void)core::Snack::show(message, title, kCopyNoticeDuration);
 }
 

@@ -251,7 +251,7 @@ void LocalDeviceListLogic::copyDeviceId(const QString& id) {
     return;
   }
   const QString error = clipboard ? QStringLiteral("the clipboard did not take the text") : QStringLiteral("no clipboard");
-  notice(shell::trKey("复制失败"), QStringLiteral("无法复制设备ID: ") + error);
+  notice(shell::trKey("复制失败"), shell::trKey("无法复制设备ID: ") + error);
 }
 
 // ---- the slide panel ----

@@ -129,8 +129,7 @@ TEST(AppTranslationService, ALanguageWithoutATableIsShownInEnglish) {
   EXPECT_EQ(AppTranslationService::currentLocale(), std::nullopt);
 }
 
-// Look-ups on the shipped tables of the other languages. A row whose table is not shipped
-// is skipped (the tables of de ... he are added apart from the code).
+// Look-ups on the shipped tables of the other languages.
 TEST(AppTranslationService, ShippedLanguagesKeepTheirLocaleAndFindTheirTable) {
   struct Case {
     UiLocale locale;
@@ -144,11 +143,9 @@ TEST(AppTranslationService, ShippedLanguagesKeepTheirLocaleAndFindTheirTable) {
   const TranslationTable* english = tables.table("en");
   ASSERT_NE(english, nullptr);
   const std::string key = "设备管理";
-  int checked = 0;
   for (const Case& c : cases) {
     const TranslationTable* table = tables.table(c.table);
-    if (table == nullptr) continue;
-    ++checked;
+    ASSERT_NE(table, nullptr) << c.table;
     const std::string name = c.locale.language + "_" + c.locale.country;
     ASSERT_TRUE(table->contains(key)) << c.table;
     // The value tells the tables apart: neither the source text nor the English one.
@@ -159,16 +156,13 @@ TEST(AppTranslationService, ShippedLanguagesKeepTheirLocaleAndFindTheirTable) {
     EXPECT_EQ(trKey(key).toStdString(), table->at(key)) << name;
   }
   AppTranslationService::setCurrentLocale(std::nullopt);
-  if (checked < int(cases.size())) GTEST_SKIP() << "only " << checked << " of the tables are shipped";
 }
 
 TEST(AppTranslationService, PlaceholdersAreSubstitutedInShippedLanguages) {
   const std::string key = "已选择 @count 台设备";
-  int checked = 0;
   for (const char* code : {"ar", "ja", "en", "zh_HK"}) {
     const TranslationTable* table = AppTranslationService::keys().table(code);
-    if (table == nullptr) continue;
-    ++checked;
+    ASSERT_NE(table, nullptr) << code;
     ASSERT_TRUE(table->contains(key)) << code;
     const std::string& value = table->at(key);
     ASSERT_NE(value.find("@count"), std::string::npos) << code << ": " << value;
@@ -179,7 +173,6 @@ TEST(AppTranslationService, PlaceholdersAreSubstitutedInShippedLanguages) {
     EXPECT_TRUE(shown.contains(QStringLiteral("37"))) << code;
   }
   AppTranslationService::setCurrentLocale(std::nullopt);
-  if (checked < 4) GTEST_SKIP() << "the ar or ja table is not shipped";
 }
 
 TEST(AppTranslationService, SubstitutesWholePlaceholderNamesOnce) {

@@ -71,7 +71,9 @@ TEST_F(LoginLanguageTest, EnglishFromTheLanguageButtonTurnsTheLoginPageAndKeepsT
   for (QLineEdit* field : page->findChildren<QLineEdit*>())
     EXPECT_FALSE(hasChinese(field->placeholderText())) << field->placeholderText().toStdString();
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-    if (button->isVisibleTo(page)) EXPECT_FALSE(hasChinese(button->text())) << button->text().toStdString();
+    if (button->isVisibleTo(page)) {
+      EXPECT_FALSE(hasChinese(button->text())) << button->text().toStdString();
+    }
   }
   testsupport::grabWidgetPng(window_->window.get(), QStringLiteral("login_page_english"));
   for (QWidget* widget : QApplication::topLevelWidgets())

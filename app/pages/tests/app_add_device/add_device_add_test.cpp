@@ -165,10 +165,10 @@ const std::vector<AddCase>& addCases() {
       {.name = "BTA refused before any request", .id = "BTA-000001-AAAAA",
        .lines = {"- 无法添加设备前缀为「BTA」类型的设备如需了解具体原因，请联系客服。"},
        .failed = {"BTA-000001-AAAAA 无法添加设备前缀为「BTA」类型的设备"}},
-      // No table for ru: its texts are the English ones.
+      // The refusal in the user's language.
       {.name = "APC refused under ru", .id = "APC-000001-AAAAA", .language = "ru",
-       .lines = {"- This device may not be used in this region"},
-       .failed = {"APC-000001-AAAAA This device may not be used in this region"}},
+       .lines = {"- Это устройство нельзя использовать в данном регионе"},
+       .failed = {"APC-000001-AAAAA Это устройство нельзя использовать в данном регионе"}},
       {.name = "APC allowed under en",
        .id = "APC-000001-AAAAA",
        .connects = {connected},

@@ -101,7 +101,7 @@ TEST_F(LanguageTest, ChildFollowsTheMainWindowsLanguage) {
   writeSyncFile("  \n ");
   applySyncedLanguageForSubWindow(kDevice);
   EXPECT_FALSE(preferences_->contains("CurrentLanguageCode"));
-  EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish) << "German has no table yet";
+  EXPECT_EQ(AppTranslationService::currentLocale(), kDevice) << "the device's language, which has its table";
   const UiLocale british{"en", "", "GB"};
   applySyncedLanguageForSubWindow(british);
   EXPECT_EQ(AppTranslationService::currentLocale(), british);
@@ -165,17 +165,18 @@ TEST(LocaleResolution, DecisionFromTheStoredCode) {
   }
 }
 
-// German is a supported locale, but has no table yet: its texts would show in
-// Simplified Chinese. English is shown and nothing is stored, so the German table
-// takes over once it ships.
-TEST_F(LanguageTest, ResolutionOfALanguageWithoutATableGivesEnglish) {
+// Every supported language has its table: a German device is shown in German, a stored
+// choice wins over the device's language, and without one the device's language is used
+// again, nothing stored.
+TEST_F(LanguageTest, ResolutionKeepsALanguageWithItsTable) {
+  const UiLocale german{"de", "", ""};  // the supported locale the device's matches
   resolveUiLocale(kDevice);
-  EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish);
+  EXPECT_EQ(AppTranslationService::currentLocale(), german);
   EXPECT_FALSE(preferences_->contains("CurrentLanguageCode"));
 
   EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "de"));
   resolveUiLocale(UiLocale{"zh", "Hant", "TW"});
-  EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish);
+  EXPECT_EQ(AppTranslationService::currentLocale(), german);
   EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "de");
 
   EXPECT_TRUE(preferences_->remove("CurrentLanguageCode"));

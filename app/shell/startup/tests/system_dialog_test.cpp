@@ -34,10 +34,12 @@ TEST(SystemDialog, LocaleCandidates) {
 }
 
 TEST(SystemDialog, TranslatesFromTheFirstCandidateWithATranslation) {
-  // de has no table: English is next.
-  EXPECT_EQ(SystemDialog::trBeforeApp(SystemDialog::kTitle, "de-DE").toStdString(),
+  // nl has no table: English is next; de has its own.
+  EXPECT_EQ(SystemDialog::trBeforeApp(SystemDialog::kTitle, "nl-NL").toStdString(),
             SystemDialog::trBeforeApp(SystemDialog::kTitle, "en-US").toStdString());
   EXPECT_NE(SystemDialog::trBeforeApp(SystemDialog::kTitle, "en-US"), QString::fromUtf8(SystemDialog::kTitle));
+  EXPECT_NE(SystemDialog::trBeforeApp(SystemDialog::kTitle, "de-DE"), SystemDialog::trBeforeApp(SystemDialog::kTitle, "en-US"));
+  EXPECT_NE(SystemDialog::trBeforeApp(SystemDialog::kTitle, "de-DE"), QString::fromUtf8(SystemDialog::kTitle));
   // zh_TW shares the traditional table.
   EXPECT_NE(SystemDialog::trBeforeApp(SystemDialog::kAlreadyRunningMessage, "zh-TW"),
             SystemDialog::trBeforeApp(SystemDialog::kAlreadyRunningMessage, "zh-CN"));

@@ -1,11 +1,18 @@
 // "open_live" over the live page on camsim, the real session layer and the real player
 // under the test display: a camera opens and closes, an NVR without a usable channel and
-// a 4G channel are refused before anything is sent, the sound options reach the page,
-// and the window is focused only when asked.
+// 4G devices (as their own replies and the stored channel list describe them) are
+// refused before anything is sent, the sound options reach the page, a close that
+// throws is answered, and the window is focused only when asked.
+#include <QFile>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 #include "ai_command/ai_command_logger.h"
 #include "ai_command/skills/open_live_ai_command_skill.h"
+#include "ai_command_log_stages.h"
+#include "device/commands/camera_command.h"
+#include "model/providers/device/device_provider.h"
+#include "stores/preferences.h"
 #include "drop_selection_world.h"
 #include "live_camsim_suite.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -25,7 +32,11 @@ using ai_command::OrderedJson;
 class OpenLiveSkillCamsimTest : public LiveCamsimSuite {
  protected:
   static void SetUpTestSuite() {
-    startWorld({"CAM1", {{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}});
+    // CAM4G has a 4G module: its mobile report carries camsim's SIM card (IMEI
+    // 860000000000001).
+    nlohmann::json sim = camera("CAM4G");
+    sim["status"] = {{"support_4G_module", "1"}};
+    startWorld({"CAM1", sim, {{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}});
   }
 
   void SetUp() override {
@@ -169,6 +180,108 @@ TEST_F(OpenLiveSkillCamsimTest, RecordersWithoutAUsableChannelAndFourGChannelsAr
   EXPECT_EQ(idle["message"], "直播未在播放。") << idle.dump();
   EXPECT_EQ(idle["data"]["playingChannels"], OrderedJson::array());
   EXPECT_EQ(tray_->shown, 0);
+}
+
+// 4G devices as the product learns of them: a camera whose mobile report (read by the
+// device provider's refresh round) carries its SIM card, and an NVR channel whose
+// stored channel record carries an IMEI while the recorder itself has none. Both are
+// refused before any stream is asked for.
+TEST_F(OpenLiveSkillCamsimTest, FourGDevicesAsTheListKnowsThemAreRefused) {
+  auto session = listAndConnect("CAM4G");
+  ASSERT_TRUE(session);
+  auto camera = listEntry("CAM4G");
+  camera->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  auto* commands = session->layer<device::CameraCommand>();
+  ASSERT_TRUE(commands);
+  ASSERT_TRUE(testsupport::awaitTask(commands->getStatus(false)).value_or(nullptr));  // builds the 4G part
+  model::DeviceProvider provider;
+  ASSERT_TRUE(testsupport::awaitTaskVoid(provider.requestDeviceCommand(camera->ownDeviceModel(), session)));
+  ASSERT_EQ(camera->ownDevice().simCardImei.value(), std::optional<std::string>("860000000000001"));
+  ASSERT_NE(camera->ownDevice().isSupportSIMCard.value(), std::optional<bool>(true)) << "the report alone decides";
+
+  stores::Preferences::instance().attach(world.preferences.get());  // where channel records are kept
+  const std::shared_ptr<void> detach(nullptr, [](void*) { stores::Preferences::instance().attach(nullptr); });
+  std::vector<nlohmann::ordered_json> records;
+  for (int number = 0; number < 2; ++number) {
+    model::DeviceModel channel("NVR4_" + std::to_string(number), nullptr);
+    channel.nvrId = channel.id;
+    channel.currentChn = number;
+    channel.connectState.set(model::DeviceConnectState::connected);
+    if (number == 1) channel.simCardImei.set("860000000000002");
+    records.push_back(channel.nvrChnListToJson());
+  }
+  ASSERT_NO_FATAL_FAILURE(listNvrWithStoredChannels("NVR4", 0, records));
+  ASSERT_NO_FATAL_FAILURE(startPageForSkill());
+  auto recorder = world.controller->services().devices->getDModelById("NVR4");
+  ASSERT_TRUE(recorder && recorder->isNvr);
+  (void)world.controller->nvrPlay()._hydrateNvrChannels(*recorder);  // the list's channel slots
+  ASSERT_TRUE(recorder->nvrList[1]);
+  ASSERT_FALSE(recorder->ownDevice().simCardImei.value()) << "the recorder itself has no SIM card";
+  list_->state().devices.add(recorder->ownDeviceModel());
+  list_->state().desktopDevices.add(recorder);
+
+  struct Case {
+    OrderedJson payload;
+    const char* device;
+  };
+  const std::vector<Case> cases = {
+      {{{"deviceId", "CAM4G"}, {"focusWindow", false}}, "CAM4G"},
+      {{{"deviceId", "NVR4"}, {"channel", 1}, {"focusWindow", false}}, "NVR4"},
+  };
+  for (const Case& c : cases) {
+    const OrderedJson reply = run(c.payload);
+    EXPECT_EQ(reply["code"], "live_4g_not_supported") << reply.dump();
+    EXPECT_EQ(reply["message"], "暂不支持通过外部 AI 指令打开 4G 设备直播预览，请在客户端内手动操作。");
+    EXPECT_EQ(reply["data"]["deviceId"], c.device);
+    EXPECT_EQ(reply["data"]["unsupportedReason"], "4g_live_preview");
+  }
+  EXPECT_EQ(run(cases[1].payload)["data"]["channel"], 1);
+  QTest::qWait(300);
+  EXPECT_FALSE(startsWith(cgiOf("CAM4G"), "livestream.cgi")) << "no stream was asked for";
+  EXPECT_EQ(recorder->livePlayMaskNvr.value(), 0);
+  EXPECT_EQ(ai_command::testing::logStages(logger_).back(), "open_live.unsupported");
+}
+
+// A device-recording refresh that fails once, as the live stop hands it the finished
+// recording: the close throws inside the page.
+class FailingRecordingsRefresh final : public LocalPlaybackRefresh {
+ public:
+  int asked = 0;
+  QCoro::Task<void> refreshDeviceRecordings(std::shared_ptr<model::DeviceModel>) override {
+    if (++asked == 1) throw std::runtime_error("the recording index is not writable");
+    co_return;
+  }
+};
+
+TEST_F(OpenLiveSkillCamsimTest, AStopWhoseCloseThrowsAnswersTheError) {
+  ASSERT_TRUE(listAndConnect("CAM1"));
+  auto entry = listEntry("CAM1");
+  entry->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  auto refresh = std::make_shared<FailingRecordingsRefresh>();
+  world.localPlayback = refresh;
+  ASSERT_NO_FATAL_FAILURE(startPageForSkill());
+  ASSERT_EQ(run({{"deviceId", "CAM1"}, {"focusWindow", false}})["code"], "ok");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+
+  const OrderedJson reply = run({{"deviceId", "CAM1"}, {"operation", "stop"}});
+  ASSERT_EQ(refresh->asked, 1) << "the close reached the refresh";
+  EXPECT_EQ(reply["ok"], false);
+  EXPECT_EQ(reply["code"], "live_close_failed") << reply.dump();
+  EXPECT_EQ(reply["message"], "关闭直播异常: the recording index is not writable");
+  EXPECT_EQ(reply["data"]["operation"], "stop");
+  EXPECT_EQ(reply["data"]["isPlaying"], true) << "the state read before the close";
+  EXPECT_FALSE(reply["data"].contains("wasPlaying"));
+  EXPECT_FALSE(reply["data"].contains("stackTrace"));
+
+  QFile log(QString::fromStdString(logger_.currentLogPath().value_or("")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  OrderedJson last;
+  while (!log.atEnd()) last = OrderedJson::parse(log.readLine().toStdString());
+  EXPECT_EQ(last["stage"], "open_live.stop.error");
+  EXPECT_EQ(last["message"], "关闭直播异常: the recording index is not writable");
+  EXPECT_EQ(last["details"]["stackTrace"], "the recording index is not writable");
+  EXPECT_EQ(last["details"]["deviceId"], "CAM1");
+  ASSERT_TRUE(testsupport::awaitTaskVoid(world.controller->stopLivePlay("CAM1")));
 }
 
 // The list rebuilt, or its controller gone, while the live page starts the camera (when

@@ -55,7 +55,9 @@ void DropSelectionWorld::listNvr(const std::string& id, int64_t clientPtr, int c
   listNvrWithChannels(id, clientPtr, channelCount);
 }
 
-void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCount) {
+namespace {
+
+std::shared_ptr<model::DeviceInfo> addNvrEntry(const std::string& id, int64_t clientPtr) {
   stores::NewDeviceEntry entry;
   entry.id = id;
   entry.password = "pw";
@@ -63,10 +65,16 @@ void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCo
   entry.type = "NVR";
   entry.model = "N1";
   entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000100000);
+  auto added = std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
+  if (added && clientPtr > 0) added->device()->setClientPtr(clientPtr);
+  return added;
+}
+
+}  // namespace
+
+void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCount) {
   auto& store = stores::DeviceManager::getInstance();
-  auto added = std::dynamic_pointer_cast<model::DeviceInfo>(store.addDevice(entry));
-  ASSERT_TRUE(added);
-  if (clientPtr > 0) added->device()->setClientPtr(clientPtr);
+  ASSERT_TRUE(addNvrEntry(id, clientPtr));
   stores::DeviceList::ChannelModels channels;
   for (int channel = 0; channel < channelCount; ++channel) {
     auto model = std::make_shared<model::DeviceModel>(id + "_" + std::to_string(channel), nullptr);
@@ -75,6 +83,23 @@ void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCo
     model->connectState.set(model::DeviceConnectState::connected);
     channels.push_back(model);
   }
+  store.addDeviceModelMap(id, channels);
+}
+
+void listNvrWithStoredChannels(const std::string& id, int64_t clientPtr,
+                               const std::vector<nlohmann::ordered_json>& records) {
+  auto& store = stores::DeviceManager::getInstance();
+  auto added = addNvrEntry(id, clientPtr);
+  ASSERT_TRUE(added);
+  ASSERT_TRUE(store.saveOrderedNvrListInfoList(id, records));
+  stores::DeviceList::ChannelModels channels;
+  for (const auto& record : store.getNvrListInfoList(id)) {
+    auto channel = model::DeviceModel::nvrChnListFromJson(record);
+    ASSERT_TRUE(channel) << record.dump();
+    channel->data = added;
+    channels.push_back(channel);
+  }
+  ASSERT_EQ(channels.size(), records.size());
   store.addDeviceModelMap(id, channels);
 }
 

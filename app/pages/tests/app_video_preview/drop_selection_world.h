@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ class ScriptedConflictDialog final : public SavedPositionConflictDialog {
 // Lists an NVR (type "NVR") whose session has `clientPtr` (0: none), with channel
 // models 0..count-1 on line and connected.
 void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCount);
+// Lists an NVR as above whose channel models are the device store's channel records
+// (`records`, written by the channel model's own writer), stored and read back as the
+// device list's load reads them. The preferences must be attached.
+void listNvrWithStoredChannels(const std::string& id, int64_t clientPtr,
+                               const std::vector<nlohmann::ordered_json>& records);
 
 struct DropSelectionWorld {
   // `player`: the process-wide player facade when null.

@@ -45,6 +45,7 @@ AppVideoPreviewLogic& LiveLogicWorld::makeController(player_binding::AppPlayerDe
   services.settingsBox = settings.get();
   services.extensions = extensions;
   services.pageShare = pageShare;
+  services.localPlayback = localPlayback;
   controller = std::make_unique<AppVideoPreviewLogic>(services);
   return *controller;
 }

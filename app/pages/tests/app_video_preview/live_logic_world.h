@@ -38,6 +38,8 @@ struct LiveLogicWorld {
   std::shared_ptr<NoLiveExtensionWindows> extensions = std::make_shared<NoLiveExtensionWindows>();
   // The page-share sessions the controller is made with (none: the stand-in).
   std::shared_ptr<PageShareSessionService> pageShare;
+  // The device-recording tab's refresh after a live recording ends (none: the tab's own).
+  std::shared_ptr<LocalPlaybackRefresh> localPlayback;
   std::unique_ptr<AppVideoPreviewLogic> controller;
 };
 

@@ -212,6 +212,8 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
     std::vector<cloud_play::SegmentSpan> spans;
     for (const auto& segment : (*group)->original.value())
       spans.push_back(segment ? cloud_play::SegmentSpan{segment->start, segment->end} : cloud_play::SegmentSpan{});
+    // The offset is seconds into the recording; the segments' times are epoch seconds.
+    spans = cloud_play::recordingSegmentSpans(std::move(spans), (*group)->start);
     const auto index = cloud_play::querySegmentIndex(spans, run.playPosSec);
     if (!index) {
       Json data = run.data();

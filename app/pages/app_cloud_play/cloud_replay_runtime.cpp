@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "pages/app_cloud_play/cloud_replay_values.h"
 
@@ -129,6 +130,21 @@ std::optional<player_binding::LayoutMode> layoutForSourceCount(player_binding::L
   if (count <= 4) return LayoutMode::grid2x2;
   if (count <= 6) return LayoutMode::layout6;
   return LayoutMode::layout8;
+}
+
+std::vector<SegmentSpan> recordingSegmentSpans(std::vector<SegmentSpan> epochSpans,
+                                               const std::optional<std::string>& groupStart) {
+  int64_t start = 0;
+  if (!groupStart || groupStart->empty()) return epochSpans;
+  const char* first = groupStart->data();
+  const char* last = first + groupStart->size();
+  const auto [end, error] = std::from_chars(first, last, start);
+  if (error != std::errc() || end != last) return epochSpans;
+  for (SegmentSpan& span : epochSpans) {
+    if (span.start) *span.start -= start;
+    if (span.end) *span.end -= start;
+  }
+  return epochSpans;
 }
 
 std::optional<size_t> querySegmentIndex(const std::vector<SegmentSpan>& segments, int64_t playPosSec) {

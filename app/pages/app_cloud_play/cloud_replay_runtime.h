@@ -91,6 +91,11 @@ std::optional<player_binding::LayoutMode> layoutForSourceCount(player_binding::L
 struct SegmentSpan {
   std::optional<int64_t> start, end;
 };
+// The group's segments as seconds of the recording: their times (seconds since the
+// epoch, as the day index gives them) less the group's start (its "start" text, seconds
+// since the epoch). When that start does not read, the times stay as they are.
+std::vector<SegmentSpan> recordingSegmentSpans(std::vector<SegmentSpan> epochSpans,
+                                               const std::optional<std::string>& groupStart);
 // The first segment with both times whose end lies after the offset; none without one.
 std::optional<size_t> querySegmentIndex(const std::vector<SegmentSpan>& segments, int64_t playPosSec);
 // The offset into that segment, clamped to 0..its length.

@@ -215,7 +215,7 @@ TEST_F(CloudDayLoadTest, ARefusedOpenAsksTheAddressOnceMore) {
   ASSERT_TRUE(entries && !entries->empty());
   const auto event = entries->front();  // the group with segment "seg-a"
   const size_t before = requestsSinceStart("/cloudarea/D004/file/url").size();
-  const auto result = run(controller_->startCloudRecordPlayWithResult(device_, event, event.startTime));
+  const auto result = run(controller_->startCloudRecordPlayWithResult(device_, event, 0));  // from its start
   ASSERT_TRUE(result);
   EXPECT_EQ(result->code, "cloud_replay_start_failed");
   EXPECT_EQ(requestsSinceStart("/cloudarea/D004/file/url").size() - before, 2u);

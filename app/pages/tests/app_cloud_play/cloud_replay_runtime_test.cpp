@@ -112,6 +112,23 @@ TEST(CloudReplaySegments, IndexAndOffset) {
   EXPECT_EQ(segmentOffsetSeconds({100, std::nullopt}, 500), 0);
 }
 
+// A day index gives a group's segments in epoch seconds; the offset asked for is seconds
+// into the recording: 180 s into a group of two two-minute segments is 60 s into the
+// second.
+TEST(CloudReplaySegments, EpochTimesBecomeSecondsOfTheRecording) {
+  const int64_t groupStart = 1797760800;
+  const auto spans = recordingSegmentSpans({{groupStart, groupStart + 120}, {groupStart + 120, groupStart + 240}},
+                                           std::to_string(groupStart));
+  const auto index = querySegmentIndex(spans, 180);
+  ASSERT_EQ(index, 1u);
+  EXPECT_EQ(segmentOffsetSeconds(spans[*index], 180), 60);
+  EXPECT_EQ(querySegmentIndex(spans, 240), std::nullopt);
+  EXPECT_EQ(recordingSegmentSpans({{std::nullopt, groupStart + 5}}, std::to_string(groupStart))[0].end, 5);
+  for (const std::optional<std::string>& unread : {std::optional<std::string>(), std::optional<std::string>("x1"),
+                                                   std::optional<std::string>("")})
+    EXPECT_EQ(recordingSegmentSpans({{groupStart, groupStart + 1}}, unread)[0].start, groupStart) << unread.value_or("none");
+}
+
 TEST(CloudReplayEvents, FileEventNamesAndPositions) {
   using Split = std::optional<std::pair<std::string, std::string>>;
   EXPECT_EQ(splitCloudFileEvent("CloudFilePlayEnd_20240305101500_100.kq"),

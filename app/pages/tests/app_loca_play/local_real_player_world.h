@@ -5,20 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "camsim_shot_support.h"
-#include "core/coro.h"
-#include "desk_player/desk_player_plugin_c_api.h"
 #include "device_list_sim_world.h"
-#include "platform/platform_messenger.h"
-#include "player_binding/app_player_desktop.h"
+#include "real_player_support.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages::local_play::testing {
@@ -32,16 +25,9 @@ class LocalRealPlayerWorld : public widgets::testing::DeviceListSimWorld {
     setUpWorld(groups);
     worldUp_ = true;
     if (::testing::Test::HasFatalFailure()) return false;
-    DeskPlayerPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
-    platform::setPlatformMessenger(engine_.app_messenger());
-    auto& player = player_binding::AppPlayerDesktop::instance();
-    const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
-    const bool started = player_binding::isTrue(QCoro::waitFor(player.initialOBS(appDir, 1.0, "", "", 64, 16, 16)));
+    const bool started = real_player::start(engine_);
     EXPECT_TRUE(started) << "the player starts";
-    if (!started) return false;
-    (void)QCoro::waitFor(player.updateUserInfo(
-        engine::EncodableMap{{engine::EncodableValue("id"), engine::EncodableValue("u1")}}));
-    return true;
+    return started;
   }
 
   // The world's end, when it was set up.
@@ -70,28 +56,9 @@ class LocalRealPlayerWorld : public widgets::testing::DeviceListSimWorld {
     return camera;
   }
 
-  // A snapshot of the cell differs from its first within a few seconds, shot every half
-  // second (kept as screenshots when the test output folder is set): the picture moves
-  // also on a machine busy enough to hold a frame back now and then.
+  // The device's replay picture moves (real_player.h).
   bool pictureMoves(int64_t handle, int channel, const QString& label) {
-    constexpr int kShots = 7;
-    auto& player = player_binding::AppPlayerDesktop::instance();
-    QImage first;
-    for (int i = 0; i < kShots; ++i) {
-      const std::string path = cache_.filePath(QString("%1_%2.jpg").arg(label).arg(i)).toStdString();
-      if (!player_binding::isTrue(QCoro::waitFor(player.snapshot(handle, 1, channel, path, 1.0)))) return false;
-      QImage shot;
-      (void)QTest::qWaitFor([&] { return shot.load(QString::fromStdString(path)); }, 5000);
-      if (shot.isNull()) return false;
-      if (const char* out = std::getenv("CORVANE_TEST_OUTPUT"); out && *out) {
-        QDir().mkpath(out);
-        (void)shot.save(QString("%1/%2_%3.png").arg(out).arg(label).arg(i));
-      }
-      if (first.isNull()) first = shot;
-      else if (shot != first) return true;
-      QTest::qWait(500);
-    }
-    return false;
+    return real_player::pictureMoves(cache_, handle, 1, channel, label);
   }
 
   QTemporaryDir configHome_;

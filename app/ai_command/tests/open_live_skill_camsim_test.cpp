@@ -234,7 +234,9 @@ TEST_F(OpenLiveSkillCamsimTest, FourGDevicesAsTheListKnowsThemAreRefused) {
     EXPECT_EQ(reply["message"], "暂不支持通过外部 AI 指令打开 4G 设备直播预览，请在客户端内手动操作。");
     EXPECT_EQ(reply["data"]["deviceId"], c.device);
     EXPECT_EQ(reply["data"]["unsupportedReason"], "4g_live_preview");
-    if (c.payload.contains("channel")) EXPECT_EQ(reply["data"]["channel"], 1);
+    if (c.payload.contains("channel")) {
+      EXPECT_EQ(reply["data"]["channel"], 1);
+    }
   }
   QTest::qWait(300);
   EXPECT_FALSE(startsWith(cgiOf("CAM4G"), "livestream.cgi")) << "no stream was asked for";

@@ -1511,8 +1511,9 @@ TEST_F(CloudPlayLogicTest, TheBatchIsTheDevicesOneCacheTaskAndACancelEndsIt) {
   batch(&third);
   ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 2; }, 5000));
   for (const char* name : {"20260310080000.kq", "20260310090000.kq"}) {
-    if (std::string(name) == "20260310090000.kq")
+    if (std::string(name) == "20260310090000.kq") {
       ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cacheRecordSource").size() == 3; }, 5000));
+    }
     send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceFinished"), EncodableValue(name),
           EncodableValue(int64_t{100})});
   }

@@ -293,6 +293,8 @@ TEST_F(GuestEndToEndTest, TalkRenegotiatesAndThePublisherHearsTheMicrophone) {
   const double level = toneLevelOf(voice, kVoiceHz);
   EXPECT_GT(level, 0.05) << "the publisher does not hear the microphone's tone";
   EXPECT_GT(level, 4 * toneLevelOf(voice, 700)) << "what the publisher hears is not the tone";
+  // Talk plays the publisher's sound at the receiver; none of it may come back.
+  EXPECT_LT(toneLevelOf(voice, kToneHz), 0.02) << "the publisher hears its own sound back";
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
 }
 

@@ -3,6 +3,8 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,7 +19,9 @@ namespace {
 
 constexpr const char* kEndpointKinds[] = {"audiooutput", "audioinput"};
 
-const char* endpointKindOf(AudioDirection direction) { return kEndpointKinds[direction == AudioDirection::output ? 0 : 1]; }
+const char* endpointKindOf(AudioDirection direction) {
+  return kEndpointKinds[direction == AudioDirection::output ? 0 : 1];
+}
 
 std::shared_ptr<GstDevice> shareDevice(GstDevice* device) {
   return std::shared_ptr<GstDevice>(GST_DEVICE(gst_object_ref(device)), [](GstDevice* d) { gst_object_unref(d); });
@@ -57,7 +61,9 @@ void appendMonitorDevices(std::vector<AudioEndpoint>& out) {
       AudioEndpoint endpoint;
       endpoint.info = {endpointKindOf(direction), deviceIdOf(device), label != nullptr ? label : ""};
       g_free(label);
-      endpoint.makeElement = [shared = shareDevice(device)] { return gst_device_create_element(shared.get(), nullptr); };
+      endpoint.makeElement = [shared = shareDevice(device)] {
+        return gst_device_create_element(shared.get(), nullptr);
+      };
       out.push_back(std::move(endpoint));
     }
   }
@@ -67,21 +73,11 @@ void appendMonitorDevices(std::vector<AudioEndpoint>& out) {
 GST_DEBUG_CATEGORY_STATIC(rtc_sound_debug);
 
 // libjack's messages go to GStreamer's log ("rtcsound" category) rather than stderr.
-// Whether a JACK client is one of this process's own streams: our JACK elements, or
-// ALSA's JACK plug-in (named "<program>.P.<pid>.<n>" for playback, ".C." for capture,
-// cut to the server's name length). Offering one as a device would feed our own
-// sound back into us.
+// Offering one of our own streams as a device would feed our own sound back into us:
+// a microphone's client offered as the speaker sends what the speaker plays straight
+// out as talk.
 bool ownJackClient(const std::string& name) {
-  if (name.starts_with(kOwnJackClientPrefix)) return true;
-  const std::string pid = std::to_string(::getpid());
-  for (const char* direction : {".P.", ".C."}) {
-    const std::string marker = direction + pid;
-    for (size_t at = name.find(marker); at != std::string::npos; at = name.find(marker, at + 1)) {
-      const size_t end = at + marker.size();
-      if (end == name.size() || name[end] == '.') return true;
-    }
-  }
-  return false;
+  return isOwnJackClientName(name, program_invocation_short_name, std::to_string(::getpid()));
 }
 
 void logJack(const char* message) { GST_CAT_INFO(rtc_sound_debug, "jack: %s", message); }
@@ -183,8 +179,8 @@ void appendJackClients(JackLookout& jack, std::vector<AudioEndpoint>& out) {
         GstElement* element = makeElement(output ? "jackaudiosink" : "jackaudiosrc");
         if (element == nullptr) return element;
         const std::string clientName = std::string(kOwnJackClientPrefix) + (output ? "-out" : "-in");
-        g_object_set(element, "connect", 1 /* auto: to the ports named */, "port-names", joined.c_str(),
-                     "client-name", clientName.c_str(), nullptr);
+        g_object_set(element, "connect", 1 /* auto: to the ports named */, "port-names", joined.c_str(), "client-name",
+                     clientName.c_str(), nullptr);
         return element;
       };
       out.push_back(std::move(endpoint));
@@ -232,6 +228,26 @@ GstElement* openDefault(AudioDirection direction, std::string* error) {
 
 }  // namespace
 
+bool isOwnJackClientName(const std::string& name, const std::string& program, const std::string& pid) {
+  constexpr size_t kAlsaPlugNameLength = 31;
+  if (name.starts_with(kOwnJackClientPrefix)) return true;
+  std::string base = name;
+  if (const auto dash = base.rfind('-'); dash != std::string::npos && dash + 1 < base.size() &&
+                                         base.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
+    base.resize(dash);
+  }
+  for (const char* direction : {".P.", ".C."}) {
+    const std::string full = program + direction + pid + ".";
+    if (base.size() == kAlsaPlugNameLength && full.starts_with(base)) return true;
+    const std::string marker = direction + pid;
+    for (size_t at = name.find(marker); at != std::string::npos; at = name.find(marker, at + 1)) {
+      const size_t end = at + marker.size();
+      if (end == name.size() || name[end] == '.') return true;
+    }
+  }
+  return false;
+}
+
 std::vector<AudioEndpoint> listAudioEndpoints(JackLookout& jack) {
   std::vector<AudioEndpoint> endpoints;
   appendMonitorDevices(endpoints);
@@ -256,8 +272,8 @@ GstElement* openAudioEndpoint(JackLookout& jack, AudioDirection direction, const
     gst_object_ref_sink(element);
     if (!openElement(element)) {
       gst_object_unref(element);
-      *error = std::string(direction == AudioDirection::output ? "sound output" : "sound input") + " \"" +
-               deviceId + "\" cannot be opened";
+      *error = std::string(direction == AudioDirection::output ? "sound output" : "sound input") + " \"" + deviceId +
+               "\" cannot be opened";
       return nullptr;
     }
     *channels = endpoint.channels;

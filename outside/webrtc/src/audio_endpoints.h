@@ -41,4 +41,11 @@ GstElement* openAudioEndpoint(JackLookout& jack, AudioDirection direction, const
 // this process are left out of the list.
 inline constexpr const char* kOwnJackClientPrefix = "corvane-audio";
 
+// Whether JACK client `name` is one of the streams of process `pid` of program
+// `program`: our JACK elements, or ALSA's JACK plug-in. The plug-in names its client
+// "<program>.P.<pid>.<n>" for playback, ".C." for capture, in a buffer of 32 bytes: a
+// long program name is cut to 31 characters with no pid left in it (and the server
+// may add "-01" to a name taken twice).
+bool isOwnJackClientName(const std::string& name, const std::string& program, const std::string& pid);
+
 }  // namespace rtc::detail

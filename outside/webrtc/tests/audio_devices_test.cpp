@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "audio_endpoints.h"
 #include "jack_sound_fixture.h"
 #include "test_viewer.h"
 
@@ -50,7 +51,9 @@ void playTone(rtc::AudioSink& sink, std::chrono::milliseconds ms, double amplitu
   std::vector<int16_t> block(480);
   auto next = std::chrono::steady_clock::now();
   for (int64_t n = 0, blocks = ms.count() / 10; blocks > 0; --blocks) {
-    for (auto& s : block) s = static_cast<int16_t>(32767 * amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(n++) / kRate));
+    for (auto& s : block)
+      s = static_cast<int16_t>(32767 * amplitude *
+                               std::sin(2 * std::numbers::pi * hz * static_cast<double>(n++) / kRate));
     sink.onAudioData(block.data(), 16, kRate, 1, block.size());
     next += 10ms;
     std::this_thread::sleep_until(next);
@@ -153,6 +156,33 @@ TEST_F(AudioDevicesTest, ListLeavesOutTheStreamsOfThisProcess) {
   EXPECT_EQ(ids, (std::set<std::string>{"jack:corvane_sound", "jack:system"}));
 }
 
+// ALSA's JACK plug-in cuts a long program's client name to 31 characters, pid and all:
+// such a name still counts as ours, a cut name of another program or pid does not.
+TEST(AudioDeviceNamesTest, OwnStreamsAreKnownByTheirNamesCutOrWhole) {
+  const std::string longProgram = "app_services_page_share_guest_end_to_end_test";
+  struct Row {
+    std::string name, program, pid;
+    bool own;
+  } rows[] = {
+      {"corvane-audio-out", "any", "1", true},
+      {"rtc_audio.C.4242.0", "rtc_audio", "4242", true},
+      {"rtc_audio.P.4242.1", "rtc_audio", "4242", true},
+      {"rtc_audio.P.42421.1", "rtc_audio", "4242", false},
+      {longProgram.substr(0, 31), longProgram, "4242", true},
+      {longProgram.substr(0, 31) + "-01", longProgram, "4242", true},
+      {"page_share_sender_helper.C.3175", "page_share_sender_helper", "31750", true},
+      {"page_share_sender_helper.C.3175", "page_share_sender_helper", "4175", false},
+      {longProgram.substr(0, 30), longProgram, "4242", false},
+      {"other_program_with_a_long_name_", longProgram, "4242", false},
+      {"corvane_sound", longProgram, "4242", false},
+      {"system", "system", "1", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(rtc::detail::isOwnJackClientName(row.name, row.program, row.pid), row.own)
+        << row.name << " of " << row.program << " " << row.pid;
+  }
+}
+
 TEST_F(AudioDevicesTest, OutputPlaysPushedSoundAtItsClampedVolume) {
   std::string error;
   auto output = devices_->createOutput("", &error);
@@ -186,8 +216,8 @@ TEST_F(AudioDevicesTest, OutputMovesOnlyToAnOutputThatOpens) {
     const char* deviceId;
     bool moves;
   };
-  for (const Case c : {Case{"no-such-output", false}, Case{"jack:corvane_sound", true}, Case{"jack:none", false},
-                       Case{"", true}}) {
+  for (const Case c :
+       {Case{"no-such-output", false}, Case{"jack:corvane_sound", true}, Case{"jack:none", false}, Case{"", true}}) {
     SCOPED_TRACE(c.deviceId);
     EXPECT_EQ(output->setDevice(c.deviceId), c.moves);
     // Wherever it plays now, the recorder hears it at the volume set before the move.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -99,14 +100,19 @@ class SenderProcess {
     return {answer.substr(0, blank), answer.substr(blank + 1)};
   }
   bool ended() const { return process_.state() == QProcess::NotRunning; }
-  // Ends the process as it ends itself, and gives its decoded log.
+  // Ends the process as it ends itself, and gives its decoded app log and the player
+  // plugin's log lines (on its standard output, each beginning with its date).
   std::string quitAndDecodedLog() {
     send("quit");
     process_.closeWriteChannel();
     EXPECT_TRUE(process_.waitForFinished(15000));
+    while (process_.canReadLine()) lines_.push_back({process_.readLine().trimmed().toStdString(), false});
     std::string all;
     for (const QString& file : QDir(logs_.path()).entryList({"KQLog-*.log"}, QDir::Files))
       all += guest_test::decodedLogFile(logs_.filePath(file).toStdString());
+    for (const auto& line : lines_) {
+      if (!line.first.empty() && std::isdigit(static_cast<unsigned char>(line.first[0]))) all += line.first + "\n";
+    }
     return all;
   }
   // Ends the process with no goodbye, as a machine that goes off.

@@ -1,8 +1,10 @@
 // The receiver's sound against a sender in another network namespace: listening plays
-// the sender's tone on the receiver's output (a JACK dummy server), talk reaches the
-// sender, and a talk of the sender's own takes it over. A binary of its own, so that
+// the tone of the sender's camsim camera on the receiver's output (a JACK dummy server),
+// talk reaches the camera, and a talk of the sender's own takes it over. A binary of its own, so that
 // only it holds a JACK server.
 #include <QCoreApplication>
+
+#include <sstream>
 
 #include "crash_report.h"
 #include "jack_sound_fixture.h"
@@ -24,43 +26,56 @@ std::vector<int16_t> played(std::chrono::milliseconds span) {
   return pcmOf(gJack->recorded());
 }
 
-TEST_F(GuestNamespaceTest, ListeningPlaysTheSendersToneAndTalkRenegotiates) {
+// Reads "heard LEVEL CAMERA PACKETS" (thousandths, thousandths, a count).
+struct Heard {
+  int level = 0, camera = 0, packets = -1;
+};
+Heard heardBy(SenderProcess& sender, int hz) {
+  Heard heard;
+  std::istringstream(sender.ask("hear " + std::to_string(hz), "heard").value_or("")) >> heard.level >> heard.camera >>
+      heard.packets;
+  return heard;
+}
+
+TEST_F(GuestNamespaceTest, ListeningPlaysTheCamerasToneAndTalkReachesTheCamera) {
   ASSERT_EQ(gJackError, nullptr) << *gJackError;
   gJack->feedTone(0);
   SenderProcess& sender = startSender();
+  const double cameraHz = std::stod(sender.take("camera").value_or("0"));
+  ASSERT_GT(cameraHz, 0) << "the helper names no camera tone";
   const std::string sessionId = sender.share("share sound Lobby").first;
   ASSERT_TRUE(joinApproved(sender, sessionId));
   ASSERT_TRUE(pump([&] { return !receiver->service->state().deviceTargets.value().empty(); }, 10s));
   const auto cell = receiver->service->state().deviceTargets.value().front();
-  EXPECT_LT(toneLevelOf(played(1500ms), kToneHz), 0.02) << "sound plays before listening";
+  EXPECT_EQ(cell.deviceId, "CAM1");
+  EXPECT_LT(toneLevelOf(played(1500ms), cameraHz), 0.02) << "sound plays before listening";
 
   EXPECT_EQ(approvedAudio(sender, receiver->service->setListeningTarget(cell, true)), std::optional<bool>(true));
-  EXPECT_GT(toneLevelOf(played(1500ms), kToneHz), 0.1) << "the output does not carry the sender's tone";
+  EXPECT_GT(toneLevelOf(played(1500ms), cameraHz), 0.1) << "the output does not carry the camera's tone";
   const auto stopped = start(receiver->service->setListeningTarget(cell, false));
   ASSERT_TRUE(pump([&] { return stopped->has_value(); }, 20s));
   EXPECT_FALSE(receiver->service->state().listeningEnabled.value());
-  EXPECT_LT(toneLevelOf(played(1500ms), kToneHz), 0.02) << "sound plays after the stop";
+  EXPECT_LT(toneLevelOf(played(1500ms), cameraHz), 0.02) << "sound plays after the stop";
 
-  // Talk: the microphone goes to the sender by one renegotiation, answered over the link.
+  // Talk: the microphone goes to the sender by one renegotiation, answered over the link,
+  // and on to the camera as talk packets. Talk plays the camera's sound to the receiver
+  // again; none of it may come back in the talk.
   gJack->feedTone(1000);
   EXPECT_EQ(approvedAudio(sender, receiver->service->setTalkTarget(cell, true)), std::optional<bool>(true));
   EXPECT_TRUE(receiver->service->state().talkEnabled.value());
   EXPECT_TRUE(sender.take("renegotiated 1", 5s));
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
-  // The sender hears the microphone's tone ("heard" gives thousandths at 1 kHz and 700 Hz).
-  const std::string heard = sender.ask("hear 1000", "heard").value_or("0 0");
-  const int level = std::stoi(heard.substr(0, heard.find(' ')));
-  const int other = std::stoi(heard.substr(heard.find(' ') + 1));
-  EXPECT_GT(level, 50) << heard;
-  EXPECT_GT(level, 4 * other) << heard;
+  const Heard talked = heardBy(sender, 1000);
+  EXPECT_GE(talked.packets, 5);
+  EXPECT_GT(talked.level, 500) << "the camera's talk is not the microphone's tone";
+  EXPECT_LT(talked.camera, 50) << "the camera's own sound comes back in the talk";
 
-  // A talk of the sender's own takes the device over: the receiver's talk ends.
+  // A talk of the sender's own takes the camera over: the receiver's talk ends.
   ASSERT_TRUE(sender.ask("local-talk " + sessionId, "local talk"));
   EXPECT_TRUE(pump([&] { return lastError() == "talk_preempted_by_sender"; }, 10s)) << lastError();
   EXPECT_FALSE(receiver->service->state().talkEnabled.value());
   (void)pump([] { return false; }, 500ms);
-  const std::string after = sender.ask("hear 1000", "heard").value_or("");
-  EXPECT_EQ(after.substr(0, after.find(' ')), "0") << "the microphone still sends: " << after;
+  EXPECT_EQ(heardBy(sender, 1000).packets, 0) << "the camera still gets talk";
 }
 
 }  // namespace

@@ -129,8 +129,9 @@ TEST_F(GuestNamespaceTest, InviteCodesJoinByTheirRulesAndNeitherLogKeepsASecret)
   const std::string senderLog = sender.quitAndDecodedLog();
   EXPECT_NE(receiverLog.find("游客分页分享业务接入成功 session=" + sessionId), std::string::npos) << "no receiver log";
   EXPECT_NE(senderLog.find(sessionId), std::string::npos) << "no sender log";
+  EXPECT_NE(senderLog.find("publisher started session=" + sessionId), std::string::npos) << "no plugin log";
   for (const std::string& secret : {password, std::string("wrong-password"), oldCode, newCode, accessToken,
-                                    std::string("a=fingerprint"), std::string("m=video")}) {
+                                    std::string("a=fingerprint"), std::string("a=ice-pwd"), std::string("m=video")}) {
     EXPECT_EQ(receiverLog.find(secret), std::string::npos) << "the receiver's log holds " << secret;
     EXPECT_EQ(senderLog.find(secret), std::string::npos) << "the sender's log holds " << secret;
   }

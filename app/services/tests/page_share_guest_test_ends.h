@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/kv_store.h"
@@ -219,11 +220,27 @@ class TestPublisher {
   std::shared_ptr<rtc::PeerConnection> pc_;
 };
 
-// The sender: a real share service and its LAN host, its media messages going to the
-// test publisher, whose candidates are on `localAddress`.
-struct Sender {
-  explicit Sender(std::shared_ptr<rtc::PeerFactory> peers, std::string address = "127.0.0.1")
+// The sender: a real share service and its LAN host, its media messages going to a
+// publisher for each viewer (`makePublisher`; by default the test publisher, whose
+// candidates are on `localAddress`). A publisher offers with `offer()`, takes the
+// viewer's answer, candidates and renegotiation offers, and may hand its own
+// candidates on in `trickle()`.
+template <typename Publisher>
+struct SenderOf {
+  using MakePublisher = std::function<std::unique_ptr<Publisher>(
+      page_share::PageShareSignalSender send, std::string sessionId, std::string receiverId, std::string token)>;
+
+  explicit SenderOf(std::shared_ptr<rtc::PeerFactory> peers, std::string address = "127.0.0.1")
       : factory(std::move(peers)), localAddress(std::move(address)) {
+    if constexpr (std::is_constructible_v<Publisher, std::shared_ptr<rtc::PeerFactory>,
+                                          page_share::PageShareSignalSender, std::string, std::string, std::string,
+                                          std::string>) {
+      makePublisher = [this](page_share::PageShareSignalSender send, std::string sessionId, std::string receiverId,
+                             std::string token) {
+        return std::make_unique<Publisher>(factory, std::move(send), std::move(sessionId), std::move(receiverId),
+                                           std::move(token), localAddress);
+      };
+    }
     page_share::PageShareDeviceAudioBridge bridge;
     bridge.resolveTargets = [](const page_share::PageShareSource&) {
       return page_share::PageShareResult<std::vector<page_share::PageShareDeviceTarget>>::success({cameraCell()});
@@ -245,8 +262,7 @@ struct Sender {
     environment.startPublisher = [this](std::string token, std::string receiverId,
                                         page_share::PageShareSignalSender send,
                                         page_share::PageShareSession shared) -> QCoro::Task<PageShareCheck> {
-      publisher =
-          std::make_unique<TestPublisher>(factory, std::move(send), shared.sessionId, receiverId, token, localAddress);
+      publisher = makePublisher(std::move(send), shared.sessionId, receiverId, token);
       ++publisherStarts;
       const bool offered = publisher->offer();
       if (!offered) co_return PageShareCheck::failure(page_share::PageShareError::state("offer_failed"));
@@ -294,12 +310,14 @@ struct Sender {
   std::string localAddress;
   page_share_test::SessionWorld world;
   AnsweringAudioPublisher audioPublisher;
-  std::unique_ptr<TestPublisher> publisher;
+  MakePublisher makePublisher;
+  std::unique_ptr<Publisher> publisher;
   int publisherStarts = 0;
   int renegotiations = 0;
   std::unique_ptr<page_share::PageShareLanHostService> host;
   PageShareLanEndpoint endpoint;
 };
+using Sender = SenderOf<TestPublisher>;
 
 // The receiver: the guest service over a temporary box with the real media session,
 // finding senders by `startBrowse` and listing them by `queryList`, its candidates on

@@ -1,7 +1,9 @@
 // A sender for the receiver's namespace tests, run as its own process (in the peer
 // namespace, by `ip netns exec`): the real share service, the LAN host and its mDNS
-// announcement, and a publisher end of the WebRTC layer sending a moving picture and a
-// tone. It reads commands, one a line, on standard input and reports on standard output:
+// announcement, the player plugin's WebRTC publisher fed by the page-share capture of a
+// painted page, and camsim (started here, in this namespace) as the device of the shared
+// page's cell, signed in and played by the plugin's device player. It reads commands, one
+// a line, on standard input and reports on standard output:
 //   share public TITLE            -> "shared SESSION"
 //   share private PASSWORD TITLE  -> "shared SESSION INVITE"
 //   share sound TITLE             -> "shared SESSION" (public, listening and talk allowed)
@@ -9,22 +11,26 @@
 //   approve | refuse              -> "resolved STATUS" (the newest join notice)
 //   approve-audio                 -> "audio resolved" (the newest audio request)
 //   pause-frames | resume-frames  -> "frames paused" | "frames resumed"
-//   hear HZ                       -> "heard LEVEL OTHER" (the viewer's sound over 2 s: the
-//                                    level at HZ and at 0.7 × HZ, in thousandths)
-//   local-talk SESSION            -> "local talk" (a talk of this machine takes the
-//                                    device over, as the native publisher reports it)
+//   hear HZ                       -> "heard LEVEL CAMERA PACKETS" (what the camera got as
+//                                    talk over 2 s: the share of its sound at HZ and at
+//                                    the camera's own tone in thousandths, and the "talk"
+//                                    packets camsim logged)
+//   local-talk SESSION            -> "local talk" (this machine's own talk takes the
+//                                    camera over, as the live page's talk switch does)
 //   advance SECONDS               -> "advanced" (the share service's clock)
 //   stop                          -> "stopped" (every share ends)
 //   quit                          -> "bye", then the process ends
-// and by itself: "host PORT SENDER" when the LAN host runs, "notice RECEIVER" for each
-// join waiting for approval, "audio-notice REQUEST" for each audio request, "publisher
-// started N", "publisher stopped" and "renegotiated N". A line that
-// is not understood gets "error LINE". The share service's clock follows real time.
+// and by itself: "camera TONE_HZ" when camsim's camera plays, "host PORT SENDER" when
+// the LAN host runs, "notice RECEIVER" for each join waiting for approval, "audio-notice
+// REQUEST" for each audio request, "publisher started N", "publisher stopped" and
+// "renegotiated N". A line that is not understood gets "error LINE". The share service's
+// clock follows real time.
 // Arguments: --address ADDRESS (the publisher's candidates), --log-folder FOLDER (the
 // app log, encoded as the product writes it).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <iostream>
@@ -35,20 +41,75 @@
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
 #include "page_share_guest_test_ends.h"
+#include "page_share_sender_helper_camera.h"
+#include "page_share_sender_helper_publisher.h"
 #include "process_temp_folder.h"
 
 namespace {
 
-using services::guest_test::Sender;
+using services::guest_test::HelperCamera;
+using services::guest_test::NativePublisherEnd;
+using Sender = services::guest_test::SenderOf<NativePublisherEnd>;
+
+// The shared page's one playing cell: camsim's camera.
+page_share::PageShareDeviceTarget cameraCell() {
+  page_share::PageShareDeviceTarget target;
+  target.cellIndex = 0;
+  target.deviceId = services::guest_test::kHelperCameraId;
+  target.title = "Front door";
+  return target;
+}
+
+// The share's sound and talk go to the publisher of the viewer, on the camera.
+class CameraAudioPublisher final : public page_share::PageShareAudioPublisher {
+ public:
+  explicit CameraAudioPublisher(Sender& sender) : sender_(sender) {}
+  QCoro::Task<bool> setTalkTarget(std::string, std::optional<page_share::PageShareDeviceTarget> target) override {
+    const bool set = sender_.publisher != nullptr &&
+                     sender_.publisher->talk(target.has_value(), target ? target->targetId() : std::string());
+    co_return set;
+  }
+  QCoro::Task<bool> setListeningTarget(std::string, std::optional<page_share::PageShareDeviceTarget> target) override {
+    const bool set = sender_.publisher != nullptr && sender_.publisher->listen(target.has_value());
+    co_return set;
+  }
+
+ private:
+  Sender& sender_;
+};
 
 void say(const std::string& line) { std::cout << line << std::endl; }
 
 class Helper {
  public:
-  Helper(std::shared_ptr<rtc::PeerFactory> factory, std::string address)
-      : sender_(std::move(factory), std::move(address)) {
+  Helper(std::shared_ptr<rtc::PeerFactory> factory, std::string address, HelperCamera& camera)
+      : sender_(std::move(factory), std::move(address)), camera_(camera), audio_(sender_) {
     sinceTick_.start();
+    sender_.makePublisher = [this](page_share::PageShareSignalSender send, std::string sessionId,
+                                   std::string receiverId, std::string token) {
+      NativePublisherEnd::Needs needs{
+          sender_.factory, sender_.localAddress, &camera_, [this](const std::string& id) {
+            (void)testsupport::awaitTaskVoid(sender_.world.service->handleNativeTalkPreempted(id));
+          }};
+      return std::make_unique<NativePublisherEnd>(std::move(needs), std::move(send), std::move(sessionId),
+                                                  std::move(receiverId), std::move(token));
+    };
+    // The live page's bridge: its cell is the camera, its sound switch the camera's.
+    page_share::PageShareDeviceAudioBridge bridge;
+    bridge.resolveTargets = [](const page_share::PageShareSource&) {
+      return page_share::PageShareResult<std::vector<page_share::PageShareDeviceTarget>>::success({cameraCell()});
+    };
+    bridge.listening = [this](std::string, page_share::PageShareDeviceTarget, bool on) -> QCoro::Task<bool> {
+      co_return camera_.switchSound(on);
+    };
+    bridge.talk = [](std::string, page_share::PageShareDeviceTarget, bool) -> QCoro::Task<bool> { co_return true; };
+    sender_.world.service->registerDeviceAudioBridge(bridge);
+    sender_.world.service->setAudioPublisher(&audio_);
   }
+  // The share service outlives the audio publisher it was given.
+  ~Helper() { sender_.world.service->setAudioPublisher(nullptr); }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
 
   // Follows real time, hands the publisher's candidates on and reports what happened.
   void tick() {
@@ -123,31 +184,22 @@ class Helper {
       say("audio resolved");
     } else if (command == "hear") {
       double hz = 0;
-      if (!(words >> hz) || hz <= 0 || !sender_.publisher) return fail(line);
-      const auto& heard = sender_.publisher->endpoint;
-      if (!QTest::qWaitFor([&] { return heard->remote("audio") != nullptr; }, 10000)) return fail(line);
-      const auto voice = heard->remote("audio");
-      auto recorder = std::make_shared<services::guest_test::SoundRecorder>();
-      voice->addAudioSink(recorder);
+      if (!(words >> hz) || hz <= 0) return fail(line);
+      (void)camera_.heardSinceLastAsked(hz);
       QTest::qWait(2000);
-      const std::vector<int16_t> sound = recorder->take();
-      const auto thousandths = [&](double at) {
-        return std::to_string(int(1000 * services::guest_test::toneLevelOf(sound, at)));
-      };
-      say("heard " + thousandths(hz) + " " + thousandths(0.7 * hz));
+      const HelperCamera::Heard heard = camera_.heardSinceLastAsked(hz);
+      say("heard " + std::to_string(int(1000 * heard.level)) + " " + std::to_string(int(1000 * heard.camera)) + " " +
+          std::to_string(heard.packets));
     } else if (command == "local-talk") {
       std::string sessionId;
       words >> sessionId;
       if (sessionId.empty() || !sender_.publisher) return fail(line);
-      // What the native publisher does when the device's talk goes to this machine: it
-      // tells the viewer, and the share service lets the viewer's talk go.
-      sender_.publisher->send("talkPreempted", {{"targetId", services::guest_test::cameraCell().targetId()}});
-      (void)testsupport::awaitTaskVoid(sender_.world.service->handleNativeTalkPreempted(sessionId));
+      (void)camera_.talkLocally();
       say("local talk");
     } else if (command == "pause-frames" || command == "resume-frames") {
       if (!sender_.publisher) return fail(line);
       const bool pause = command == "pause-frames";
-      sender_.publisher->camera->pause(pause);
+      sender_.publisher->pauseFrames(pause);
       say(pause ? "frames paused" : "frames resumed");
     } else if (command == "advance") {
       int seconds = 0;
@@ -173,6 +225,8 @@ class Helper {
   }
 
   Sender sender_;
+  HelperCamera& camera_;
+  CameraAudioPublisher audio_;
   QElapsedTimer sinceTick_;
   int reportedStarts_ = 0;
   int reportedRenegotiations_ = 0;
@@ -203,9 +257,17 @@ int main(int argc, char** argv) {
     std::cerr << "no WebRTC layer\n";
     return 1;
   }
+  QTemporaryDir work;
+  std::string error;
+  const auto camera = HelperCamera::start(work.path().toStdString(), &error);
+  if (!camera) {
+    std::cerr << "camsim's camera did not start: " << error << "\n";
+    return 1;
+  }
+  say("camera " + std::to_string(services::guest_test::kHelperCameraToneHz));
   int status = 0;
   {
-    Helper helper(factory, address.toStdString());
+    Helper helper(factory, address.toStdString(), *camera);
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] { helper.tick(); });
     ticks.start(10);

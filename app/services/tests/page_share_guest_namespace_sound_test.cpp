@@ -67,8 +67,11 @@ TEST_F(GuestNamespaceTest, ListeningPlaysTheCamerasToneAndTalkReachesTheCamera) 
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
   const Heard talked = heardBy(sender, 1000);
   EXPECT_GE(talked.packets, 5);
-  EXPECT_GT(talked.level, 500) << "the camera's talk is not the microphone's tone";
-  EXPECT_LT(talked.camera, 50) << "the camera's own sound comes back in the talk";
+  // Shares of the talk's energy, in thousandths: the microphone passes its sound
+  // processing (noise suppression works on a steady tone too), so a part of it is
+  // spread; the camera's own tone must be none of it.
+  EXPECT_GT(talked.level, 100) << "the camera's talk is not the microphone's tone";
+  EXPECT_LT(talked.camera, 20) << "the camera's own sound comes back in the talk";
 
   // A talk of the sender's own takes the camera over: the receiver's talk ends.
   ASSERT_TRUE(sender.ask("local-talk " + sessionId, "local talk"));

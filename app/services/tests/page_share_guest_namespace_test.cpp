@@ -222,7 +222,9 @@ TEST_F(GuestNamespaceTest, AHostileSenderFoundByMdnsFailsTheJoinItAnswersFaultil
     EXPECT_EQ(joinState(), PageShareGuestJoinState::failed) << c.label;
     ASSERT_TRUE(pump([&] { return hostile.sender.closeCode().has_value(); }, 10s)) << c.label;
     EXPECT_EQ(*hostile.sender.closeCode(), c.closeCode) << c.label;
-    if (!c.misbehave) EXPECT_TRUE(hostile.sender.opened().empty()) << c.label << ": a join was sent";
+    if (!c.misbehave) {
+      EXPECT_TRUE(hostile.sender.opened().empty()) << c.label << ": a join was sent";
+    }
   }
 }
 

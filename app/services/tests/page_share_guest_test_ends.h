@@ -1,7 +1,8 @@
 // The two ends of a share for the receiver's tests that run the real pieces: the sender
-// (the real share service and LAN host, with a publisher end of the WebRTC layer sending
-// a moving picture and a tone) and the receiver (the real guest service and its media
-// session on the WebRTC layer and the sound devices).
+// (the real share service and LAN host, with a publisher for each viewer: by default a
+// publisher end of the WebRTC layer sending a moving picture and a tone) and the
+// receiver (the real guest service and its media session on the WebRTC layer and the
+// sound devices).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The receiver and its senders on two sides of a LAN link: each sender is a helper
-// process in a peer namespace (the real share service, LAN host, mDNS announcement and
-// a publisher end of the WebRTC layer), driven by lines on its standard input; the
+// process in a peer namespace (the real share service, LAN host, mDNS announcement, the
+// player plugin's publisher and camsim), driven by lines on its standard input; the
 // receiver's real guest service, with its real mDNS browse, list queries and media
 // session, runs in the test's host namespace.
 #pragma once
@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -56,6 +59,8 @@ class SenderProcess {
     process_.setProgram(command.takeFirst());
     process_.setArguments(command);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A group of its own, so that a kill ends the sender's camsim with it.
+    process_.setChildProcessModifier([] { ::setpgid(0, 0); });
     QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
       while (process_.canReadLine()) lines_.push_back({process_.readLine().trimmed().toStdString(), false});
     });
@@ -67,7 +72,7 @@ class SenderProcess {
     }
     if (process_.state() == QProcess::NotRunning) return;
     process_.closeWriteChannel();
-    if (!process_.waitForFinished(15000)) process_.kill();
+    if (!process_.waitForFinished(15000)) kill();
     process_.waitForFinished(5000);
   }
 
@@ -115,8 +120,10 @@ class SenderProcess {
     }
     return all;
   }
-  // Ends the process with no goodbye, as a machine that goes off.
+  // Ends the process with no goodbye, as a machine that goes off: the helper and the
+  // camsim it started.
   void kill() {
+    if (const qint64 pid = process_.processId(); pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
     process_.kill();
     process_.waitForFinished(5000);
   }

@@ -67,9 +67,9 @@ TEST_F(GuestNamespaceTest, ListeningPlaysTheCamerasToneAndTalkReachesTheCamera) 
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
   const Heard talked = heardBy(sender, 1000);
   EXPECT_GE(talked.packets, 5);
-  // Shares of the talk's energy, in thousandths: the microphone passes its sound
-  // processing (noise suppression works on a steady tone too), so a part of it is
-  // spread; the camera's own tone must be none of it.
+  // Shares of the talk's energy, in thousandths. After the microphone's processing and
+  // two codecs the tone keeps only a part of it (seen from 0.24 up); the camera's own
+  // tone must be none of it.
   EXPECT_GT(talked.level, 100) << "the camera's talk is not the microphone's tone";
   EXPECT_LT(talked.camera, 20) << "the camera's own sound comes back in the talk";
 

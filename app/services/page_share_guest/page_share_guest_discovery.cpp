@@ -150,13 +150,20 @@ QCoro::Task<void> PageShareGuestDiscovery::refreshSender(PageShareLanEndpoint en
 
 QCoro::Task<std::optional<PageShareLanEndpoint>> PageShareGuestDiscovery::findEndpoint(std::string senderId) {
   auto self = core::guard(this);
-  if (const auto known = endpointsBySender_.find(senderId); known != endpointsBySender_.end()) co_return known->second;
+  // Answered by copies: a coroutine's `co_return` of the map's own entry would move it out
+  // and leave the sender known by an empty host and id.
+  if (const auto known = endpointsBySender_.find(senderId); known != endpointsBySender_.end()) {
+    PageShareLanEndpoint endpoint = known->second;
+    co_return endpoint;
+  }
   if (browse_) {
     for (int poll = 0; poll < kPageShareGuestLookupPolls; ++poll) {
       co_await core::sleepFor(kPageShareGuestLookupPoll);
       CORE_GUARD_OR_RETURN(self, std::nullopt);
-      if (const auto found = endpointsBySender_.find(senderId); found != endpointsBySender_.end())
-        co_return found->second;
+      if (const auto found = endpointsBySender_.find(senderId); found != endpointsBySender_.end()) {
+        PageShareLanEndpoint endpoint = found->second;
+        co_return endpoint;
+      }
     }
     co_return std::nullopt;
   }

@@ -344,8 +344,15 @@ TEST_F(GuestDiscoveryTest, LookupPollsTheRunningBrowse) {
   const auto found = testsupport::awaitTask(std::move(lookup));
   ASSERT_TRUE(found && *found);
   EXPECT_EQ((*found)->senderInstanceId, first_.id);
-  // A known endpoint is answered at once.
-  EXPECT_TRUE(testsupport::awaitTask(discovery_.findEndpoint(first_.id), 0ms).value_or(std::nullopt));
+  // A known endpoint is answered at once, whole, as often as it is asked (a join by the
+  // history and then by an invite ask for the same sender).
+  for (int ask = 0; ask < 2; ++ask) {
+    const auto known = testsupport::awaitTask(discovery_.findEndpoint(first_.id), 0ms).value_or(std::nullopt);
+    ASSERT_TRUE(known) << ask;
+    EXPECT_EQ(known->senderInstanceId, first_.id) << ask;
+    EXPECT_EQ(known->host, (*found)->host) << ask;
+    EXPECT_EQ(known->port, (*found)->port) << ask;
+  }
 
   bool done = false;
   discovery_.findEndpoint(second_.id).then([&](auto endpoint) {

@@ -72,6 +72,54 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 inline bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
+// Every line of a process's log files (`pattern` in `folder`), decoded.
+inline std::vector<std::string> decodedLogLines(const QString& folder, const QString& pattern) {
+  std::vector<std::string> lines;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({pattern}, QDir::Files)) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (!line.isEmpty()) lines.push_back(logDecode(line.toStdString()).value_or(line.toStdString()));
+  }
+  return lines;
+}
+
+// The last `count` lines, one text.
+inline std::string lastLines(const std::vector<std::string>& lines, size_t count) {
+  std::string tail;
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+  return tail;
+}
+
+// The lines holding any of the texts, one text.
+inline std::string linesMatching(const std::vector<std::string>& lines, std::initializer_list<const char*> texts) {
+  std::string matching;
+  for (const std::string& line : lines)
+    if (std::any_of(texts.begin(), texts.end(), [&](const char* text) { return line.find(text) != std::string::npos; }))
+      matching += line + "\n";
+  return matching;
+}
+
+// The environment of a client process with its own home under `root` (created here),
+// the edition `productName` and its widget map at `widgetMap`, on the test display.
+inline QProcessEnvironment clientEnvironment(const QString& root, const QString& productName, const QString& widgetMap) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QDir().mkpath(root + "/runtime");
+  QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  env.insert("HOME", root);
+  env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+  env.insert("XDG_DATA_HOME", root + "/data");
+  env.insert("XDG_CONFIG_HOME", root + "/config");
+  env.insert("CORVANE_PRODUCT_NAME", productName);
+  env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
+  env.insert("CORVANE_E2E_WIDGET_MAP", widgetMap);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+  env.remove("CORVANE_CLOUD_CONFIG");
+  return env;
+}
+
 class DemoEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,15 +175,7 @@ class DemoEndToEndTest : public ::testing::Test {
 
   // Every line of the client's log files, decoded.
   std::vector<std::string> clientLogLines() const {
-    std::vector<std::string> lines;
-    const QDir folder(home_.filePath("data/app_corvane_desktop/KQLog"));
-    for (const QString& name : folder.entryList({"*.log"}, QDir::Files)) {
-      QFile file(folder.filePath(name));
-      if (!file.open(QIODevice::ReadOnly)) continue;
-      for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.isEmpty()) lines.push_back(logDecode(line.toStdString()).value_or(line.toStdString()));
-    }
-    return lines;
+    return decodedLogLines(home_.filePath("data/app_corvane_desktop/KQLog"), QStringLiteral("*.log"));
   }
 
   QString widgetMapPath() const { return home_.filePath("widget-map.txt"); }
@@ -244,21 +284,12 @@ class DemoEndToEndTest : public ::testing::Test {
   }
 
   // The last lines of the client's log, for a failure's message.
-  std::string clientLogTail(size_t count = 60) const {
-    const auto lines = clientLogLines();
-    std::string tail;
-    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
-    return tail;
-  }
+  std::string clientLogTail(size_t count = 60) const { return lastLines(clientLogLines(), count); }
 
   // The client's log lines holding any of the texts, for a failure's message when the
   // cause may lie minutes before the log's end (the log is busy with device traffic).
   std::string clientLogMatching(std::initializer_list<const char*> texts) const {
-    std::string matching;
-    for (const std::string& line : clientLogLines())
-      if (std::any_of(texts.begin(), texts.end(), [&](const char* text) { return line.find(text) != std::string::npos; }))
-        matching += line + "\n";
-    return matching;
+    return linesMatching(clientLogLines(), texts);
   }
 
   // Once the list has loaded, the device list connects the always-on cameras. A failure
@@ -298,20 +329,7 @@ class DemoEndToEndTest : public ::testing::Test {
 
   // Starts the demo and waits for the client's login window.
   TestDisplay::WindowId startDemo() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString root = home_.path();
-    QDir().mkpath(root + "/runtime");
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("HOME", root);
-    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
-    env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("CORVANE_PRODUCT_NAME", productName_);
-    env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
-    env.insert("CORVANE_E2E_WIDGET_MAP", widgetMapPath());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
-    env.remove("CORVANE_CLOUD_CONFIG");
+    QProcessEnvironment env = clientEnvironment(home_.path(), productName_, widgetMapPath());
     for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
     env.remove("CORVANE_PUSH_CONFIG");
     client_ = std::make_unique<QProcess>();

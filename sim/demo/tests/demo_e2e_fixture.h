@@ -260,6 +260,16 @@ class DemoEndToEndTest : public ::testing::Test {
     return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
   }
 
+  // The share dialog's "创建分享" / "保存配置": the dialog scrolls when it is taller than
+  // the window (with the password field shown), so the wheel turns over it first, as a
+  // user's would, to bring the button up.
+  bool clickShareDialogConfirm() {
+    const TestDisplay::Rect permissions = settledWidget(QStringLiteral("viewVideo"), 5000);
+    if (permissions.width > 0) display_->scroll(permissions.x + permissions.width / 2, permissions.y, 10);
+    QThread::msleep(500);
+    return clickWidget(QStringLiteral("confirm"));
+  }
+
   QByteArray camsimLog() const {
     QFile file(runFolder() + "/camsim-commands.jsonl");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -593,7 +593,7 @@ TEST_F(DemoPageShareTest, APrivateShareIsJoinedOverTheLanWithItsCodeAndStopsInSh
   ASSERT_TRUE(clickWidget(QStringLiteral("passwordField")));
   display_->typeText(window_, "demo-share-1");
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_page_share_create"));
-  ASSERT_TRUE(clickWidget(QStringLiteral("confirm")));
+  ASSERT_TRUE(clickShareDialogConfirm());
   ASSERT_GT(settledWidget(QStringLiteral("inviteQr")).width, 0) << clientLogTail();
   // The screen's pixels, doubled without blending, read by zbarimg.
   const QImage qr = shownPart(QStringLiteral("inviteQr"), QStringLiteral("demo_page_share_invite"));

@@ -202,15 +202,6 @@ class DemoPageShareGuestEndToEndTest : public DemoEndToEndTest {
     QThread::msleep(800);
   }
 
-  // "创建分享": the dialog scrolls when it is taller than the window, so the wheel turns
-  // over it first as a user would to reach the button.
-  bool clickShareConfirm() {
-    const TestDisplay::Rect permissions = settledWidget(QStringLiteral("viewVideo"), 5000);
-    if (permissions.width > 0) display_->scroll(permissions.x + permissions.width / 2, permissions.y, 10);
-    QThread::msleep(500);
-    return clickSender(QStringLiteral("confirm"));
-  }
-
   static QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -276,7 +267,7 @@ TEST_F(DemoPageShareGuestEndToEndTest, AReceiverOnTheLanFindsJoinsAndRejoinsTheS
   ASSERT_NO_FATAL_FAILURE(
       fillShareDialog(kGuestPublicTitle, {"publicSwitch", "listenSwitch", "talkSwitch", "persistentSwitch"}));
   shotOf(window_, QStringLiteral("demo_guest_e2e_02_public_dialog"));
-  ASSERT_TRUE(clickShareConfirm());
+  ASSERT_TRUE(clickShareDialogConfirm());
   QThread::msleep(1500);
   shotOf(window_, QStringLiteral("demo_guest_e2e_03_public_created"));
   // A dialog the creation left (the code of the share) is closed as a user would.
@@ -289,7 +280,7 @@ TEST_F(DemoPageShareGuestEndToEndTest, AReceiverOnTheLanFindsJoinsAndRejoinsTheS
   ASSERT_TRUE(clickSender(QStringLiteral("passwordField")));
   display_->typeText(window_, kGuestPrivatePassword);
   shotOf(window_, QStringLiteral("demo_guest_e2e_04_private_dialog"));
-  ASSERT_TRUE(clickShareConfirm());
+  ASSERT_TRUE(clickShareDialogConfirm());
   ASSERT_GT(settledWidget(QStringLiteral("inviteQr")).width, 0) << clientLogTail();
   shotOf(window_, QStringLiteral("demo_guest_e2e_05_private_invite"));
   ASSERT_TRUE(clickSender(QStringLiteral("copy")));

@@ -5,6 +5,8 @@
 
 #include <QDirIterator>
 
+#include "core/kv_store.h"
+#include "core/secret_protector.h"
 #include "demo_e2e_fixture.h"
 #include "jack_sound_fixture.h"
 #include "lan_namespaces.h"
@@ -414,19 +416,25 @@ TEST_F(DemoPageShareGuestEndToEndTest, AReceiverOnTheLanFindsJoinsAndRejoinsTheS
       EXPECT_EQ(line.find("m=video"), std::string::npos) << line;
     }
   }
-  // The history is in the receiver's settings, protected: no file there holds its
-  // titles or the code in the clear.
-  bool historyStored = false;
+  // The history is in the receiver's settings box, protected, and no file there holds
+  // the shares' titles or the code in the clear.
+  {
+    std::string error;
+    const auto box =
+        core::KvStore::open(QDir(receiverFolder()).filePath("RUVAppSettings.sqlite").toStdString(), &error);
+    ASSERT_TRUE(box) << error;
+    const std::optional<std::string> history = box->getString("page_share_guest_connection_history");
+    ASSERT_TRUE(history) << "no history stored";
+    EXPECT_TRUE(core::SecretProtector::isProtected(*history)) << history->substr(0, 40);
+  }
   for (QDirIterator files(receiverFolder(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
     QFile file(files.next());
     if (file.fileName().endsWith(QLatin1String(".log")) || !file.open(QIODevice::ReadOnly)) continue;
     const QByteArray bytes = file.readAll();
-    historyStored = historyStored || bytes.contains("page_share_guest_connection_history");
     EXPECT_FALSE(bytes.contains(kGuestPublicTitle)) << file.fileName().toStdString();
     EXPECT_FALSE(bytes.contains(kGuestPrivateTitle)) << file.fileName().toStdString();
     EXPECT_FALSE(bytes.contains(invite.toUtf8())) << file.fileName().toStdString();
   }
-  EXPECT_TRUE(historyStored);
 }
 
 }  // namespace

@@ -254,7 +254,8 @@ class DemoPageShareGuestEndToEndTest : public DemoEndToEndTest {
 // The sender shares its page publicly (listening, talk and long-term authorization
 // allowed) and a second page privately with a password; the receiver finds the public
 // share, joins it once the sender allows it, sees the page move under the layout's
-// overlay and leaves; a restored share lets the history's entry in without asking; the
+// overlay, hears a cell's camera and talks to it once each is allowed, and leaves; a
+// restored share lets the history's entry in without asking; the
 // private share's copied code and password connect at once. Neither side's log holds a
 // secret, and the receiver's history is stored protected.
 TEST_F(DemoPageShareGuestEndToEndTest, AReceiverOnTheLanFindsJoinsAndRejoinsTheSharesOfTheSignedInClient) {

@@ -499,7 +499,9 @@ TEST(GuestListQueryTest, ASenderOnLoopbackIsListedAndTheConnectionClosed) {
     const auto answer = testsupport::awaitTask(queryPageShareGuestPublicList(sender.endpoint()));
     ASSERT_TRUE(answer) << row.label;
     EXPECT_EQ(answer->ok(), row.ok) << row.label << " " << answer->errorMessage;
-    if (answer->ok()) EXPECT_EQ(answer->value->size(), row.listed) << row.label;
+    if (answer->ok()) {
+      EXPECT_EQ(answer->value->size(), row.listed) << row.label;
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return sender.closeCode.has_value(); }, 5000)) << row.label;
     EXPECT_EQ(sender.closeCode.value_or(0), row.closeCode) << row.label;
   }

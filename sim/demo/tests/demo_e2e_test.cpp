@@ -1094,7 +1094,7 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
 // turns the picture upside down, refreshes the list and selects the camera again, which
 // reads its parameters afresh.
 TEST_F(DemoEndToEndTest, TheSettingsPageRenamesFrontDoorAndFlipsItsPictureAcrossAListRefresh) {
-  constexpr int kRowX = 1100, kFrontY = 215, kNameX = 160, kNameY = 174, kSaveX = 337;
+  constexpr int kNameX = 160, kNameY = 174, kSaveX = 337;
   // The flip card and "60HZ" where they show with the page scrolled to its end.
   constexpr int kUpsideDownX = 408, kUpsideDownY = 237, kRefreshX = 1435, kRefreshY = 105;
   constexpr int kSixtyHzX = 74, kSixtyHzY = 382, kWheelY = 500;
@@ -2048,7 +2048,6 @@ TEST_F(DemoEndToEndTest, TheRecorderUpgradesItsFirmwareFromItsSoftwareVersion) {
 // "Workshop" with its password and "确认无误" sends the join, the camera drops its link
 // while it changes networks, and the page shows the new network once it is back.
 TEST_F(DemoEndToEndTest, FrontDoorJoinsAnotherWifiNetworkFromTheSettingsPage) {
-  constexpr int kRowX = 1100, kFrontY = 215;
   const std::string front = "DEMO-000101-FRONT";
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
@@ -3467,7 +3466,6 @@ TEST_F(DemoFrontDoorMonitorTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictur
 // the record-plan dialog goes to the camera behind its two plans, camsim holds it and the
 // tab lists three plans.
 TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
-  constexpr int kRowX = 1100, kFrontY = 215;
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
@@ -4544,7 +4542,6 @@ TEST_F(DemoEndToEndTest, TheBatteryCamerasPowerInformationShowsTheBatteryPage) {
 // "我知道了", "后台升级" sends the camera the download of the offered file and
 // the list's row shows the upgrade mask until the camera is back on 3.2.2.
 TEST_F(DemoEndToEndTest, FrontDoorUpgradesItsFirmwareFromTheInformationPage) {
-  constexpr int kRowX = 1100, kFrontY = 215;
   const std::string front = "DEMO-000101-FRONT";
   window_ = startDemo();
   ASSERT_NE(window_, 0u);

@@ -2592,7 +2592,11 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   QThread::msleep(900);
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off")).isEmpty());
   // "其他" scrolls to the end of the page's range: the switch sits where the About rows below leave it.
-  constexpr int kSwitchX = 1111, kSwitchY = 329, kTurnOnX = 694, kTurnOnY = 498, kCancelX = 474;
+  constexpr int kTurnOnX = 694, kTurnOnY = 498, kCancelX = 474;
+  const TestDisplay::Rect aiSwitch = settledWidget(QStringLiteral("aiCommandSwitch"));
+  ASSERT_GT(aiSwitch.width, 0) << "the AI command switch is not shown";
+  // The switch's centre in the dialog's own coordinates (the grabs are of the dialog).
+  const int kSwitchX = aiSwitch.x + aiSwitch.width / 2 - box.x, kSwitchY = aiSwitch.y + aiSwitch.height / 2 - box.y;
   const QString socketPath = home_.filePath("runtime/tolmek_Faldor_ai_command");
   // The risk question's "Cancel" leaves the switch off and opens no socket.
   const QImage off(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off")));

@@ -1,5 +1,7 @@
 #include "widget_map.h"
 
+#include "widget_texts.h"
+
 #include <QApplication>
 #include <QSaveFile>
 #include <QTimer>
@@ -12,6 +14,20 @@ constexpr int kRefreshMs = 200;
 // The windows this client starts get their own file through their environment, named
 // by the starter (app/platform/child_widget_map.h).
 constexpr const char* kVariable = "CORVANE_E2E_WIDGET_MAP";
+constexpr const char* kTextsVariable = "CORVANE_E2E_WIDGET_TEXTS";
+// The texts take longer to gather than the places: once in this many refreshes.
+constexpr int kTicksPerTexts = 5;
+
+// Replaces the file's content when it changed; true when it holds `content`.
+bool replaceFile(const QString& path, const QByteArray& content, QByteArray& last) {
+  if (content == last) return true;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(content);
+  if (!file.commit()) return false;
+  last = content;
+  return true;
+}
 
 void listShown(const QWidget* widget, QByteArray& out) {
   if (!widget->isVisible()) return;
@@ -30,11 +46,11 @@ void listShown(const QWidget* widget, QByteArray& out) {
 WidgetMapWriter* WidgetMapWriter::startFromEnvironment(QObject* parent) {
   QString path = qEnvironmentVariable(kVariable);
   if (path.isEmpty()) return nullptr;
-  return new WidgetMapWriter(std::move(path), parent);
+  return new WidgetMapWriter(std::move(path), qEnvironmentVariable(kTextsVariable), parent);
 }
 
-WidgetMapWriter::WidgetMapWriter(QString path, QObject* parent)
-    : QObject(parent), path_(std::move(path)), timer_(new QTimer(this)) {
+WidgetMapWriter::WidgetMapWriter(QString path, QString textsPath, QObject* parent)
+    : QObject(parent), path_(std::move(path)), textsPath_(std::move(textsPath)), timer_(new QTimer(this)) {
   connect(timer_, &QTimer::timeout, this, &WidgetMapWriter::write);
   timer_->start(kRefreshMs);
 }
@@ -42,11 +58,8 @@ WidgetMapWriter::WidgetMapWriter(QString path, QObject* parent)
 void WidgetMapWriter::write() {
   QByteArray map;
   for (const QWidget* window : QApplication::topLevelWidgets()) listShown(window, map);
-  if (map == last_) return;
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(map);
-  if (file.commit()) last_ = map;
+  replaceFile(path_, map, last_);
+  if (!textsPath_.isEmpty() && ticks_++ % kTicksPerTexts == 0) replaceFile(textsPath_, shownWidgetTexts(), lastTexts_);
 }
 
 }  // namespace runner

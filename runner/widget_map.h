@@ -4,6 +4,8 @@
 // test clicks a control where it is rather than where it used to be. Every window the
 // client starts gets its own map beside it, named by the client when it starts the
 // window (app/platform/child_widget_map.h: "<file>.live-extension-<id>", ...).
+// With CORVANE_E2E_WIDGET_TEXTS naming a file as well, the client keeps the texts of its
+// shown widgets there (widget_texts.h), refreshed once a second.
 #pragma once
 
 #include <QObject>
@@ -19,11 +21,14 @@ class WidgetMapWriter final : public QObject {
   static WidgetMapWriter* startFromEnvironment(QObject* parent);
 
  private:
-  WidgetMapWriter(QString path, QObject* parent);
+  WidgetMapWriter(QString path, QString textsPath, QObject* parent);
   void write();
 
   QString path_;
+  QString textsPath_;
   QByteArray last_;
+  QByteArray lastTexts_;
+  int ticks_ = 0;
   QTimer* timer_ = nullptr;
 };
 

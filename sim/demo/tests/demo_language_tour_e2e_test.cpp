@@ -1,0 +1,156 @@
+// The language tour: the language chosen on the login page as a user does, then the
+// pages a user reaches by clicks, each page's shown texts read from the client and none
+// left untranslated; a screenshot of each page for a look at its script and layout.
+#include <QThread>
+
+#include "demo_e2e_fixture.h"
+#include "shown_texts.h"
+
+namespace demo_e2e {
+namespace {
+
+struct TourLanguage {
+  const char* code;
+  // What the language dialog's search field is given: the language's English name,
+  // shown under each row in an English system.
+  const char* searched;
+  bool writesHan;
+};
+
+// The title row's language button and a point beside the language card, from the login
+// window's top left.
+constexpr int kLanguageX = kLoginWidth - 2 * 40 + 20, kLanguageY = 20, kBesideCardX = 20, kBesideCardY = 540;
+// The home window's play-all button and, with the recorder's settings scrolled to their
+// end from a point of their page, its time-zone row.
+constexpr int kPlayAllX = 145, kPlayAllY = 767, kScrollX = 150, kScrollY = 486, kZoneX = 700, kZoneY = 725;
+constexpr unsigned long kEscape = 0xff1b;
+// The client refreshes its text file once a second.
+constexpr int kTextsSettleMs = 2500;
+
+class DemoLanguageTourTest : public DemoEndToEndTest, public ::testing::WithParamInterface<TourLanguage> {
+ protected:
+  QString textsPath() const { return home_.filePath(QStringLiteral("widget-texts.txt")); }
+
+  // Reads what the client shows now and keeps every text shown untranslated.
+  void readPage(const char* page) {
+    QThread::msleep(kTextsSettleMs);
+    QFile file(textsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no text file from the client";
+    const auto shown = parseShownTexts(file.readAll());
+    EXPECT_FALSE(shown.empty()) << page << ": the client listed no text";
+    for (std::string& line : untranslated(shown, QString::fromLatin1(page), GetParam().writesHan, chineseKeys_))
+      faults_.push_back(std::move(line));
+  }
+  void shoot(TestDisplay::WindowId window, const char* page) {
+    EXPECT_FALSE(testsupport::grabDisplayWindowPng(
+                     window, QStringLiteral("demo_tour_%1_%2").arg(QString::fromLatin1(GetParam().code), page))
+                     .isEmpty());
+  }
+  std::string faults() const {
+    std::string all;
+    for (const std::string& line : faults_) all += line + "\n";
+    return all;
+  }
+
+  // The language card from the login page's button; the language found by its English
+  // name and chosen; true once the client has handed it over.
+  bool chooseLanguage(const TestDisplay::Rect& login) {
+    const QString handOver = home_.filePath("data/app_corvane_desktop/LangSync/main_window_language.txt");
+    if (!display_->click(login.x + kLanguageX, login.y + kLanguageY)) return false;
+    const TestDisplay::Rect search = settledWidget(QStringLiteral("languageSearchField"));
+    if (search.width <= 0 || !display_->click(search.x + search.width / 2, search.y + search.height / 2)) return false;
+    display_->typeText(window_, GetParam().searched);
+    const TestDisplay::Rect results = settledWidget(QStringLiteral("languageResults"));
+    if (results.width <= 0) return false;
+    TestDisplay::Rect cell;
+    for (const TestDisplay::Rect& shown : shownInReadingOrder(QStringLiteral("languageCell")))
+      if (shown.y >= results.y && shown.y < results.y + results.height) {
+        cell = shown;
+        break;
+      }
+    if (cell.width <= 0 || !display_->click(cell.x + cell.width / 2, cell.y + cell.height / 2)) return false;
+    const bool handed = waitUntil([&] {
+      QFile file(handOver);
+      return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == QLatin1String(GetParam().code);
+    }, 10000);
+    QThread::msleep(800);
+    display_->click(login.x + kBesideCardX, login.y + kBesideCardY);
+    QThread::msleep(1200);
+    return handed;
+  }
+
+  std::vector<std::string> faults_;
+  QSet<QString> chineseKeys_;
+};
+
+TEST_P(DemoLanguageTourTest, EveryPageAUserReachesShowsItsTextsInTheChosenLanguage) {
+  if (GetParam().writesHan) chineseKeys_ = keysTranslatedAway(QStringLiteral(DEMO_TRANSLATION_TABLES), GetParam().code);
+  // An English system: the language dialog's rows name each language in English.
+  extraEnvironment_.emplace_back(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+  extraEnvironment_.emplace_back(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+  extraEnvironment_.emplace_back(QStringLiteral("CORVANE_E2E_WIDGET_TEXTS"), textsPath());
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window_)).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);
+  ASSERT_TRUE(chooseLanguage(login)) << "the language was not chosen; the client's log ends with:\n" << clientLogTail();
+  shoot(window_, "login");
+  readPage("login page");
+
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  QThread::msleep(500);
+  ASSERT_TRUE(display_->click(home.x + kPlayAllX, home.y + kPlayAllY));
+  QThread::msleep(3000);
+  shoot(window_, "live");
+  readPage("live page");
+
+  TestDisplay::WindowId settings = 0;
+  TestDisplay::Rect box;
+  ASSERT_TRUE(openSystemSettings(home, &settings, &box)) << "no system settings; the log ends with:\n" << clientLogTail();
+  QThread::msleep(1000);
+  shoot(settings, "system_settings");
+  readPage("system settings");
+  ASSERT_TRUE(clickWidget(QStringLiteral("systemSettingsClose")));
+  ASSERT_TRUE(waitUntil([&] { return !windowSized(box.width, box.height, &settings, &box); }, 10000));
+
+  ASSERT_TRUE(clickWidget(QStringLiteral("tab1")));
+  QThread::msleep(1500);
+  readPage("device management");
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000105-NVR")) << "no recorder in the device list";
+  QThread::msleep(4000);  // the recorder's settings read
+  ASSERT_TRUE(display_->scroll(home.x + kScrollX, home.y + kScrollY, 15));
+  QThread::msleep(1000);
+  readPage("device settings");
+  ASSERT_TRUE(display_->click(home.x + kZoneX, home.y + kZoneY));
+  QThread::msleep(1000);
+  shoot(window_, "time_zones");
+  readPage("device settings, time zones");
+  display_->pressKey(window_, kEscape);
+  QThread::msleep(800);
+
+  // A sheet still open takes the first click on its barrier; a second on the shown tab
+  // changes nothing.
+  ASSERT_TRUE(clickWidget(QStringLiteral("tab2")));
+  QThread::msleep(800);
+  ASSERT_TRUE(clickWidget(QStringLiteral("tab2")));
+  EXPECT_GT(settledWidget(QStringLiteral("cloudDeviceList")).width, 0);
+  readPage("cloud playback");
+  ASSERT_TRUE(clickWidget(QStringLiteral("tab3")));
+  QThread::msleep(1500);
+  readPage("device-recording playback");
+  shoot(window_, "device_recording");
+
+  EXPECT_TRUE(faults_.empty()) << faults_.size() << " texts shown untranslated:\n" << faults();
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DemoLanguageTourTest,
+                         ::testing::Values(TourLanguage{"en", "English", false}, TourLanguage{"de", "German", false},
+                                           TourLanguage{"ar", "Arabic", false}, TourLanguage{"ja", "Japanese", true}),
+                         [](const ::testing::TestParamInfo<TourLanguage>& info) { return std::string(info.param.code); });
+
+}  // namespace
+}  // namespace demo_e2e

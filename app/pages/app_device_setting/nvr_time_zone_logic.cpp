@@ -48,7 +48,13 @@ QString formatTimezoneOffset(int code) {
 }
 
 QString formatTimezoneTitle(const NvrTimeZoneItem& item) {
-  return QStringLiteral("(") + formatTimezoneOffset(item.value) + QStringLiteral(")") + shell::trKey(item.name);
+  const QString offset = QStringLiteral("(") + formatTimezoneOffset(item.value) + QStringLiteral(")");
+  const QString name = shell::trKey(item.name);
+  if (!name.isRightToLeft()) return offset + name;
+  // Beside a right-to-left name the offset's closing parenthesis would be drawn mirrored,
+  // "(GMT+3:00(": the offset goes in a left-to-right isolate, and the row reads as a
+  // right-to-left line with the offset first.
+  return QChar(0x2066) + offset + QChar(0x2069) + name;
 }
 
 std::optional<size_t> timezoneIndexOf(const std::vector<NvrTimeZoneItem>& items, std::optional<int> code) {

@@ -29,7 +29,8 @@ std::vector<NvrTimeZoneItem> timezoneItems();
 std::optional<int> normalizeNvrSettingTimezone(std::optional<int64_t> value);
 // "GMT+8:00", "GMT-4:30", "GMT+0:00".
 QString formatTimezoneOffset(int code);
-// "(GMT+8:00)Asia/Shanghai", the name translated where it has an entry.
+// "(GMT+8:00)Asia/Shanghai", the name translated where it has an entry; the offset in a
+// left-to-right isolate when the name runs right to left (Arabic, Persian, Hebrew).
 QString formatTimezoneTitle(const NvrTimeZoneItem& item);
 // The first row of `items` with the code, or none.
 std::optional<size_t> timezoneIndexOf(const std::vector<NvrTimeZoneItem>& items, std::optional<int> code);

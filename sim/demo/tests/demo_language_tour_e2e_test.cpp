@@ -36,7 +36,13 @@ class DemoLanguageTourTest : public DemoEndToEndTest, public ::testing::WithPara
     QThread::msleep(kTextsSettleMs);
     QFile file(textsPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no text file from the client";
-    const auto shown = parseShownTexts(file.readAll());
+    const QByteArray texts = file.readAll();
+    // Kept beside the screenshots: what the tour read on each page.
+    QFile kept(testsupport::screenshotFolder() + QStringLiteral("/demo_tour_%1_%2.txt")
+                                                     .arg(QLatin1String(GetParam().code), QString::fromLatin1(page))
+                                                     .replace(QLatin1Char(' '), QLatin1Char('_')));
+    if (kept.open(QIODevice::WriteOnly)) kept.write(texts);
+    const auto shown = parseShownTexts(texts);
     EXPECT_FALSE(shown.empty()) << page << ": the client listed no text";
     for (std::string& line : untranslated(shown, QString::fromLatin1(page), GetParam().writesHan, chineseKeys_))
       faults_.push_back(std::move(line));

@@ -4,6 +4,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/nvr_time_zone_logic.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
@@ -43,6 +44,28 @@ TEST(NvrTimeZoneRules, TheZoneCellShowsTheRowOfTheCodeOrItsBareOffset) {
   EXPECT_EQ(items[20].name, "Pacific/Kwajalein");
   EXPECT_EQ(timezoneIndexOf(items, 1200), std::optional<size_t>(13));
   EXPECT_EQ(timezoneIndexOf(items, 1230), std::nullopt);
+}
+
+// A right-to-left name: the offset is isolated as a left-to-right run, so its closing
+// parenthesis is not drawn mirrored ("(GMT+0:00(") and the row reads as an Arabic line,
+// the offset first. Left-to-right names get no isolate.
+TEST(NvrTimeZoneRules, ARightToLeftZoneNameKeepsTheOffsetsParentheses) {
+  struct LocaleBack {
+    std::optional<shell::UiLocale> saved = shell::AppTranslationService::currentLocale();
+    ~LocaleBack() { shell::AppTranslationService::setCurrentLocale(saved); }
+  } localeBack;
+  const NvrTimeZoneItem london{"Europe/London", 720};
+  const QString isolated = QChar(0x2066) + QStringLiteral("(GMT+0:00)") + QChar(0x2069);
+  for (const char* language : {"ar", "he", "fa"}) {
+    shell::AppTranslationService::setCurrentLocale(shell::UiLocale{language, "", ""});
+    const QString name = shell::trKey("Europe/London");
+    ASSERT_TRUE(name.isRightToLeft()) << language;
+    EXPECT_EQ(formatTimezoneTitle(london), isolated + name) << language;
+  }
+  for (const char* language : {"de", "ja", "en"}) {
+    shell::AppTranslationService::setCurrentLocale(shell::UiLocale{language, "", ""});
+    EXPECT_EQ(formatTimezoneTitle(london), "(GMT+0:00)" + shell::trKey("Europe/London")) << language;
+  }
 }
 
 TEST(NvrTimeZoneRules, ASheetOpensWithTheMarkedRowInTheMiddle) {

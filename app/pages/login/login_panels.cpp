@@ -8,7 +8,6 @@
 #include "pages/chrome/text_marquee.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/login/login_geometry_shared.h"
-#include "pages/login/ui_language.h"
 #include "pages/login/widgets/floating_polygons.h"
 #include "shell/brand/app_global.h"
 #include "translations/tr.h"
@@ -170,7 +169,6 @@ QWidget* makeCorvaneLeftPanel(bool dark, bool ownBackground) {
     polygons->setObjectName(QStringLiteral("polygons"));
   }
   auto* column = new QVBoxLayout(panel);
-  const bool chinese = uiIsChinese();
   auto* row = new QHBoxLayout;
   row->addWidget(makeLogoTile(58, QColor(0x08, 0x7E, 0xF5)));
   auto* name = new QLabel(appName());
@@ -179,10 +177,15 @@ QWidget* makeCorvaneLeftPanel(bool dark, bool ownBackground) {
   row->addWidget(name, 1);
   column->addLayout(row);
   column->addStretch(4);
-  auto* first = new QLabel(chinese ? QStringLiteral("看见，更安心") : QStringLiteral("See more, worry less"));
+  auto* first = new QLabel(shell::trKey("看见，更安心"));
+  first->setObjectName(QStringLiteral("corvaneSlogan"));
+  // Longer in other languages than in Chinese: the line wraps rather than widening the
+  // panel and being cut at its edge.
+  first->setWordWrap(true);
   first->setStyleSheet(QStringLiteral("color: %1; font-size: 30px; font-weight: 700; background: transparent;")
                            .arg((dark ? QColor(0x4F, 0xA3, 0xFF) : QColor(0x08, 0x7E, 0xF5)).name()));
-  auto* second = new QLabel(chinese ? QStringLiteral("你的家，尽在眼前") : QStringLiteral("Your home, always in view"));
+  auto* second = new QLabel(shell::trKey("你的家，尽在眼前"));
+  second->setObjectName(QStringLiteral("corvaneTagline"));
   second->setWordWrap(true);
   second->setStyleSheet(QStringLiteral("color: %1; font-size: 39px; font-weight: 800; background: transparent;")
                             .arg((dark ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x10, 0x2A, 0x43)).name()));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 #include "core/service_locator.h"
@@ -15,6 +16,7 @@
 #include "pages/zone/country_dialog.h"
 #include "pages_test_support.h"
 #include "shell/brand/app_global.h"
+#include "translations/app_translation_service.h"
 #include "widget_grab.h"
 
 namespace pages::testing {
@@ -160,6 +162,36 @@ TEST_F(LoginScreens, WholePagePolygonsWhenTheConfigurationAsksForThem) {
   window.reset();
   auto plain = loginOf("Corvane Durud");
   EXPECT_FALSE(plain->window->findChild<QWidget*>(QStringLiteral("wholePagePolygons")));
+}
+
+// The brand panel's two lines in languages longer than Chinese: each is shown whole in
+// its label, wrapped at its words where it is longer than the panel is wide (a line
+// that does not wrap was cut at the label's edge: "Mehr sehen, weniger sor").
+TEST_F(LoginScreens, TheBrandPanelsLinesAreShownWholeInLongerLanguages) {
+  struct LocaleBack {
+    std::optional<shell::UiLocale> saved = shell::AppTranslationService::currentLocale();
+    ~LocaleBack() { shell::AppTranslationService::setCurrentLocale(saved); }
+  } localeBack;
+  for (const char* language : {"de", "ru", "el", "fr", "ar"}) {
+    shell::AppTranslationService::setCurrentLocale(shell::UiLocale{language, "", ""});
+    auto window = loginOf("Corvane Durud");
+    window->window->resize(900, 560);
+    window->settle();
+    auto* panel = window->window->findChild<QWidget*>(QStringLiteral("corvanePanel"));
+    ASSERT_TRUE(panel) << language;
+    for (const char* name : {"corvaneSlogan", "corvaneTagline"}) {
+      auto* label = panel->findChild<QLabel*>(QString::fromLatin1(name));
+      ASSERT_TRUE(label) << name;
+      const QFontMetrics metrics(label->font());
+      const QStringList pieces =
+          label->wordWrap() ? label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList{label->text()};
+      for (const QString& piece : pieces)
+        EXPECT_LE(metrics.horizontalAdvance(piece), label->contentsRect().width())
+            << language << " " << name << ": \"" << piece.toStdString() << "\" is cut";
+      EXPECT_LE(label->geometry().right(), panel->rect().right()) << language << " " << name;
+    }
+    if (qstrcmp(language, "de") == 0) grab(*window, "login_Corvane_Durud_de");
+  }
 }
 
 TEST_F(LoginScreens, Dialogs) {

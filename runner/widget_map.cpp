@@ -18,15 +18,13 @@ constexpr const char* kTextsVariable = "CORVANE_E2E_WIDGET_TEXTS";
 // The texts take longer to gather than the places: once in this many refreshes.
 constexpr int kTicksPerTexts = 5;
 
-// Replaces the file's content when it changed; true when it holds `content`.
-bool replaceFile(const QString& path, const QByteArray& content, QByteArray& last) {
-  if (content == last) return true;
+// Replaces the file's content when it changed (`last`: what it holds).
+void replaceFile(const QString& path, const QByteArray& content, QByteArray& last) {
+  if (content == last) return;
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly)) return;
   file.write(content);
-  if (!file.commit()) return false;
-  last = content;
-  return true;
+  if (file.commit()) last = content;
 }
 
 void listShown(const QWidget* widget, QByteArray& out) {

@@ -12,6 +12,8 @@ void nameChildWidgetMap(QProcessEnvironment& environment, const QString& name) {
   const QString own = qEnvironmentVariable(kWidgetMapVariable);
   if (own.isEmpty() || name.isEmpty()) return;
   environment.insert(QString::fromLatin1(kWidgetMapVariable), own + u'.' + name);
+  if (const QString texts = qEnvironmentVariable(kWidgetTextsVariable); !texts.isEmpty())
+    environment.insert(QString::fromLatin1(kWidgetTextsVariable), texts + u'.' + name);
 }
 
 }  // namespace platform

@@ -13,13 +13,15 @@
 namespace platform {
 
 inline constexpr const char* kWidgetMapVariable = "CORVANE_E2E_WIDGET_MAP";
+// The shown widgets' texts (runner/widget_texts.h), named for a child the same way.
+inline constexpr const char* kWidgetTextsVariable = "CORVANE_E2E_WIDGET_TEXTS";
 
 QString liveExtensionWidgetMapName(int windowId);
 QString liveExtensionSubWindowWidgetMapName(int windowId, int number);
 inline QString mainSubWindowWidgetMapName() { return QStringLiteral("sub-window"); }
 
-// Points the child's map at "<this process's map>.<name>"; nothing while this process
-// keeps no map.
+// Points the child's map at "<this process's map>.<name>", and its texts file likewise
+// when this process keeps one; nothing while this process keeps no map.
 void nameChildWidgetMap(QProcessEnvironment& environment, const QString& name);
 
 }  // namespace platform

@@ -27,8 +27,9 @@ constexpr unsigned long kEscape = 0xff1b;
 // The client refreshes its text file once a second.
 constexpr int kTextsSettleMs = 2500;
 
-class DemoLanguageTourTest : public DemoEndToEndTest, public ::testing::WithParamInterface<TourLanguage> {
+class DemoLanguageTourTest : public DemoEndToEndTest {
  protected:
+  void tour(const TourLanguage& language);
   QString textsPath() const { return home_.filePath(QStringLiteral("widget-texts.txt")); }
 
   // Reads what the client shows now and keeps every text shown untranslated.
@@ -39,17 +40,17 @@ class DemoLanguageTourTest : public DemoEndToEndTest, public ::testing::WithPara
     const QByteArray texts = file.readAll();
     // Kept beside the screenshots: what the tour read on each page.
     QFile kept(testsupport::screenshotFolder() + QStringLiteral("/demo_tour_%1_%2.txt")
-                                                     .arg(QLatin1String(GetParam().code), QString::fromLatin1(page))
+                                                     .arg(QLatin1String(language_.code), QString::fromLatin1(page))
                                                      .replace(QLatin1Char(' '), QLatin1Char('_')));
     if (kept.open(QIODevice::WriteOnly)) kept.write(texts);
     const auto shown = parseShownTexts(texts);
     EXPECT_FALSE(shown.empty()) << page << ": the client listed no text";
-    for (std::string& line : untranslated(shown, QString::fromLatin1(page), GetParam().writesHan, chineseKeys_))
+    for (std::string& line : untranslated(shown, QString::fromLatin1(page), language_.writesHan, chineseKeys_))
       faults_.push_back(std::move(line));
   }
   void shoot(TestDisplay::WindowId window, const char* page) {
     EXPECT_FALSE(testsupport::grabDisplayWindowPng(
-                     window, QStringLiteral("demo_tour_%1_%2").arg(QString::fromLatin1(GetParam().code), page))
+                     window, QStringLiteral("demo_tour_%1_%2").arg(QString::fromLatin1(language_.code), page))
                      .isEmpty());
   }
   std::string faults() const {
@@ -65,7 +66,7 @@ class DemoLanguageTourTest : public DemoEndToEndTest, public ::testing::WithPara
     if (!display_->click(login.x + kLanguageX, login.y + kLanguageY)) return false;
     const TestDisplay::Rect search = settledWidget(QStringLiteral("languageSearchField"));
     if (search.width <= 0 || !display_->click(search.x + search.width / 2, search.y + search.height / 2)) return false;
-    display_->typeText(window_, GetParam().searched);
+    display_->typeText(window_, language_.searched);
     const TestDisplay::Rect results = settledWidget(QStringLiteral("languageResults"));
     if (results.width <= 0) return false;
     TestDisplay::Rect cell;
@@ -77,7 +78,7 @@ class DemoLanguageTourTest : public DemoEndToEndTest, public ::testing::WithPara
     if (cell.width <= 0 || !display_->click(cell.x + cell.width / 2, cell.y + cell.height / 2)) return false;
     const bool handed = waitUntil([&] {
       QFile file(handOver);
-      return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == QLatin1String(GetParam().code);
+      return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == QLatin1String(language_.code);
     }, 10000);
     QThread::msleep(800);
     display_->click(login.x + kBesideCardX, login.y + kBesideCardY);
@@ -87,10 +88,12 @@ class DemoLanguageTourTest : public DemoEndToEndTest, public ::testing::WithPara
 
   std::vector<std::string> faults_;
   QSet<QString> chineseKeys_;
+  TourLanguage language_{};
 };
 
-TEST_P(DemoLanguageTourTest, EveryPageAUserReachesShowsItsTextsInTheChosenLanguage) {
-  if (GetParam().writesHan) chineseKeys_ = keysTranslatedAway(QStringLiteral(DEMO_TRANSLATION_TABLES), GetParam().code);
+void DemoLanguageTourTest::tour(const TourLanguage& language) {
+  language_ = language;
+  if (language_.writesHan) chineseKeys_ = keysTranslatedAway(QStringLiteral(DEMO_TRANSLATION_TABLES), language_.code);
   // An English system: the language dialog's rows name each language in English.
   extraEnvironment_.emplace_back(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
   extraEnvironment_.emplace_back(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
@@ -153,10 +156,11 @@ TEST_P(DemoLanguageTourTest, EveryPageAUserReachesShowsItsTextsInTheChosenLangua
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DemoLanguageTourTest,
-                         ::testing::Values(TourLanguage{"en", "English", false}, TourLanguage{"de", "German", false},
-                                           TourLanguage{"ar", "Arabic", false}, TourLanguage{"ja", "Japanese", true}),
-                         [](const ::testing::TestParamInfo<TourLanguage>& info) { return std::string(info.param.code); });
+// One case a language, each its own demo start (about 50 s).
+TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInEnglish) { tour({"en", "English", false}); }
+TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInGerman) { tour({"de", "German", false}); }
+TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInArabic) { tour({"ar", "Arabic", false}); }
+TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInJapanese) { tour({"ja", "Japanese", true}); }
 
 }  // namespace
 }  // namespace demo_e2e

@@ -101,6 +101,29 @@ inline std::string linesMatching(const std::vector<std::string>& lines, std::ini
   return matching;
 }
 
+// The cases click at points measured with DejaVu Sans as the UI's Latin face. A machine
+// with more fonts (fonts-noto-core, for the scripts of the other languages) gets Noto Sans
+// first for "sans-serif", whose other metrics move rows by a few pixels: the client's font
+// configuration puts DejaVu Sans first again. Every other face stays for the glyphs that
+// DejaVu Sans lacks. Written under `root`; its path.
+inline QString pinnedFontConfig(const QString& root) {
+  const QString path = root + "/fonts.conf";
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    file.write(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="no">/etc/fonts/fonts.conf</include>
+  <match target="pattern">
+    <test qual="any" name="family"><string>sans-serif</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Sans</string></edit>
+  </match>
+</fontconfig>
+)");
+  }
+  return path;
+}
+
 // The environment of a client process with its own home under `root` (created here),
 // the edition `productName` and its widget map at `widgetMap`, on the test display.
 inline QProcessEnvironment clientEnvironment(const QString& root, const QString& productName, const QString& widgetMap) {
@@ -117,6 +140,7 @@ inline QProcessEnvironment clientEnvironment(const QString& root, const QString&
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
   env.remove("CORVANE_CLOUD_CONFIG");
+  env.insert("FONTCONFIG_FILE", pinnedFontConfig(root));
   return env;
 }
 

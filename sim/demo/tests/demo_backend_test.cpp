@@ -1,7 +1,8 @@
 // The demo backend's lifetime: it outlives the client's own restart (a new process of the
 // client executable, started without arguments, inheriting the configuration's
 // environment) and ends with the last client. The client here is a stand-in script that
-// restarts itself the same way; the backend, cloudsim and camsim are the real ones.
+// restarts itself the same way; the backend, cloudsim and camsim are the real ones. Also
+// what a second run on the same data folder keeps.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -87,9 +91,71 @@ class DemoBackendTest : public ::testing::Test {
     return std::none_of(pids.begin(), pids.end(), alive);
   }
 
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dir_.path() + "/data");
+    env.insert("STAND_IN_PIDS", dir_.path());
+    env.insert("CORVANE_DEMO_RING_SECONDS", "3600");
+    return env;
+  }
+  // One run of the demo with the stand-in client; answers the client's configuration
+  // and the backend's error output, and stops it again.
+  struct Run {
+    QJsonObject config;
+    QString errors;
+  };
+  Run runOnce() {
+    Run run;
+    QProcess demo;
+    demo.setProcessEnvironment(environment());
+    demo.start(QStringLiteral(DEMO_RUN_SCRIPT), {bin()});
+    if (!demo.waitForFinished(120000) || demo.exitCode() != 0) {
+      ADD_FAILURE() << "the backend did not start: " << demo.readAllStandardError().toStdString();
+      return run;
+    }
+    run.errors = QString::fromUtf8(demo.readAllStandardError());
+    QFile config(runFolder() + "/client-config.json");
+    if (waitUntil([&] { return alive(restarted()); }, 5000) && config.open(QIODevice::ReadOnly))
+      run.config = QJsonDocument::fromJson(config.readAll()).object();
+    ::kill(static_cast<pid_t>(restarted()), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the client";
+    return run;
+  }
+  static QString initString(const Run& run) {
+    return run.config["p2p"].toObject()["initStrings"].toObject()["DEMO"].toString();
+  }
+  static int lanPort(const Run& run) { return run.config["lanSearch"].toObject()["probePort"].toInt(); }
+
   QTemporaryDir dir_;
   qint64 decoyPid_ = 0;
 };
+
+// The client stores the fleet's init string (camsim's address): a second run on the same
+// data folder keeps camsim's device and LAN ports, and one whose port is taken gets a new
+// port and says so.
+TEST_F(DemoBackendTest, KeepsTheFleetsAddressesAcrossRunsOnOneDataFolder) {
+  const Run first = runOnce();
+  ASSERT_FALSE(initString(first).isEmpty());
+  ASSERT_GT(lanPort(first), 0);
+
+  const Run second = runOnce();
+  EXPECT_EQ(initString(second), initString(first));
+  EXPECT_EQ(lanPort(second), lanPort(first));
+  EXPECT_FALSE(second.errors.contains("taken")) << second.errors.toStdString();
+
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+  QFile ports(dir_.path() + "/data/app_corvane_desktop/demo/camsim-ports.json");
+  ASSERT_TRUE(ports.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ports.write(QStringLiteral(R"({"port": %1, "lan_port": %2})").arg(holder.serverPort()).arg(lanPort(first)).toUtf8());
+  ports.close();
+  const Run moved = runOnce();
+  EXPECT_FALSE(initString(moved).isEmpty());
+  EXPECT_NE(initString(moved), QStringLiteral("127.0.0.1:%1").arg(holder.serverPort()));
+  EXPECT_TRUE(moved.errors.contains(QStringLiteral("device port %1 of the last run is taken").arg(holder.serverPort())))
+      << moved.errors.toStdString();
+  EXPECT_EQ(lanPort(moved), lanPort(first));
+}
 
 TEST_F(DemoBackendTest, StaysUpAcrossTheClientsRestartAndEndsWithTheLastClient) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

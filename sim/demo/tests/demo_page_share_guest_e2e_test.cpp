@@ -20,6 +20,8 @@ constexpr int kGuestCasePlayAllX = 145, kGuestCasePlayAllY = 767;
 constexpr const char* kGuestPrivatePassword = "demo-share-1";
 constexpr const char* kGuestPublicTitle = "Lobby";
 constexpr const char* kGuestPrivateTitle = "Back office";
+// The demo account's password (sim/fixtures/demo-cloud.json).
+constexpr const char* kDemoPassword = "Demo-pass-1";
 // The demo's cameras and the tones their sound carries (sim/fixtures/demo-camsim.json).
 struct CameraTone {
   const char* device;
@@ -127,6 +129,13 @@ class DemoPageShareGuestEndToEndTest : public DemoEndToEndTest {
     return bar.width > 0 && display_->click(bar.x + 250, bar.y + bar.height / 2) &&
            receiverShows(QStringLiteral("connectionHistory"), 5000);
   }
+  // The first tab ("公开分享").
+  bool clickPublicTab() {
+    display_->raiseWindow(receiverWindow_);
+    QThread::msleep(300);
+    const TestDisplay::Rect bar = settledWidgetOf(QStringLiteral("sharesTabBar"), receiverMap(), 15000);
+    return bar.width > 0 && display_->click(bar.x + 85, bar.y + bar.height / 2);
+  }
   bool receiverShows(const QString& name, int timeoutMs = 15000) const {
     return settledWidgetOf(name, receiverMap(), timeoutMs).width > 0;
   }
@@ -159,13 +168,9 @@ class DemoPageShareGuestEndToEndTest : public DemoEndToEndTest {
     return resolved;
   }
 
-  // Signs in by the edition's sign-in button and presses play-all once a camera connected.
-  void signInAndPlayAll() {
-    window_ = startDemo();
-    ASSERT_NE(window_, 0u);
-    ASSERT_TRUE(waitUntil([&] { return display_->geometry(window_).width == kLoginWidth; }, 15000));
-    QThread::msleep(1500);  // the form filled and painted
-    ASSERT_TRUE(clickWidget(QStringLiteral("loginButton")));
+  // Once the login has gone, the home window at the screen's left; play-all once a camera
+  // connected.
+  void playAllOnTheHomePage() {
     TestDisplay::Rect home;
     ASSERT_TRUE(waitUntil([&] { return (home = display_->geometry(window_)).width > kLoginWidth; }, 20000))
         << clientLogTail();
@@ -175,6 +180,31 @@ class DemoPageShareGuestEndToEndTest : public DemoEndToEndTest {
     ASSERT_TRUE(firstSessionOpened());
     QThread::msleep(500);
     ASSERT_TRUE(display_->click(home_.x + kGuestCasePlayAllX, home_.y + kGuestCasePlayAllY));
+  }
+
+  // Signs in by the edition's sign-in button and presses play-all once a camera connected.
+  void signInAndPlayAll() {
+    window_ = startDemo();
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(waitUntil([&] { return display_->geometry(window_).width == kLoginWidth; }, 15000));
+    QThread::msleep(1500);  // the form filled and painted
+    ASSERT_TRUE(clickWidget(QStringLiteral("loginButton")));
+    ASSERT_NO_FATAL_FAILURE(playAllOnTheHomePage());
+  }
+
+  // The window of a new run on the same home: the account is offered, the password typed.
+  void signInAgainAndPlayAll() {
+    window_ = startDemo();
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(waitUntil([&] { return display_->geometry(window_).width == kLoginWidth; }, 15000));
+    QThread::msleep(1500);  // the form filled and painted
+    ASSERT_TRUE(clickSender(QStringLiteral("passwordInput")));
+    display_->pressKey(window_, 0xff57);                               // End
+    for (int i = 0; i < 40; ++i) display_->pressKey(window_, 0xff08);  // BackSpace
+    display_->typeText(window_, kDemoPassword);
+    shotOf(window_, QStringLiteral("demo_guest_e2e_18a_sender_login_again"));
+    ASSERT_TRUE(clickWidget(QStringLiteral("loginButton")));
+    ASSERT_NO_FATAL_FAILURE(playAllOnTheHomePage());
   }
 
   // Clicks the sender's named control until `shows` is on screen (the live toolbar is
@@ -400,6 +430,63 @@ TEST_F(DemoPageShareGuestEndToEndTest, AReceiverOnTheLanFindsJoinsAndRejoinsTheS
   ASSERT_TRUE(clickHistoryTab());
   QThread::msleep(800);
   shotOf(receiverWindow_, QStringLiteral("demo_guest_e2e_17_receiver_history"));
+
+  // The sender's window closes as a user closes it; the client and its backend end. Started
+  // again on the same home, it signs in (the password typed anew), and its management
+  // dialog lists both shares stopped by the exit.
+  const std::vector<qint64> firstBackend = backendPids();
+  ASSERT_FALSE(firstBackend.empty());
+  display_->requestClose(window_);
+  ASSERT_TRUE(clientEnds(30000)) << clientLogTail();
+  ASSERT_TRUE(waitUntil([&] { return std::none_of(firstBackend.begin(), firstBackend.end(), [](qint64 pid) {
+                                 return ::kill(pid_t(pid), 0) == 0;
+                               }); }, 20000))
+      << "the backend ends with the window";
+  ASSERT_NO_FATAL_FAILURE(signInAgainAndPlayAll());
+  QThread::msleep(3000);
+  shotOf(window_, QStringLiteral("demo_guest_e2e_18_sender_started_again"));
+  ASSERT_TRUE(clickSenderUntilShown(QStringLiteral("pageShareManagement"), QStringLiteral("sessionItem")));
+  std::vector<TestDisplay::Rect> restorable;
+  ASSERT_TRUE(waitUntil([&] { return (restorable = shownInReadingOrder(QStringLiteral("restore"))).size() == 2; }, 15000))
+      << "both shares stopped by the exit: " << restorable.size() << "\n" << clientLogTail();
+  EXPECT_TRUE(shownInReadingOrder(QStringLiteral("stop")).empty());
+  shotOf(window_, QStringLiteral("demo_guest_e2e_19_sender_stopped_by_exit"));
+  ASSERT_TRUE(display_->click(restorable.front().x + restorable.front().width / 2,
+                              restorable.front().y + restorable.front().height / 2));
+  ASSERT_TRUE(waitUntil([&] { return shownInReadingOrder(QStringLiteral("stop")).size() == 1; }, 15000))
+      << clientLogTail();
+  shotOf(window_, QStringLiteral("demo_guest_e2e_20_sender_restored"));
+  closeSenderDialog();
+
+  // The restarted sender has a new id: the receiver finds the share in its public list and
+  // joins it after the sender allows it.
+  // The list may still hold the exited sender's entry beside the new one (its
+  // announcement outlives it); discovery turned off and on again, as a user does, lists
+  // only the senders that answer.
+  ASSERT_TRUE(clickPublicTab());
+  ASSERT_TRUE(receiverShows(QStringLiteral("publicShareJoin"), 60000)) << receiverLogTail();
+  QThread::msleep(1000);
+  shotOf(receiverWindow_, QStringLiteral("demo_guest_e2e_21_receiver_list_again"));
+  ASSERT_TRUE(clickReceiver(QStringLiteral("discoverySwitch")));
+  ASSERT_TRUE(receiverHides(QStringLiteral("publicShareItem"))) << receiverLogTail();
+  ASSERT_TRUE(clickReceiver(QStringLiteral("discoverySwitch")));
+  EXPECT_TRUE(waitUntil([&] { return receiverCount(QStringLiteral("publicShareItem")) == 1; }, 60000))
+      << receiverCount(QStringLiteral("publicShareItem")) << " listed\n" << receiverLogTail();
+  ASSERT_TRUE(receiverShows(QStringLiteral("publicShareJoin"), 30000)) << receiverLogTail();
+  QThread::msleep(1000);
+  shotOf(receiverWindow_, QStringLiteral("demo_guest_e2e_21b_receiver_list_rescanned"));
+  ASSERT_TRUE(clickReceiver(QStringLiteral("publicShareJoin")));
+  ASSERT_GT(settledWidget(QStringLiteral("approve"), 30000).width, 0) << clientLogTail();
+  shotOf(window_, QStringLiteral("demo_guest_e2e_22_sender_request_again"));
+  ASSERT_TRUE(clickSender(QStringLiteral("approve")));
+  EXPECT_GT(settledWidget(QStringLiteral("connectedReceiver"), 20000).width, 0) << clientLogTail();
+  closeSenderDialog();
+  ASSERT_TRUE(receiverShows(QStringLiteral("connectedWorkspace"), 30000)) << receiverLogTail();
+  EXPECT_TRUE(receiverPictureMoves(QStringLiteral("demo_guest_e2e_23_receiver_video_again"), 60000))
+      << receiverLogTail();
+  ASSERT_TRUE(clickReceiver(QStringLiteral("pageShareDisconnect")));
+  ASSERT_TRUE(receiverShows(QStringLiteral("pageShareJoinWorkspace"))) << receiverLogTail();
+
   // The receiver closes; neither log holds the password, the code, a token or an offer.
   display_->requestClose(receiverWindow_);
   ASSERT_TRUE(receiver_->waitForFinished(15000));

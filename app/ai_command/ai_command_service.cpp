@@ -12,6 +12,7 @@
 #include "core/coro.h"
 #include "core/json_util.h"
 #include "logging/kq_log.h"
+#include "translations/tr.h"
 
 namespace ai_command {
 namespace {
@@ -274,9 +275,11 @@ QCoro::Task<std::string> AiCommandService::handleRawCommand(std::string raw) {
     recordedAt = recordReceivedCommand(*request, raw);
     std::optional<AiCommandResponse> refusal;
     if (!AiCommandSettings::isSupported()) {
-      refusal = AiCommandResponse::failure("unsupported_brand", "当前品牌暂不支持外部 AI 控制。", workingId);
+      refusal =
+          AiCommandResponse::failure("unsupported_brand", shell::trNoop("当前品牌暂不支持外部 AI 控制。"), workingId);
     } else if (!AiCommandSettings::isEnabled()) {
-      refusal = AiCommandResponse::failure("ai_command_disabled", "当前登录用户未开启外部 AI 控制。", workingId);
+      refusal = AiCommandResponse::failure("ai_command_disabled", shell::trNoop("当前登录用户未开启外部 AI 控制。"),
+                                           workingId);
     }
     if (refusal) {
       // The path as it was before this command wrote anything.
@@ -295,9 +298,10 @@ QCoro::Task<std::string> AiCommandService::handleRawCommand(std::string raw) {
   }
   if (!self) throw std::runtime_error("the AI command service is gone");
   if (failureText) {
-    response = request ? AiCommandResponse::failure("internal_error", "AI 指令执行异常: " + *failureText, workingId)
-                       : AiCommandResponse::failure("invalid_request", "AI 指令 JSON 格式无效: " + *failureText,
-                                                    workingId);
+    response = request ? AiCommandResponse::failure("internal_error", shell::trNoop("AI 指令执行异常: ") + *failureText,
+                                                    workingId)
+                       : AiCommandResponse::failure("invalid_request",
+                                                    shell::trNoop("AI 指令 JSON 格式无效: ") + *failureText, workingId);
     OrderedJson details = OrderedJson::object();
     details["stackTrace"] = failureTrace;
     if (!raw.empty()) details["raw"] = raw;

@@ -1,4 +1,5 @@
 #include "ai_command/ai_command_skill_registry.h"
+#include "translations/tr.h"
 
 #include <QCoroTask>
 #include <algorithm>
@@ -40,8 +41,8 @@ QCoro::Task<AiCommandResponse> AiCommandSkillRegistry::handle(AiCommandContext c
     std::sort(names.begin(), names.end());
     OrderedJson data = OrderedJson::object();
     data["supportedActions"] = names;
-    co_return AiCommandResponse::failure("unknown_action", "未知 AI 指令: " + request.action, request.requestId,
-                                         std::move(data));
+    co_return AiCommandResponse::failure("unknown_action", shell::trNoop("未知 AI 指令: ") + request.action,
+                                         request.requestId, std::move(data));
   }
   co_return co_await skill->handle(context, std::move(request));
 }

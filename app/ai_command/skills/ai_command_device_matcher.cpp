@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace ai_command {
@@ -58,12 +59,12 @@ AiCommandDeviceFindResult AiCommandDeviceMatcher::findDevice(widgets::AppDeviceL
       if (entry->ownDevice().id == *id) return AiCommandDeviceFindResult::matched({entry, channel});
     }
     return AiCommandDeviceFindResult::failed(
-        AiCommandResponse::failure("device_not_found", "未找到设备 ID: " + *id, request.requestId));
+        AiCommandResponse::failure("device_not_found", shell::trNoop("未找到设备 ID: ") + *id, request.requestId));
   }
   const std::string query = name ? normalizedName(*name) : std::string();
   if (query.empty()) {
-    return AiCommandDeviceFindResult::failed(
-        AiCommandResponse::failure("missing_device_selector", "缺少 deviceId 或 deviceName。", request.requestId));
+    return AiCommandDeviceFindResult::failed(AiCommandResponse::failure(
+        "missing_device_selector", shell::trNoop("缺少 deviceId 或 deviceName。"), request.requestId));
   }
 
   std::vector<AiCommandDeviceMatch> exact;
@@ -87,7 +88,7 @@ AiCommandDeviceFindResult AiCommandDeviceMatcher::findDevice(widgets::AppDeviceL
   const auto& candidates = exact.empty() ? fuzzy : exact;
   if (candidates.empty()) {
     return AiCommandDeviceFindResult::failed(AiCommandResponse::failure(
-        "device_not_found", "未找到名称匹配的设备: " + trimmed(*name), request.requestId));
+        "device_not_found", shell::trNoop("未找到名称匹配的设备: ") + trimmed(*name), request.requestId));
   }
   if (candidates.size() == 1) return AiCommandDeviceFindResult::matched(candidates.front());
   OrderedJson listed = OrderedJson::array();
@@ -95,7 +96,8 @@ AiCommandDeviceFindResult AiCommandDeviceMatcher::findDevice(widgets::AppDeviceL
   OrderedJson data = OrderedJson::object();
   data["candidates"] = std::move(listed);
   return AiCommandDeviceFindResult::failed(AiCommandResponse::failure(
-      "ambiguous_device", "设备名称匹配到多个候选，请指定 deviceId 或更完整名称。", request.requestId, std::move(data)));
+      "ambiguous_device", shell::trNoop("设备名称匹配到多个候选，请指定 deviceId 或更完整名称。"), request.requestId,
+      std::move(data)));
 }
 
 OrderedJson AiCommandDeviceMatcher::deviceResultData(const AiCommandDeviceMatch& match) {

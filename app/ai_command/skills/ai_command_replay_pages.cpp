@@ -12,6 +12,7 @@
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/local_replay_command_result.h"
 #include "pages/home/app_home_logic.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/file_panel/replay_timeline_load_policy.h"
 
@@ -40,8 +41,8 @@ AiCommandReplayPage::AiCommandReplayPage(ReplayPageKind kind, AiCommandDeviceMat
     : kind_(kind), match_(std::move(match)), devices_(registeredService<widgets::AppDeviceLogic>()) {}
 
 const char* AiCommandReplayPage::notReadyMessage() const {
-  return kind_ == ReplayPageKind::cloud ? "云回放模块尚未初始化，请先进入主界面后重试。"
-                                        : "本地回放模块尚未初始化，请先进入主界面后重试。";
+  return kind_ == ReplayPageKind::cloud ? shell::trNoop("云回放模块尚未初始化，请先进入主界面后重试。")
+                                        : shell::trNoop("本地回放模块尚未初始化，请先进入主界面后重试。");
 }
 
 QCoro::Task<bool> AiCommandReplayPage::open() {
@@ -65,7 +66,8 @@ std::optional<ReplayPageAnswer> AiCommandReplayPage::gone() const {
   auto* devices = registeredService<widgets::AppDeviceLogic>();
   if (!devices_ || devices != devices_.data()) return ReplayPageAnswer{false, "app_not_ready", kMainNotReady, data};
   if (AiCommandDeviceMatcher::stillListed(*devices, *match_.entry)) return std::nullopt;
-  return ReplayPageAnswer{false, "device_not_found", "未找到设备 ID: " + match_.entry->ownDevice().id, data};
+  return ReplayPageAnswer{false, "device_not_found", shell::trNoop("未找到设备 ID: ") + match_.entry->ownDevice().id,
+                          data};
 }
 
 template <typename Result>

@@ -15,6 +15,7 @@
 #include "ai_command/ai_command_request.h"
 #include "ai_command/skills/ai_command_device_matcher.h"
 #include "core/clock.h"
+#include "translations/tr.h"
 
 class QObject;
 namespace model {
@@ -34,7 +35,7 @@ namespace ai_command {
 
 enum class ReplayPageKind { cloud, local };
 
-constexpr const char* kMainNotReady = "客户端主界面尚未初始化，请先进入主界面。";
+constexpr const char* kMainNotReady = shell::trNoop("客户端主界面尚未初始化，请先进入主界面。");
 
 // How long a playback page's controller is looked for after the tab switch, and how often.
 constexpr std::chrono::milliseconds kReplayPageWait{3000};

@@ -12,13 +12,14 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace ai_command {
 namespace {
 
-constexpr const char* kNotReady = "设备模块尚未初始化，请先进入主界面。";
+constexpr const char* kNotReady = shell::trNoop("设备模块尚未初始化，请先进入主界面。");
 
 int filledSlots(const model::DeviceDesktop& entry) {
   return int(std::count_if(entry.nvrList.begin(), entry.nvrList.end(), [](const auto& slot) { return bool(slot); }));
@@ -252,7 +253,8 @@ std::optional<OrderedJson> ListDevicesAiCommandSkill::schema() const {
 
 QCoro::Task<AiCommandResponse> ListDevicesAiCommandSkill::handle(AiCommandContext context, AiCommandRequest request) {
   if (!userSignedIn()) {
-    co_return AiCommandResponse::failure("not_logged_in", "用户未登录，无法读取设备列表。", request.requestId);
+    co_return AiCommandResponse::failure("not_logged_in", shell::trNoop("用户未登录，无法读取设备列表。"),
+                                         request.requestId);
   }
   auto* controller = registeredService<widgets::AppDeviceLogic>();
   if (!controller) co_return AiCommandResponse::failure("app_not_ready", kNotReady, request.requestId);
@@ -271,7 +273,7 @@ QCoro::Task<AiCommandResponse> ListDevicesAiCommandSkill::handle(AiCommandContex
   for (size_t i = 0; i < devices.size(); ++i) listed.push_back(deviceObject(*devices[i], i, includeChannels, includeStatus));
   data["devices"] = std::move(listed);
   context.logger->write(data, "设备列表已读取", request.requestId, "list_devices.result");
-  co_return AiCommandResponse::success(std::move(data), request.requestId, "设备列表已获取。");
+  co_return AiCommandResponse::success(std::move(data), request.requestId, shell::trNoop("设备列表已获取。"));
 }
 
 std::string GetDeviceStatusAiCommandSkill::description() const {
@@ -290,7 +292,8 @@ std::optional<OrderedJson> GetDeviceStatusAiCommandSkill::schema() const {
 QCoro::Task<AiCommandResponse> GetDeviceStatusAiCommandSkill::handle(AiCommandContext context,
                                                                      AiCommandRequest request) {
   if (!userSignedIn()) {
-    co_return AiCommandResponse::failure("not_logged_in", "用户未登录，无法读取设备状态。", request.requestId);
+    co_return AiCommandResponse::failure("not_logged_in", shell::trNoop("用户未登录，无法读取设备状态。"),
+                                         request.requestId);
   }
   auto* controller = registeredService<widgets::AppDeviceLogic>();
   if (!controller) co_return AiCommandResponse::failure("app_not_ready", kNotReady, request.requestId);
@@ -306,14 +309,16 @@ QCoro::Task<AiCommandResponse> GetDeviceStatusAiCommandSkill::handle(AiCommandCo
     const bool valid = entry.isNvr && channel >= 0 && channel < model::DeviceDesktop::kNvrSlots &&
                        entry.nvrList[size_t(channel)];
     if (!valid) {
-      co_return AiCommandResponse::failure(
-          "channel_not_found", entry.isNvr ? "未找到指定的 NVR 通道。" : "普通设备不支持 channel，请去掉 channel 后重试。",
-          request.requestId, AiCommandDeviceMatcher::deviceResultData(match));
+      co_return AiCommandResponse::failure("channel_not_found",
+                                           entry.isNvr
+                                               ? shell::trNoop("未找到指定的 NVR 通道。")
+                                               : shell::trNoop("普通设备不支持 channel，请去掉 channel 后重试。"),
+                                           request.requestId, AiCommandDeviceMatcher::deviceResultData(match));
     }
   }
   OrderedJson data = statusData(match, request.boolValue("includeChannels", true));
   context.logger->write(data, "设备状态已读取", request.requestId, "get_device_status.result");
-  co_return AiCommandResponse::success(std::move(data), request.requestId, "设备状态已获取。");
+  co_return AiCommandResponse::success(std::move(data), request.requestId, shell::trNoop("设备状态已获取。"));
 }
 
 }  // namespace ai_command

@@ -18,17 +18,19 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/parts/live_nvr_play.h"
 #include "pages/app_video_preview/parts/the_right_panel.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace ai_command {
 namespace {
 
-constexpr const char* kLiveNotReady = "直播预览模块尚未初始化，请先进入主界面直播页。";
-constexpr const char* kLiveStartFailed = "打开直播失败，设备连接或播放器启动未成功。";
-constexpr const char* kLiveCloseFailed = "关闭直播失败，播放器或设备流停止未成功。";
-constexpr const char* kLiveChannelNotFound = "未找到指定的 NVR 通道。";
-constexpr const char* kLive4GRefused = "暂不支持通过外部 AI 指令打开 4G 设备直播预览，请在客户端内手动操作。";
+constexpr const char* kLiveNotReady = shell::trNoop("直播预览模块尚未初始化，请先进入主界面直播页。");
+constexpr const char* kLiveStartFailed = shell::trNoop("打开直播失败，设备连接或播放器启动未成功。");
+constexpr const char* kLiveCloseFailed = shell::trNoop("关闭直播失败，播放器或设备流停止未成功。");
+constexpr const char* kLiveChannelNotFound = shell::trNoop("未找到指定的 NVR 通道。");
+constexpr const char* kLive4GRefused =
+    shell::trNoop("暂不支持通过外部 AI 指令打开 4G 设备直播预览，请在客户端内手动操作。");
 
 // The channel of an NVR match when it names a filled slot.
 std::optional<int> filledChannel(const AiCommandDeviceMatch& match) {
@@ -86,7 +88,8 @@ class LiveTargets {
                                         AiCommandDeviceMatcher::deviceResultData(match));
     }
     if (AiCommandDeviceMatcher::stillListed(*devices_, *match.entry)) return std::nullopt;
-    return AiCommandResponse::failure("device_not_found", "未找到设备 ID: " + match.entry->ownDevice().id, requestId,
+    return AiCommandResponse::failure("device_not_found",
+                                      shell::trNoop("未找到设备 ID: ") + match.entry->ownDevice().id, requestId,
                                       AiCommandDeviceMatcher::deviceResultData(match));
   }
 
@@ -162,7 +165,7 @@ QCoro::Task<AiCommandResponse> handleStopLive(AiCommandContext context, AiComman
   if (!details.value("isPlaying", false)) {
     OrderedJson data = details;
     data["wasPlaying"] = false;
-    co_return AiCommandResponse::success(std::move(data), requestId, "直播未在播放。");
+    co_return AiCommandResponse::success(std::move(data), requestId, shell::trNoop("直播未在播放。"));
   }
   bool closed = false;
   std::optional<std::string> error;
@@ -173,7 +176,7 @@ QCoro::Task<AiCommandResponse> handleStopLive(AiCommandContext context, AiComman
     error = thrown.what();
   }
   if (error) {
-    const std::string message = "关闭直播异常: " + *error;
+    const std::string message = shell::trNoop("关闭直播异常: ") + *error;
     OrderedJson logged = details;
     logged["stackTrace"] = *error;
     context.logger->write(logged, message, requestId, "open_live.stop.error");
@@ -184,7 +187,7 @@ QCoro::Task<AiCommandResponse> handleStopLive(AiCommandContext context, AiComman
   OrderedJson data = liveStateData(match);
   data["operation"] = "stop";
   data["wasPlaying"] = true;
-  co_return AiCommandResponse::success(std::move(data), requestId, "直播已关闭。");
+  co_return AiCommandResponse::success(std::move(data), requestId, shell::trNoop("直播已关闭。"));
 }
 
 }  // namespace
@@ -208,10 +211,12 @@ std::optional<OrderedJson> OpenLiveAiCommandSkill::schema() const {
 
 QCoro::Task<AiCommandResponse> OpenLiveAiCommandSkill::handle(AiCommandContext context, AiCommandRequest request) {
   const std::string requestId = request.requestId;
-  if (!userSignedIn()) co_return AiCommandResponse::failure("not_logged_in", "用户未登录，无法控制设备直播。", requestId);
+  if (!userSignedIn())
+    co_return AiCommandResponse::failure("not_logged_in", shell::trNoop("用户未登录，无法控制设备直播。"), requestId);
   const auto operation = AiCommandMediaReaders::_readOperation(request);
   if (!operation) {
-    co_return AiCommandResponse::failure("invalid_operation", "直播预览 operation 只支持 play 或 stop。", requestId);
+    co_return AiCommandResponse::failure("invalid_operation", shell::trNoop("直播预览 operation 只支持 play 或 stop。"),
+                                         requestId);
   }
   if (*operation == AiCommandMediaOperation::stop) {
     auto stopping = handleStopLive(context, std::move(request));
@@ -261,7 +266,7 @@ QCoro::Task<AiCommandResponse> OpenLiveAiCommandSkill::handle(AiCommandContext c
                                                                   : std::string(fallback);
       };
       const std::string code = text("code", "live_audio_failed");
-      const std::string message = text("message", "直播声音设置失败。");
+      const std::string message = text("message", shell::trNoop("直播声音设置失败。"));
       co_return AiCommandResponse::failure(code, message, requestId, std::move(data));
     }
   }
@@ -269,8 +274,9 @@ QCoro::Task<AiCommandResponse> OpenLiveAiCommandSkill::handle(AiCommandContext c
     auto focusing = _focusWindow();
     co_await std::move(focusing);
   }
-  co_return AiCommandResponse::success(std::move(data), requestId,
-                                       audio.isGiven() ? "直播已打开，声音设置已应用。" : "直播已打开。");
+  co_return AiCommandResponse::success(
+      std::move(data), requestId,
+      audio.isGiven() ? shell::trNoop("直播已打开，声音设置已应用。") : shell::trNoop("直播已打开。"));
 }
 
 }  // namespace ai_command

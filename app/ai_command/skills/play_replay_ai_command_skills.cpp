@@ -14,13 +14,14 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/home/app_home_logic.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/file_panel/replay_timeline_load_policy.h"
 
 namespace ai_command {
 namespace {
 
-constexpr const char* kChannelNotFound = "未找到指定的 NVR 通道。";
+constexpr const char* kChannelNotFound = shell::trNoop("未找到指定的 NVR 通道。");
 
 struct Refusal {
   const char* code;
@@ -42,8 +43,11 @@ struct ReplaySkillRules {
 };
 
 std::optional<Refusal> validateCloudTarget(const AiCommandDeviceMatch& match) {
-  if (match.entry->isNvr) return Refusal{"cloud_replay_unsupported_device", "NVR 类型设备暂不支持云回放播放器。"};
-  if (match.channel) return Refusal{"cloud_replay_channel_unsupported", "云回放不支持 channel 参数，请直接指定普通设备。"};
+  if (match.entry->isNvr)
+    return Refusal{"cloud_replay_unsupported_device", shell::trNoop("NVR 类型设备暂不支持云回放播放器。")};
+  if (match.channel)
+    return Refusal{"cloud_replay_channel_unsupported",
+                   shell::trNoop("云回放不支持 channel 参数，请直接指定普通设备。")};
   return std::nullopt;
 }
 
@@ -51,7 +55,7 @@ std::shared_ptr<model::DeviceModel> resolveCloudTargetDevice(const AiCommandDevi
 
 std::optional<Refusal> validateLocalTarget(const AiCommandDeviceMatch& match) {
   if (!match.entry->isNvr) return std::nullopt;
-  if (!match.channel) return Refusal{"missing_channel", "NVR 设备本地回放必须指定 channel。"};
+  if (!match.channel) return Refusal{"missing_channel", shell::trNoop("NVR 设备本地回放必须指定 channel。")};
   if (!_resolveLocalReplayTargetDevice(*match.entry, match.channel)) return Refusal{"channel_not_found", kChannelNotFound};
   return std::nullopt;
 }
@@ -62,24 +66,24 @@ std::shared_ptr<model::DeviceModel> resolveLocalTargetDevice(const AiCommandDevi
 
 constexpr ReplaySkillRules kCloudRules{
     "play_cloud_replay",
-    "用户未登录，无法播放云回放。",
-    "云回放 operation 只支持 play 或 stop。",
-    "云回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。",
-    "播放云回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。",
+    shell::trNoop("用户未登录，无法播放云回放。"),
+    shell::trNoop("云回放 operation 只支持 play 或 stop。"),
+    shell::trNoop("云回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
+    shell::trNoop("播放云回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。"),
     "设备匹配成功，准备控制云回放",
-    "云回放已开始播放，声音设置已应用。",
+    shell::trNoop("云回放已开始播放，声音设置已应用。"),
     validateCloudTarget,
     resolveCloudTargetDevice,
 };
 
 constexpr ReplaySkillRules kLocalRules{
     "play_local_replay",
-    "用户未登录，无法播放本地回放。",
-    "本地回放 operation 只支持 play 或 stop。",
-    "本地回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。",
-    "播放本地回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。",
+    shell::trNoop("用户未登录，无法播放本地回放。"),
+    shell::trNoop("本地回放 operation 只支持 play 或 stop。"),
+    shell::trNoop("本地回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
+    shell::trNoop("播放本地回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。"),
     "设备匹配成功，准备控制本地回放",
-    "本地回放已开始播放，声音设置已应用。",
+    shell::trNoop("本地回放已开始播放，声音设置已应用。"),
     validateLocalTarget,
     resolveLocalTargetDevice,
 };

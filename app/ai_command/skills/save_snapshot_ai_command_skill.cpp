@@ -27,15 +27,16 @@
 #include "pages/app_loca_play/app_loca_play_logic.h"
 #include "pages/app_loca_play/app_loca_play_state.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "pages/home/app_home_logic.h"
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/parts/live_camera_play.h"
 #include "pages/app_video_preview/parts/live_covers.h"
 #include "pages/app_video_preview/parts/the_right_panel.h"
+#include "pages/home/app_home_logic.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "services/storage/app_storage_directory_mapper.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/file_panel/replay_timeline_load_policy.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -268,14 +269,14 @@ AiCommandResponse SnapshotRun::copySnapshotToUserDirectory(const std::filesystem
     data["source"] = "device";
     data["useCache"] = useCache;
     log(data, "快照保存成功", "saved");
-    return AiCommandResponse::success(data, request_.requestId, "快照已保存。");
+    return AiCommandResponse::success(data, request_.requestId, shell::trNoop("快照已保存。"));
   } catch (const std::exception& error) {
     OrderedJson details = deviceData_;
     details["sourcePath"] = file.string();
     details["stackTrace"] = error.what();
     log(details, std::string("保存快照失败: ") + error.what(), "save.error");
   }
-  return fail("snapshot_save_failed", "快照抓取成功，但保存到本地目录失败。", deviceData_);
+  return fail("snapshot_save_failed", shell::trNoop("快照抓取成功，但保存到本地目录失败。"), deviceData_);
 }
 
 QCoro::Task<AiCommandResponse> SnapshotRun::deviceSnapshot(bool useCache) {
@@ -289,13 +290,13 @@ QCoro::Task<AiCommandResponse> SnapshotRun::deviceSnapshot(bool useCache) {
       OrderedJson details = deviceData_;
       details["stackTrace"] = error.what();
       log(details, std::string("连接设备失败: ") + error.what(), "connect.error");
-      co_return fail("snapshot_connect_failed", "连接设备失败，无法抓取快照。", deviceData_);
+      co_return fail("snapshot_connect_failed", shell::trNoop("连接设备失败，无法抓取快照。"), deviceData_);
     }
     const OrderedJson state = connectionStateData(connectResult);
     log(state, "设备连接结果", "connect");
     if (connectResult != model::DeviceConnectState::connected ||
         session_->connectState() != device::CameraConnectState::connected)
-      co_return fail("snapshot_connect_failed", "设备未连接成功，无法抓取快照。", state);
+      co_return fail("snapshot_connect_failed", shell::trNoop("设备未连接成功，无法抓取快照。"), state);
   }
   auto file = co_await captureSnapshotSafely(useCache);
   std::error_code missing;
@@ -303,7 +304,8 @@ QCoro::Task<AiCommandResponse> SnapshotRun::deviceSnapshot(bool useCache) {
     file = co_await captureSnapshotFromLiveFallback();
   }
   if (file && std::filesystem::exists(*file, missing)) co_return copySnapshotToUserDirectory(*file, useCache);
-  co_return fail("snapshot_capture_failed", useCache ? "未找到可用缓存快照。" : "设备未返回可用快照。",
+  co_return fail("snapshot_capture_failed",
+                 useCache ? shell::trNoop("未找到可用缓存快照。") : shell::trNoop("设备未返回可用快照。"),
                  connectionStateData(std::nullopt));
 }
 
@@ -353,7 +355,7 @@ QCoro::Task<std::optional<AiCommandResponse>> SnapshotRun::prepareReplayForSnaps
   if (!serviceOf<pages::AppHomeLogic>()) co_return fail("app_not_ready", kMainNotReady, deviceData_);
   const bool cloud = source_ == SnapshotSource::cloudReplay;
   auto target = cloud ? match_.entry->ownDeviceModel() : _resolveLocalReplayTargetDevice(*match_.entry, match_.channel);
-  if (!target) co_return fail("channel_not_found", "未找到指定的 NVR 通道。", deviceData_);
+  if (!target) co_return fail("channel_not_found", shell::trNoop("未找到指定的 NVR 通道。"), deviceData_);
   AiCommandReplayPage page(cloud ? ReplayPageKind::cloud : ReplayPageKind::local, match_);
   auto opening = page.open();
   const bool opened = co_await std::move(opening);
@@ -437,7 +439,7 @@ QCoro::Task<AiCommandResponse> SnapshotRun::replaySnapshot() {
   data["textureId"] = target->textureId;
   if (playTime) data["playTime"] = playTimeText(*playTime);
   log(data, "回放快照保存成功", wireName() + ".saved");
-  co_return AiCommandResponse::success(data, request_.requestId, "快照已保存。");
+  co_return AiCommandResponse::success(data, request_.requestId, shell::trNoop("快照已保存。"));
 }
 
 struct SourceName {
@@ -568,15 +570,19 @@ bool SaveSnapshotAiCommandSkill::isCompleteJpeg(const std::string& path) {
 
 QCoro::Task<AiCommandResponse> SaveSnapshotAiCommandSkill::handle(AiCommandContext context, AiCommandRequest request) {
   const auto user = platform::UserManager::getInstance().currentUser();
-  if (!user) co_return AiCommandResponse::failure("not_logged_in", "用户未登录，无法保存设备快照。", request.requestId);
+  if (!user)
+    co_return AiCommandResponse::failure("not_logged_in", shell::trNoop("用户未登录，无法保存设备快照。"),
+                                         request.requestId);
   const std::string userId = std::to_string(user->id);
   auto* deviceLogic = serviceOf<widgets::AppDeviceLogic>();
   if (!deviceLogic)
-    co_return AiCommandResponse::failure("app_not_ready", "设备模块尚未初始化，请先进入主界面。", request.requestId);
+    co_return AiCommandResponse::failure("app_not_ready", shell::trNoop("设备模块尚未初始化，请先进入主界面。"),
+                                         request.requestId);
   auto deviceGuard = core::guard(deviceLogic);
   co_await AiCommandDeviceMatcher::ensureDeviceListReady(*deviceLogic);
   if (!deviceGuard)
-    co_return AiCommandResponse::failure("app_not_ready", "设备模块尚未初始化，请先进入主界面。", request.requestId);
+    co_return AiCommandResponse::failure("app_not_ready", shell::trNoop("设备模块尚未初始化，请先进入主界面。"),
+                                         request.requestId);
   auto found = AiCommandDeviceMatcher::findDevice(*deviceLogic, request);
   if (found.response) co_return *found.response;
   const AiCommandDeviceMatch match = *found.match;
@@ -585,27 +591,31 @@ QCoro::Task<AiCommandResponse> SaveSnapshotAiCommandSkill::handle(AiCommandConte
     return AiCommandResponse::failure(code, std::move(message), request.requestId, deviceData);
   };
   const auto source = _readSnapshotSource(request);
-  if (!source) co_return refuse("invalid_snapshot_source", "快照 source 只支持 device、cloud_replay 或 local_replay。");
+  if (!source)
+    co_return refuse("invalid_snapshot_source",
+                     shell::trNoop("快照 source 只支持 device、cloud_replay 或 local_replay。"));
   // _validateTarget
   if (match.entry->isNvr) {
     if (*source == SnapshotSource::cloudReplay)
-      co_return refuse("cloud_replay_unsupported_device", "NVR 类型设备暂不支持云回放快照。");
+      co_return refuse("cloud_replay_unsupported_device", shell::trNoop("NVR 类型设备暂不支持云回放快照。"));
     if (!match.channel)
       co_return refuse("missing_channel", std::string("NVR 设备") +
                                               (*source == SnapshotSource::localReplay ? "本地回放快照" : "抓取快照") +
                                               "必须指定 channel。");
-    if (!channelModel(*match.entry, match.channel)) co_return refuse("channel_not_found", "未找到指定的 NVR 通道。");
+    if (!channelModel(*match.entry, match.channel))
+      co_return refuse("channel_not_found", shell::trNoop("未找到指定的 NVR 通道。"));
   }
   std::optional<widgets::ReplayTimelineLoadPolicy> policy;
   if (*source != SnapshotSource::device) {
     policy = AiCommandReplayTimelineOptions::fromRequest(request);
     if (!policy)
-      co_return refuse("invalid_timeline_policy", "回放快照 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。");
+      co_return refuse("invalid_timeline_policy",
+                       shell::trNoop("回放快照 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"));
   }
   // _resolveCameraDevice
   const auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(match.entry->ownDevice().id);
   Session session = info ? info->device() : nullptr;
-  if (!session) co_return refuse("snapshot_unsupported_device", "目标设备不支持设备快照命令。");
+  if (!session) co_return refuse("snapshot_unsupported_device", shell::trNoop("目标设备不支持设备快照命令。"));
   const bool useCache = request.boolValue("useCache", request.boolValue("cache"));
   const int timeoutSeconds = _readTimeoutSeconds(request);
   SnapshotRun run(context, request, match, session, *source, policy, timeoutSeconds, userId);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 #include "ai_command/ai_command_records.h"
 #include "pages/chrome/theme_access.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 
 namespace pages {
@@ -30,53 +32,21 @@ constexpr std::array<OperationName, 8> kOperations = {{
     {"invalid_request", trNoop("解析指令")},
 }};
 
-// The fixed messages of the service's and the skills' replies, so that the translation
-// tables hold them; the lookup itself goes by the record's text.
-[[maybe_unused]] constexpr std::array<const char*, 43> kFixedReplyMessages = {
-    trNoop("当前品牌暂不支持外部 AI 控制。"),
-    trNoop("当前登录用户未开启外部 AI 控制。"),
-    trNoop("用户未登录，无法读取设备列表。"),
-    trNoop("用户未登录，无法读取设备状态。"),
-    trNoop("缺少 deviceId 或 deviceName。"),
-    trNoop("设备名称匹配到多个候选，请指定 deviceId 或更完整名称。"),
-    trNoop("未找到指定的 NVR 通道。"),
-    trNoop("普通设备不支持 channel，请去掉 channel 后重试。"),
-    trNoop("设备列表已获取。"),
-    trNoop("设备模块尚未初始化，请先进入主界面。"),
-    trNoop("设备状态已获取。"),
-    trNoop("用户未登录，无法保存设备快照。"),
-    trNoop("快照 source 只支持 device、cloud_replay 或 local_replay。"),
-    trNoop("NVR 类型设备暂不支持云回放快照。"),
+// The replies' messages that a skill composes from parts (the page's name and the rest), so
+// that the translation tables hold them whole; every other message is marked where it is
+// written. The lookup itself goes by the record's text.
+[[maybe_unused]] constexpr std::array<const char*, 6> kComposedReplyMessages = {
     trNoop("NVR 设备抓取快照必须指定 channel。"),
     trNoop("NVR 设备本地回放快照必须指定 channel。"),
-    trNoop("回放快照 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
-    trNoop("目标设备不支持设备快照命令。"),
-    trNoop("设备未连接成功，无法抓取快照。"),
-    trNoop("连接设备失败，无法抓取快照。"),
-    trNoop("未找到可用缓存快照。"),
-    trNoop("设备未返回可用快照。"),
-    trNoop("快照抓取成功，但保存到本地目录失败。"),
-    trNoop("快照已保存。"),
     trNoop("云回放当前没有可抓取的视频帧。"),
     trNoop("本地回放当前没有可抓取的视频帧。"),
     trNoop("云回放抓帧失败。"),
     trNoop("本地回放抓帧失败。"),
-    trNoop("用户未登录，无法播放云回放。"),
-    trNoop("用户未登录，无法播放本地回放。"),
-    trNoop("云回放 operation 只支持 play 或 stop。"),
-    trNoop("本地回放 operation 只支持 play 或 stop。"),
-    trNoop("云回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
-    trNoop("本地回放 timelinePolicy 只支持 auto、query、refresh 或 cacheOnly。"),
-    trNoop("播放云回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。"),
-    trNoop("播放本地回放缺少时间，请提供 playTime、timestampMs，或 date + timeOfDay。"),
-    trNoop("客户端主界面尚未初始化，请先进入主界面。"),
-    trNoop("云回放不支持 channel 参数，请直接指定普通设备。"),
-    trNoop("NVR 设备本地回放必须指定 channel。"),
-    trNoop("云回放模块尚未初始化，请先进入主界面后重试。"),
-    trNoop("本地回放模块尚未初始化，请先进入主界面后重试。"),
-    trNoop("云回放已开始播放，声音设置已应用。"),
-    trNoop("本地回放已开始播放，声音设置已应用。"),
 };
+
+// A key that a reply's message starts with and that introduces a detail ("未知 AI 指令: "
+// and the action).
+bool introducesDetail(std::string_view key) { return key.ends_with(": "); }
 
 }  // namespace
 
@@ -113,6 +83,16 @@ QColor colourAtOpacity(QColor colour, double opacity) {
   return colour;
 }
 
-QString AiCommandLabels::recordMessage(const std::string& message) { return trKey(message); }
+QString AiCommandLabels::recordMessage(const std::string& message) {
+  const shell::TranslationTable* keys = shell::AppTranslationService::keys().table("zh_CN");
+  if (keys == nullptr || message.empty() || keys->count(message)) return trKey(message);
+  std::string_view best;
+  for (const auto& entry : *keys) {
+    const std::string& key = entry.first;
+    if (key.size() > best.size() && introducesDetail(key) && std::string_view(message).starts_with(key)) best = key;
+  }
+  if (best.empty()) return QString::fromStdString(message);
+  return trKey(best) + QString::fromStdString(message.substr(best.size()));
+}
 
 }  // namespace pages

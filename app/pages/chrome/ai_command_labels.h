@@ -28,8 +28,9 @@ struct AiCommandLabels {
   static QString _formatRecordTime(const QDateTime& receivedAt);
   // requestId _ receivedAt in microseconds _ status _ code.
   static std::string recordKey(const ai_command::AiCommandReceivedRecord& record);
-  // A reply's message through the translation lookup (a fixed message of the service
-  // or a skill is translated; a composed one is shown as it is).
+  // A reply's message in the UI language: a whole key translated; else the longest key
+  // ending in ": " that it starts with, translated, and the rest (a name, an action) as
+  // sent; else the message as sent.
   static QString recordMessage(const std::string& message);
 };
 

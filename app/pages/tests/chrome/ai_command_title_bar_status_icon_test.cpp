@@ -18,8 +18,10 @@
 #include "core/kv_store.h"
 #include "dialog_world.h"
 #include "pages/chrome/ai_command_brief_toast.h"
+#include "pages/chrome/ai_command_labels.h"
 #include "pages/chrome/ai_command_records_dialog.h"
 #include "pages/chrome/ai_command_title_bar_status_icon.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "widget_grab.h"
 
@@ -303,6 +305,35 @@ TEST_P(AiCommandIconTest, ScreenshotsOfTheStatesAndTheToast) {
   service_->receivedRecords.assign(many);
   advance(1500ms);
   shootStrip("ai_icon_badge_many");
+}
+
+// A reply's message in the user's language: a whole message translated; a message that
+// starts with a key ending in ": " shows that key translated and the rest (a name, an
+// action) as the reply sent it; any other text, even one that begins like a key, as sent.
+TEST(AiCommandRecordMessage, ShowsTheReplysMessageInTheUsersLanguage) {
+  struct LocaleBack {
+    std::optional<shell::UiLocale> saved = shell::AppTranslationService::currentLocale();
+    ~LocaleBack() { shell::AppTranslationService::setCurrentLocale(saved); }
+  } localeBack;
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"de", "", ""});
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"直播已打开。", "Die Liveansicht wurde geöffnet."},
+      {"设备列表已获取。", "Geräteliste abgerufen."},
+      {"未知 AI 指令: fly_away", "Unbekannter KI-Befehl: fly_away"},
+      {"未找到名称匹配的设备: Garage 2", "Kein Gerät passt zum Namen: Garage 2"},
+      {"AI 指令 JSON 格式无效: [json.exception.parse_error.101]",
+       "Der KI-Befehl ist kein gültiges JSON: [json.exception.parse_error.101]"},
+      {"未找到设备 ID: DEMO-1", "Gerät nicht gefunden, ID: DEMO-1"},
+      {"设备掉线了", "设备掉线了"},
+      {"socket closed", "socket closed"},
+      {"", ""},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(AiCommandLabels::recordMessage(row.message).toStdString(), row.shown) << row.message;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, AiCommandIconTest, ::testing::Values(shell::AppThemeMode::light, shell::AppThemeMode::dark),

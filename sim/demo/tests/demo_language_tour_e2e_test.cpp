@@ -59,11 +59,12 @@ class DemoLanguageTourTest : public DemoEndToEndTest {
     return all;
   }
 
-  // The language card from the login page's button; the language found by its English
-  // name and chosen; true once the client has handed it over.
-  bool chooseLanguage(const TestDisplay::Rect& login) {
+  // The language card from the login page's button (at `buttonX`, `buttonY` on the screen);
+  // the language found by its English name and chosen; true once the client has handed it
+  // over.
+  bool chooseLanguage(const TestDisplay::Rect& login, int buttonX, int buttonY) {
     const QString handOver = home_.filePath("data/app_corvane_desktop/LangSync/main_window_language.txt");
-    if (!display_->click(login.x + kLanguageX, login.y + kLanguageY)) return false;
+    if (!display_->click(buttonX, buttonY)) return false;
     const TestDisplay::Rect search = settledWidget(QStringLiteral("languageSearchField"));
     if (search.width <= 0 || !display_->click(search.x + search.width / 2, search.y + search.height / 2)) return false;
     display_->typeText(window_, language_.searched);
@@ -86,6 +87,22 @@ class DemoLanguageTourTest : public DemoEndToEndTest {
     return handed;
   }
 
+  void recordsTour(const TourLanguage& language);
+  // The client's AI command socket, asked one line with the exported python client; the
+  // reply's "code", empty when there was no reply.
+  std::string askAiCommand(const QString& socketPath, const QString& line) const {
+    const QString client = home_.filePath("data/app_corvane_desktop/AiCommandDocs/ai_command_pipe_client.py");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {client, QStringLiteral("--socket"), socketPath, line});
+    if (!python.waitForFinished(20000)) return {};
+    const auto reply = nlohmann::json::parse(python.readAllStandardOutput().toStdString(), nullptr, false);
+    return reply.is_object() && reply.contains("code") && reply["code"].is_string() ? reply["code"].get<std::string>()
+                                                                                   : std::string();
+  }
+  bool clickCentre(const TestDisplay::Rect& at) {
+    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
+  }
+
   std::vector<std::string> faults_;
   QSet<QString> chineseKeys_;
   TourLanguage language_{};
@@ -103,7 +120,8 @@ void DemoLanguageTourTest::tour(const TourLanguage& language) {
   TestDisplay::Rect login;
   ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window_)).width == kLoginWidth; }, 15000));
   QThread::msleep(1500);
-  ASSERT_TRUE(chooseLanguage(login)) << "the language was not chosen; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(chooseLanguage(login, login.x + kLanguageX, login.y + kLanguageY))
+      << "the language was not chosen; the client's log ends with:\n" << clientLogTail();
   shoot(window_, "login");
   readPage("login page");
 
@@ -156,11 +174,97 @@ void DemoLanguageTourTest::tour(const TourLanguage& language) {
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// The "Faldor" edition, whose records dialog lists the commands of its AI socket: the
+// language chosen on its login card, the switch turned on in the system settings, three
+// commands whose replies the client composes (a list, a device name no device has, an
+// action it does not know), and each record opened in the dialog.
+void DemoLanguageTourTest::recordsTour(const TourLanguage& language) {
+  language_ = language;
+  productName_ = QStringLiteral("Faldor");
+  extraEnvironment_.emplace_back(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+  extraEnvironment_.emplace_back(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+  extraEnvironment_.emplace_back(QStringLiteral("CORVANE_E2E_WIDGET_TEXTS"), textsPath());
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window_)).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);
+  const TestDisplay::Rect button = settledWidget(QStringLiteral("languageButton"));
+  ASSERT_GT(button.width, 0) << "the login card shows no language button";
+  ASSERT_TRUE(chooseLanguage(login, button.x + button.width / 2, button.y + button.height / 2))
+      << "the language was not chosen; the client's log ends with:\n" << clientLogTail();
+
+  // A press the client took before its form was ready is lost: pressed once more.
+  TestDisplay::Rect home;
+  for (int press = 0; press < 2 && home.width <= kLoginWidth; ++press) {
+    ASSERT_TRUE(clickCentre(settledWidget(QStringLiteral("loginButton")))) << "no sign-in button";
+    waitUntil([&] { return (home = display_->geometry(window_)).width > kLoginWidth; }, 20000);
+  }
+  ASSERT_GT(home.width, kLoginWidth) << "the home page never came; the log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+
+  TestDisplay::WindowId settings = 0;
+  TestDisplay::Rect box;
+  ASSERT_TRUE(openSystemSettings(home, &settings, &box)) << "no system settings; the log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  ASSERT_TRUE(clickWidget(QStringLiteral("category4")));  // "其他": the switch's category
+  QThread::msleep(900);
+  ASSERT_TRUE(clickCentre(settledWidget(QStringLiteral("aiCommandSwitch")))) << "the AI command switch is not shown";
+  // The risk question's "turn on", then the guide's "close". In German both are taller
+  // than their cards, whose buttons are then reached with the wheel.
+  const auto answer = [&](const char* page, const QString& button) {
+    QThread::msleep(1500);  // the card painted and listed
+    const TestDisplay::Rect card = settledWidget(QStringLiteral("dialogCard"), 5000);
+    if (card.width <= 0) return false;
+    shoot(settings, page);
+    display_->scroll(card.x + card.width / 2, card.y + card.height / 2, 5);
+    QThread::msleep(1200);
+    return clickCentre(settledWidget(button, 5000));
+  };
+  ASSERT_TRUE(answer("ai_risk", QStringLiteral("confirm"))) << "no risk question";
+  const QString socketPath = home_.filePath("runtime/tolmek_Faldor_ai_command");
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socketPath); }, 10000))
+      << "no AI command socket; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(answer("ai_guide", QStringLiteral("close"))) << "no guide";
+  QThread::msleep(800);
+  ASSERT_TRUE(clickWidget(QStringLiteral("systemSettingsClose")));
+  ASSERT_TRUE(waitUntil([&] { return !windowSized(box.width, box.height, &settings, &box); }, 10000));
+
+  EXPECT_EQ(askAiCommand(socketPath, QStringLiteral(R"({"action":"list_devices","requestId":"t1"})")), "ok");
+  EXPECT_EQ(askAiCommand(socketPath, QStringLiteral(R"({"action":"get_device_status","requestId":"t2",)"
+                                                    R"("payload":{"deviceName":"Nowhere"}})")),
+            "device_not_found");
+  EXPECT_EQ(askAiCommand(socketPath, QStringLiteral(R"({"action":"fly_away","requestId":"t3"})")), "unknown_action");
+
+  ASSERT_TRUE(clickWidget(QStringLiteral("aiCommandTitleBarStatusIcon")));
+  ASSERT_GT(shownWidget(QStringLiteral("aiCommandRecordRow"), 10000).width, 0)
+      << "no records dialog; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);  // the map lists every row
+  const size_t rows = shownInReadingOrder(QStringLiteral("aiCommandRecordExpand")).size();
+  EXPECT_EQ(rows, 3u);
+  // An opened row is built again below its button: the buttons keep their order.
+  for (size_t row = 0; row < rows; ++row) {
+    const std::vector<TestDisplay::Rect> buttons = shownInReadingOrder(QStringLiteral("aiCommandRecordExpand"));
+    ASSERT_GT(buttons.size(), row);
+    ASSERT_TRUE(clickCentre(buttons[row]));
+    ASSERT_TRUE(waitUntil([&] { return shownInReadingOrder(QStringLiteral("aiCommandRecordMessage")).size() == row + 1; },
+                          5000))
+        << "row " << row << " did not open";
+  }
+  QThread::msleep(800);
+  shoot(window_, "ai_records");
+  readPage("ai command records");
+
+  EXPECT_TRUE(faults_.empty()) << faults_.size() << " texts shown untranslated:\n" << faults();
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 // One case a language, each its own demo start (about 50 s).
 TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInEnglish) { tour({"en", "English", false}); }
 TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInGerman) { tour({"de", "German", false}); }
 TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInArabic) { tour({"ar", "Arabic", false}); }
 TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInJapanese) { tour({"ja", "Japanese", true}); }
+TEST_F(DemoLanguageTourTest, TheAiCommandRecordsShowTheirRepliesInGerman) { recordsTour({"de", "German", false}); }
 
 }  // namespace
 }  // namespace demo_e2e

@@ -9,6 +9,7 @@
 #include "await_task.h"
 #include "dialog_world.h"
 #include "pages/app_system_settings/ai_command_dialogs.h"
+#include "translations/app_translation_service.h"
 
 namespace pages {
 namespace {
@@ -53,6 +54,37 @@ TEST_P(AiCommandDialogsTest, GuideShowsTheFolderSelectable) {
     clickButton(button);
     EXPECT_EQ(testsupport::awaitTask(std::move(shown), std::chrono::seconds(2)), std::optional<bool>(copy));
   }
+}
+
+// In German both titles take two lines: the whole card, its buttons included, is shown
+// without scrolling.
+TEST_P(AiCommandDialogsTest, GermanTextsKeepTheButtonsInsideTheCard) {
+  struct LocaleBack {
+    std::optional<shell::UiLocale> saved = shell::AppTranslationService::currentLocale();
+    ~LocaleBack() { shell::AppTranslationService::setCurrentLocale(saved); }
+  } localeBack;
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"de", "", ""});
+  const auto buttonInside = [&](const char* name) {
+    settle();
+    widgets::MessageDialog* dialog = shownDialog();
+    if (dialog == nullptr) return ::testing::AssertionFailure() << "no dialog";
+    auto* card = dialog->findChild<QWidget*>(QStringLiteral("dialogCard"));
+    auto* button = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+    const QRect at(button->mapTo(card, QPoint(0, 0)), button->size());
+    if (card->rect().contains(at)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " at " << at.y() << ".." << at.bottom() << " in a card of "
+                                         << card->height();
+  };
+  auto asked = dialogs_->askRisk();
+  EXPECT_TRUE(buttonInside("confirm"));
+  shoot(QStringLiteral("ai_command_risk_dialog_de"));
+  clickButton("cancel");
+  (void)testsupport::awaitTask(std::move(asked), std::chrono::seconds(2));
+  auto shown = dialogs_->showGuide(QStringLiteral("/home/anna/.local/share/app/AiCommandDocs"));
+  EXPECT_TRUE(buttonInside("close"));
+  shoot(QStringLiteral("ai_command_guide_dialog_de"));
+  clickButton("close");
+  (void)testsupport::awaitTask(std::move(shown), std::chrono::seconds(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, AiCommandDialogsTest,

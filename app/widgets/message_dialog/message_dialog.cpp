@@ -61,7 +61,7 @@ void MessageDialog::setContent(QWidget* content, const QColor& background, int r
   card_->setStyleSheet(QStringLiteral("#dialogCard { background: %1; border-radius: %2px; }")
                            .arg(background.name(QColor::HexArgb))
                            .arg(radius));
-  auto* scroll = new QScrollArea(card_);
+  auto* scroll = scroll_ = new QScrollArea(card_);
   scroll->setObjectName(QStringLiteral("dialogScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -86,6 +86,11 @@ void MessageDialog::placeCard(const QRect& area) {
   const int wanted = forWidth > 0 ? forWidth : content_->sizeHint().height();
   const int room = placement_ == Placement::bottom ? area.height() : std::max(0, area.height() - 2 * kMargin);
   const int height = std::min(wanted, room);
+  // A scroll bar shown once (while the texts were still being laid out) narrows the
+  // content, whose wrapped lines then no longer fit the height measured for the whole
+  // width, and so stays, hiding the buttons below the card's edge: only a content taller
+  // than the room scrolls.
+  if (scroll_) scroll_->setVerticalScrollBarPolicy(wanted <= room ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   card_->setGeometry((area.width() - width) / 2,
                      placement_ == Placement::bottom ? area.height() - height : (area.height() - height) / 2, width,
                      height);

@@ -18,6 +18,7 @@
 
 #include "core/dialogs.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace core {
@@ -72,6 +73,7 @@ class MessageDialog : public QDialog {
   Placement placement_;
   QWidget* card_;
   QWidget* content_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   int openingWidth_;
   bool closedOutside_ = false;
 };

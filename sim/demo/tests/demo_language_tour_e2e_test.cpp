@@ -210,16 +210,16 @@ void DemoLanguageTourTest::recordsTour(const TourLanguage& language) {
   ASSERT_TRUE(clickWidget(QStringLiteral("category4")));  // "其他": the switch's category
   QThread::msleep(900);
   ASSERT_TRUE(clickCentre(settledWidget(QStringLiteral("aiCommandSwitch")))) << "the AI command switch is not shown";
-  // The risk question's "turn on", then the guide's "close". In German both are taller
-  // than their cards, whose buttons are then reached with the wheel.
+  // The risk question's "turn on", then the guide's "close", each pressed where the card
+  // shows it (in German both cards wrap more lines than in Chinese).
   const auto answer = [&](const char* page, const QString& button) {
     QThread::msleep(1500);  // the card painted and listed
     const TestDisplay::Rect card = settledWidget(QStringLiteral("dialogCard"), 5000);
-    if (card.width <= 0) return false;
+    const TestDisplay::Rect at = settledWidget(button, 5000);
     shoot(settings, page);
-    display_->scroll(card.x + card.width / 2, card.y + card.height / 2, 5);
-    QThread::msleep(1200);
-    return clickCentre(settledWidget(button, 5000));
+    EXPECT_TRUE(card.width > 0 && at.y >= card.y && at.y + at.height <= card.y + card.height)
+        << page << ": the button ends at " << at.y + at.height << ", below the card's edge at " << card.y + card.height;
+    return clickCentre(at);
   };
   ASSERT_TRUE(answer("ai_risk", QStringLiteral("confirm"))) << "no risk question";
   const QString socketPath = home_.filePath("runtime/tolmek_Faldor_ai_command");

@@ -88,6 +88,15 @@ class DemoLanguageTourTest : public DemoEndToEndTest {
   }
 
   void recordsTour(const TourLanguage& language);
+  // The language toured, in an English system (the language dialog's rows name each
+  // language in English), the client listing what it shows.
+  void useLanguage(const TourLanguage& language) {
+    language_ = language;
+    if (language_.writesHan) chineseKeys_ = keysTranslatedAway(QStringLiteral(DEMO_TRANSLATION_TABLES), language_.code);
+    extraEnvironment_.emplace_back(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    extraEnvironment_.emplace_back(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    extraEnvironment_.emplace_back(QStringLiteral("CORVANE_E2E_WIDGET_TEXTS"), textsPath());
+  }
   // The client's AI command socket, asked one line with the exported python client; the
   // reply's "code", empty when there was no reply.
   std::string askAiCommand(const QString& socketPath, const QString& line) const {
@@ -109,12 +118,7 @@ class DemoLanguageTourTest : public DemoEndToEndTest {
 };
 
 void DemoLanguageTourTest::tour(const TourLanguage& language) {
-  language_ = language;
-  if (language_.writesHan) chineseKeys_ = keysTranslatedAway(QStringLiteral(DEMO_TRANSLATION_TABLES), language_.code);
-  // An English system: the language dialog's rows name each language in English.
-  extraEnvironment_.emplace_back(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-  extraEnvironment_.emplace_back(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-  extraEnvironment_.emplace_back(QStringLiteral("CORVANE_E2E_WIDGET_TEXTS"), textsPath());
+  useLanguage(language);
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   TestDisplay::Rect login;
@@ -179,11 +183,8 @@ void DemoLanguageTourTest::tour(const TourLanguage& language) {
 // commands whose replies the client composes (a list, a device name no device has, an
 // action it does not know), and each record opened in the dialog.
 void DemoLanguageTourTest::recordsTour(const TourLanguage& language) {
-  language_ = language;
   productName_ = QStringLiteral("Faldor");
-  extraEnvironment_.emplace_back(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-  extraEnvironment_.emplace_back(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-  extraEnvironment_.emplace_back(QStringLiteral("CORVANE_E2E_WIDGET_TEXTS"), textsPath());
+  useLanguage(language);
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   TestDisplay::Rect login;
@@ -264,7 +265,11 @@ TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInEnglish) { tour({"en", "Eng
 TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInGerman) { tour({"de", "German", false}); }
 TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInArabic) { tour({"ar", "Arabic", false}); }
 TEST_F(DemoLanguageTourTest, EveryPageShowsItsTextsInJapanese) { tour({"ja", "Japanese", true}); }
+// The records dialog in the "Faldor" edition, one case a language as well.
+TEST_F(DemoLanguageTourTest, TheAiCommandRecordsShowTheirRepliesInEnglish) { recordsTour({"en", "English", false}); }
 TEST_F(DemoLanguageTourTest, TheAiCommandRecordsShowTheirRepliesInGerman) { recordsTour({"de", "German", false}); }
+TEST_F(DemoLanguageTourTest, TheAiCommandRecordsShowTheirRepliesInArabic) { recordsTour({"ar", "Arabic", false}); }
+TEST_F(DemoLanguageTourTest, TheAiCommandRecordsShowTheirRepliesInJapanese) { recordsTour({"ja", "Japanese", true}); }
 
 }  // namespace
 }  // namespace demo_e2e

@@ -79,6 +79,27 @@ function(corvane_test)
   endif()
 endfunction()
 
+# corvane_test_library(name SOURCES ... LIBS ... [INCLUDES ...])
+# Test code that several test binaries share (a fixture, a world): compiled once, as a
+# static library the binaries link, rather than once into each of them. INCLUDES (its
+# headers' folders) and LIBS pass on to the binaries; GoogleTest makes it test code
+# (corvane_is_test_code: the test flags and precompiled header). Static, so it must
+# hold no test cases or self-registering objects: a binary links only the objects it
+# uses. A source that a binary compiles with definitions of its own stays in that
+# binary's SOURCES.
+function(corvane_test_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT CORVANE_BUILD_TESTS)
+    return()
+  endif()
+  add_library(${name} STATIC ${L_SOURCES})
+  # Outside the layer rule, as the test binaries are (cmake/Layers.cmake).
+  set_target_properties(${name} PROPERTIES CORVANE_TEST_LIBRARY TRUE)
+  corvane_warnings(${name})
+  target_include_directories(${name} PUBLIC ${L_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+endfunction()
+
 # corvane_whole_test(target LABELS ... [RESOURCE_LOCK name...] [RUN_SERIAL] [COMMAND ...])
 # The test binary `target` run whole, once, as the test "target.whole" (labels
 # "whole" and LABELS): every case in one process, in the order of the sources, and

@@ -31,8 +31,7 @@ add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/plan_fuzz ${CMAKE_CURRENT_BINARY_DI
 corvane_test(NAME app_model_settings_families_net_test
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/second_half_cloud_test.cpp
-    ${PROJECT_SOURCE_DIR}/app/stores/tests/store_fixture.cpp
-  LIBS app_model_settings corvane_cloudsim_fixture corvane_test_support Qt6::Network Qt6::Test
+  LIBS corvane_store_fixture app_model_settings corvane_cloudsim_fixture corvane_test_support Qt6::Network Qt6::Test
   LABELS net
   MAIN gui)
 if(TARGET app_model_settings_families_net_test)

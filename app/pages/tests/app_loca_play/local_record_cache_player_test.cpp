@@ -28,6 +28,7 @@
 #include "player_binding/app_player_desktop.h"
 
 namespace pages::local_play {
+namespace cache_player {
 namespace {
 
 constexpr const char* kCamera = "LCCAM1";
@@ -472,4 +473,5 @@ TEST_F(LocalRecordCachePlayerTest, ACameraThatDoesNotWakeTimesOut) {
 }
 
 }  // namespace
+}  // namespace cache_player
 }  // namespace pages::local_play

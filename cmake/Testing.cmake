@@ -181,44 +181,50 @@ function(corvane_optimize_tests)
   endforeach()
 endfunction()
 
-# A parser's fuzz target: with tests, a fixed-seed smoke test SMOKE (its sources plus
-# the smoke plan, run by ctest); with CORVANE_BUILD_FUZZ and clang, the libFuzzer
-# executable FUZZ. SOURCES hold LLVMFuzzerTestOneInput and corvaneFuzzSeeds.
-# READERS: the parser sources several smoke tests share, compiled once for them as the
-# library READER_LIB (corvane_fuzz_readers) and into each libFuzzer executable.
+# corvane_fuzz_smokes(name INCLUDES ... LIBS ...): the smoke program of one folder's fuzz
+# targets. Each corvane_fuzz_target(SMOKES name ...) adds its sources to it (a source
+# several targets share is compiled once), so the folder's targets build as one unity
+# target and link once; the program runs the target its first argument names
+# (fuzz_smoke_main.cpp).
+function(corvane_fuzz_smokes name)
+  cmake_parse_arguments(S "" "" "INCLUDES;LIBS" ${ARGN})
+  if(NOT CORVANE_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${name})
+  corvane_warnings(${name})
+  target_include_directories(${name} PRIVATE ${S_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${S_LIBS} corvane_fuzz_smoke_main)
+endfunction()
+
+# A parser's fuzz target FUZZ: with tests, its SOURCES and smoke PLAN join the folder's
+# smoke program SMOKES, and ctest runs it there as the test SMOKE (LABELS unit, TIMEOUT,
+# 120 s unless given); with CORVANE_BUILD_FUZZ and clang, the libFuzzer executable FUZZ
+# of the SOURCES and FUZZ_SOURCES: parser sources the smoke program takes from its
+# libraries instead (compiled into the libFuzzer program for its coverage; in the smoke
+# program they would define twice what a library of the folder's targets holds). One of
+# the SOURCES names the entry with CORVANE_FUZZ_TARGET(FUZZ, ...)
+# (fuzz_target.h); private names of the folder's sources are unique (one unity target).
 function(corvane_fuzz_target)
-  cmake_parse_arguments(F "" "SMOKE;FUZZ;PLAN;READER_LIB" "SOURCES;READERS;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SMOKE;SMOKES;FUZZ;PLAN;TIMEOUT" "SOURCES;FUZZ_SOURCES;INCLUDES;LIBS" ${ARGN})
+  if(NOT F_TIMEOUT)
+    set(F_TIMEOUT 120)
+  endif()
   if(CORVANE_BUILD_TESTS)
-    add_executable(${F_SMOKE} ${F_SOURCES} ${F_PLAN})
-    corvane_warnings(${F_SMOKE})
-    target_include_directories(${F_SMOKE} PRIVATE ${F_INCLUDES})
-    target_link_libraries(${F_SMOKE} PRIVATE ${F_LIBS} ${F_READER_LIB} corvane_fuzz_smoke_main)
-    add_test(NAME ${F_SMOKE} COMMAND ${F_SMOKE})
-    set_tests_properties(${F_SMOKE} PROPERTIES LABELS unit TIMEOUT 120)
+    target_sources(${F_SMOKES} PRIVATE ${F_SOURCES} ${F_PLAN})
+    target_include_directories(${F_SMOKES} PRIVATE ${F_INCLUDES})
+    target_link_libraries(${F_SMOKES} PRIVATE ${F_LIBS})
+    add_test(NAME ${F_SMOKE} COMMAND ${F_SMOKES} ${F_FUZZ})
+    set_tests_properties(${F_SMOKE} PROPERTIES LABELS unit TIMEOUT ${F_TIMEOUT})
   endif()
   if(CORVANE_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    add_executable(${F_FUZZ} ${F_SOURCES} ${F_READERS})
+    add_executable(${F_FUZZ} ${F_SOURCES} ${F_FUZZ_SOURCES})
     corvane_warnings(${F_FUZZ})
-    target_include_directories(${F_FUZZ} PRIVATE ${F_INCLUDES})
+    target_include_directories(${F_FUZZ} PRIVATE ${F_INCLUDES} ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_options(${F_FUZZ} PRIVATE -fsanitize=fuzzer,address)
     target_link_options(${F_FUZZ} PRIVATE -fsanitize=fuzzer,address)
     target_link_libraries(${F_FUZZ} PRIVATE ${F_LIBS})
   elseif(CORVANE_BUILD_FUZZ)
     message(WARNING "CORVANE_BUILD_FUZZ needs clang; ${F_FUZZ} is not built")
   endif()
-endfunction()
-
-# corvane_fuzz_readers(name SOURCES ... INCLUDES ... LIBS ...): the static library of
-# parser sources that several smoke tests share (corvane_fuzz_target's READER_LIB),
-# compiled as their own sources would be (test code: the smoke main's flags). Static: a
-# smoke links only the objects it uses, so readers one smoke does not need stay out.
-function(corvane_fuzz_readers name)
-  cmake_parse_arguments(R "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
-  if(NOT CORVANE_BUILD_TESTS)
-    return()
-  endif()
-  add_library(${name} STATIC ${R_SOURCES})
-  corvane_warnings(${name})
-  target_include_directories(${name} PRIVATE ${R_INCLUDES})
-  target_link_libraries(${name} PRIVATE ${R_LIBS} corvane_fuzz_smoke_main)
 endfunction()

@@ -1,6 +1,6 @@
 // What a fuzz smoke test feeds its fuzz target. The shared main() (fuzz_smoke_main.cpp)
 // runs the seeds, then random inputs and mutated seeds from a fixed random seed until
-// it has run `inputs` inputs (or the count given as the first argument).
+// it has run `inputs` inputs (or the count given after the target's name).
 #pragma once
 
 #include <cstddef>
@@ -23,9 +23,6 @@ struct FuzzSmokePlan {
   // The target's own edit at `at`: something its parser looks for.
   std::function<void(FuzzBytes&, std::size_t at, std::mt19937&)> markEdit = [](FuzzBytes&, std::size_t, std::mt19937&) {};
 };
-
-// Defined by each smoke binary.
-FuzzSmokePlan fuzzSmokePlan();
 
 // The plan of a text parser: its seeds; random inputs of which every other byte is
 // one of `randomChars`; seeds mutated by inserting one of `editChars`.

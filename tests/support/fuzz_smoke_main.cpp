@@ -1,13 +1,31 @@
-// Runs a fuzz target over its seeds, random bytes and mutated seeds with a fixed
-// random seed: the bounded form of the target that every test run includes.
+// Runs one fuzz target of the smoke program over its seeds, random bytes and mutated
+// seeds with a fixed random seed: the bounded form of the target that every test run
+// includes. `<program> <target> [inputs]` runs the target; no argument or --list lists
+// the program's targets; an unknown target fails. A program of one target that still
+// defines LLVMFuzzerTestOneInput and fuzzSmokePlan() itself runs it as `<program> [inputs]`.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
-#include "fuzz_smoke.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) __attribute__((weak));
+FuzzSmokePlan fuzzSmokePlan() __attribute__((weak));
 
 namespace {
+
+struct FuzzTargetEntry {
+  const char* name;
+  FuzzInput input;
+  FuzzPlanMaker plan;
+};
+
+std::vector<FuzzTargetEntry>& fuzzTargets() {
+  static std::vector<FuzzTargetEntry> targets;
+  return targets;
+}
 
 FuzzBytes mutate(FuzzBytes bytes, const FuzzSmokePlan& plan, std::mt19937& rng) {
   const int edits = 1 + static_cast<int>(rng() % static_cast<unsigned>(plan.maxEdits));
@@ -40,15 +58,21 @@ FuzzBytes randomBytes(const FuzzSmokePlan& plan, std::mt19937& rng) {
   return bytes;
 }
 
-}  // namespace
+int listTargets() {
+  std::vector<std::string_view> names;
+  for (const FuzzTargetEntry& entry : fuzzTargets()) names.emplace_back(entry.name);
+  std::sort(names.begin(), names.end());
+  for (std::string_view name : names) std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
+  return 0;
+}
 
-int main(int argc, char** argv) {
-  const FuzzSmokePlan plan = fuzzSmokePlan();
-  const int inputs = argc > 1 ? std::atoi(argv[1]) : plan.inputs;
+int runTarget(const FuzzTargetEntry& target, const char* inputsArgument) {
+  const FuzzSmokePlan plan = target.plan();
+  const int inputs = inputsArgument ? std::atoi(inputsArgument) : plan.inputs;
   std::mt19937 rng(0x5eed);
   int runs = 0;
   auto run = [&](const FuzzBytes& input) {
-    LLVMFuzzerTestOneInput(input.data(), input.size());
+    target.input(input.data(), input.size());
     ++runs;
   };
   for (const auto& seed : plan.seeds) run(seed);
@@ -56,6 +80,25 @@ int main(int argc, char** argv) {
     const bool random = plan.seeds.empty() || rng() % plan.randomOneIn == 0;
     run(random ? randomBytes(plan, rng) : mutate(plan.seeds[rng() % plan.seeds.size()], plan, rng));
   }
-  std::printf("%d inputs read without fault\n", runs);
+  std::printf("%s: %d inputs read without fault\n", target.name, runs);
   return 0;
+}
+
+}  // namespace
+
+bool registerFuzzTarget(const char* name, FuzzInput input, FuzzPlanMaker plan) {
+  fuzzTargets().push_back({name, input, plan});
+  return true;
+}
+
+int main(int argc, char** argv) {
+  if (fuzzTargets().empty() && LLVMFuzzerTestOneInput && fuzzSmokePlan) {
+    return runTarget({"fuzz target", &LLVMFuzzerTestOneInput, &fuzzSmokePlan}, argc > 1 ? argv[1] : nullptr);
+  }
+  if (argc < 2 || std::strcmp(argv[1], "--list") == 0) return listTargets();
+  for (const FuzzTargetEntry& target : fuzzTargets()) {
+    if (std::strcmp(target.name, argv[1]) == 0) return runTarget(target, argc > 2 ? argv[2] : nullptr);
+  }
+  std::fprintf(stderr, "no fuzz target named \"%s\" in this program; --list lists them\n", argv[1]);
+  return 2;
 }

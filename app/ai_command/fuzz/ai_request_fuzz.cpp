@@ -15,6 +15,7 @@
 #include "core/fake_clock.h"
 #include "core/json_util.h"
 #include "core/kv_store.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ World& world() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int ai_request_fuzz_input(const uint8_t* data, size_t size) {
   World& w = world();
   const std::string raw(reinterpret_cast<const char*>(data), size);
   try {
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> ai_request_fuzz_seeds() {
   return {
       R"({"action":"echo","requestId":"1","payload":{"id":"0x1f","flag":"yes","name":" a "}})",
       R"({"skill":"echo","request_id":7,"id":2.5})",
@@ -120,3 +121,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"({"action":"echo","payload":{"a":[[[[[[]]]]]]}})",
   };
 }
+
+FuzzSmokePlan aiRequestSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(ai_request_fuzz, aiRequestSmokePlan(ai_request_fuzz_seeds()))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai_command/skills/ai_command_media_readers.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void checkInRange(const std::optional<core::PreciseTime>& time) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int ai_media_readers_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   checkInRange(AiCommandMediaReaders::_parseDateTimeText(text));
   if (const auto day = AiCommandMediaReaders::_parseDateText(text)) {
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> ai_media_readers_fuzz_seeds() {
   return {
       "2026-07-07 14:30:00",
       "20260707T143000Z",
@@ -67,3 +68,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "1:2:3:4",
   };
 }
+
+FuzzSmokePlan mediaReadersSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(ai_media_readers_fuzz, mediaReadersSmokePlan(ai_media_readers_fuzz_seeds()))

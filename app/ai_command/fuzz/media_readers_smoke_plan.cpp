@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "0123456789-/:.,+ TZz|x", "0123456789-/:.,+ TZ|"); }
+FuzzSmokePlan mediaReadersSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "0123456789-/:.,+ TZz|x", "0123456789-/:.,+ TZ|"); }

@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,.-_0x1 \\", "{}[]\":,.-\\\r\n"); }
+FuzzSmokePlan aiRequestSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_0x1 \\", "{}[]\":,.-\\\r\n"); }

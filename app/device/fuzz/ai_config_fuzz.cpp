@@ -10,6 +10,7 @@
 #include "core/json_util.h"
 #include "device/command_result.h"
 #include "device/commands/detect/ai_config_text.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void check(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int ai_config_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const device::CommandResult reply{true, 0x60D1, bytes, -1};
   const device::ReplyMap map = reply.getMap();
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> ai_config_fuzz_seeds() {
   return {
       "var cmd=2400;\r\nvar command=1;\r\nvar result=0;\r\nvar AiType=3;\r\n"
       "var AiCfg=\"{\"enable\":1,\"sensitive\":2,\"areaframe\":[{\"x\":10,\"y\":20},{\"x\":90,\"y\":80}]}\";\r\n",
@@ -44,3 +45,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(ai_config_fuzz, deviceSmokePlan(ai_config_fuzz_seeds()))

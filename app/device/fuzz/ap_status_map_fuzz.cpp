@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "device/p2p_device/ap_status_map.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int ap_status_map_fuzz_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const auto& [name, value] : device::getMap(text)) {
     for (const std::string_view part : {std::string_view(name), std::string_view(value)})
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> ap_status_map_fuzz_seeds() {
   return {
       "var deviceid=\"REAL1\";\r\nvar server=\"127.0.0.1:4000\";\r\nvar realdeviceid=\"VSTA1234567ABC\";\r\n",
       "deviceid=A;deviceid=B;server==x=y;;=;",
@@ -27,3 +28,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "a=\r\n1;\"=\";",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(ap_status_map_fuzz, deviceSmokePlan(ap_status_map_fuzz_seeds()))

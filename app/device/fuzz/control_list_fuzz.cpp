@@ -9,8 +9,9 @@
 
 #include "device/command_result.h"
 #include "device/records/control_lists.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int control_list_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const device::ReplyMap reply = device::CommandResult{true, 0x602A, bytes, -1}.getMap();
   if (const auto networks = device::networksOf(reply)) {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> control_list_fuzz_seeds() {
   return {
       "var result=0;\r\nvar ap_number=2;\r\nvar ap_ssid[0]=\"home\";\r\nvar ap_mac[0]=\"aa:bb\";\r\n"
       "var ap_security[0]=3;\r\nvar ap_dbm0[0]=-40;\r\nvar ap_ssid[1]=\"work\";\r\nvar ap_channel[1]=6;\r\n",
@@ -32,3 +33,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(control_list_fuzz, deviceSmokePlan(control_list_fuzz_seeds()))

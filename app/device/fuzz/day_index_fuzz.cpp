@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "device/records/record_timeline.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int day_index_fuzz_input(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   static size_t failures = 0;
   const auto files = device::scanDayIndex(bytes, "20261217", [](const std::string&, size_t) { ++failures; });
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> day_index_fuzz_seeds() {
   auto le = [](std::string& s, uint64_t v, int n) {
     for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
   };
@@ -48,3 +49,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
   file.push_back(0);
   return {file, file + file, std::string("\x00\x01\x02", 3), std::string(40, '\x03'), "", std::string("\x00\xff\xff\xff\xff\xff\xff\x01", 8)};
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(day_index_fuzz, deviceSmokePlan(day_index_fuzz_seeds()))

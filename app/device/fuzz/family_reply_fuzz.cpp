@@ -22,6 +22,7 @@
 #include "device/commands/detect/ai_v2_text.h"
 #include "device/commands/login_reply.h"
 #include "device/records/record_result.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ const Reader kReaders[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int family_reply_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const ReplyMap reply = device::CommandResult{true, 0x6666, bytes, -1}.getMap();
   for (const Reader& reader : kReaders) reader.read(reply);
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> family_reply_fuzz_seeds() {
   return {
       "var result=0;\r\nvar lowPower=30;\r\nvar chargingNoSleep=1;\r\nvar AOV_mode_enable=1;\r\n"
       "var Smart_Electricity_Sleep_Switch=1;\r\n",
@@ -142,3 +143,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "",
   };
 }
+
+FuzzSmokePlan familyReplySmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(family_reply_fuzz, familyReplySmokePlan(family_reply_fuzz_seeds()))

@@ -4,10 +4,8 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
-  FuzzSmokePlan plan = textSmokePlan(corvaneFuzzSeeds(), "ab=;\" \r\n&_1", "=;\"&_\x80");
+FuzzSmokePlan familyReplySmokePlan(const std::vector<std::string>& seeds) {
+  FuzzSmokePlan plan = textSmokePlan(seeds, "ab=;\" \r\n&_1", "=;\"&_\x80");
   plan.inputs = 5000;
   return plan;
 }

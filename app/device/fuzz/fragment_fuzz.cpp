@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "device/app_p2p_api/fragment_assembler.h"
+#include "fuzz_target.h"
 
 using device::FragmentAssembler;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fragment_fuzz_input(const uint8_t* data, size_t size) {
   constexpr size_t kCap = 4096;
   FragmentAssembler assembler(kCap);
   size_t at = 0;
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 // Inputs the smoke run starts from: whole sequences, interleaved and broken.
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fragment_fuzz_seeds() {
   auto fragment = [](int handle, int count, int number, const std::string& piece) {
     std::string bytes(FragmentAssembler::kHeaderSize, '\0');
     bytes[FragmentAssembler::kCountOffset] = static_cast<char>(count);
@@ -50,3 +51,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       fragment(3, 255, 1, std::string(100, 'q')) + fragment(3, 255, 2, std::string(200, 'r')),
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fragment_fuzz, deviceSmokePlan(fragment_fuzz_seeds()))

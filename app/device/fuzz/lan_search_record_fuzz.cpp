@@ -11,6 +11,7 @@
 
 #include "device/lan_search/search_result.h"
 #include "device/reply_text.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void checkText(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int lan_search_record_fuzz_input(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> datagram(data, size);
   for (const std::size_t minimum : {std::size_t{524}, std::size_t{324}}) {
     const auto result = device::readSearchAnswer(datagram, minimum);
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> lan_search_record_fuzz_seeds() {
   std::string answer(524, '\0');
   std::memcpy(answer.data(), "DH\x01\x08", 4);
   std::memcpy(answer.data() + 4, "192.168.1.20", 12);
@@ -57,3 +58,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
   broken[126] = '\x80';
   return {answer, adapter, broken, answer.substr(0, 324), std::string("DH\x01\x01", 4), ""};
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(lan_search_record_fuzz, deviceSmokePlan(lan_search_record_fuzz_seeds()))

@@ -7,8 +7,9 @@
 
 #include "device/nvr/mixed_encoding.h"
 #include "device/utf8_check.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int mixed_encoding_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const std::string text = device::decodeMixedEncoding(bytes);
   const std::vector<uint8_t> out(text.begin(), text.end());
@@ -22,9 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> mixed_encoding_fuzz_seeds() {
   return {
       "A\xC3\xA9", "\xE9" "AB", "\xE9" "A", "\x80", "\xC0", "\xFF", "\xF0\x9F\x98\x80", "\xED\xA0\x80",
       "\xF4\x90\x80\x80", "\xE0\x80\x80", "plain ascii", "",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(mixed_encoding_fuzz, deviceSmokePlan(mixed_encoding_fuzz_seeds()))

@@ -10,6 +10,7 @@
 
 #include "device/nvr/nvr_getter_values.h"
 #include "device/reply_text.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ constexpr const char* kRelayKeys[] = {"wifi_getlist", "ap_getinfo", "general_get
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int nvr_getter_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const auto reply = device::parseNvrObject(device::decodeLatin1(bytes));
   if (!reply) return 0;
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> nvr_getter_fuzz_seeds() {
   return {
       R"({"list":{"chninfo":{"0":{"addstate":1,"devName":"C1"},"1":{"addstate":0}}}})",
       R"({"list":{"chninfo":[1,2]}})",
@@ -114,3 +115,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"({"general_getconf":{"input_volume":3},"disk_format":{"res":-10000},"ipc_getrecconf":[]})",
   };
 }
+
+FuzzSmokePlan nvrReplySmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(nvr_getter_fuzz, nvrReplySmokePlan(nvr_getter_fuzz_seeds()))

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "device/nvr/nvr_record_reply.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int nvr_record_reply_fuzz_input(const uint8_t* data, size_t size) {
   std::vector<device::NvrRecordSegment> segments;
   size_t start = 0;
   while (start <= size) {
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> nvr_record_reply_fuzz_seeds() {
   return {
       R"({"pb_month":{"rec":1073741825}})",
       R"({"pb_month":{"rec":"5"}})",
@@ -43,3 +44,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "",
   };
 }
+
+FuzzSmokePlan nvrReplySmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(nvr_record_reply_fuzz, nvrReplySmokePlan(nvr_record_reply_fuzz_seeds()))

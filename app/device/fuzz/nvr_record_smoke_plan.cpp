@@ -6,10 +6,8 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
-  FuzzSmokePlan plan = textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,0\n", "{}[]\":,\n-");
+FuzzSmokePlan nvrReplySmokePlan(const std::vector<std::string>& seeds) {
+  FuzzSmokePlan plan = textSmokePlan(seeds, "{}[]\":,0\n", "{}[]\":,\n-");
   plan.inputs = 4000;
   return plan;
 }

@@ -10,6 +10,7 @@
 #include "device/nvr/mixed_encoding.h"
 #include "device/nvr/nvr_replies.h"
 #include "device/reply_text.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void checkHeart(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int nvr_reply_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const std::string raw(bytes.begin(), bytes.end());
   checkHeart(raw);
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> nvr_reply_fuzz_seeds() {
   return {
       R"({"heart":{"timezone":-28800,"nettype":1,"signal":80,"wifiname":"n","chninfo":{"0":{"addstate":1}}}})",
       R"({"heart":{"timezone":"-9223372036854775808"}})",
@@ -55,3 +56,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "{\"heart\":{\"wifiname\":\"\xC3\xA9\xE9\x80\xF0\x9F\x98\x80\"}}",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(nvr_reply_fuzz, deviceSmokePlan(nvr_reply_fuzz_seeds()))

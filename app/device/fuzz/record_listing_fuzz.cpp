@@ -10,8 +10,9 @@
 
 #include "device/command_result.h"
 #include "device/records/record_listing.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int record_listing_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const device::ReplyMap reply = device::CommandResult{true, 0x6007, bytes, -1}.getMap();
   std::vector<device::RecordFile> known;
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> record_listing_fuzz_seeds() {
   return {
       "var result=0;\r\nvar PageCount=2;\r\nvar record_num0=2;\r\nvar support_record_head=1;\r\n"
       "var record_name0[0]=\"20261217100000_010.mp4\";\r\nvar record_size0[0]=1234;\r\n"
@@ -47,3 +48,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(record_listing_fuzz, deviceSmokePlan(record_listing_fuzz_seeds()))

@@ -10,6 +10,7 @@
 #include "device/command_result.h"
 #include "device/p2p_device/command_text.h"
 #include "device/utf8_check.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool validUtf8(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int reply_map_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const device::CommandResult result{true, 0x6001, bytes, -1};
   const device::ReplyMap map = result.getMap();
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> reply_map_fuzz_seeds() {
   return {
       "var result=0;\r\nvar name=\"cam 1\";\r\n",
       "AiCfg=\"{\"enable\":1,\"areaframe\":[1,2]}\";lampPlans=\"x;",
@@ -44,3 +45,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       ";;=;==;var ;a=b=c;",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(reply_map_fuzz, deviceSmokePlan(reply_map_fuzz_seeds()))

@@ -4,11 +4,9 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds) {
   FuzzSmokePlan plan;
-  for (const std::string& seed : corvaneFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng() % 2 ? "ab=;\" \r\n"[rng() % 8] : rng()); };
   // A delimiter the parsers look for.
   plan.markEdit = [](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {

@@ -9,8 +9,9 @@
 
 #include "device/records/param_result.h"
 #include "device/records/status_result.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int status_record_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const device::StatusResult status = device::StatusResult::fromReply({true, 0x6001, bytes, -1});
   if (!status.isSuccess) std::abort();
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> status_record_fuzz_seeds() {
   return {
       "var result=0;\r\nvar alias=\"cam\";\r\nvar support_binocular=1;\r\nvar binocular_num=2;\r\n"
       "var binocular_zoom0=10;\r\nvar binocular_zoom1=30;\r\n",
@@ -37,3 +38,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       ";;;===;",
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(status_record_fuzz, deviceSmokePlan(status_record_fuzz_seeds()))

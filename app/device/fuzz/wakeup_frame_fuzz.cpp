@@ -11,10 +11,11 @@
 
 #include "device/wakeup/wakeup_frame.h"
 #include "device/wakeup/wakeup_messages.h"
+#include "fuzz_target.h"
 
 using namespace device;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int wakeup_frame_fuzz_input(const uint8_t* data, size_t size) {
   SocketData buffer;
   auto onMessage = [](const std::string& text) {
     if (text.empty() || text.size() > kMaxFrameBytes) std::abort();
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 // Inputs the smoke run starts from: framed answers, pushed events, an empty frame, a
 // frame over the cap and text that is not JSON, each preceded by its read length.
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> wakeup_frame_fuzz_seeds() {
   auto reads = [](const std::string& stream) {
     std::string out;
     for (size_t i = 0; i < stream.size(); i += 40) {
@@ -68,3 +69,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       reads(_socketBuffer(R"({"event":"ULPC2","did":"B1"})") + _int4byte(3) + "{}"),
   };
 }
+
+FuzzSmokePlan deviceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(wakeup_frame_fuzz, deviceSmokePlan(wakeup_frame_fuzz_seeds()))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "page_share/page_share_lan_crypto.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ PageShareLanSecureChannel::Key key(uint8_t fill) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_envelope_fuzz_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   PageShareLanSecureChannel receiver(key(0x11), key(0x22));
   const auto opened = receiver.decryptJson(text);
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_envelope_fuzz_seeds() {
   // Envelopes sealed for the receiver above (its receive key is 0x22...), and public keys.
   PageShareLanSecureChannel sender(key(0x22), key(0x11));
   std::vector<std::string> seeds;
@@ -46,3 +47,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
   seeds.push_back(std::string(161, 'A'));
   return seeds;
 }
+
+FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_envelope_fuzz, pageShareSmokePlan(page_share_envelope_fuzz_seeds()))

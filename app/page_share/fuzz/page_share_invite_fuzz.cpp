@@ -9,8 +9,9 @@
 
 #include "page_share/page_share_base64.h"
 #include "page_share/page_share_invite_code.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_invite_fuzz_input(const uint8_t* data, size_t size) {
   using page_share::PageShareInviteCodec;
   const auto payload = PageShareInviteCodec::tryDecode(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!payload) return 0;
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_invite_fuzz_seeds() {
   const auto code = [](const std::string& json) { return "torvik-share.1." + page_share::encodeBase64Url(json); };
   const std::string sender(43, 'S');
   const std::string session(22, 'i');
@@ -39,3 +40,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "torvik-share.2.e30.x",
   };
 }
+
+FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_invite_fuzz, pageShareSmokePlan(page_share_invite_fuzz_seeds()))

@@ -12,8 +12,9 @@
 #include "page_share/page_share_lan_admission.h"
 #include "page_share/page_share_lan_messages.h"
 #include "page_share/page_share_text.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_lan_framing_fuzz_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const page_share::HttpRequestHead head = page_share::readHttpRequestHead(bytes);
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_lan_framing_fuzz_seeds() {
   return {
       "GET /page-share/v1 HTTP/1.1\r\nHost: 10.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
@@ -56,3 +57,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"({"v":1,"type":"audioControl","id":"a","kind":"talk","action":"start","targetId":"2:CAM:0"})",
   };
 }
+
+FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_lan_framing_fuzz, pageShareSmokePlan(page_share_lan_framing_fuzz_seeds()))

@@ -10,6 +10,7 @@
 #include "engine/codec.h"
 #include "page_share/page_share_native_event.h"
 #include "page_share/page_share_text.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ EncodableValue S(const char* text) { return EncodableValue(std::string(text)); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_native_event_fuzz_input(const uint8_t* data, size_t size) {
   const auto value = engine::StandardMessageCodec::GetInstance().DecodeMessage(data, size);
   if (!value) return 0;
   (void)page_share::nativeValueKind(*value);
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_native_event_fuzz_seeds() {
   return {
       encoded(EncodableMap{{S("sessionId"), S("abc")}, {S("type"), S("offer")}, {S("sdp"), S("v=0\r\n")}}),
       encoded(EncodableMap{{S("sessionId"), S("abc")},
@@ -53,3 +54,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       encoded(S("offer")),
   };
 }
+
+FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_native_event_fuzz, pageShareSmokePlan(page_share_native_event_fuzz_seeds()))

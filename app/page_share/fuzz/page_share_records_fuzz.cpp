@@ -10,6 +10,7 @@
 
 #include "page_share/page_share_models.h"
 #include "page_share/page_share_security.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void readAll(const Json& json) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_records_fuzz_input(const uint8_t* data, size_t size) {
   const auto json = page_share::parsePageShareJson(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!json) return 0;
   readAll(*json);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_records_fuzz_seeds() {
   return {
       R"({"width":1920,"height":1080,"frameRate":15,"fallbackWidth":1280,"fallbackHeight":720,"fallbackFrameRate":10})",
       R"({"type":"mainWindow","sourceWindowId":0,"basePosition":0,"capacity":64,"layoutType":7,"page":1})",
@@ -82,3 +83,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"({"a":{"width":1},"b":[[[[[[[[]]]]]]]],"createdAt":"+275760-09-13T00:00:00.000"})",
   };
 }
+
+FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_records_fuzz, pageShareSmokePlan(page_share_records_fuzz_seeds()))

@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,.-_=A0", "{}[]\":,.=-_\\"); }
+FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_=A0", "{}[]\":,.=-_\\"); }

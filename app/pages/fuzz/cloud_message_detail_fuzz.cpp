@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pages/app_cloud_play/cloud_message_detail.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -36,15 +37,18 @@ void readAll(const pages::cloud_play::DetailJson& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int cloud_message_detail_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   readAll(pages::cloud_play::DetailJson(text));
   readAll(pages::cloud_play::DetailJson{{"payload", text}, {"images", text}});
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> cloud_message_detail_fuzz_seeds() {
   return {R"({"details":[{"cover":" https://a.jpg "}]})", R"({"imgUrl":"x","FileID":"F9"})",
           R"({"payload":"{\"list\":[{\"d009_id\":\"X1\"}]}"})", R"(["null", "https://c.jpg"])",
           R"([[[[[[[[[[{"url":"u"}]]]]]]]]]])", "{not json", " 12 ", "[" + std::string(100, '[')};
 }
+
+FuzzSmokePlan pagesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(cloud_message_detail_fuzz, pagesSmokePlan(cloud_message_detail_fuzz_seeds()))

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "pages/app_cloud_play/cloud_replay_channel.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int cloud_replay_channel_fuzz_input(const uint8_t* data, size_t size) {
   using namespace pages::cloud_play;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto unite = uniteM3u8Channel(text);
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> cloud_replay_channel_fuzz_seeds() {
   return {"https://cloud.example/v/D1/3/ts/0001.ts?sign=a%2Fb",
           "/home/u/cache/unite_2_1766224800_merged_1.m3u8",
           "C:\\cache\\unite_99999999999_1766224800123.M3U8",
@@ -29,3 +30,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
           "file:///a//\\\\b/12/ts",
           ""};
 }
+
+FuzzSmokePlan pagesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(cloud_replay_channel_fuzz, pagesSmokePlan(cloud_replay_channel_fuzz_seeds()))

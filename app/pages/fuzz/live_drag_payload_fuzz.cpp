@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "pages/app_video_preview/live_preview_drag_payload.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int live_drag_payload_fuzz_input(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const auto payload = pages::LivePreviewDragPayload::fromJson(bytes);
   if (payload) {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> live_drag_payload_fuzz_seeds() {
   return {R"({"deviceId":"CAM1","label":"Door","includeRemainingChannels":false,"isNvr":false})",
           R"({"deviceId":"NVR1","label":"03-Yard","channel":2,"includeRemainingChannels":true,"isNvr":true})",
           R"({"deviceId":"NVR1","label":"x","channel":2.5})",
@@ -28,3 +29,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
           R"([[[[[[[[[[{"deviceId":"A"}]]]]]]]]]])",
           "{\"deviceId\":\"\xff\",\"label\":\"\"}"};
 }
+
+FuzzSmokePlan pagesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(live_drag_payload_fuzz, pagesSmokePlan(live_drag_payload_fuzz_seeds()))

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "pages/app_video_preview/ptz/preset_slots.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int preset_cloud_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (const auto number = pages::cloudPresetNumber(text); number && *number < 1) std::abort();
   if (const auto path = pages::presetPicturePath("/docs", text, int(size % 7) - 1)) {
@@ -21,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> preset_cloud_fuzz_seeds() {
   return {"Preset_CAM1_3", "Preset_CAM1_x", "Preset_NVR1_2_5", "Preset__0", "..", "a/../b", "_-1", "_99999999999",
           std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11)};
 }
+
+FuzzSmokePlan pagesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(preset_cloud_fuzz, pagesSmokePlan(preset_cloud_fuzz_seeds()))

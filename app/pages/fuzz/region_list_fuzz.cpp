@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "pages/zone/phone_country_code_entity.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_region_list_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto entity = pages::PhoneCountryCodeEntity::fromText(text);
   if (entity) {
@@ -19,10 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_region_list_seeds() {
   return {R"({"code":200,"data":[{"name":"A","listData":[{"code":"036","name":"Australia","id":1,"groupCode":"A","city_code":"AU","phonecode":"61"}]}],"message":"ok"})",
           R"({"code":200,"data":[{"name":"B"},3,{"listData":[null,{"id":"x"}]}]})",
           R"({"code":"200","data":null})",
           R"([[[[[[[[[[]]]]]]]]]])",
           "{\"code\":200,\"data\":[{\"name\":\"\xff\"}]}"};
 }
+
+FuzzSmokePlan pagesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_region_list, pagesSmokePlan(fuzz_region_list_seeds()))

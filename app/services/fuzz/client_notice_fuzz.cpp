@@ -13,36 +13,33 @@
 
 #include "core/json_util.h"
 #include "services/policy/client_notice.h"
+#include "fuzz_target.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 size_t codePoints(const std::string& text) { return static_cast<size_t>(QString::fromStdString(text).toUcs4().size()); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int client_notice_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const int status = size > 0 ? static_cast<int>(data[0]) * 3 : 200;
   const auto parsed = core::json::parseBounded(text, 64);
   const nlohmann::ordered_json body = parsed ? nlohmann::ordered_json(*parsed) : nlohmann::ordered_json(text);
   const auto response = services::ClientPolicyResponse::fromResponseData(body, status);
-  if (!body.is_object()) require(!response.notice && response.code.empty());
+  if (!body.is_object()) fuzzRequire(!response.notice && response.code.empty());
   if (response.notice) {
     const auto& notice = *response.notice;
-    require(codePoints(notice.title) <= services::ClientServerNotice::kTitleLimit);
-    require(codePoints(notice.primaryButtonText) <= services::ClientServerNotice::kButtonLimit);
-    require(codePoints(notice.secondaryButtonText) <= services::ClientServerNotice::kButtonLimit);
-    require(notice.dismissible || notice.action.type != services::ClientNoticeActionType::none);
-    require(!notice.key().empty());
+    fuzzRequire(codePoints(notice.title) <= services::ClientServerNotice::kTitleLimit);
+    fuzzRequire(codePoints(notice.primaryButtonText) <= services::ClientServerNotice::kButtonLimit);
+    fuzzRequire(codePoints(notice.secondaryButtonText) <= services::ClientServerNotice::kButtonLimit);
+    fuzzRequire(notice.dismissible || notice.action.type != services::ClientNoticeActionType::none);
+    fuzzRequire(!notice.key().empty());
   }
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> client_notice_fuzz_seeds() {
   return {
       R"({"code":"CLIENT_VERSION_DEPRECATED","msg":"please update"})",
       R"({"code":"CLIENT_VERSION_UNSUPPORTED"})",
@@ -52,3 +49,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"(["serverNotice"])",
   };
 }
+
+FuzzSmokePlan clientNoticeSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(client_notice_fuzz, clientNoticeSmokePlan(client_notice_fuzz_seeds()))

@@ -12,50 +12,47 @@
 
 #include "page_share/page_share_text.h"
 #include "services/page_share_guest/page_share_guest_active_share_reader.h"
+#include "fuzz_target.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
 void requireCells(const std::vector<page_share::PageShareDeviceTarget>& cells) {
-  require(cells.size() <= page_share::kPageShareMaxDeviceTargets);
+  fuzzRequire(cells.size() <= page_share::kPageShareMaxDeviceTargets);
   std::set<std::string> ids;
-  for (const auto& cell : cells) require(ids.insert(cell.targetId()).second);
+  for (const auto& cell : cells) fuzzRequire(ids.insert(cell.targetId()).second);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_guest_active_share_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto message = page_share::parsePageShareJson(text);
   if (!message) return 0;
   requireCells(services::readPageShareGuestDeviceTargets(*message));
 
   if (const auto update = services::readPageShareGuestSessionUpdate(*message)) {
-    require(!update->title.empty() && page_share::trimWhiteSpace(update->title) == update->title);
+    fuzzRequire(!update->title.empty() && page_share::trimWhiteSpace(update->title) == update->title);
     if (update->deviceTargets) requireCells(*update->deviceTargets);
     services::PageShareGuestConnection connection;
     connection.persistentAccessToken = "persistent-token-current";
     const auto next = services::pageShareGuestConnectionAfterUpdate(connection, *update);
-    require(update->allowPersistentAuthorization || !next.persistentAccessToken);
-    require(next.sessionId == connection.sessionId && next.accessToken == connection.accessToken);
+    fuzzRequire(update->allowPersistentAuthorization || !next.persistentAccessToken);
+    fuzzRequire(next.sessionId == connection.sessionId && next.accessToken == connection.accessToken);
 
     services::PageShareGuestHistoryEntry entry;
     entry.autoConnect = true;
     const auto token = services::pageShareGuestUpdatedToken(*update, std::nullopt);
     const auto replaced = services::pageShareGuestHistoryEntryAfterUpdate(entry, *update, token);
-    require(!replaced.autoConnect || token || (!replaced.isPrivate && !replaced.requiresPassword));
+    fuzzRequire(!replaced.autoConnect || token || (!replaced.isPrivate && !replaced.requiresPassword));
   }
   if (const auto update = services::readPageShareGuestDeviceTargetUpdate(*message)) requireCells(update->deviceTargets);
   if (const auto answer = services::readPageShareGuestAudioAnswer(*message)) {
-    require(!answer->answer.approved || message->at("approved") == true);
+    fuzzRequire(!answer->answer.approved || message->at("approved") == true);
   }
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_guest_active_share_fuzz_seeds() {
   const std::string cell = R"({"targetId":"3:CAM-A:0","cellIndex":3,"deviceId":"CAM-A","title":" Door ","channel":0,"isNvr":false})";
   const std::string nvr = R"({"targetId":"4:NVR-1:2","cellIndex":4,"deviceId":"NVR-1","title":"Gate","channel":2,"isNvr":true})";
   return {
@@ -67,3 +64,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "[" + cell + "," + nvr + "]",
   };
 }
+
+FuzzSmokePlan guestActiveShareSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_guest_active_share_fuzz, guestActiveShareSmokePlan(page_share_guest_active_share_fuzz_seeds()))

@@ -13,12 +13,9 @@
 #include "services/page_share_guest/page_share_guest_endpoint.h"
 #include "services/page_share_guest/page_share_guest_hello_ack.h"
 #include "services/page_share_guest/page_share_guest_public_list.h"
+#include "fuzz_target.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 // A real sender's key and its id, so inputs can reach the fingerprint check.
 constexpr const char* kKey = "BCvX9mKqTnmCzh6OCrxKpVVgPbsuoMyg4v6fT0mzwE4s0ngWfY8hS8TYzDJpUNEoZw4nxAVw7R1KcLQhpJlsRVM";
@@ -37,18 +34,18 @@ std::vector<std::string> lines(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_guest_discovery_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   static const std::string senderId = page_share::fingerprintPublicKey(kKey).value.value_or("");
   const page_share::PageShareLanEndpoint endpoint{senderId, kKey, "192.168.7.20", 41000};
 
   if (const auto answer = page_share::parsePageShareJson(text)) {
     const auto shares = services::readPageShareGuestPublicList(*answer, "request00001", endpoint);
-    require(shares.size() <= services::kPageShareGuestMaxPublicShares);
-    for (const auto& share : shares) require(share.senderInstanceId == senderId);
+    fuzzRequire(shares.size() <= services::kPageShareGuestMaxPublicShares);
+    for (const auto& share : shares) fuzzRequire(share.senderInstanceId == senderId);
   }
   const auto ack = services::readPageShareGuestHelloAck(text, "hello0000001", senderId);
-  require(ack.ok() == ack.errorMessage.empty());
+  fuzzRequire(ack.ok() == ack.errorMessage.empty());
 
   const auto values = lines(text);
   page_share::mdns::MdnsService service;
@@ -60,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  {"key", QByteArray::fromStdString(values[2])},
                  {"path", QByteArray::fromStdString(values[3])}};
   if (const auto found = services::pageShareGuestEndpointFromService(service)) {
-    require(found->isValid());
-    require(page_share::fingerprintPublicKey(found->serverPublicKey).value == found->senderInstanceId);
+    fuzzRequire(found->isValid());
+    fuzzRequire(page_share::fingerprintPublicKey(found->serverPublicKey).value == found->senderInstanceId);
   }
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_guest_discovery_fuzz_seeds() {
   const std::string share =
       R"({"senderId":"SENDER","sessionId":"session-0123456789abcdef","title":" Hall ","requiresPassword":false,)"
       R"("permissions":{"listenDeviceAudio":true},"layoutType":4,"page":0,"receiverAvailable":true,"createdAt":1766246400000})";
@@ -84,3 +81,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"([[[[[{"shares":[[]]}]]]]])",
   };
 }
+
+FuzzSmokePlan guestDiscoverySmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_guest_discovery_fuzz, guestDiscoverySmokePlan(page_share_guest_discovery_fuzz_seeds()))

@@ -8,34 +8,31 @@
 
 #include "page_share/page_share_json.h"
 #include "services/page_share_guest/page_share_guest_hello_ack.h"
+#include "fuzz_target.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 constexpr const char* kHelloId = "hello-id0001";
 constexpr const char* kSenderId = "sender-0123456789abcdefghijklmnopqrstuvwxyzAB";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_guest_hello_ack_fuzz_input(const uint8_t* data, size_t size) {
   const std::string frame(reinterpret_cast<const char*>(data), size);
   const auto nonce = services::readPageShareGuestHelloAck(frame, kHelloId, kSenderId);
   if (!nonce) {
-    require(nonce.error.has_value() && !nonce.error->message.empty());
+    fuzzRequire(nonce.error.has_value() && !nonce.error->message.empty());
     return 0;
   }
   const auto map = page_share::parsePageShareJson(frame);
-  require(map && map->is_object());
-  require(page_share::json_read::stringField(*map, "serverNonce") == *nonce.value);
-  require(page_share::json_read::stringField(*map, "id") == std::string(kHelloId));
-  require(!services::readPageShareGuestHelloAck(frame, kHelloId, "another-sender").ok());
+  fuzzRequire(map && map->is_object());
+  fuzzRequire(page_share::json_read::stringField(*map, "serverNonce") == *nonce.value);
+  fuzzRequire(page_share::json_read::stringField(*map, "id") == std::string(kHelloId));
+  fuzzRequire(!services::readPageShareGuestHelloAck(frame, kHelloId, "another-sender").ok());
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_guest_hello_ack_fuzz_seeds() {
   return {
       R"({"v":1,"type":"helloAck","id":"hello-id0001","senderId":"sender-0123456789abcdefghijklmnopqrstuvwxyzAB","serverNonce":"AAAAAAAAAAAAAAAAAAAAAA"})",
       R"({"v":1,"type":"helloAck","id":"hello-id0001","senderId":"other","serverNonce":"x"})",
@@ -44,3 +41,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"([[[[{"v":1}]]]])",
   };
 }
+
+FuzzSmokePlan guestHelloAckSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_guest_hello_ack_fuzz, guestHelloAckSmokePlan(page_share_guest_hello_ack_fuzz_seeds()))

@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,.-_1A", "{}[]\":,vs\\"); }
+FuzzSmokePlan guestHelloAckSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_1A", "{}[]\":,vs\\"); }

@@ -10,32 +10,29 @@
 
 #include "services/page_share_guest/page_share_guest_history_entry.h"
 #include "services/page_share_guest/page_share_guest_identity.h"
+#include "fuzz_target.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 constexpr size_t kLimit = 40;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_guest_history_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto reading = services::readPageShareGuestHistory(text, kLimit);
-  require(reading.entries.size() <= kLimit);
+  fuzzRequire(reading.entries.size() <= kLimit);
   for (const auto& entry : reading.entries) {
-    require(entry.senderInstanceId.size() >= 20 && entry.sessionId.size() >= 20);
-    require(!QString::fromStdString(entry.title).trimmed().isEmpty());
-    require(!entry.persistentAccessToken || services::isPageShareGuestToken(*entry.persistentAccessToken));
+    fuzzRequire(entry.senderInstanceId.size() >= 20 && entry.sessionId.size() >= 20);
+    fuzzRequire(!QString::fromStdString(entry.title).trimmed().isEmpty());
+    fuzzRequire(!entry.persistentAccessToken || services::isPageShareGuestToken(*entry.persistentAccessToken));
   }
   const auto again = services::readPageShareGuestHistory(services::pageShareGuestHistoryToJson(reading.entries), kLimit);
-  require(!again.fault && again.entries == reading.entries);
+  fuzzRequire(!again.fault && again.entries == reading.entries);
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_guest_history_fuzz_seeds() {
   return {
       R"([{"senderInstanceId":"sender-0123456789abcdef","sessionId":"session-0123456789abcdef","title":" Hall ","senderDisplayName":"Desk","requiresPassword":false,"isPrivate":true,"lastConnectedAt":1766246400000,"inviteCode":"CODE","persistentAccessToken":"token_0123456789abcdefgh","autoConnect":true}])",
       R"([{"senderInstanceId":"sender-0123456789abcdef","sessionId":"session-0123456789abcdef","title":"x","requiresPassword":true,"isPrivate":false,"lastConnectedAt":-1,"autoConnect":"true"},1,null])",
@@ -44,3 +41,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"({"senderInstanceId":""})",
   };
 }
+
+FuzzSmokePlan guestHistorySmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_guest_history_fuzz, guestHistorySmokePlan(page_share_guest_history_fuzz_seeds()))

@@ -10,42 +10,39 @@
 #include "page_share/page_share_json.h"
 #include "page_share/page_share_receiver_records.h"
 #include "services/page_share_guest/page_share_guest_join_answer.h"
+#include "fuzz_target.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 constexpr const char* kJoinId = "join-id-0001";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int page_share_guest_join_answer_fuzz_input(const uint8_t* data, size_t size) {
   const std::string frame(reinterpret_cast<const char*>(data), size);
   const auto message = page_share::parsePageShareJson(frame);
   if (!message) return 0;
   const auto answer = services::readPageShareGuestJoinAnswer(*message, kJoinId);
   if (!answer) return 0;
-  require(message->is_object());
-  require(page_share::json_read::stringField(*message, "id") == std::string(kJoinId));
-  require(page_share::json_read::intField(*message, "v") == 1);
-  require(!services::readPageShareGuestJoinAnswer(*message, "join-id-0002"));
-  require(answer->deviceTargets.size() <= page_share::kPageShareMaxDeviceTargets);
+  fuzzRequire(message->is_object());
+  fuzzRequire(page_share::json_read::stringField(*message, "id") == std::string(kJoinId));
+  fuzzRequire(page_share::json_read::intField(*message, "v") == 1);
+  fuzzRequire(!services::readPageShareGuestJoinAnswer(*message, "join-id-0002"));
+  fuzzRequire(answer->deviceTargets.size() <= page_share::kPageShareMaxDeviceTargets);
   if (answer->senderDisplayName) {
-    require(!answer->senderDisplayName->empty());
-    require(answer->senderDisplayName->size() <= 4 * page_share::kPageShareDisplayNameMaxLength);
+    fuzzRequire(!answer->senderDisplayName->empty());
+    fuzzRequire(answer->senderDisplayName->size() <= 4 * page_share::kPageShareDisplayNameMaxLength);
   }
   if (page_share::json_read::stringField(*message, "type") == std::string("error")) {
-    require(!answer->accessToken && !answer->permissions && answer->deviceTargets.empty());
+    fuzzRequire(!answer->accessToken && !answer->permissions && answer->deviceTargets.empty());
   }
   if (services::isUsablePageShareGuestAcceptance(*answer, "session-0123456789abcdef")) {
-    require(answer->accessToken && answer->permissions && answer->permissions->viewVideo);
+    fuzzRequire(answer->accessToken && answer->permissions && answer->permissions->viewVideo);
   }
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> page_share_guest_join_answer_fuzz_seeds() {
   return {
       R"({"v":1,"type":"joinResult","id":"join-id-0001","status":"accepted","sessionId":"session-0123456789abcdef","accessToken":"access-token-0123456789abcdef","permissions":{"viewVideo":true,"listenDeviceAudio":true},"title":"Lobby","senderDisplayName":" Desk ","layoutType":4,"isPublic":true,"requiresPassword":false,"deviceTargets":[{"targetId":"0:CAM001:0","cellIndex":0,"deviceId":"CAM001","title":"Door","channel":0,"isNvr":false}]})",
       R"({"v":1,"type":"joinDecision","id":"join-id-0001","status":"approvalRequired","sessionId":"session-0123456789abcdef"})",
@@ -56,3 +53,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"([[[[{"v":1}]]]])",
   };
 }
+
+FuzzSmokePlan guestJoinAnswerSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(page_share_guest_join_answer_fuzz, guestJoinAnswerSmokePlan(page_share_guest_join_answer_fuzz_seeds()))

@@ -9,8 +9,9 @@
 
 #include "core/json_util.h"
 #include "widgets/device_list/message_days.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> messageDaysFuzzSeeds() {
+std::vector<std::string> message_days_fuzz_seeds() {
   return {
       R"({"code":200,"data":[{"did":"cam1","summary":[{"date":"2024-03-05","count":3},{"date":"2024-03-04","count":"2"}]}]})",
       R"({"code":200,"data":[{"did":"CAM2","summary":[{"date":"2024-03-06 10:00:00","count":1.9},{"date":"x","count":1},{"date":"2024-03-01","count":0}]},{"did":7}]})",
@@ -19,7 +20,7 @@ std::vector<std::string> messageDaysFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int message_days_fuzz_input(const uint8_t* data, size_t size) {
   using namespace widgets::message_days;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!core::json::depthWithin(text, 64)) return 0;
@@ -45,3 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+FuzzSmokePlan messageDaysSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(message_days_fuzz, messageDaysSmokePlan(message_days_fuzz_seeds()))

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "widgets/timeline/message_picture_values.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> messagePictureSourcesFuzzSeeds() {
+std::vector<std::string> message_picture_sources_fuzz_seeds() {
   return {
       R"({"payload":{"events":[{"imgUrl":"http://pic/1.jpg","fileId":"F1"}]}})",
       R"({"data":"{\"details\":[{\"Cover\":\"https://a/b.png\"}]}","FILEID":"x"})",
@@ -54,10 +55,13 @@ void readAll(const widgets::MessagePreviewJson& value) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int message_picture_sources_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   readAll(widgets::MessagePreviewJson(text));
   const widgets::MessagePreviewJson decoded = widgets::_decodeMessagePreviewValue(widgets::MessagePreviewJson(text));
   if (!decoded.is_string()) readAll(decoded);
   return 0;
 }
+
+FuzzSmokePlan messagePictureSourcesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(message_picture_sources_fuzz, messagePictureSourcesSmokePlan(message_picture_sources_fuzz_seeds()))

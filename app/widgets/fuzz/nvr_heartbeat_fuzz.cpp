@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "widgets/device_list/nvr_heartbeat_reader.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> heartbeatFuzzSeeds() {
+std::vector<std::string> nvr_heartbeat_fuzz_seeds() {
   return {
       R"({"timezone":-28800,"nettype":1,"signal":80,"wifiname":"n","chninfo":{"0":{"addstate":1,"nettype":1,"signal":55}}})",
       R"({"nettype":"2","chninfo":{"0":{"addstate":"2"},"1":{"addstate":3.0,"nettype":2},"3":{"addstate":9},"x":{}}})",
@@ -16,7 +17,7 @@ std::vector<std::string> heartbeatFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int nvr_heartbeat_fuzz_input(const uint8_t* data, size_t size) {
   constexpr size_t kChannels = 8;
   const auto beat =
       widgets::nvr_heartbeat::readHeartbeat(std::string_view(reinterpret_cast<const char*>(data), size), kChannels);
@@ -28,3 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+FuzzSmokePlan heartbeatSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(nvr_heartbeat_fuzz, heartbeatSmokePlan(nvr_heartbeat_fuzz_seeds()))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop_entry/desktop_entry.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void require(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int desktop_entry_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (const auto keys = desktop_entry::parse(text)) {
     std::vector<std::pair<std::string, std::string>> pairs(keys->begin(), keys->end());
@@ -31,10 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> desktop_entry_fuzz_seeds() {
   return {
       "[Desktop Entry]\nType=Application\nName=Corvane Durud\nExec=\"/opt/a b/app\"\nPath=/opt/a b\nIcon=/x.png\n",
       "[Desktop Entry]\nName[zh_CN]=柯凡视界\nName=\\sx\\n\\t\\\\\n# c\n[Desktop Action a]\nExec=a %%\n",
       "\"/home/a b/$(x)/\\\"q\\\"\" --flag",
   };
 }
+
+FuzzSmokePlan desktopEntrySmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(desktop_entry_fuzz, desktopEntrySmokePlan(desktop_entry_fuzz_seeds()))

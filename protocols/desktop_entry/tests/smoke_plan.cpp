@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "[]=#\\\"\n %$`aA", "[]=\\\"\n%$`;"); }
+FuzzSmokePlan desktopEntrySmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "[]=#\\\"\n %$`aA", "[]=\\\"\n%$`;"); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "live_extension/link/live_extension_framing.h"
+#include "fuzz_target.h"
 
 using live_extension::LineSplitter;
 
@@ -38,7 +39,7 @@ Split run(std::string_view bytes, size_t piece) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_live_extension_frames_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t piece = 1 + data[0] % 7;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_live_extension_frames_seeds() {
   return {
       "\x03{\"type\":\"hello\",\"token\":\"00ff\",\"windowId\":1}\n",
       "\x01{\"type\":\"command\",\"requestId\":\"child-1\",\"command\":\"status\",\"arguments\":{}}\r\n[1,2]\rnot json\n",
@@ -64,3 +65,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "\x04\xf0\x9f\x98\x80{\"x\":1.5}\r\r\n\n\xc0\xaf",
   };
 }
+
+FuzzSmokePlan liveExtensionFramesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_live_extension_frames, liveExtensionFramesSmokePlan(fuzz_live_extension_frames_seeds()))

@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,\r\n", "{}[]\":,\n\xed"); }
+FuzzSmokePlan liveExtensionFramesSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,\r\n", "{}[]\":,\n\xed"); }

@@ -9,8 +9,9 @@
 
 #include "label_system.pb.h"
 #include "model/providers/push/label_blocks.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> pushFuzzSeeds() {
+std::vector<std::string> label_blocks_fuzz_seeds() {
   const auto base64 = [](const google::protobuf::Message& message) {
     return QByteArray::fromStdString(message.SerializeAsString()).toBase64().toStdString();
   };
@@ -29,7 +30,7 @@ std::vector<std::string> pushFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int label_blocks_fuzz_input(const uint8_t* data, size_t size) {
   constexpr size_t kMaxInput = 16384;
   if (size == 0 || size > kMaxInput) return 0;
   const bool restricted = data[0] & 1;
@@ -42,3 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+FuzzSmokePlan pushSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(label_blocks_fuzz, pushSmokePlan(label_blocks_fuzz_seeds()))

@@ -16,6 +16,7 @@
 #include "model/providers/push/label_blocks.h"
 #include "model/providers/push/refresh_reply.h"
 #include "refresh_api.pb.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void publish(const std::string& topic, std::span<const uint8_t> payload) {
 
 }  // namespace
 
-std::vector<std::string> pushFuzzSeeds() {
+std::vector<std::string> refresh_reply_fuzz_seeds() {
   std::vector<std::string> seeds;
   const auto add = [&seeds](const char* name, int version, const char* data, const char* appType) {
     refreshDataRsp reply;
@@ -74,7 +75,7 @@ std::vector<std::string> pushFuzzSeeds() {
   return seeds;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int refresh_reply_fuzz_input(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const auto reply = model::push::decodeRefreshReply(bytes);
   if (reply) {
@@ -91,3 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* notice : {"/notice/alarm", "/RTL", "/appUpdate"}) publish(prefix + notice, text);
   return 0;
 }
+
+FuzzSmokePlan pushSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(refresh_reply_fuzz, pushSmokePlan(refresh_reply_fuzz_seeds()))

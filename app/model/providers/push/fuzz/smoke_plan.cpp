@@ -4,12 +4,10 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> pushFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan pushSmokePlan(const std::vector<std::string>& seeds) {
   FuzzSmokePlan plan;
   plan.inputs = 20000;
-  for (const std::string& seed : pushFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.markEdit = [](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {
     static const char* const kEdits[] = {"null", "\"\"", "[]", "{}", "\"AA==\"", "\x0a\x05", "\x12\x00", "\xff\xff\xff", "\"", "="};
     const std::string edit = kEdits[rng() % 10];

@@ -12,6 +12,7 @@
 #include "cloud_api/app_joyinside/joy_ai_models.h"
 #include "cloud_api/app_web_client/ai_box_envelope.h"
 #include "cloud_api/http/body_codec.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_ai_service_answers_input(const uint8_t* data, size_t size) {
   using namespace cloud_api;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const http::Json body = http::decodeBody(text, "application/json");
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 // Inputs the smoke run starts from: both envelope forms, token answers, role lists in
 // every form and bound roles with dates.
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_ai_service_answers_seeds() {
   return {
       R"({"Code":0,"Data":{"AccessToken":"t"}})",
       R"({"code":200,"data":{"List":[{"DeviceID":"A"}]}})",
@@ -70,3 +71,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "plain text",
   };
 }
+
+FuzzSmokePlan aiServiceSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_ai_service_answers, aiServiceSmokePlan(fuzz_ai_service_answers_seeds()))

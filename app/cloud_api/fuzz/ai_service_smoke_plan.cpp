@@ -4,12 +4,10 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan aiServiceSmokePlan(const std::vector<std::string>& seeds) {
   constexpr std::string_view kMarks = "{}[]\":,0123456789-+.:TZ eE";
   FuzzSmokePlan plan;
-  for (const std::string& seed : corvaneFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.randomByte = [kMarks](std::mt19937& rng) {
     return static_cast<uint8_t>(rng() % 4 ? kMarks[rng() % kMarks.size()] : rng());
   };

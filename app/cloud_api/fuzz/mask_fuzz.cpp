@@ -10,10 +10,11 @@
 
 #include "cloud_api/http/body_codec.h"
 #include "cloud_api/http/credential_mask.h"
+#include "fuzz_target.h"
 
 std::string referenceMask(std::string_view text);
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int mask_fuzz_input(const uint8_t* data, size_t size) {
   using namespace cloud_api::http;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string masked = maskText(text);
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 // Inputs the smoke run starts from: addresses, pairs and JSON members with
 // credentials, the shapes the scanner stops at.
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> mask_fuzz_seeds() {
   return {
       R"({"uid":"7","token":"t0k","info":{"password":"p4ss"}})",
       "http://192.168.10.1:81/get_status.cgi?loginuse=admin&loginpas=888888",
@@ -37,3 +38,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"([[{"appid":["x",{"sign":null}]}]])",
   };
 }
+
+FuzzSmokePlan maskSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(mask_fuzz, maskSmokePlan(mask_fuzz_seeds()))

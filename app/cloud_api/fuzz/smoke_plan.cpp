@@ -4,12 +4,10 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan maskSmokePlan(const std::vector<std::string>& seeds) {
   constexpr std::string_view kStops = "=:\"@/&#'\\{[]} \ntoken";
   FuzzSmokePlan plan;
-  for (const std::string& seed : corvaneFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.randomByte = [kStops](std::mt19937& rng) {
     return static_cast<uint8_t>(rng() % 4 ? kStops[rng() % kStops.size()] : rng());
   };

@@ -8,6 +8,7 @@
 
 #include "core/json_util.h"
 #include "model/view_model/device_info.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::shared_ptr<model::DeviceInfo> makeEntry(const char* model) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_device_info_map_input(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   static const auto entry = makeEntry("C1");
   static const auto zlm7 = makeEntry("ZLM7");
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_device_info_map_seeds() {
   return {
       R"({})",
       R"({"autoWakeup":true,"cWakeup":null,"topDevice":"1","topDeviceTime":17,"iccId":"89","imei":5,"push":"1","password":"p","push_config":[{"key":"offline","app":true},{"key":"105","app":false}],"DT":"d","PT":"p","group_device":"g","group_sort":[1]})",
@@ -49,3 +50,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"([1,2,3])",
   };
 }
+
+FuzzSmokePlan modelRecordsSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_device_info_map, modelRecordsSmokePlan(fuzz_device_info_map_seeds()))

@@ -9,8 +9,9 @@
 #include "core/json_util.h"
 #include "model/view_model/device_field_types.h"
 #include "model/view_model/device_model.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_nvr_channel_record_input(const uint8_t* data, size_t size) {
   constexpr size_t kMaxInput = 4096;
   if (size > kMaxInput) return 0;
   const auto json = core::json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -38,10 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_nvr_channel_record_seeds() {
   return {
       R"({"id":"N_1","data":"","currentChn":1,"nvrId":"N_1","onLineStatus":"offline","connectState":"none","backgroundImage":"","name":"gate","isSupportSIMCard":null,"simCardCcid":null,"simCardVsim":null,"simCardImei":null,"modeStr4g":null,"isAutoWakeUp":true,"supportLowAutoMode":false})",
       R"({"nvrId":"N_3","onLineStatus":"x","connectState":"connected","simCardOperator":"op"})",
       R"({"0":{"ip":"1.2.3.4","vuid":"V","name":"n","sensornum":1,"protocol":2,"addstate":0},"sda":{"devName":"sda","diskSpace":1,"remainSpace":0,"diskStatus":1}})",
   };
 }
+
+FuzzSmokePlan modelRecordsSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_nvr_channel_record, modelRecordsSmokePlan(fuzz_nvr_channel_record_seeds()))

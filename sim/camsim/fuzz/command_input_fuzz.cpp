@@ -17,6 +17,7 @@
 #include "detect/json_object.h"
 #include "nvr_command.h"
 #include "sim/common/json_checks.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void checkJsonValue(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int camsim_command_fuzz_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkCgi(text);
   checkNvr(text);
@@ -88,3 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkJsonValue(text);
   return 0;
 }
+
+FuzzSmokePlan camsimCommandSmokePlan();
+CORVANE_FUZZ_TARGET(camsim_command_fuzz, camsimCommandSmokePlan())

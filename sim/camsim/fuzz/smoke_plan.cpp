@@ -5,7 +5,7 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan camsimCommandSmokePlan() {
   const std::string seeds[] = {
       "get_status.cgi?",
       "set_users.cgi?user3=admin&pwd3=se%26cret&pass=a+b&#2",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/talk_packet_reader.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::vector<std::vector<uint8_t>> readAll(const uint8_t* data, size_t size, size
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int camsim_talk_fuzz_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t piece = 1 + data[0] % 64;
   const auto whole = readAll(data + 1, size - 1, size);
@@ -42,3 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (whole != pieces) std::abort();
   return 0;
 }
+
+FuzzSmokePlan camsimTalkSmokePlan();
+CORVANE_FUZZ_TARGET(camsim_talk_fuzz, camsimTalkSmokePlan())

@@ -18,7 +18,7 @@ FuzzBytes talkPacket(uint32_t length, uint8_t codec) {
 
 }  // namespace
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan camsimTalkSmokePlan() {
   FuzzSmokePlan plan;
   FuzzBytes two = talkPacket(40, 7);
   const FuzzBytes second = talkPacket(16, 0);

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "low_power_index.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> messageFuzzSeeds() {
+std::vector<std::string> low_power_index_fuzz_seeds() {
   return {
       R"({"D-1700000000000":{"messageDateMs":1700000000000,"deviceId":"D","messageDay":"2023-11-14","filePath":"/c/lptf_1.jpg","cacheFileName":"lptf_1"}})",
       R"({"A-1":{"messageDateMs":"1700000000000","deviceId":"A","messageDay":"2023-11-14"},"B-2":[],"C-3":{"messageDateMs":0}})",
@@ -17,7 +18,7 @@ std::vector<std::string> messageFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int low_power_index_fuzz_input(const uint8_t* data, size_t size) {
   const nlohmann::json index =
       model::low_power_index::parseIndex(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!index.is_object()) std::abort();
@@ -35,3 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!index.contains(key)) std::abort();
   return 0;
 }
+
+FuzzSmokePlan messageReadersSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(low_power_index_fuzz, messageReadersSmokePlan(low_power_index_fuzz_seeds()))

@@ -8,8 +8,9 @@
 
 #include "core/json_util.h"
 #include "message_detail.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> messageFuzzSeeds() {
+std::vector<std::string> message_detail_fuzz_seeds() {
   return {
       R"({"uid":"RVXA-1","type":"BK","dz":"101","date":1700000000,"cover":"c","payload":"{\"ch\":2,\"duration\":\"9\"}"})",
       R"({"uid":"D","action":"confirm","uniqueId":"u1","dz":"1","date":"1700000000123","payload":{"call_id":"k"}})",
@@ -19,7 +20,7 @@ std::vector<std::string> messageFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int message_detail_fuzz_input(const uint8_t* data, size_t size) {
   constexpr size_t kMaxInput = 8192;
   if (size > kMaxInput) return 0;
   const auto json = core::json::parseBounded(std::string_view(reinterpret_cast<const char*>(data), size), 64);
@@ -43,3 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+FuzzSmokePlan messageReadersSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(message_detail_fuzz, messageReadersSmokePlan(message_detail_fuzz_seeds()))

@@ -4,12 +4,10 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> messageFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan messageReadersSmokePlan(const std::vector<std::string>& seeds) {
   FuzzSmokePlan plan;
   plan.inputs = 20000;
-  for (const std::string& seed : messageFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng() % 2 ? "{}[]\":,1"[rng() % 8] : rng()); };
   plan.markEdit = [](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {
     static const char* const kEdits[] = {"null", "true", "\"1\"", "[]", "{}", "0", "-1", "1.5", "\"\"", "\"{}\""};

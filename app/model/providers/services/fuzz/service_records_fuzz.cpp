@@ -12,13 +12,14 @@
 #include "model/providers/services/config_json.h"
 #include "model/providers/services/operations_config.h"
 #include "model/providers/services/voucher_info.h"
+#include "fuzz_target.h"
 
 using model::services::AI100VoucherInfo;
 using model::services::OperationsConfig;
 using model::services::_FunctionSetSyncState;
 
 // The seeds of the shared JSON smoke plan (messages/fuzz/smoke_plan.cpp asks by this name).
-std::vector<std::string> messageFuzzSeeds() {
+std::vector<std::string> fuzz_service_records_seeds() {
   return {
       R"({"targetId":"D1","cd_device":{"cellBanner":1,"alarmVideoSeconds":"15"},"ipc_device":{"cloudFreeDays":7},"local_playback":{"localPlaybackSpeed":4}})",
       R"({"settings":{"system_setting_page":1,"system_setting_ui":1},"device_setting":{"layout":"new"}})",
@@ -28,7 +29,7 @@ std::vector<std::string> messageFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_service_records_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto object = model::services::config_json::parseStoredObject(text);
   if (object && (!object->is_object() || object->empty())) std::abort();
@@ -60,3 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+FuzzSmokePlan messageReadersSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_service_records, messageReadersSmokePlan(fuzz_service_records_seeds()))

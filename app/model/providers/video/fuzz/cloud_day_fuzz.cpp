@@ -8,8 +8,9 @@
 
 #include "core/json_util.h"
 #include "model/providers/video/cloud_day_readers.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> videoFuzzSeeds() {
+std::vector<std::string> cloud_day_fuzz_seeds() {
   return {
       R"([[{"startTime":1700000000000,"endTime":1700000005000,"duration":"5.2","key":"k"}],null,[],[{"startTime":1,"endTime":2}]])",
       R"([{"start":3600,"end":3700,"duration":100,"original":[{"key":"a","hour":"1","type":"t","eventMark":"f1","start_index":3605,"end_index":3610}]}])",
@@ -19,7 +20,7 @@ std::vector<std::string> videoFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int cloud_day_fuzz_input(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
   const auto json = core::json::parseBounded(std::string_view(reinterpret_cast<const char*>(data), size), 32);
   if (!json) return 0;
@@ -38,3 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)day::readSummaryList(*json);
   return 0;
 }
+
+FuzzSmokePlan videoReadersSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(cloud_day_fuzz, videoReadersSmokePlan(cloud_day_fuzz_seeds()))

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "model/providers/video/m3u8_cut.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> videoFuzzSeeds() {
+std::vector<std::string> m3u8_cut_fuzz_seeds() {
   return {
       "#EXTM3U\n#EXT-X-VERSION:3\n#EXTINF:4.004,\nseg_1000_5000.ts\n#EXTINF:6,\nseg_5000_11000.ts\n#EXT-X-ENDLIST\n",
       "#EXTM3U\r\n#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\"\r\n#EXT-X-MAP:URI=\"init.mp4\"\r\n#EXT-X-BYTERANGE:100@0\r\n"
@@ -21,7 +22,7 @@ std::vector<std::string> videoFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int m3u8_cut_fuzz_input(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const model::m3u8::CutSource source{"https://gw.example.invalid/UCS/video/m3u8File?x=1", false};
@@ -53,3 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!(seconds >= 0) || seconds > 86400) std::abort();
   return 0;
 }
+
+FuzzSmokePlan videoReadersSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(m3u8_cut_fuzz, videoReadersSmokePlan(m3u8_cut_fuzz_seeds()))

@@ -4,12 +4,10 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> videoFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan videoReadersSmokePlan(const std::vector<std::string>& seeds) {
   FuzzSmokePlan plan;
   plan.inputs = 20000;
-  for (const std::string& seed : videoFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.randomByte = [](std::mt19937& rng) {
     return static_cast<uint8_t>(rng() % 2 ? "{}[]\":,1#\n\r/"[rng() % 13] : rng());
   };

@@ -199,14 +199,16 @@ endfunction()
 
 # A parser's fuzz target FUZZ: with tests, its SOURCES and smoke PLAN join the folder's
 # smoke program SMOKES, and ctest runs it there as the test SMOKE (LABELS unit, TIMEOUT,
-# 120 s unless given); with CORVANE_BUILD_FUZZ and clang, the libFuzzer executable FUZZ
-# of the SOURCES and FUZZ_SOURCES: parser sources the smoke program takes from its
+# 120 s unless given; INPUTS: the number of inputs, else the plan's); with
+# CORVANE_BUILD_FUZZ and clang, the libFuzzer executable FUZZ of the SOURCES and
+# FUZZ_SOURCES, linked with LIBS and FUZZ_LIBS. FUZZ_SOURCES and FUZZ_LIBS are the
+# libFuzzer program's alone: parser sources the smoke program takes from its
 # libraries instead (compiled into the libFuzzer program for its coverage; in the smoke
 # program they would define twice what a library of the folder's targets holds). One of
 # the SOURCES names the entry with CORVANE_FUZZ_TARGET(FUZZ, ...)
 # (fuzz_target.h); private names of the folder's sources are unique (one unity target).
 function(corvane_fuzz_target)
-  cmake_parse_arguments(F "" "SMOKE;SMOKES;FUZZ;PLAN;TIMEOUT" "SOURCES;FUZZ_SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SMOKE;SMOKES;FUZZ;PLAN;TIMEOUT;INPUTS" "SOURCES;FUZZ_SOURCES;INCLUDES;LIBS;FUZZ_LIBS" ${ARGN})
   if(NOT F_TIMEOUT)
     set(F_TIMEOUT 120)
   endif()
@@ -214,7 +216,7 @@ function(corvane_fuzz_target)
     target_sources(${F_SMOKES} PRIVATE ${F_SOURCES} ${F_PLAN})
     target_include_directories(${F_SMOKES} PRIVATE ${F_INCLUDES})
     target_link_libraries(${F_SMOKES} PRIVATE ${F_LIBS})
-    add_test(NAME ${F_SMOKE} COMMAND ${F_SMOKES} ${F_FUZZ})
+    add_test(NAME ${F_SMOKE} COMMAND ${F_SMOKES} ${F_FUZZ} ${F_INPUTS})
     set_tests_properties(${F_SMOKE} PROPERTIES LABELS unit TIMEOUT ${F_TIMEOUT})
   endif()
   if(CORVANE_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -223,7 +225,7 @@ function(corvane_fuzz_target)
     target_include_directories(${F_FUZZ} PRIVATE ${F_INCLUDES} ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_options(${F_FUZZ} PRIVATE -fsanitize=fuzzer,address)
     target_link_options(${F_FUZZ} PRIVATE -fsanitize=fuzzer,address)
-    target_link_libraries(${F_FUZZ} PRIVATE ${F_LIBS})
+    target_link_libraries(${F_FUZZ} PRIVATE ${F_LIBS} ${F_FUZZ_LIBS})
   elseif(CORVANE_BUILD_FUZZ)
     message(WARNING "CORVANE_BUILD_FUZZ needs clang; ${F_FUZZ} is not built")
   endif()

@@ -9,6 +9,7 @@
 #include "engine/codec.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -100,10 +101,13 @@ void CheckChannel(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int codec_fuzz_input(const uint8_t* data, size_t size) {
   CheckMessage(data, size);
   CheckMethodCall(data, size);
   CheckEnvelope(data, size);
   CheckChannel(data, size);
   return 0;
 }
+
+FuzzSmokePlan codecSmokePlan();
+CORVANE_FUZZ_TARGET(codec_fuzz, codecSmokePlan())

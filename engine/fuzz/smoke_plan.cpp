@@ -10,7 +10,7 @@ using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan codecSmokePlan() {
   const auto& messages = engine::StandardMessageCodec::GetInstance();
   const auto& methods = engine::StandardMethodCodec::GetInstance();
   const EncodableValue samples[] = {

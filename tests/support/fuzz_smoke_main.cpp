@@ -1,8 +1,7 @@
 // Runs one fuzz target of the smoke program over its seeds, random bytes and mutated
 // seeds with a fixed random seed: the bounded form of the target that every test run
 // includes. `<program> <target> [inputs]` runs the target; no argument or --list lists
-// the program's targets; an unknown target fails. A program of one target that still
-// defines LLVMFuzzerTestOneInput and fuzzSmokePlan() itself runs it as `<program> [inputs]`.
+// the program's targets; an unknown target fails.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +9,6 @@
 #include <string_view>
 
 #include "fuzz_target.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) __attribute__((weak));
-FuzzSmokePlan fuzzSmokePlan() __attribute__((weak));
 
 namespace {
 
@@ -92,9 +88,6 @@ bool registerFuzzTarget(const char* name, FuzzInput input, FuzzPlanMaker plan) {
 }
 
 int main(int argc, char** argv) {
-  if (fuzzTargets().empty() && LLVMFuzzerTestOneInput && fuzzSmokePlan) {
-    return runTarget({"fuzz target", &LLVMFuzzerTestOneInput, &fuzzSmokePlan}, argc > 1 ? argv[1] : nullptr);
-  }
   if (argc < 2 || std::strcmp(argv[1], "--list") == 0) return listTargets();
   for (const FuzzTargetEntry& target : fuzzTargets()) {
     if (std::strcmp(target.name, argv[1]) == 0) return runTarget(target, argc > 2 ? argv[2] : nullptr);

@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "p2p/command_wire.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int p2p_command_wire_fuzz_input(const uint8_t* data, size_t size) {
   namespace wire = p2p::wire;
   if (size == 0) return 0;
 
@@ -35,3 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wire::readFragmentHead(whole);
   return 0;
 }
+
+FuzzSmokePlan commandWireSmokePlan();
+CORVANE_FUZZ_TARGET(p2p_command_wire_fuzz, commandWireSmokePlan())

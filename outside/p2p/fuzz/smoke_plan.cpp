@@ -16,7 +16,7 @@ FuzzBytes WithPieceByte(uint8_t piece, const std::string& bytes) {
 
 }  // namespace
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan commandWireSmokePlan() {
   namespace wire = p2p::wire;
   FuzzSmokePlan plan;
   std::string stream = wire::encodeCommand(wire::kRequestCgi, "get_status.cgi?") +

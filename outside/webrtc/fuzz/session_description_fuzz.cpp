@@ -6,8 +6,9 @@
 #include <string>
 
 #include "rtc/peer.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int session_description_fuzz_input(const uint8_t* data, size_t size) {
   static const char* const kTypes[] = {"offer", "answer", "pranswer", "rollback"};
   const std::string type = size > 0 ? kTypes[data[0] % 4] : "offer";
   const std::string text(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
@@ -17,3 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!description && error.description.empty()) std::abort();
   return 0;
 }
+
+FuzzSmokePlan sessionDescriptionSmokePlan();
+CORVANE_FUZZ_TARGET(session_description_fuzz, sessionDescriptionSmokePlan())

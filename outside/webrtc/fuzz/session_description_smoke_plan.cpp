@@ -2,7 +2,7 @@
 // as peers write them (the first byte picks the type), mutated, and random text.
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan sessionDescriptionSmokePlan() {
   const std::string text =
       "v=0\r\no=- 7200120130648677372 0 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\na=group:BUNDLE video0 audio1\r\n"
       "m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=sendonly\r\na=rtpmap:96 VP8/90000\r\n"

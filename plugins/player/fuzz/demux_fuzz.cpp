@@ -12,6 +12,7 @@
 #include <string>
 
 #include "p2p/demux_unit.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void Check(bool holds) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int demux_fuzz_input(const uint8_t* data, size_t size) {
   const std::string& path = ScratchPath("media");
   const std::string& cache = ScratchPath("cache");
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -69,3 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove(cache.c_str());
   return 0;
 }
+
+FuzzSmokePlan demuxSmokePlan();
+CORVANE_FUZZ_TARGET(demux_fuzz, demuxSmokePlan())

@@ -39,7 +39,7 @@ FuzzBytes MadeWithFfmpeg(std::vector<std::string> arguments) {
 
 }  // namespace
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan demuxSmokePlan() {
   FuzzSmokePlan plan;
   plan.seeds.push_back(MadeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=5:d=1", "-f", "lavfi", "-i",
                                        "testsrc2=s=64x48:r=5:d=1", "-f", "lavfi", "-i", "sine=sample_rate=8000:d=1",

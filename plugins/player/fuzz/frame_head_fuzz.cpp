@@ -10,6 +10,7 @@
 #include "media/device_frame_head.h"
 #include "media/record_reader.h"
 #include "p2p/frame_clock.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -38,8 +39,11 @@ void ReadStream(const uint8_t* data, size_t size, media::RecordReader::Check che
 }  // namespace
 
 // Both ways devices' bytes are read: live (unchecked) and downloads (checked).
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int frame_head_fuzz_input(const uint8_t* data, size_t size) {
   ReadStream(data, size, media::RecordReader::Check::kNone);
   ReadStream(data, size, media::RecordReader::Check::kFollowingStart);
   return 0;
 }
+
+FuzzSmokePlan recordStreamSmokePlan();
+CORVANE_FUZZ_TARGET(frame_head_fuzz, recordStreamSmokePlan())

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "p2p/http_response_reader.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int http_response_fuzz_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t control = data[0];
   media::HttpResponseReader::Limits limits;
@@ -29,3 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)reader.header("Content-Type");
   return 0;
 }
+
+FuzzSmokePlan httpResponseSmokePlan();
+CORVANE_FUZZ_TARGET(http_response_fuzz, httpResponseSmokePlan())

@@ -3,7 +3,7 @@
 // parser looks for.
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan httpResponseSmokePlan() {
   const std::vector<std::string> responses = {
       "\x05HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Type: video/mp4\r\n\r\n0123456789",
       "\x01HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3;x=y\r\nabc\r\n0\r\nT: v\r\n\r\n",

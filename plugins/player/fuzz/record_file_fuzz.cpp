@@ -14,6 +14,7 @@
 #include "device_player/record_file_writer.h"
 #include "media/record_file_reader.h"
 #include "plugin/kq_duration.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const std::string& ScratchPath() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int record_file_fuzz_input(const uint8_t* data, size_t size) {
   const std::string& path = ScratchPath();
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
@@ -68,3 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(path);
   return frames >= 0 ? 0 : 1;
 }
+
+FuzzSmokePlan recordStreamSmokePlan();
+CORVANE_FUZZ_TARGET(record_file_fuzz, recordStreamSmokePlan())

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "p2p/recording_list_reader.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Piece {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int recording_list_fuzz_input(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t count = 1 + data[0] % 4;
   const uint8_t unopenable = data[1] >> 4;
@@ -107,3 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader.Next(record) != result) std::abort();  // stays ended
   return 0;
 }
+
+FuzzSmokePlan recordingListSmokePlan();
+CORVANE_FUZZ_TARGET(recording_list_fuzz, recordingListSmokePlan())

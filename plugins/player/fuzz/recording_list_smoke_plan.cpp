@@ -41,7 +41,7 @@ FuzzBytes list(uint8_t control, const std::vector<FuzzBytes>& recordings) {
 
 }  // namespace
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan recordingListSmokePlan() {
   FuzzSmokePlan plan;
   const FuzzBytes device = recording(0xFF, 1700000000, 12);
   const FuzzBytes ours = recording(0xFD, 3000, 8);

@@ -14,6 +14,7 @@
 #include "ipc/ipc_session.h"
 #include "ipc/render_pipe_messages.h"
 #include "ipc/shared_frames.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void ReadMessage(const ipc::Packet& packet, ipc::unix_domain::UnixSession& sessi
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int render_pipe_fuzz_input(const uint8_t* data, size_t size) {
   // A session without a socket, for its picture only (one for every input: its end logs).
   static ipc::unix_domain::UnixSession session(ipc::UniqueFd(), 1, ipc::unix_domain::UnixSession::Side::client);
   ipc::FragmentAssembler assembler;
@@ -68,3 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+FuzzSmokePlan renderPipeSmokePlan();
+CORVANE_FUZZ_TARGET(render_pipe_fuzz, renderPipeSmokePlan())

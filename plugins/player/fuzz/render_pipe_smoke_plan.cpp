@@ -22,7 +22,7 @@ FuzzBytes Bytes(const std::string& text) { return FuzzBytes(text.begin(), text.e
 
 }  // namespace
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan renderPipeSmokePlan() {
   FuzzSmokePlan plan;
   ipc::SharedFrameDescriptor descriptor;
   descriptor.width = 16;

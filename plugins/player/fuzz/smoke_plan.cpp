@@ -22,7 +22,7 @@ void appendRecord(FuzzBytes& out, uint8_t type, uint32_t time, uint8_t mode, uin
 
 }  // namespace
 
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan recordStreamSmokePlan() {
   FuzzSmokePlan plan;
   auto& seeds = plan.seeds;
   seeds.resize(4);

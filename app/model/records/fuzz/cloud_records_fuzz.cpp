@@ -18,6 +18,7 @@
 #include "model/records/device_sort_model.h"
 #include "model/records/json_fields.h"
 #include "model/records/small_feature_models.h"
+#include "fuzz_target.h"
 
 using namespace model;
 using nlohmann::json;
@@ -57,7 +58,7 @@ void serverTargets(const json& targets) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_cloud_records_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   sharePermission(json{{"permissions", text}, {"expirationType", "limited"}, {"expiresAt", text}});
   (void)AiAgentModel::fromJsonText(text);
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_cloud_records_seeds() {
   return {
       R"({"permissions":{"video.view":true,"message.alarm":false},"expirationType":"Limited","expiresAt":"2025-03-01T12:00:00.5+08:00"})",
       R"({"permissions":"{\"manage.cloudPlayback\":false}","expirationType":"limited","expiresAt":"soon"})",
@@ -95,3 +96,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"(["人","小车","宠物狗","包裹"])",
   };
 }
+
+FuzzSmokePlan cloudRecordsSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_cloud_records, cloudRecordsSmokePlan(fuzz_cloud_records_seeds()))

@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,1", "{}[]\":,n"); }
+FuzzSmokePlan cloudRecordsSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,1", "{}[]\":,n"); }

@@ -13,6 +13,7 @@
 #include "model/view_model/ai_detect_model.h"
 #include "model/view_model/ai_detect_model_v2.h"
 #include "model/view_model/main_window_size.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void checkAnchors(const std::vector<model::AnchorPoint>& anchors) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_ai_rules_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const auto& window = kSizes[data[0] % std::size(kSizes)];
   const auto& other = kSizes[(data[0] / std::size(kSizes)) % std::size(kSizes)];
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_ai_rules_seeds() {
   return {
       std::string("\x00", 1) + "{}",
       "\x01{\"enable\":1,\"object\":3,\"sensitive\":2,\"region\":[{\"point\":[{\"x\":0.1,\"y\":0.2},{\"x\":1,\"y\":0},{\"x\":0.5,\"y\":0.9}]},{\"point\":[]}]}",
@@ -94,3 +95,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "\x04{\"crosslineArr\":[{\"point\":[{\"x\":1e300,\"y\":-1e300},{\"x\":1e300,\"y\":-1e300},{\"x\":0,\"y\":0},{\"x\":0,\"y\":0}]}]}",
   };
 }
+
+FuzzSmokePlan aiRulesSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_ai_rules, aiRulesSmokePlan(fuzz_ai_rules_seeds()))

@@ -5,11 +5,9 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan aiRulesSmokePlan(const std::vector<std::string>& seeds) {
   FuzzSmokePlan plan;
-  for (const std::string& seed : corvaneFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng() % 2 ? "{}[]:,\"0.-e"[rng() % 11] : rng()); };
   plan.markEdit = [](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {
     static constexpr std::string_view kMarks[] = {"\"point\":[", "{\"x\":", "\"y\":", "1e308", "-0", "null", "1.5", "[]", "{}"};

@@ -10,8 +10,9 @@
 
 #include "core/json_util.h"
 #include "shell/startup/file_player_open_request.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz_file_bridge_line_input(const uint8_t* data, size_t size) {
   const QByteArray line(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const shell::RequestLineVerdict verdict = shell::readRequestLine(line);
   if (verdict.kind == shell::RequestLineVerdict::Kind::accepted) {
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::vector<std::string> corvaneFuzzSeeds() {
+std::vector<std::string> fuzz_file_bridge_line_seeds() {
   return {R"({"entryFile":"/v/a.mp4","playlist":["/v/b.mp4"],"focusOnly":false})",
           R"({"focusOnly":true,"entryFile":"x"})",
           R"({"entryFile":"  "})",
@@ -32,3 +33,6 @@ std::vector<std::string> corvaneFuzzSeeds() {
           R"(["/a.mp4", " /b.png ", 3])",
           "\xff\xfe{}"};
 }
+
+FuzzSmokePlan fileBridgeLineSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(fuzz_file_bridge_line, fileBridgeLineSmokePlan(fuzz_file_bridge_line_seeds()))

@@ -4,6 +4,4 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> corvaneFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() { return textSmokePlan(corvaneFuzzSeeds(), "{}[]\":,t", "{}[]\":,\\"); }
+FuzzSmokePlan fileBridgeLineSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,t", "{}[]\":,\\"); }

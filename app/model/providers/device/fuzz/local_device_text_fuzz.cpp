@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "model/providers/device/local_device_text.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> localDeviceFuzzSeeds() {
+std::vector<std::string> local_device_text_fuzz_seeds() {
   return {
       "var realdeviceid=\"AB12\";var deviceid=\"VSTC123\";var sys_ver=\"29.724.518\";",
       "var a=\"1\";\r\nvar b=\"2\";var a=\"3\";nothing;",
@@ -16,7 +17,7 @@ std::vector<std::string> localDeviceFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int local_device_text_fuzz_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const model::TextMap map = model::readLocalDeviceText(text);
   for (const auto& [key, value] : map) {
@@ -26,3 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (model::readLocalDeviceText(text) != map) std::abort();
   return 0;
 }
+
+FuzzSmokePlan localDeviceTextSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(local_device_text_fuzz, localDeviceTextSmokePlan(local_device_text_fuzz_seeds()))

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "model/providers/settings/reply_statements.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> replyFuzzSeeds() {
+std::vector<std::string> reply_statements_fuzz_seeds() {
   return {
       "var result=\"0\";\r\nvar wifi_ssid=\"home\";\r\nvar deviceid=\"VSTC-1\";\r\n",
       "var a=\"1\";var a=\"2\";var url=\"http://x/?a=b\";",
@@ -17,7 +18,7 @@ std::vector<std::string> replyFuzzSeeds() {
   };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int reply_statements_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto statements = model::settings::replyStatements(text);
   for (const auto& [name, value] : statements) {
@@ -28,3 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)model::settings::dayAfter(text.substr(0, 32), text.size() > 32 ? text.substr(32) : text);
   return 0;
 }
+
+FuzzSmokePlan replyStatementsSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(reply_statements_fuzz, replyStatementsSmokePlan(reply_statements_fuzz_seeds()))

@@ -4,12 +4,10 @@
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> replyFuzzSeeds();
-
-FuzzSmokePlan fuzzSmokePlan() {
+FuzzSmokePlan replyStatementsSmokePlan(const std::vector<std::string>& seeds) {
   FuzzSmokePlan plan;
   plan.inputs = 20000;
-  for (const std::string& seed : replyFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
   plan.randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng() % 2 ? "=;\"\r\n v1"[rng() % 8] : rng()); };
   plan.markEdit = [](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {
     static const char* const kEdits[] = {"var ", "=", ";", "\"", "\r\n", "==", "var  x=\"1\";", " ", "\"\"", ";;"};

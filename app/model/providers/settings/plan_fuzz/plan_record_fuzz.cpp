@@ -9,8 +9,9 @@
 
 #include "model/providers/settings/firmware_versions.h"
 #include "model/providers/settings/plan_record_reader.h"
+#include "fuzz_target.h"
 
-std::vector<std::string> planRecordFuzzSeeds() {
+std::vector<std::string> plan_record_fuzz_seeds() {
   std::string record = "motion_push_enable=1\n";
   for (int i = 1; i <= 21; ++i) record += "motion_push_plan" + std::to_string(i) + "=" + (i % 3 ? "-1" : "528941536") + "\n";
   std::string work = "mode_switch_plan_enable=2\n";
@@ -44,7 +45,7 @@ void check(const core::Result<model::settings::PlanRecordRead>& read) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int plan_record_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto record = recordOf(text);
   using model::settings::PlanReadRules;
@@ -56,3 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)model::settings::isSlowTickVersion(text);
   return 0;
 }
+
+FuzzSmokePlan planRecordSmokePlan(const std::vector<std::string>& seeds);
+CORVANE_FUZZ_TARGET(plan_record_fuzz, planRecordSmokePlan(plan_record_fuzz_seeds()))

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan mediaReadersSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "0123456789-/:.,+ TZz|x", "0123456789-/:.,+ TZ|"); }
+FuzzSmokePlan mediaReadersSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "0123456789-/:.,+ TZz|x", "0123456789-/:.,+ TZ|");
+}

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan aiRequestSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_0x1 \\", "{}[]\":,.-\\\r\n"); }
+FuzzSmokePlan aiRequestSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.-_0x1 \\", "{}[]\":,.-\\\r\n");
+}

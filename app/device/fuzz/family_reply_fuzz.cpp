@@ -34,12 +34,12 @@ void check(bool holds) {
 
 bool resultZero(const ReplyMap& map) { return map.value("result") == "0"; }
 
-struct Reader {
+struct FamilyReader {
   const char* name;
   std::function<void(const ReplyMap&)> read;
 };
 
-const Reader kReaders[] = {
+const FamilyReader kReaders[] = {
     {"power level",
      [](const ReplyMap& map) {
        device::PowerValues values;
@@ -108,7 +108,7 @@ const Reader kReaders[] = {
 int family_reply_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const ReplyMap reply = device::CommandResult{true, 0x6666, bytes, -1}.getMap();
-  for (const Reader& reader : kReaders) reader.read(reply);
+  for (const FamilyReader& reader : kReaders) reader.read(reply);
   (void)device::AiDetectV2Text::isAreaText(std::string_view(reinterpret_cast<const char*>(data), size));
   device::RecordResult record;
   record.sdfree = "stale";

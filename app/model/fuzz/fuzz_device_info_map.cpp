@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json_util.h"
-#include "model/view_model/device_info.h"
 #include "fuzz_target.h"
+#include "model/view_model/device_info.h"
 
 namespace {
 

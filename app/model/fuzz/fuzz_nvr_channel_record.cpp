@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/json_util.h"
+#include "fuzz_target.h"
 #include "model/view_model/device_field_types.h"
 #include "model/view_model/device_model.h"
-#include "fuzz_target.h"
 
 int fuzz_nvr_channel_record_input(const uint8_t* data, size_t size) {
   constexpr size_t kMaxInput = 4096;

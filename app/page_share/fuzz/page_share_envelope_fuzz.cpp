@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "page_share/page_share_lan_crypto.h"
 #include "fuzz_target.h"
+#include "page_share/page_share_lan_crypto.h"
 
 namespace {
 

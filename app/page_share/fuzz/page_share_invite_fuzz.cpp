@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/page_share_base64.h"
 #include "page_share/page_share_invite_code.h"
-#include "fuzz_target.h"
 
 int page_share_invite_fuzz_input(const uint8_t* data, size_t size) {
   using page_share::PageShareInviteCodec;

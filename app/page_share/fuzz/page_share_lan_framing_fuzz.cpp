@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/page_share_lan_admission.h"
 #include "page_share/page_share_lan_messages.h"
 #include "page_share/page_share_text.h"
-#include "fuzz_target.h"
 
 int page_share_lan_framing_fuzz_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/codec.h"
+#include "fuzz_target.h"
 #include "page_share/page_share_native_event.h"
 #include "page_share/page_share_text.h"
-#include "fuzz_target.h"
 
 namespace {
 

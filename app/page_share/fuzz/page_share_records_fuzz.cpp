@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/page_share_models.h"
 #include "page_share/page_share_security.h"
-#include "fuzz_target.h"
 
 namespace {
 

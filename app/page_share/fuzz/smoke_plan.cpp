@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_=A0", "{}[]\":,.=-_\\"); }
+FuzzSmokePlan pageShareSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.-_=A0", "{}[]\":,.=-_\\");
+}

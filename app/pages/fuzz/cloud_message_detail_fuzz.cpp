@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/app_cloud_play/cloud_message_detail.h"
 #include "fuzz_target.h"
+#include "pages/app_cloud_play/cloud_message_detail.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/app_cloud_play/cloud_replay_channel.h"
 #include "fuzz_target.h"
+#include "pages/app_cloud_play/cloud_replay_channel.h"
 
 int cloud_replay_channel_fuzz_input(const uint8_t* data, size_t size) {
   using namespace pages::cloud_play;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "fuzz_target.h"
+#include "pages/app_video_preview/live_preview_drag_payload.h"
 
 int live_drag_payload_fuzz_input(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

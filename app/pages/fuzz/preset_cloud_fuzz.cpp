@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/app_video_preview/ptz/preset_slots.h"
 #include "fuzz_target.h"
+#include "pages/app_video_preview/ptz/preset_slots.h"
 
 int preset_cloud_fuzz_input(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/zone/phone_country_code_entity.h"
 #include "fuzz_target.h"
+#include "pages/zone/phone_country_code_entity.h"
 
 int fuzz_region_list_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan pagesSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,t", "{}[]\":,\\"); }
+FuzzSmokePlan pagesSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,t", "{}[]\":,\\");
+}

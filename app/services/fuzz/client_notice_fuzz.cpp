@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_util.h"
-#include "services/policy/client_notice.h"
 #include "fuzz_target.h"
+#include "services/policy/client_notice.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/page_share_text.h"
 #include "services/page_share_guest/page_share_guest_active_share_reader.h"
-#include "fuzz_target.h"
 
 namespace {
 
@@ -66,4 +66,5 @@ std::vector<std::string> page_share_guest_active_share_fuzz_seeds() {
 }
 
 FuzzSmokePlan guestActiveShareSmokePlan(const std::vector<std::string>& seeds);
-CORVANE_FUZZ_TARGET(page_share_guest_active_share_fuzz, guestActiveShareSmokePlan(page_share_guest_active_share_fuzz_seeds()))
+CORVANE_FUZZ_TARGET(page_share_guest_active_share_fuzz,
+                    guestActiveShareSmokePlan(page_share_guest_active_share_fuzz_seeds()))

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan guestActiveShareSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-1 tf", "{}[]\":,:\\"); }
+FuzzSmokePlan guestActiveShareSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.-1 tf", "{}[]\":,:\\");
+}

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/mdns/mdns_browser.h"
 #include "page_share/page_share_lan_crypto.h"
 #include "services/page_share_guest/page_share_guest_endpoint.h"
 #include "services/page_share_guest/page_share_guest_hello_ack.h"
 #include "services/page_share_guest/page_share_guest_public_list.h"
-#include "fuzz_target.h"
 
 namespace {
 

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan guestDiscoverySmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.1-\n", "{}[]\":,\n\\"); }
+FuzzSmokePlan guestDiscoverySmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.1-\n", "{}[]\":,\n\\");
+}

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/page_share_json.h"
 #include "services/page_share_guest/page_share_guest_hello_ack.h"
-#include "fuzz_target.h"
 
 namespace {
 

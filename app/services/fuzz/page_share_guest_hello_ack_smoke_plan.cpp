@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan guestHelloAckSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_1A", "{}[]\":,vs\\"); }
+FuzzSmokePlan guestHelloAckSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.-_1A", "{}[]\":,vs\\");
+}

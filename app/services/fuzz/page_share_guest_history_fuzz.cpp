@@ -8,9 +8,9 @@
 
 #include <QString>
 
+#include "fuzz_target.h"
 #include "services/page_share_guest/page_share_guest_history_entry.h"
 #include "services/page_share_guest/page_share_guest_identity.h"
-#include "fuzz_target.h"
 
 namespace {
 

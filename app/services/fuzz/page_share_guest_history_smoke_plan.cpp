@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan guestHistorySmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.tf1-", "{}[]\":,se\\"); }
+FuzzSmokePlan guestHistorySmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.tf1-", "{}[]\":,se\\");
+}

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/page_share_json.h"
 #include "page_share/page_share_receiver_records.h"
 #include "services/page_share_guest/page_share_guest_join_answer.h"
-#include "fuzz_target.h"
 
 namespace {
 
@@ -55,4 +55,5 @@ std::vector<std::string> page_share_guest_join_answer_fuzz_seeds() {
 }
 
 FuzzSmokePlan guestJoinAnswerSmokePlan(const std::vector<std::string>& seeds);
-CORVANE_FUZZ_TARGET(page_share_guest_join_answer_fuzz, guestJoinAnswerSmokePlan(page_share_guest_join_answer_fuzz_seeds()))
+CORVANE_FUZZ_TARGET(page_share_guest_join_answer_fuzz,
+                    guestJoinAnswerSmokePlan(page_share_guest_join_answer_fuzz_seeds()))

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan guestJoinAnswerSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_1A", "{}[]\":,vstid\\"); }
+FuzzSmokePlan guestJoinAnswerSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.-_1A", "{}[]\":,vstid\\");
+}

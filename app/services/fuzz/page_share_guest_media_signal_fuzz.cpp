@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "page_share/page_share_json.h"
 #include "services/page_share_guest/page_share_guest_media_signal.h"
-#include "fuzz_target.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ int page_share_guest_media_signal_fuzz_input(const uint8_t* data, size_t size) {
   }
   if (const auto candidate = services::pageShareRemoteCandidate(*message)) {
     fuzzRequire(candidate->candidate.rfind("candidate:", 0) == 0);
-    fuzzRequire(services::pageShareTextLength(candidate->candidate) <= services::kPageShareGuestMaxCandidateLength + 10);
+    fuzzRequire(services::pageShareTextLength(candidate->candidate) <=
+                services::kPageShareGuestMaxCandidateLength + 10);
     fuzzRequire(candidate->sdpMLineIndex >= 0);
   }
   return 0;
@@ -57,4 +58,5 @@ std::vector<std::string> page_share_guest_media_signal_fuzz_seeds() {
 }
 
 FuzzSmokePlan guestMediaSignalSmokePlan(const std::vector<std::string>& seeds);
-CORVANE_FUZZ_TARGET(page_share_guest_media_signal_fuzz, guestMediaSignalSmokePlan(page_share_guest_media_signal_fuzz_seeds()))
+CORVANE_FUZZ_TARGET(page_share_guest_media_signal_fuzz,
+                    guestMediaSignalSmokePlan(page_share_guest_media_signal_fuzz_seeds()))

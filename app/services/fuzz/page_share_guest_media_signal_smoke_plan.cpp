@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan guestMediaSignalSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.-_1a=m\r\n", "{}[]\":,vsa=\\"); }
+FuzzSmokePlan guestMediaSignalSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.-_1a=m\r\n", "{}[]\":,vsa=\\");
+}

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan clientNoticeSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,.tn1", "{}[]\":,ne\\"); }
+FuzzSmokePlan clientNoticeSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,.tn1", "{}[]\":,ne\\");
+}

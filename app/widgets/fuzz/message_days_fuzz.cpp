@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/json_util.h"
-#include "widgets/device_list/message_days.h"
 #include "fuzz_target.h"
+#include "widgets/device_list/message_days.h"
 
 std::vector<std::string> message_days_fuzz_seeds() {
   return {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "widgets/timeline/message_picture_values.h"
 #include "fuzz_target.h"
+#include "widgets/timeline/message_picture_values.h"
 
 std::vector<std::string> message_picture_sources_fuzz_seeds() {
   return {

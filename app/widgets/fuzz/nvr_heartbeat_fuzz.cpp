@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "widgets/device_list/nvr_heartbeat_reader.h"
 #include "fuzz_target.h"
+#include "widgets/device_list/nvr_heartbeat_reader.h"
 
 std::vector<std::string> nvr_heartbeat_fuzz_seeds() {
   return {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "p2p/command_wire.h"
 #include "fuzz_target.h"
+#include "p2p/command_wire.h"
 
 int p2p_command_wire_fuzz_input(const uint8_t* data, size_t size) {
   namespace wire = p2p::wire;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "rtc/peer.h"
 #include "fuzz_target.h"
+#include "rtc/peer.h"
 
 int session_description_fuzz_input(const uint8_t* data, size_t size) {
   static const char* const kTypes[] = {"offer", "answer", "pranswer", "rollback"};

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "p2p/demux_unit.h"
 #include "fuzz_target.h"
+#include "p2p/demux_unit.h"
 
 namespace {
 

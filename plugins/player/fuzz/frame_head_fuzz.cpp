@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz_target.h"
 #include "media/byte_source.h"
 #include "media/device_frame_head.h"
 #include "media/record_reader.h"
 #include "p2p/frame_clock.h"
-#include "fuzz_target.h"
 
 namespace {
 

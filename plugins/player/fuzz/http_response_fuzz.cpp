@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "p2p/http_response_reader.h"
 #include "fuzz_target.h"
+#include "p2p/http_response_reader.h"
 
 int http_response_fuzz_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

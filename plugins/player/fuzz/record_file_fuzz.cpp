@@ -12,9 +12,9 @@
 #include <string>
 
 #include "device_player/record_file_writer.h"
+#include "fuzz_target.h"
 #include "media/record_file_reader.h"
 #include "plugin/kq_duration.h"
-#include "fuzz_target.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "p2p/recording_list_reader.h"
 #include "fuzz_target.h"
+#include "p2p/recording_list_reader.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_target.h"
 #include "ipc/fragment_assembler.h"
 #include "ipc/ipc_packet.h"
 #include "ipc/ipc_session.h"
 #include "ipc/render_pipe_messages.h"
 #include "ipc/shared_frames.h"
-#include "fuzz_target.h"
 
 namespace {
 

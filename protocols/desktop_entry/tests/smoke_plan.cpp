@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan desktopEntrySmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "[]=#\\\"\n %$`aA", "[]=\\\"\n%$`;"); }
+FuzzSmokePlan desktopEntrySmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "[]=#\\\"\n %$`aA", "[]=\\\"\n%$`;");
+}

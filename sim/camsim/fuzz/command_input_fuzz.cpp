@@ -15,9 +15,9 @@
 #include "cgi_text.h"
 #include "control_line.h"
 #include "detect/json_object.h"
+#include "fuzz_target.h"
 #include "nvr_command.h"
 #include "sim/common/json_checks.h"
-#include "fuzz_target.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "media/talk_packet_reader.h"
 #include "fuzz_target.h"
+#include "media/talk_packet_reader.h"
 
 namespace {
 

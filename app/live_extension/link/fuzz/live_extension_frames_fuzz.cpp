@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "live_extension/link/live_extension_framing.h"
 #include "fuzz_target.h"
+#include "live_extension/link/live_extension_framing.h"
 
 using live_extension::LineSplitter;
 

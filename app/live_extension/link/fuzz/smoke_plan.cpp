@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan liveExtensionFramesSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,\r\n", "{}[]\":,\n\xed"); }
+FuzzSmokePlan liveExtensionFramesSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,\r\n", "{}[]\":,\n\xed");
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json_util.h"
+#include "fuzz_target.h"
 #include "model/records/ai_agent_model.h"
 #include "model/records/ai_recognize_result.h"
 #include "model/records/device_auth_model.h"
@@ -18,7 +19,6 @@
 #include "model/records/device_sort_model.h"
 #include "model/records/json_fields.h"
 #include "model/records/small_feature_models.h"
-#include "fuzz_target.h"
 
 using namespace model;
 using nlohmann::json;

@@ -4,4 +4,6 @@
 
 #include "fuzz_smoke.h"
 
-FuzzSmokePlan cloudRecordsSmokePlan(const std::vector<std::string>& seeds) { return textSmokePlan(seeds, "{}[]\":,1", "{}[]\":,n"); }
+FuzzSmokePlan cloudRecordsSmokePlan(const std::vector<std::string>& seeds) {
+  return textSmokePlan(seeds, "{}[]\":,1", "{}[]\":,n");
+}

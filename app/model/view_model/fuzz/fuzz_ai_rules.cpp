@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "model/view_model/ai_detect_model.h"
 #include "model/view_model/ai_detect_model_v2.h"
 #include "model/view_model/main_window_size.h"
-#include "fuzz_target.h"
 
 namespace {
 

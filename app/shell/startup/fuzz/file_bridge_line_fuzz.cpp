@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/json_util.h"
-#include "shell/startup/file_player_open_request.h"
 #include "fuzz_target.h"
+#include "shell/startup/file_player_open_request.h"
 
 int fuzz_file_bridge_line_input(const uint8_t* data, size_t size) {
   const QByteArray line(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

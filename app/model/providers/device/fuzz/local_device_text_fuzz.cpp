@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/providers/device/local_device_text.h"
 #include "fuzz_target.h"
+#include "model/providers/device/local_device_text.h"
 
 std::vector<std::string> local_device_text_fuzz_seeds() {
   return {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "low_power_index.h"
 #include "fuzz_target.h"
+#include "low_power_index.h"
 
 std::vector<std::string> low_power_index_fuzz_seeds() {
   return {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json_util.h"
-#include "message_detail.h"
 #include "fuzz_target.h"
+#include "message_detail.h"
 
 std::vector<std::string> message_detail_fuzz_seeds() {
   return {

@@ -7,9 +7,9 @@
 
 #include <QByteArray>
 
+#include "fuzz_target.h"
 #include "label_system.pb.h"
 #include "model/providers/push/label_blocks.h"
-#include "fuzz_target.h"
 
 std::vector<std::string> label_blocks_fuzz_seeds() {
   const auto base64 = [](const google::protobuf::Message& message) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "dispatch_world.h"
+#include "fuzz_target.h"
 #include "model/providers/push/label_blocks.h"
 #include "model/providers/push/refresh_reply.h"
 #include "refresh_api.pb.h"
-#include "fuzz_target.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "model/providers/services/ai_function_set_sync.h"
 #include "model/providers/services/config_json.h"
 #include "model/providers/services/operations_config.h"
 #include "model/providers/services/voucher_info.h"
-#include "fuzz_target.h"
 
 using model::services::AI100VoucherInfo;
 using model::services::OperationsConfig;

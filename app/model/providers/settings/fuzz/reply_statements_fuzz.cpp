@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/providers/settings/reply_statements.h"
 #include "fuzz_target.h"
+#include "model/providers/settings/reply_statements.h"
 
 std::vector<std::string> reply_statements_fuzz_seeds() {
   return {

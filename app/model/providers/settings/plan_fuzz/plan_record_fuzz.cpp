@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "model/providers/settings/firmware_versions.h"
 #include "model/providers/settings/plan_record_reader.h"
-#include "fuzz_target.h"
 
 std::vector<std::string> plan_record_fuzz_seeds() {
   std::string record = "motion_push_enable=1\n";

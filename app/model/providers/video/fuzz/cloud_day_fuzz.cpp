@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json_util.h"
-#include "model/providers/video/cloud_day_readers.h"
 #include "fuzz_target.h"
+#include "model/providers/video/cloud_day_readers.h"
 
 std::vector<std::string> cloud_day_fuzz_seeds() {
   return {

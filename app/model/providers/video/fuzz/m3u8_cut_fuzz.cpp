@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/providers/video/m3u8_cut.h"
 #include "fuzz_target.h"
+#include "model/providers/video/m3u8_cut.h"
 
 std::vector<std::string> m3u8_cut_fuzz_seeds() {
   return {

@@ -1,5 +1,6 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|gui_exit|none]
-#              [RESOURCE_LOCK name...] [RUN_SERIAL] [NO_WHOLE])
+#              [RESOURCE_LOCK name...] [RUN_SERIAL] [NO_WHOLE]
+#              [SLOT_LOCK prefix SLOT_COUNT n])
 # One GoogleTest binary, run two ways: each case in a process of its own (the cases
 # are discovered before the run, so that the build does not have to start the
 # binaries), and the binary whole, once ("NAME.whole", label "whole"), as a user of
@@ -11,12 +12,15 @@
 # measure real-time pacing (sound, talk), which a loaded machine would otherwise distort.
 # NO_WHOLE leaves the whole run out: only for binaries whose every case starts the
 # processes it drives afresh (the demo's end-to-end cases), where it would show nothing.
+# SLOT_LOCK with SLOT_COUNT n lets at most n cases of the binary run at once: the k-th
+# listed case takes the lock "prefix_<k mod n>" (for cases that each bring what they
+# would otherwise share, but are too heavy to run all at once).
 # Screenshots of a test entry go to a folder of its own under this one (widget_grab.h):
 # NAME/ for the binary's cases, NAME.whole/ for its whole run.
 set(CORVANE_SCREENSHOT_ROOT ${CMAKE_BINARY_DIR}/bin/test-output/screenshots)
 
 function(corvane_test)
-  cmake_parse_arguments(T "RUN_SERIAL;NO_WHOLE" "NAME;MAIN" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;NO_WHOLE" "NAME;MAIN;SLOT_LOCK;SLOT_COUNT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
@@ -37,7 +41,7 @@ function(corvane_test)
     set(T_LABELS unit)
   endif()
   list(LENGTH T_LABELS label_count)
-  if(label_count GREATER 1 OR T_RESOURCE_LOCK)
+  if(label_count GREATER 1 OR T_RESOURCE_LOCK OR T_SLOT_LOCK)
     # List-valued properties do not survive discovery at test time, so these tests
     # are listed from the sources at configure time instead.
     gtest_add_tests(TARGET ${T_NAME}
@@ -55,6 +59,14 @@ function(corvane_test)
     endif()
     if(T_RUN_SERIAL)
       set_tests_properties(${listed_tests} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(T_SLOT_LOCK)
+      set(index 0)
+      foreach(listed IN LISTS listed_tests)
+        math(EXPR slot "${index} % ${T_SLOT_COUNT}")
+        set_property(TEST ${listed} APPEND PROPERTY RESOURCE_LOCK ${T_SLOT_LOCK}_${slot})
+        math(EXPR index "${index} + 1")
+      endforeach()
     endif()
   else()
     gtest_discover_tests(${T_NAME}

@@ -40,7 +40,9 @@
 
 #include "dbus_stand_ins.h"
 #include "logging/log_coder.h"
+#include "own_x_display.h"
 #include "picture_change.h"
+#include "private_network.h"
 #include "test_display.h"
 #include "widget_grab.h"
 
@@ -146,9 +148,20 @@ inline QProcessEnvironment clientEnvironment(const QString& root, const QString&
 
 class DemoEndToEndTest : public ::testing::Test {
  protected:
+  // Each case has an X display and a network namespace of its own (the binary's main
+  // enters it), so cases run side by side: the pointer and keyboard they drive, the
+  // client's lock port, the backend's ports and mDNS are theirs alone.
   void SetUp() override {
-    display_ = TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
-    if (!display_) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+    if (const std::string& error = privateNetworkError(); !error.empty())
+      GTEST_SKIP() << "no network namespace of its own: " << error;
+    ownDisplay_ = std::make_unique<OwnXDisplay>();
+    if (ownDisplay_->name().empty()) GTEST_SKIP() << "no X display of its own: " << ownDisplay_->error();
+    for (const char* name : {"CORVANE_TEST_DISPLAY", "DISPLAY"}) {
+      savedDisplayVariables_.emplace_back(name, qgetenv(name));
+      qputenv(name, QByteArray::fromStdString(ownDisplay_->name()));
+    }
+    display_ = TestDisplay::open(ownDisplay_->name());
+    ASSERT_TRUE(display_) << "cannot open " << ownDisplay_->name();
     ASSERT_TRUE(home_.isValid());
   }
 
@@ -172,6 +185,13 @@ class DemoEndToEndTest : public ::testing::Test {
                                       .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
       QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home_.path(), copy});
       std::fprintf(stderr, "home kept: %s\n", qPrintable(copy));
+    }
+    // The connection closes before its server ends.
+    display_.reset();
+    ownDisplay_.reset();
+    for (const auto& [name, value] : savedDisplayVariables_) {
+      if (value.isNull()) qunsetenv(name);
+      else qputenv(name, value);
     }
   }
 
@@ -435,6 +455,8 @@ class DemoEndToEndTest : public ::testing::Test {
   std::vector<std::pair<QString, QString>> extraEnvironment_;
   QTemporaryDir home_;
   QString productName_ = QStringLiteral("Corvane Durud");
+  std::unique_ptr<OwnXDisplay> ownDisplay_;
+  std::vector<std::pair<const char*, QByteArray>> savedDisplayVariables_;
   std::unique_ptr<TestDisplay> display_;
   std::unique_ptr<QProcess> client_;
   TestDisplay::WindowId window_ = 0;

@@ -1831,7 +1831,7 @@ TEST_F(DemoEndToEndTest, ASegvOfTheClientLeavesAReportAndTheBackendEndsWithIt) {
 // it to the account, sends it the bind-success command and lists it under "设备管理".
 TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) {
   // The tab sits at the bar's right end; the page's search button below the tab bar.
-  constexpr int kAddDeviceTabFromRight = 85, kSearchX = 50, kSearchY = 135;
+  constexpr int kAddDeviceTabFromRight = 85;
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
@@ -1839,9 +1839,12 @@ TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) 
   ASSERT_TRUE(firstSessionOpened());
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   ASSERT_TRUE(click(home.width - kAddDeviceTabFromRight, kTabY));
-  QThread::msleep(1500);
+  // The page's search button once it stands still: a loaded machine's page has taken
+  // more than a second and a half to come.
+  const TestDisplay::Rect search = settledWidget(QStringLiteral("addDeviceSearch"), 30000);
+  ASSERT_GT(search.width, 0) << "no search button; the client's log ends with:\n" << clientLogTail();
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_add_device_page"));
-  ASSERT_TRUE(click(kSearchX, kSearchY));
+  ASSERT_TRUE(display_->click(search.x + search.width / 2, search.y + search.height / 2));
   EXPECT_TRUE(waitUntil([&] { return camsimLog().contains("lan_probe"); }, 10000))
       << "no LAN probe reached camsim; the client's log ends with:\n"
       << clientLogTail();
@@ -1852,7 +1855,7 @@ TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) 
   // The search stopped ("终止搜索" where "搜索" was) and sorted by device ID, Patio is the
   // sixth row: its "添加" binds it (a new camera keeps the factory password).
   constexpr int kIdHeaderX = 232, kHeaderY = 180, kAddX = 1130, kFirstRowY = 242, kRowHeight = 61;
-  ASSERT_TRUE(click(kSearchX, kSearchY));
+  ASSERT_TRUE(display_->click(search.x + search.width / 2, search.y + search.height / 2));
   QThread::msleep(800);
   ASSERT_TRUE(click(kIdHeaderX, kHeaderY));
   QThread::msleep(800);
@@ -4513,16 +4516,13 @@ TEST_F(DemoLiveExtensionTest, SelectingAWindowsDeviceRevealsItsPageAndClosingThe
 // "设备管理" → "Garage battery" → "健康" → "电源信息": the battery help page of the mobile
 // web host (cloudsim) in its dialog; the client lives on and the cross closes it.
 TEST_F(DemoEndToEndTest, TheBatteryCamerasPowerInformationShowsTheBatteryPage) {
-  constexpr int kRowX = 1100, kGarageY = 351;
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
   ASSERT_GT(home.width, kLoginWidth);
   ASSERT_TRUE(firstSessionOpened());
-  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
-  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
-  QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kGarageY));
+  ASSERT_TRUE(display_->click(home.x + kDeviceManageTabX, home.y + kTabY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000103-GARAGE")) << "no row of Garage battery";
   ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab1"))) << "no health tab";
   ASSERT_TRUE(clickWidget(QStringLiteral("healthBatteryInfo"))) << "no power information row";
   ASSERT_GT(shownWidget(QStringLiteral("batteryWebView"), 20000).width, 0)

@@ -491,7 +491,9 @@ TEST_F(DemoSubRenderWindowTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithT
   EXPECT_EQ(child.arguments.value("pipName").toString(),
             QStringLiteral("preview.renderpipe.%1").arg(client_->processId()));
   EXPECT_GT(child.arguments.value("fromSceneTextureId").toInteger(), 2026);
-  EXPECT_TRUE(child.arguments.value("title").toString().endsWith(QLatin1String(" 1")));
+  EXPECT_TRUE(child.arguments.value("title").toString().endsWith(QLatin1String(" 1")))
+      << "title: " << child.arguments.value("title").toString().toStdString() << "; the client's log ends with:\n"
+      << clientLogTail();
   // Its widget map is its own: the main window's still lists the main toolbar.
   EXPECT_GT(shownWidget(QStringLiteral("rootNavigator"), 15000, widgetMapPath() + QStringLiteral(".sub-window")).width, 0);
   QThread::msleep(500);

@@ -154,7 +154,7 @@ class DemoEndToEndTest : public ::testing::Test {
   void SetUp() override {
     if (const std::string& error = privateNetworkError(); !error.empty())
       GTEST_SKIP() << "no network namespace of its own: " << error;
-    ownDisplay_ = std::make_unique<OwnXDisplay>();
+    ownDisplay_ = std::make_unique<testsupport::OwnXDisplay>();
     if (ownDisplay_->name().empty()) GTEST_SKIP() << "no X display of its own: " << ownDisplay_->error();
     for (const char* name : {"CORVANE_TEST_DISPLAY", "DISPLAY"}) {
       savedDisplayVariables_.emplace_back(name, qgetenv(name));
@@ -455,7 +455,7 @@ class DemoEndToEndTest : public ::testing::Test {
   std::vector<std::pair<QString, QString>> extraEnvironment_;
   QTemporaryDir home_;
   QString productName_ = QStringLiteral("Corvane Durud");
-  std::unique_ptr<OwnXDisplay> ownDisplay_;
+  std::unique_ptr<testsupport::OwnXDisplay> ownDisplay_;
   std::vector<std::pair<const char*, QByteArray>> savedDisplayVariables_;
   std::unique_ptr<TestDisplay> display_;
   std::unique_ptr<QProcess> client_;

@@ -5,10 +5,6 @@
 // it can start one: another process on the shared test display copying at the same time
 // would take the selection in between.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +17,7 @@
 
 #include "core/overlay_messages.h"
 #include "live_logic_world.h"
+#include "own_x_display.h"
 #include "process_temp_folder.h"
 #include "translations/tr.h"
 
@@ -62,61 +59,16 @@ TEST(TheRightClipboardTest, ACopiedIdReachesTheClipboardAndIsConfirmed) {
   core::Snack::hide();
 }
 
-// An Xvfb of this process: it picks a free display and writes its number to a pipe;
-// ended with the object. display() is empty when it could not start.
-class PrivateXDisplay {
- public:
-  PrivateXDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // also when this process dies without its destructors
-      close(fds[0]);
-      if (fds[1] != 3) {
-        dup2(fds[1], 3);
-        close(fds[1]);
-      }
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      return;
-    }
-    // The number ends with a newline once the display takes connections.
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    if (!number.empty()) display_ = QByteArray(":") + QByteArray::fromStdString(number);
-  }
-  ~PrivateXDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  PrivateXDisplay(const PrivateXDisplay&) = delete;
-  PrivateXDisplay& operator=(const PrivateXDisplay&) = delete;
-  const QByteArray& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  QByteArray display_;
-};
-
 }  // namespace
 }  // namespace pages::live_logic_test
 
 int main(int argc, char** argv) {
   testsupport::useProcessTempFolder();
   QByteArray display = qgetenv("CORVANE_TEST_DISPLAY");
-  std::optional<pages::live_logic_test::PrivateXDisplay> own;
+  std::optional<testsupport::OwnXDisplay> own;
   if (!display.isEmpty()) {
-    own.emplace();
-    if (!own->display().isEmpty()) display = own->display();
+    own.emplace("1024x768x24");
+    if (!own->name().empty()) display = QByteArray::fromStdString(own->name());
   }
   if (!display.isEmpty()) {
     qputenv("DISPLAY", display);

@@ -1,5 +1,6 @@
-// An X server of one test case: Xvfb (1920x1080x24, no TCP, no reset when its last
-// client leaves) on a display number that it locks, ended and waited for with the object.
+// An X server of one test or test case: Xvfb (of the given screen, no TCP, no reset when
+// its last client leaves) on a display number that it locks, ended and waited for with the
+// object.
 // The number is chosen here rather than by Xvfb's -displayfd: that choice takes no lock
 // and sees only the servers of its own network namespace, so servers of two cases in two
 // namespaces got the same number and the later one took the other's socket file.
@@ -9,13 +10,13 @@
 
 #include <string>
 
-namespace demo_e2e {
+namespace testsupport {
 
 class OwnXDisplay {
  public:
   // Starts Xvfb and waits for it to take connections; name() is empty and error() says
   // why when it did not.
-  OwnXDisplay();
+  explicit OwnXDisplay(std::string screen = "1920x1080x24");
   ~OwnXDisplay();
   OwnXDisplay(const OwnXDisplay&) = delete;
   OwnXDisplay& operator=(const OwnXDisplay&) = delete;
@@ -26,7 +27,7 @@ class OwnXDisplay {
 
  private:
   enum class Start { ready, taken, failed };
-  Start startOn(int number);
+  Start startOn(int number, const std::string& screen);
   void stop();
 
   pid_t pid_ = -1;
@@ -34,4 +35,4 @@ class OwnXDisplay {
   std::string error_;
 };
 
-}  // namespace demo_e2e
+}  // namespace testsupport

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <thread>
 
-namespace demo_e2e {
+namespace testsupport {
 namespace {
 
 // Numbers far above those that servers choosing their own start from (0 up), tried from a
@@ -59,12 +59,12 @@ pid_t lockHolder(int number) {
 
 }  // namespace
 
-OwnXDisplay::OwnXDisplay() {
+OwnXDisplay::OwnXDisplay(std::string screen) {
   const int offset = static_cast<int>(::getpid() % kNumbers);
   for (int tried = 0; tried < kNumbers; ++tried) {
     const int number = kFirstNumber + (offset + tried) % kNumbers;
     if (exists(lockPath(number)) || exists(socketPath(number))) continue;
-    switch (startOn(number)) {
+    switch (startOn(number, screen)) {
       case Start::ready:
         name_ = ":" + std::to_string(number);
         return;
@@ -77,7 +77,7 @@ OwnXDisplay::OwnXDisplay() {
   error_ = "no free X display number from " + std::to_string(kFirstNumber);
 }
 
-OwnXDisplay::Start OwnXDisplay::startOn(int number) {
+OwnXDisplay::Start OwnXDisplay::startOn(int number, const std::string& screen) {
   const std::string display = ":" + std::to_string(number);
   const pid_t parent = ::getpid();
   pid_ = ::fork();
@@ -90,7 +90,7 @@ OwnXDisplay::Start OwnXDisplay::startOn(int number) {
       ::dup2(null, 1);
       ::dup2(null, 2);
     }
-    ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+    ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -138,4 +138,4 @@ void OwnXDisplay::stop() {
   pid_ = -1;
 }
 
-}  // namespace demo_e2e
+}  // namespace testsupport

@@ -434,10 +434,16 @@ TEST_F(AiCommandPipeServerTest, APeerOfAnotherUserIsClosedUnanswered) {
     std::filesystem::remove_all(folder);
     GTEST_SKIP() << "the test binary cannot run as uid 65534 from " << self;
   }
+  // The socket file is there from bind(), before listen(): a refused connect is a server
+  // not yet listening, tried again.
   std::string reply = "<not served>";
   if (serving) {
-    auto exchange = Exchange(path, "{}\n");
-    reply = Await(exchange);
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      auto exchange = Exchange(path, "{}\n");
+      reply = Await(exchange);
+    } while (reply == "<refused>" && waited.elapsed() < 5000);
   }
   ::kill(child, SIGTERM);
   ::waitpid(child, &status, 0);

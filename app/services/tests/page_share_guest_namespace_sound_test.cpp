@@ -65,11 +65,6 @@ TEST_F(GuestNamespaceTest, ListeningPlaysTheCamerasToneAndTalkReachesTheCamera) 
   EXPECT_TRUE(receiver->service->state().talkEnabled.value());
   EXPECT_TRUE(sender.take("renegotiated 1", 5s));
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
-  // The talk's first packets carry the microphone processing's start (its levels settling,
-  // and on a busy machine more of them before the tone): heard and set aside, then a second
-  // and a half of the talk as it goes on.
-  (void)heardBy(sender, 1000);
-  (void)pump([] { return false; }, 1500ms);
   const Heard talked = heardBy(sender, 1000);
   EXPECT_GE(talked.packets, 5);
   // Shares of the talk's energy, in thousandths. After the microphone's processing and

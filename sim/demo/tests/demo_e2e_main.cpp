@@ -1,5 +1,7 @@
-// The demo end-to-end binary's main: the process takes a network namespace of its own
-// first, while it has one thread, then runs the cases as the suite's core main does.
+// The main of the demo's end-to-end and backend binaries: the process takes a network
+// namespace of its own first, while it has one thread, then runs the cases as the suite's
+// core main does. Without one (no user namespaces) the backend's cases run on the shared
+// loopback; the end-to-end cases skip (demo_e2e_fixture.h).
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The demo end-to-end binary's own network namespace, entered by its main before any
+// A demo test binary's own network namespace, entered by its main before any
 // thread starts: the client's lock port, the backend's ports and mDNS are then this
 // process's alone, so several cases can run at the same time.
 #pragma once

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,8 @@ class DemoBackendTest : public ::testing::Test {
 
   QString bin() const { return dir_.path() + "/bin"; }
   QString clientPath() const { return bin() + "/app_corvane_desktop"; }
-  QString runFolder() const { return dir_.path() + "/data/app_corvane_desktop/demo/run"; }
+  QString demoFolder() const { return dir_.path() + "/" + dataHome_ + "/app_corvane_desktop/demo"; }
+  QString runFolder() const { return demoFolder() + "/run"; }
   qint64 restarted() const {
     QFile file(dir_.path() + "/restarted");
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
@@ -93,9 +95,10 @@ class DemoBackendTest : public ::testing::Test {
 
   QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", dir_.path() + "/data");
+    env.insert("XDG_DATA_HOME", dir_.path() + "/" + dataHome_);
     env.insert("STAND_IN_PIDS", dir_.path());
     env.insert("CORVANE_DEMO_RING_SECONDS", "3600");
+    env.insert("CORVANE_DEMO_CLIP_CACHE", clipCache_);
     return env;
   }
   // One run of the demo with the stand-in client; answers the client's configuration
@@ -127,8 +130,15 @@ class DemoBackendTest : public ::testing::Test {
   static int lanPort(const Run& run) { return run.config["lanSearch"].toObject()["probePort"].toInt(); }
 
   QTemporaryDir dir_;
+  QString dataHome_ = QStringLiteral("data");
+  QString clipCache_ = QStringLiteral(DEMO_CLIP_CACHE);
   qint64 decoyPid_ = 0;
 };
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The client stores the fleet's init string (camsim's address): a second run on the same
 // data folder keeps camsim's device and LAN ports, and one whose port is taken gets a new
@@ -157,11 +167,40 @@ TEST_F(DemoBackendTest, KeepsTheFleetsAddressesAcrossRunsOnOneDataFolder) {
   EXPECT_EQ(lanPort(moved), lanPort(first));
 }
 
+// Two data folders that share a clip cache: the first run encodes each clip into the
+// cache and copies it; the second copies the cached files and makes none.
+TEST_F(DemoBackendTest, ClipsAreMadeOnceForDataFoldersThatShareACache) {
+  clipCache_ = dir_.path() + "/clips";
+  runOnce();
+  const QDir cache(clipCache_);
+  const QFileInfoList made = cache.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  ASSERT_EQ(made.size(), 4) << "two clips and two pictures";
+  const QStringList copies = {"files/front-door.mp4", "files/two-lenses.mkv", "objects/avatar_300001.jpg",
+                              "pictures/demo-avatar.jpg"};
+  std::vector<QByteArray> cached;
+  std::vector<QDateTime> madeAt;  // read now: a QFileInfo reads the file's times when first asked
+  for (const QFileInfo& file : made) {
+    cached.push_back(contentOf(file.filePath()));
+    madeAt.push_back(file.lastModified());
+  }
+  const auto fromCache = [&](const QString& path) {
+    const QByteArray bytes = contentOf(path);
+    return !bytes.isEmpty() && std::find(cached.begin(), cached.end(), bytes) != cached.end();
+  };
+  for (const QString& file : copies) EXPECT_TRUE(fromCache(demoFolder() + "/" + file)) << file.toStdString();
+
+  dataHome_ = QStringLiteral("other-data");
+  runOnce();
+  const QFileInfoList after = cache.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  ASSERT_EQ(after.size(), made.size()) << "the second run made files of its own";
+  for (int i = 0; i < made.size(); ++i)
+    EXPECT_EQ(after[i].lastModified().toMSecsSinceEpoch(), madeAt[i].toMSecsSinceEpoch())
+        << made[i].fileName().toStdString();
+  for (const QString& file : copies) EXPECT_TRUE(fromCache(demoFolder() + "/" + file)) << file.toStdString();
+}
+
 TEST_F(DemoBackendTest, StaysUpAcrossTheClientsRestartAndEndsWithTheLastClient) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_DATA_HOME", dir_.path() + "/data");
-  env.insert("STAND_IN_PIDS", dir_.path());
-  env.insert("CORVANE_DEMO_RING_SECONDS", "3600");
+  QProcessEnvironment env = environment();
   QProcess first;
   first.setProcessEnvironment(env);
   first.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -136,6 +136,7 @@ inline QProcessEnvironment clientEnvironment(const QString& root, const QString&
   env.insert("XDG_RUNTIME_DIR", root + "/runtime");
   env.insert("XDG_DATA_HOME", root + "/data");
   env.insert("XDG_CONFIG_HOME", root + "/config");
+  env.insert("CORVANE_DEMO_CLIP_CACHE", QStringLiteral(DEMO_CLIP_CACHE));
   env.insert("CORVANE_PRODUCT_NAME", productName);
   env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
   env.insert("CORVANE_E2E_WIDGET_MAP", widgetMap);

@@ -207,11 +207,15 @@ TEST_F(RenderPipeSceneTest, TheConsumersTextureIsTheRangeScenesPicture) {
   Frame picture;
   Frame shown;
   bool same = false;
+  const auto showsCamera = [](const Frame& frame) {
+    return Near(frame.At(kCanvasWidth * 3 / 4, kCanvasHeight / 4), Rgb{0x50, 0x50, 0x60}, 60);
+  };
   for (int attempt = 0; attempt < 40 && !same; ++attempt) {
-    // A settled page: the renderer's picture unchanged over a few ticks.
+    // A settled page: the camera's picture in its cell (its decoding may take a while on a
+    // loaded machine, and the empty cell is steady too) and unchanged over a few ticks.
     picture = PictureOf(*renderer);
     QThread::msleep(300);
-    if (PictureOf(*renderer).rgba != picture.rgba) continue;
+    if (!showsCamera(picture) || PictureOf(*renderer).rgba != picture.rgba) continue;
     const size_t before = probe.count("dumped");
     probe.send("dump " + dump);
     ASSERT_GE(probe.waitFor("dumped", before), 0);
@@ -220,8 +224,8 @@ TEST_F(RenderPipeSceneTest, TheConsumersTextureIsTheRangeScenesPicture) {
   }
   EXPECT_TRUE(same) << shown.width << "x" << shown.height << " against " << picture.width << "x" << picture.height;
   EXPECT_EQ(picture.width, kCanvasWidth);
-  EXPECT_TRUE(Near(picture.At(kCanvasWidth * 3 / 4, kCanvasHeight / 4), Rgb{0x50, 0x50, 0x60}, 60))
-      << "cell 1 shows the camera: " << Describe(picture.At(kCanvasWidth * 3 / 4, kCanvasHeight / 4));
+  EXPECT_TRUE(showsCamera(picture)) << "cell 1 shows the camera: "
+                                    << Describe(picture.At(kCanvasWidth * 3 / 4, kCanvasHeight / 4));
   EXPECT_EQ(probe.count("pixel-copy"), 0u) << "a consumer that views stays on the shared form";
   Release(source, 0);
   EXPECT_TRUE(Unregister(texture));

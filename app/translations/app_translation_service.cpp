@@ -17,9 +17,10 @@ namespace {
 // Codes that use another code's table instead of their own file.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kSharedTables{{{"zh_TW", "zh_HK"}}};
 
+QString tablePath(std::string_view file);
+
 std::shared_ptr<const TranslationTable> loadTable(std::string_view code) {
-  const QString path =
-      QStringLiteral(":/translations/%1.json").arg(QString::fromUtf8(code.data(), qsizetype(code.size())));
+  const QString path = tablePath(code);
   QFile file(path);
   if (!file.exists()) return nullptr;  // language not shipped yet
   if (!file.open(QIODevice::ReadOnly)) {
@@ -40,20 +41,21 @@ std::shared_ptr<const TranslationTable> loadTable(std::string_view code) {
   return table;
 }
 
+QString tablePath(std::string_view file) {
+  return QStringLiteral(":/translations/%1.json").arg(QString::fromUtf8(file.data(), qsizetype(file.size())));
+}
+
 TranslationTables loadFromResources() {
   initTranslationResources();
-  std::map<std::string_view, std::shared_ptr<const TranslationTable>> files;
-  std::vector<TranslationTables::Entry> entries;
+  std::vector<std::pair<std::string, std::string>> codeFiles;
   for (std::string_view code : AppTranslationService::kCodes) {
     std::string_view file = code;
     for (const auto& [shared, source] : kSharedTables) {
       if (code == shared) file = source;
     }
-    auto it = files.find(file);
-    if (it == files.end()) it = files.emplace(file, loadTable(file)).first;
-    if (it->second) entries.push_back({std::string(code), it->second});
+    if (QFile::exists(tablePath(file))) codeFiles.emplace_back(code, file);  // else not shipped yet
   }
-  return TranslationTables(std::move(entries));
+  return TranslationTables(codeFiles, [](const std::string& file) { return loadTable(file); });
 }
 
 const std::string* lookup(const TranslationTable* table, std::string_view key) {
@@ -82,20 +84,62 @@ std::optional<UiLocale>& requestedSlot() {
 }  // namespace
 
 TranslationTables::TranslationTables(std::vector<Entry> entries) : entries_(std::move(entries)) {
-  for (const Entry& entry : entries_) {
-    by_language_[entry.code.substr(0, entry.code.find('_'))] = entry.table.get();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    fileOf_.push_back(i);
+    files_.push_back(std::make_unique<File>());
+    by_language_[entries_[i].code.substr(0, entries_[i].code.find('_'))] = i;
   }
 }
 
-const TranslationTable* TranslationTables::table(std::string_view code) const {
+TranslationTables::TranslationTables(const std::vector<std::pair<std::string, std::string>>& codeFiles, Reader read)
+    : read_(std::move(read)) {
+  for (const auto& [code, file] : codeFiles) {
+    const auto known = std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f->name == file; });
+    fileOf_.push_back(static_cast<size_t>(known - files_.begin()));
+    if (known == files_.end()) {
+      files_.push_back(std::make_unique<File>());
+      files_.back()->name = file;
+    }
+    by_language_[code.substr(0, code.find('_'))] = entries_.size();
+    entries_.push_back({code, nullptr});
+  }
+}
+
+const TranslationTable* TranslationTables::tableAt(size_t entry) const {
+  if (read_) {
+    const size_t index = fileOf_[entry];
+    File& file = *files_[index];
+    std::call_once(file.read, [&] {
+      const std::shared_ptr<const TranslationTable> table = read_(file.name);
+      for (size_t i = 0; i < entries_.size(); ++i) {
+        if (fileOf_[i] == index) entries_[i].table = table;
+      }
+    });
+  }
+  return entries_[entry].table.get();
+}
+
+std::optional<size_t> TranslationTables::indexOf(std::string_view code) const {
   const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.code == code; });
-  return it == entries_.end() ? nullptr : it->table.get();
+  if (it == entries_.end()) return std::nullopt;
+  return static_cast<size_t>(it - entries_.begin());
+}
+
+const std::vector<TranslationTables::Entry>& TranslationTables::entries() const {
+  for (size_t i = 0; i < entries_.size(); ++i) tableAt(i);
+  return entries_;
+}
+
+const TranslationTable* TranslationTables::table(std::string_view code) const {
+  const std::optional<size_t> index = indexOf(code);
+  return index ? tableAt(*index) : nullptr;
 }
 
 bool TranslationTables::hasTableFor(const UiLocale& locale) const {
   const UiLocale canonical = canonicalLocale(locale);
   if (!canonical.country.empty() && table(canonical.language + "_" + canonical.country)) return true;
-  return by_language_.contains(canonical.language);
+  const auto it = by_language_.find(canonical.language);
+  return it != by_language_.end() && tableAt(it->second) != nullptr;
 }
 
 std::string TranslationTables::translate(std::string_view key, const std::optional<UiLocale>& locale) const {
@@ -105,7 +149,7 @@ std::string TranslationTables::translate(std::string_view key, const std::option
     if (const std::string* value = lookup(table(canonical.language + "_" + canonical.country), key)) return *value;
   }
   if (const auto it = by_language_.find(canonical.language); it != by_language_.end()) {
-    if (const std::string* value = lookup(it->second, key)) return *value;
+    if (const std::string* value = lookup(tableAt(it->second), key)) return *value;
   }
   return std::string(key);
 }

@@ -75,6 +75,31 @@ TEST(TranslationTables, CountryTableWithoutTheKeyFallsBackToTheLanguage) {
   EXPECT_EQ(tables.translate("云回放", UiLocale{"zh", "", "MO"}), "雲回放");
 }
 
+// Tables read from files when a look-up first needs them: a process that shows one
+// language reads that language's file, once, and a file that cannot be read is no table.
+TEST(TranslationTables, AFileIsReadOnceWhenALookUpFirstNeedsIt) {
+  std::vector<std::string> reads;
+  const TranslationTables tables(
+      {{"zh_CN", "zh_CN"}, {"en", "en"}, {"de", "de"}, {"zh_HK", "zh_HK"}, {"zh_TW", "zh_HK"}, {"ja", "ja"}},
+      [&reads](const std::string& file) -> std::shared_ptr<const TranslationTable> {
+        reads.push_back(file);
+        if (file == "ja") return nullptr;
+        return tableOf({{"视频预览", file + " view"}});
+      });
+  EXPECT_TRUE(reads.empty()) << "registering reads nothing";
+  EXPECT_EQ(tables.translate("视频预览", UiLocale{"en", "", "GB"}), "en view");
+  EXPECT_EQ(tables.translate("视频预览", UiLocale{"en", "", ""}), "en view");
+  EXPECT_EQ(tables.translate("视频预览", std::nullopt), "视频预览");
+  EXPECT_EQ(reads, std::vector<std::string>{"en"});
+  EXPECT_EQ(tables.translate("视频预览", UiLocale{"zh", "Hant", "TW"}), "zh_HK view");
+  EXPECT_EQ(tables.table("zh_HK"), tables.table("zh_TW"));
+  EXPECT_EQ(reads, (std::vector<std::string>{"en", "zh_HK"}));
+  EXPECT_FALSE(tables.hasTableFor(UiLocale{"ja", "", ""})) << "an unreadable file";
+  EXPECT_EQ(tables.translate("视频预览", UiLocale{"ja", "", ""}), "视频预览");
+  EXPECT_EQ(tables.entries().size(), 6u);
+  EXPECT_EQ(reads, (std::vector<std::string>{"en", "zh_HK", "ja", "zh_CN", "de"})) << "each file once";
+}
+
 TEST(AppTranslationService, ShippedTablesAreRegisteredInCodeOrderAndShareTraditional) {
   const auto& entries = AppTranslationService::keys().entries();
   std::vector<std::string> codes;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "camsim_fixture.h"
 #include "device_player/ruv_device.h"
@@ -59,6 +62,27 @@ inline double ToneShareAt(const std::vector<int16_t>& pcm, double hz, int rate) 
     ++n;
   }
   return n > 0 && energy > 0 ? 2 * (re * re + im * im) / (energy * static_cast<double>(n)) : 0;
+}
+
+// Share of the signal's energy at `hz` taken block by block (blocks of `block_ms`), each
+// block's tone energy against the energy of all. A tone that crossed a real-time path
+// under load has lost a few milliseconds here and there (a sound server's period, a
+// resampler's restart): each loss shifts the tone's phase, and over seconds a few shifts
+// cancel the whole signal's share at `hz` though every block still carries the tone. The
+// blocks keep the share of what carries the tone; silence, noise and other tones keep
+// theirs near zero. A block is long enough (80 ms: a 12.5 Hz bin) to tell tones apart.
+inline double BlockToneShareAt(const std::vector<int16_t>& pcm, double hz, int rate, int block_ms = 80) {
+  const size_t block = std::max<size_t>(1, static_cast<size_t>(rate) * static_cast<size_t>(block_ms) / 1000);
+  double tone = 0, energy = 0;
+  for (size_t at = 0; at < pcm.size(); at += block) {
+    const std::vector<int16_t> part(pcm.begin() + static_cast<std::ptrdiff_t>(at),
+                                    pcm.begin() + static_cast<std::ptrdiff_t>(std::min(pcm.size(), at + block)));
+    double e = 0;
+    for (const int16_t v : part) e += double(v) * v;
+    tone += ToneShareAt(part, hz, rate) * e;
+    energy += e;
+  }
+  return energy > 0 ? tone / energy : 0;
 }
 
 // The talk file's packets decoded with the codec each names.

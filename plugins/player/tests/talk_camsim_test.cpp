@@ -241,4 +241,56 @@ TEST_F(TalkStallCamsim, ADeviceThatStopsReadingEndsTheTalkOnceAndOneThatReadsNev
   EXPECT_TRUE(device->SwitchInputAudio(false, onEvent));
 }
 
+// The block share that reads a talk which crossed a real-time path: a tone keeps its
+// share across the shifts of phase a few lost milliseconds leave (where the share of
+// the whole signal falls away), and a talk without the tone has none of it.
+TEST(TalkToneShare, BlocksKeepATonesShareAcrossLossesAndGiveNoneWithoutIt) {
+  constexpr int kRate = 8000;
+  constexpr size_t kTwoSeconds = 2 * kRate;
+  const auto tone = [](double hz, size_t from, size_t count) {
+    std::vector<int16_t> pcm(count);
+    for (size_t i = 0; i < count; ++i)
+      pcm[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * double(from + i) / kRate));
+    return pcm;
+  };
+  uint32_t seed = 1;
+  const auto noise = [&](size_t count) {
+    std::vector<int16_t> pcm(count);
+    for (auto& v : pcm)
+      v = static_cast<int16_t>(static_cast<int32_t>((seed = seed * 1664525u + 1013904223u) >> 16) % 16001 - 8000);
+    return pcm;
+  };
+  // 1 kHz with three losses of a sound server's 5.3 ms period (43 samples, 135 degrees each).
+  std::vector<int16_t> lossy;
+  for (size_t at = 0, skipped = 0; lossy.size() < kTwoSeconds;) {
+    const std::vector<int16_t> part = tone(1000, at + skipped, 4000);
+    lossy.insert(lossy.end(), part.begin(), part.end());
+    at += part.size();
+    skipped += 43;
+  }
+  std::vector<int16_t> halfNoise = tone(1000, 0, kTwoSeconds / 2);
+  const std::vector<int16_t> rest = noise(kTwoSeconds / 2);
+  halfNoise.insert(halfNoise.end(), rest.begin(), rest.end());
+  struct Case {
+    const char* name;
+    std::vector<int16_t> pcm;
+    double low, high;
+  };
+  const Case cases[] = {
+      {"a steady 1 kHz tone", tone(1000, 0, kTwoSeconds), 0.99, 1.01},
+      {"the tone with lost periods", lossy, 0.85, 1.01},          // a block that holds a loss counts less
+      {"the tone for half, noise after", halfNoise, 0.55, 0.65},  // the tone's part of the energy
+      {"the camera's 700 Hz tone", tone(700, 0, kTwoSeconds), 0, 0.001},
+      {"noise", noise(kTwoSeconds), 0, 0.01},
+      {"silence", std::vector<int16_t>(kTwoSeconds, 0), 0, 0},
+      {"nothing", {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const double share = BlockToneShareAt(c.pcm, 1000, kRate);
+    EXPECT_GE(share, c.low) << c.name;
+    EXPECT_LE(share, c.high) << c.name;
+  }
+  EXPECT_LT(ToneShareAt(lossy, 1000, kRate), 0.2) << "the whole signal's share keeps the tone across the losses";
+}
+
 }  // namespace talkcamsimtest

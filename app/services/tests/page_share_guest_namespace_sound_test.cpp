@@ -67,9 +67,11 @@ TEST_F(GuestNamespaceTest, ListeningPlaysTheCamerasToneAndTalkReachesTheCamera) 
   EXPECT_NE(receiver->media->state.value(), PageShareGuestMediaState::failed);
   const Heard talked = heardBy(sender, 1000);
   EXPECT_GE(talked.packets, 5);
-  // Shares of the talk's energy, in thousandths. After the microphone's processing and
-  // two codecs the tone keeps only a part of it (seen from 0.24 up); the camera's own
-  // tone must be none of it.
+  // Shares of the talk's energy, in thousandths, block by block: on a busy machine the
+  // sound loses a few milliseconds now and then (a period of the test's sound server, a
+  // resampler's restart on the way), and each loss shifts the tone's phase. After the
+  // microphone's processing and two codecs the tone keeps most of it (seen from 0.76 up
+  // on a loaded machine); the camera's own tone must be none of it.
   EXPECT_GT(talked.level, 100) << "the camera's talk is not the microphone's tone";
   EXPECT_LT(talked.camera, 20) << "the camera's own sound comes back in the talk";
 

@@ -83,8 +83,8 @@ HelperCamera::Heard HelperCamera::heardSinceLastAsked(double hz) {
   talkBytesSeen_ += bytes.size();
   std::vector<media::DeviceFrameHead> heads;
   const std::vector<int16_t> pcm = playertest::DecodeTalkFile(bytes, &heads);
-  heard.level = playertest::ToneShareAt(pcm, hz, 8000);
-  heard.camera = playertest::ToneShareAt(pcm, kHelperCameraToneHz, 8000);
+  heard.level = playertest::BlockToneShareAt(pcm, hz, 8000);
+  heard.camera = playertest::BlockToneShareAt(pcm, kHelperCameraToneHz, 8000);
   return heard;
 }
 

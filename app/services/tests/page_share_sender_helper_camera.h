@@ -31,7 +31,8 @@ class HelperCamera {
   // The live page's sound switch of the camera: its G.711 sound on, or off.
   bool switchSound(bool on);
   // The talk packets camsim logged since the last call, and the share of their sound
-  // (decoded as camsim stored it) at `hz` and at the camera's own tone, 0 to 1.
+  // (decoded as camsim stored it) at `hz` and at the camera's own tone, 0 to 1, block by
+  // block (playertest::BlockToneShareAt: the talk crossed a real-time path).
   struct Heard {
     size_t packets = 0;
     double level = 0;

@@ -201,6 +201,12 @@ std::vector<float> JackSoundFixture::recorded() const {
   return client_->samples;
 }
 
+size_t JackSoundFixture::recordedFrames() const {
+  if (!client_) return 0;
+  std::lock_guard<std::mutex> guard(client_->mutex);
+  return client_->samples.size();
+}
+
 double ToneFrequency(const std::vector<float>& samples, int rate, float floor) {
   // The median time between rising zero crossings (placed between samples by linear
   // interpolation) inside loud parts: the seams of a time-stretched tone, its start and

@@ -39,6 +39,9 @@ class JackSoundFixture {
   void clearRecording();
   // What the default output played since the last clear (mono; channel 0), at kRate.
   std::vector<float> recorded() const;
+  // How many frames of it there are: the server's time since the last clear, which
+  // falls behind the wall clock on a loaded machine (it runs without real-time priority).
+  size_t recordedFrames() const;
 
   struct Client;
 

@@ -17,13 +17,35 @@ namespace {
 testsupport::JackSoundFixture* gJack = nullptr;
 std::string* gJackError = nullptr;
 
+// What the receiver's output plays over the next `span` of the sound server's time. On a
+// loaded machine the server runs behind the wall clock, and a span of wall time would
+// hold less.
+std::vector<int16_t> recordFor(std::chrono::milliseconds span) {
+  const size_t frames = size_t(span.count()) * testsupport::JackSoundFixture::kRate / 1000;
+  gJack->clearRecording();
+  (void)pump([&] { return gJack->recordedFrames() >= frames; }, span + 10s);
+  return pcmOf(gJack->recorded());
+}
 // What the receiver's output played over `span`, after half a second for sound queued
 // before.
 std::vector<int16_t> played(std::chrono::milliseconds span) {
   (void)pump([] { return false; }, 500ms);
-  gJack->clearRecording();
-  (void)pump([] { return false; }, span);
-  return pcmOf(gJack->recorded());
+  return recordFor(span);
+}
+// Waits at most `limit` until the output has gone quiet: four quarter-second recordings
+// in a row without `hz`. Listening's stop keeps new sound from the output, but what it
+// holds plays on (its 400 ms queue and the sound card's buffer: 600 ms once load has
+// filled the queue). camsim's tone sounds for half of every second, so a quiet quarter
+// second may be a pause of it with more to come; a second holds some of it while it
+// plays. `heard` gets a mark per recording, 'T' with the tone.
+bool quietWithin(double hz, std::chrono::milliseconds limit, std::string* heard) {
+  int quiet = 0;
+  for (auto waited = 0ms; waited < limit && quiet < 4; waited += 250ms) {
+    const bool tone = toneLevelOf(recordFor(250ms), hz) >= 0.02;
+    quiet = tone ? 0 : quiet + 1;
+    *heard += tone ? 'T' : '.';
+  }
+  return quiet == 4;
 }
 
 // Reads "heard LEVEL CAMERA PACKETS" (thousandths, thousandths, a count).
@@ -55,7 +77,9 @@ TEST_F(GuestNamespaceTest, ListeningPlaysTheCamerasToneAndTalkReachesTheCamera) 
   const auto stopped = start(receiver->service->setListeningTarget(cell, false));
   ASSERT_TRUE(pump([&] { return stopped->has_value(); }, 20s));
   EXPECT_FALSE(receiver->service->state().listeningEnabled.value());
-  EXPECT_LT(toneLevelOf(played(1500ms), cameraHz), 0.02) << "sound plays after the stop";
+  std::string heard;
+  EXPECT_TRUE(quietWithin(cameraHz, 4s, &heard)) << "the sound goes on after the stop: " << heard;
+  EXPECT_LT(toneLevelOf(recordFor(1500ms), cameraHz), 0.02) << "sound plays after the stop";
 
   // Talk: the microphone goes to the sender by one renegotiation, answered over the link,
   // and on to the camera as talk packets. Talk plays the camera's sound to the receiver

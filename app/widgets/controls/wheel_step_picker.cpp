@@ -24,6 +24,7 @@ constexpr double kFreeItemsPerNotch = 2.5;
 using namespace wheel_step_picker;
 
 int FixedExtentScrollController::selectedItem() const { return picker_ ? picker_->selectedItem() : 0; }
+int FixedExtentScrollController::targetItem() const { return picker_ ? picker_->targetItem() : 0; }
 
 void FixedExtentScrollController::animateToItem(int item, std::chrono::milliseconds duration) {
   if (picker_) picker_->animateToItem(item, duration);
@@ -65,9 +66,12 @@ void FixedExtentPicker::animateToItem(int item, std::chrono::milliseconds durati
   settleTimer_.cancel();
   const double from = offset_;
   const double to = items_.isEmpty() ? 0.0 : std::clamp(item, 0, itemCount() - 1);
+  animationTarget_ = static_cast<int>(to);
   animation_.start(this, duration, QEasingCurve::OutCubic,
                    [this, from, to](double eased) { setOffset(from + (to - from) * eased); });
 }
+
+int FixedExtentPicker::targetItem() const { return animation_.isRunning() ? animationTarget_ : selectedItem(); }
 
 void FixedExtentPicker::jumpToItem(int item) {
   animation_.stop();
@@ -131,7 +135,7 @@ void FixedExtentPicker::paintEvent(QPaintEvent*) {
 
 void stepFixedExtentPicker(FixedExtentScrollController& controller, int step, int itemCount) {
   if (itemCount <= 0 || !controller.hasClients() || step == 0) return;
-  int target = controller.selectedItem() + step;
+  int target = controller.targetItem() + step;
   if (target < 0) target = itemCount - 1;
   if (target >= itemCount) target = 0;
   controller.animateToItem(target, kPickerStepDuration);

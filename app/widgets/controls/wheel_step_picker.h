@@ -29,6 +29,8 @@ class FixedExtentScrollController {
   bool hasClients() const { return picker_ != nullptr; }
   // The selected item; 0 without a picker.
   int selectedItem() const;
+  // The item a running animation moves to, else the selected item; 0 without a picker.
+  int targetItem() const;
   void animateToItem(int item, std::chrono::milliseconds duration);
   void jumpToItem(int item);
 
@@ -47,6 +49,8 @@ class FixedExtentPicker final : public QWidget {
   int itemCount() const { return static_cast<int>(items_.size()); }
   int itemExtent() const { return extent_; }
   int selectedItem() const;
+  // The item a running animation moves to, else the selected item.
+  int targetItem() const;
   // Eases out to `item` (clamped to the items) over `duration`.
   void animateToItem(int item, std::chrono::milliseconds duration);
   void jumpToItem(int item);
@@ -75,10 +79,12 @@ class FixedExtentPicker final : public QWidget {
   double dragStartOffset_ = 0;
   bool dragged_ = false;
   core::ClockAnimation animation_;
+  int animationTarget_ = 0;
   core::TimerHandle settleTimer_;
 };
 
-// Moves the picker by `step` items from its selected one, wrapping around; nothing when
+// Moves the picker by `step` items from the one it is at or moving to (so that steps that
+// come faster than its animation add up), wrapping around; nothing when
 // the count is 0 or less, the controller has no picker, or the step is 0.
 void stepFixedExtentPicker(FixedExtentScrollController& controller, int step, int itemCount);
 // One wheel event: a vertical delta that scrolls down (towards the user) steps +1, any

@@ -68,6 +68,31 @@ TEST_F(ControlsTest, OneWheelNotchOrTapStepsOneItemAndWraps) {
   EXPECT_EQ(controller.selectedItem(), 22);
 }
 
+// Notches that come faster than the step's animation (a quick turn, or events delivered
+// together on a busy machine) each count: the next step starts from where the picker is
+// going.
+TEST_F(ControlsTest, NotchesFasterThanTheAnimationAddUp) {
+  FixedExtentScrollController controller;
+  auto* picker = new FixedExtentPicker(hours(), 40, controller);
+  WheelStepPicker stepper(picker, controller, 24);
+  stepper.resize(120, 200);
+  stepper.show();
+  controller.jumpToItem(0);
+  for (int i = 0; i < 10; ++i) wheel(picker, -120);  // no animation tick between them
+  clock.advance(kPickerStepDuration);
+  EXPECT_EQ(controller.selectedItem(), 10);
+  for (int i = 0; i < 3; ++i) {
+    wheel(picker, 120);
+    clock.advance(kPickerStepDuration / 4);
+  }
+  clock.advance(kPickerStepDuration);
+  EXPECT_EQ(controller.selectedItem(), 7);
+  for (int i = 0; i < 20; ++i) wheel(picker, -120);  // past the end: 23 wraps to 0
+  clock.advance(kPickerStepDuration);
+  EXPECT_EQ(controller.selectedItem(), 3);
+  EXPECT_EQ(controller.targetItem(), 3) << "at rest: the selected item";
+}
+
 TEST_F(ControlsTest, SteppingDoesNothingWithoutItemsPickerOrStep) {
   FixedExtentScrollController detached;
   stepFixedExtentPicker(detached, 1, 24);  // no picker: nothing to move

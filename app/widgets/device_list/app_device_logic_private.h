@@ -39,6 +39,8 @@ struct AppDeviceLogic::Private {
   std::optional<QDateTime> lastSnapshootTime;
   // Devices whose stored AOV support is being read.
   std::set<std::string> aovReads;
+  // NVRs whose channel list a heartbeat is reading.
+  std::set<std::string> nvrListReads;
   // The provider listener and the event-bus subscriptions; dropped in onClose.
   std::vector<core::Subscription> subscriptions;
 };

@@ -123,6 +123,11 @@ QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string 
     }
   }
   if (!state().refreshNvrDevices.value()) co_return;
+  // One read of the NVR's channel list at a time: the heartbeats come every 5 s and a
+  // read with its channels' states can take longer on a busy link.
+  if (!d_->nvrListReads.insert(nvrId).second) co_return;
+  bool asked = false;
+  bool listRead = false;
   const auto entries = state().desktopDevices.value();
   for (const auto& entry : entries) {
     if (entry->ownDevice().id != nvrId) continue;
@@ -131,16 +136,26 @@ QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string 
       CORE_GUARD_OR_RETURN(self);
       entry->coverDirLive = coverDir;
     }
-    (void)co_await core::Locator::global().find<model::IDeviceProvider>().getNVRListInfo(entry->ownDeviceModel());
+    const bool read =
+        co_await core::Locator::global().find<model::IDeviceProvider>().getNVRListInfo(entry->ownDeviceModel());
     CORE_GUARD_OR_RETURN(self);
+    asked = true;
+    listRead = listRead || read;
     (void)co_await core::Locator::global().find<model::IDeviceSettingProvider>().getDevInfoByNvr(
         entry->ownDeviceModel());
     CORE_GUARD_OR_RETURN(self);
     const auto& data = entry->ownDevice().data;
     entry->isNvr = data && data->type() == "NVR";
   }
+  d_->nvrListReads.erase(nvrId);
   state().devices.refresh();
-  state().refreshNvrDevices.set(false);
+  // A read that got no list (its reply lost or late) leaves the flag set, so the next
+  // heartbeat asks again: the channels' names come with the list alone.
+  if (listRead) {
+    state().refreshNvrDevices.set(false);
+  } else if (asked) {
+    KQLog::file("NVR channel list of " + nvrId + " not read; asked again at the next heartbeat", "APP");
+  }
 }
 
 void AppDeviceLogic::_applyNvrHeartStatus(model::DeviceModel& nvr, const nlohmann::json& heart) {

@@ -163,6 +163,34 @@ TEST_F(NvrHeartbeatTest, ChannelStatesComeFromChninfoKeyedByNumbers) {
   EXPECT_EQ(std::count(settings_->calls.begin(), settings_->calls.end(), "getDevInfoByNvr"), 1);
 }
 
+// A read of the channel list that got no reply (the names come with it alone) leaves
+// the flag set, so the next heartbeat asks again; while a read is under way, the
+// heartbeats start no other.
+TEST_F(NvrHeartbeatTest, AChannelListReadThatGotNoReplyIsAskedAgainAtTheNextHeartbeat) {
+  provider_->nvrListAnswers = {false, true};
+  provider_->nvrListDelay = seconds(8);  // longer than the heartbeats' 5 s
+  auto& logic = putLogic();
+  ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
+  const auto reads = [&] { return std::count(provider_->calls.begin(), provider_->calls.end(), "getNVRListInfo NVRH"); };
+  const nlohmann::json heart = {{"chninfo", {{"0", {{"addstate", 1}}}}}};
+
+  fire(heart);
+  EXPECT_EQ(reads(), 1);
+  advance(seconds(5));
+  fire(heart);
+  EXPECT_EQ(reads(), 1) << "a heartbeat during the read started another";
+  advance(seconds(4));
+  EXPECT_TRUE(logic.state().refreshNvrDevices.value()) << "the failed read cleared the flag";
+
+  fire(heart);
+  EXPECT_EQ(reads(), 2);
+  advance(seconds(9));
+  EXPECT_FALSE(logic.state().refreshNvrDevices.value());
+  fire(heart);
+  advance(seconds(9));
+  EXPECT_EQ(reads(), 2);
+}
+
 TEST_F(NvrHeartbeatTest, WithoutChannelModelsOnlyTheNvrChanges) {
   stores::DeviceManager::getInstance().deleteModelMap("NVRH");
   auto& logic = putLogic();

@@ -135,8 +135,10 @@ QCoro::Task<ModelList> ScriptedDeviceProvider::refreshDeviceState() {
 }
 
 QCoro::Task<bool> ScriptedDeviceProvider::getNVRListInfo(ModelPtr model) {
+  const size_t turn = size_t(std::count(calls.begin(), calls.end(), "getNVRListInfo " + model->id));
   calls.push_back("getNVRListInfo " + model->id);
-  co_return true;
+  if (nvrListDelay.count() > 0) co_await core::sleepFor(nvrListDelay);
+  co_return turn < nvrListAnswers.size() ? nvrListAnswers[turn] : true;
 }
 
 QCoro::Task<bool> ScriptedDeviceProvider::nvrRelayDelChn(int64_t channel, ModelPtr model) {

@@ -86,6 +86,10 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   QCoro::Task<bool> setDeviceScanString(std::string text) override;
   QCoro::Task<model::DeviceConnectState> connectDevice(ModelPtr model, bool needWakeUp) override;
   QCoro::Task<ModelList> refreshDeviceState() override;
+  // Records "getNVRListInfo <nvr id>"; answers `nvrListAnswers` in turn (true once used
+  // up) after nvrListDelay, as a read whose reply came, or timed out.
+  std::vector<bool> nvrListAnswers;
+  std::chrono::milliseconds nvrListDelay{0};
   QCoro::Task<bool> getNVRListInfo(ModelPtr model) override;
   // Records "nvrRelayDelChn <nvr id> <channel>"; answers delChnAnswer.
   bool delChnAnswer = true;

@@ -418,13 +418,13 @@ class DemoEndToEndTest : public ::testing::Test {
     return false;
   }
 
-  // The gear, then its menu's first row: the system settings window (80 % × 95 % of the
-  // home window); false when it did not show.
+  // The gear, then its menu's first row once the menu shows it: the system settings
+  // window (80 % × 95 % of the home window); false when it did not show.
   bool openSystemSettings(const TestDisplay::Rect& home, TestDisplay::WindowId* settings, TestDisplay::Rect* box) {
-    constexpr int kGearFromRight = 140, kGearY = 20, kMenuRowFromRight = 86, kMenuRowY = 50;
+    constexpr int kGearFromRight = 140, kGearY = 20;
     if (!display_->click(home.x + home.width - kGearFromRight, home.y + kGearY)) return false;
-    QThread::msleep(800);
-    if (!display_->click(home.x + home.width - kMenuRowFromRight, home.y + kMenuRowY)) return false;
+    const TestDisplay::Rect row = settledWidget(QStringLiteral("systemSettingsRow"), 10000);
+    if (row.width <= 0 || !display_->click(row.x + row.width / 2, row.y + row.height / 2)) return false;
     return waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), settings, box); }, 10000);
   }
 

@@ -2567,7 +2567,6 @@ TEST_F(DemoEndToEndTest, TheWorkingModeTabSwitchesTheGarageCameraBetweenConstant
 // settings, its risk question and guide, then the socket that the exported python client
 // talks to, and the switch off again.
 TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
-  constexpr int kGearFromRight = 140, kGearY = 20, kMenuRowFromRight = 86, kMenuRowY = 50;
   constexpr int kCategoryX = 75, kFirstCategoryY = 87, kCategoryStep = 44, kOtherCategory = 4;
   productName_ = QStringLiteral("Faldor");
   window_ = startDemo();
@@ -2583,13 +2582,9 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
       << testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_login")).toStdString();
   ASSERT_GT(home.width, kLoginWidth);
   QThread::msleep(1500);
-  ASSERT_TRUE(display_->click(home.x + home.width - kGearFromRight, home.y + kGearY));
-  QThread::msleep(800);
-  ASSERT_TRUE(display_->click(home.x + home.width - kMenuRowFromRight, home.y + kMenuRowY));
   TestDisplay::WindowId settings = 0;
   TestDisplay::Rect box;
-  ASSERT_TRUE(waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), &settings, &box); },
-                        10000))
+  ASSERT_TRUE(openSystemSettings(home, &settings, &box))
       << "no settings dialog; the client's log ends with:\n"
       << clientLogTail();
   QThread::msleep(800);

@@ -18,6 +18,7 @@
 #include "translations/tr.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/wakeup_command.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/device/device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
@@ -134,9 +135,15 @@ class DeviceSettingCamsimTest : public camsim_page::CamsimPageFixture {
     return desktop;
   }
 
+  // The texts camsim logged for the device but the session's keep-alive, which a
+  // connected camera sends every 5 s whatever the page does (a case that runs past its
+  // tick under load saw it among a cell's texts).
   std::vector<std::string> texts(const std::string& device) {
     std::vector<std::string> all;
-    for (const auto& entry : camsim_->commands(device)) all.push_back(entry.value("command", ""));
+    for (const auto& entry : camsim_->commands(device)) {
+      std::string text = entry.value("command", "");
+      if (text != device::WakeupCommand::kKeepAliveText) all.push_back(std::move(text));
+    }
     return all;
   }
 
@@ -297,7 +304,8 @@ TEST_F(DeviceSettingCamsimTest, EachCellActionSendsItsTextAndTheNextReadReportsI
   seen = texts("DSTA01").size();
   ASSERT_TRUE(await(logic.videoManage().dinshiClick()));
   EXPECT_EQ(sheets, 1);
-  EXPECT_TRUE(freshTexts("DSTA01", seen).empty()) << joined(freshTexts("DSTA01", seen));
+  const auto fresh = freshTexts("DSTA01", seen);
+  EXPECT_TRUE(fresh.empty()) << joined(fresh);
 }
 
 }  // namespace

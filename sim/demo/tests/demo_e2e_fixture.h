@@ -379,6 +379,21 @@ class DemoEndToEndTest : public ::testing::Test {
       waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000);
     }
     EXPECT_GT(home.width, kLoginWidth) << "the home page never came";
+    // The client sizes the home window first and places it next: a read between the two
+    // has the home's size at the login's corner, and every click from it lands off by
+    // the difference. The place is the one two reads 250 ms apart agree on.
+    TestDisplay::Rect last = home;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          QThread::msleep(250);
+          home = display_->geometry(window);
+          const bool same = home.width > kLoginWidth && home.x == last.x && home.y == last.y &&
+                            home.width == last.width && home.height == last.height;
+          last = home;
+          return same;
+        },
+        15000))
+        << "the home window never settled";
     return home;
   }
 

@@ -210,6 +210,8 @@ QCoro::Task<bool> LiveListSelection::revealLivePreviewForListSelection(std::stri
   co_await std::move(focusing);
   if (!current()) co_return false;
   setLiveSelection(state(), cells);
+  KQLog::info("列表选择已显示画面 device=" + deviceId + " position=" + std::to_string(target) +
+              " page=" + std::to_string(state().currentPage.value()));
   co_return true;
 }
 

@@ -48,6 +48,7 @@
 #include "dbus_stand_ins.h"
 #include "logging/log_coder.h"
 #include "picture_change.h"
+#include "shown_texts.h"
 #include "test_display.h"
 #include "widget_grab.h"
 
@@ -263,7 +264,87 @@ class DemoLiveTest : public DemoEndToEndTest {
     // session on camsim says the list is on screen (a user presses play-all when they see it).
     ASSERT_TRUE(firstSessionOpened());
     QThread::msleep(500);
+    camsimLogBeforePlayAll_ = camsimLog().size();
+    frontDoorRevealsBeforePlayAll_ = clientLogCount(kFrontDoorRevealed);
     ASSERT_TRUE(click(kPlayAllX, kPlayAllY));
+  }
+  // Play-all on the demo account, with page 1 of the grid on screen once nothing moves it
+  // any more: every camera and the recorder have started their streams on camsim, and
+  // the list's selected device, Front door, has had its new cell revealed, which turns to
+  // that cell's page (page 2 when Front door connected after nine other cells). A page
+  // other than 1 is then turned back with the toolbar's arrow, as a user would.
+  void playAllOnFirstPage() {
+    // The texts the client shows: the toolbar's page ("1 / 8").
+    extraEnvironment_.emplace_back(QStringLiteral("CORVANE_E2E_WIDGET_TEXTS"), textsPath());
+    ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+    const std::vector<std::pair<std::string, std::string>> starts = {
+        {"DEMO-000101-FRONT", kStreamStart}, {"DEMO-000102-GARDEN", kStreamStart},
+        {"DEMO-000103-GARAGE", kStreamStart}, {"DEMO-000104-BELL", kStreamStart},
+        {"DEMO-000105-NVR", "live_start"}};
+    std::string missing;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          missing.clear();
+          const QList<QByteArray> lines = camsimLog().mid(camsimLogBeforePlayAll_).split('\n');
+          for (const auto& [device, part] : starts) {
+            const bool started = std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
+              const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+              return entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos;
+            });
+            if (!started) missing += " " + device;
+          }
+          return missing.empty();
+        },
+        30000))
+        << "no stream start on camsim after play-all of" << missing << "; the client's log ends with:\n"
+        << clientLogTail();
+    // The reveal's line names the page it left on screen (counted from 0); the toolbar's
+    // text, written once a second, shows it next.
+    std::vector<std::string> reveals;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          reveals.clear();
+          for (const std::string& line : clientLogLines())
+            if (line.find(kFrontDoorRevealed) != std::string::npos) reveals.push_back(line);
+          return reveals.size() > frontDoorRevealsBeforePlayAll_;
+        },
+        20000))
+        << "Front door's cell was never revealed; the client's log:\n"
+        << clientLogMatching({"列表选择", "startStream", "一键播放"});
+    const size_t at = reveals.back().rfind(" page=");
+    ASSERT_NE(at, std::string::npos) << reveals.back();
+    const QString revealed = QString::number(std::stoi(reveals.back().substr(at + 6)) + 1) + QStringLiteral(" / ");
+    QString page;
+    ASSERT_TRUE(waitUntil([&] { return (page = shownPage(0)).startsWith(revealed); }, 10000))
+        << "the toolbar shows page \"" << page.toStdString() << "\" after " << reveals.back();
+    for (int turn = 0; turn < 8 && !page.startsWith(QLatin1String("1 / ")); ++turn) {
+      ASSERT_TRUE(clickWidget(QStringLiteral("pageBack"))) << "no page-back arrow on page " << page.toStdString();
+      const QString from = page;
+      waitUntil([&] { return (page = shownPage(0)) != from; }, 5000);
+    }
+    ASSERT_TRUE(page.startsWith(QLatin1String("1 / "))) << "the toolbar shows page \"" << page.toStdString()
+                                                        << "\"; the client's log ends with:\n" << clientLogTail();
+  }
+  QString textsPath() const { return home_.filePath(QStringLiteral("widget-texts.txt")); }
+  // The toolbar's page ("2 / 8"), once the client's text file lists it; empty when it
+  // never does.
+  QString shownPage(int timeoutMs = 10000) const {
+    QString page;
+    waitUntil(
+        [&] {
+          QFile file(textsPath());
+          if (!file.open(QIODevice::ReadOnly)) return false;
+          for (const demo_e2e::ShownText& shown : demo_e2e::parseShownTexts(file.readAll()))
+            if (shown.objectName == QLatin1String("pageText")) page = shown.text;
+          return !page.isEmpty();
+        },
+        timeoutMs);
+    return page;
+  }
+  // How many of the client's log lines hold `text`.
+  size_t clientLogCount(const std::string& text) const {
+    const auto lines = clientLogLines();
+    return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
   // A click at a place of the home window.
   bool click(int x, int y) { return display_->click(home_rect_.x + x, home_rect_.y + y); }
@@ -286,8 +367,12 @@ class DemoLiveTest : public DemoEndToEndTest {
            std::to_string(still.empty() ? 0 : still.front() + 1) + "; the client's log ends with:\n" + clientLogTail();
   }
 
+  static constexpr const char* kStreamStart = "livestream.cgi?streamid=10";
+  static constexpr const char* kFrontDoorRevealed = "列表选择已显示画面 device=DEMO-000101-FRONT ";
   TestDisplay::WindowId window_ = 0;
   TestDisplay::Rect home_rect_;
+  qsizetype camsimLogBeforePlayAll_ = 0;
+  size_t frontDoorRevealsBeforePlayAll_ = 0;
 };
 
 // What a user sees after signing in and pressing the live toolbar's play-all button once
@@ -295,7 +380,7 @@ class DemoLiveTest : public DemoEndToEndTest {
 // order they connected) and the NVR's channels after them, so every cell of the default
 // 3 x 3 layout shows a picture that changes between two screenshots a second apart.
 TEST_F(DemoLiveTest, EveryCameraCellShowsAMovingPicture) {
-  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   // Sessions open (the battery camera is woken first) and the first pictures decode
   // within seconds; each try compares two screenshots a second apart.
   const std::vector<int> still = stillCameraCells(25000, QStringLiteral("demo_live"));
@@ -306,7 +391,7 @@ TEST_F(DemoLiveTest, EveryCameraCellShowsAMovingPicture) {
 // replay pages' 10 s off-page delay leaves every live cell moving, and no camera or NVR
 // was told to stop its stream.
 TEST_F(DemoLiveTest, LiveCellsPlayOnAcrossAVisitToDeviceManagement) {
-  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   std::vector<int> still = stillCameraCells(25000, QStringLiteral("demo_live_before_visit"));
   ASSERT_TRUE(still.empty()) << stillMessage(still);
 
@@ -338,7 +423,7 @@ TEST_F(DemoLiveTest, FullScreenFromTheToolbarAndTheLayoutSwitcher) {
   constexpr int kFullscreenX = 845;
   // A point of cell 7 in the 3 x 3 grid, which is cell 13 (empty) in the 4 x 4 one.
   const QRect probe(60, 560, 100, 60);
-  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   const TestDisplay::WindowId window = window_;
   const TestDisplay::Rect home = home_rect_;
   // The pictures are there: the probe's cell moves.
@@ -484,7 +569,7 @@ class DemoSubRenderWindowTest : public DemoLiveTest {
 // whose picture moves. Closing it tells the main window; closing the main window ends
 // a second one.
 TEST_F(DemoSubRenderWindowTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithTheMainWindow) {
-  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   QThread::msleep(2000);  // the cameras' first pictures
   const SubWindow child = openSubWindow();
   ASSERT_NE(child.window, 0u);
@@ -521,7 +606,7 @@ TEST_F(DemoSubRenderWindowTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithT
 
 // A main window killed without its exit road takes its sub render window along.
 TEST_F(DemoSubRenderWindowTest, KillingTheClientEndsItsSubRenderWindow) {
-  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   const SubWindow child = openSubWindow();
   ASSERT_NE(child.pid, 0);
   ::kill(pid_t(client_->processId()), SIGKILL);
@@ -3986,12 +4071,6 @@ class DemoLiveExtensionTest : public DemoLiveTest {
     return ::testing::AssertionFailure() << "no \"" << line << "\"; the client's log:\n"
                                          << clientLogMatching({"扩展窗口", "LivePlayOK", "dropPreview"});
   }
-  // How many of the client's log lines hold `text`.
-  size_t clientLogCount(const std::string& text) const {
-    const auto lines = clientLogLines();
-    return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-  }
-  static constexpr const char* kStreamStart = "livestream.cgi?streamid=10";
   static constexpr const char* kStreamStop = "livestream.cgi?streamid=16";
 };
 

@@ -35,6 +35,17 @@ void wheel(QWidget* target, int angle) {
   QApplication::sendEvent(target, &event);
 }
 
+// A shown wheel picker of the 24 hours with its step layer.
+struct HourStepper {
+  HourStepper() {
+    stepper.resize(120, 200);
+    stepper.show();
+  }
+  FixedExtentScrollController controller;
+  FixedExtentPicker* picker = new FixedExtentPicker(hours(), 40, controller);  // the stepper's child
+  WheelStepPicker stepper{picker, controller, 24};
+};
+
 class ControlsTest : public ::testing::Test {
  protected:
   core::FakeClock clock;
@@ -43,11 +54,9 @@ class ControlsTest : public ::testing::Test {
 };
 
 TEST_F(ControlsTest, OneWheelNotchOrTapStepsOneItemAndWraps) {
-  FixedExtentScrollController controller;
-  auto* picker = new FixedExtentPicker(hours(), 40, controller);
-  WheelStepPicker stepper(picker, controller, 24);
-  stepper.resize(120, 200);
-  stepper.show();
+  HourStepper hour;
+  FixedExtentScrollController& controller = hour.controller;
+  FixedExtentPicker* picker = hour.picker;
   controller.jumpToItem(23);
   wheel(picker, -120);  // one notch down
   clock.advance(kPickerStepDuration);
@@ -72,11 +81,9 @@ TEST_F(ControlsTest, OneWheelNotchOrTapStepsOneItemAndWraps) {
 // together on a busy machine) each count: the next step starts from where the picker is
 // going.
 TEST_F(ControlsTest, NotchesFasterThanTheAnimationAddUp) {
-  FixedExtentScrollController controller;
-  auto* picker = new FixedExtentPicker(hours(), 40, controller);
-  WheelStepPicker stepper(picker, controller, 24);
-  stepper.resize(120, 200);
-  stepper.show();
+  HourStepper hour;
+  FixedExtentScrollController& controller = hour.controller;
+  FixedExtentPicker* picker = hour.picker;
   controller.jumpToItem(0);
   for (int i = 0; i < 10; ++i) wheel(picker, -120);  // no animation tick between them
   clock.advance(kPickerStepDuration);

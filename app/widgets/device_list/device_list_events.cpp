@@ -1,6 +1,7 @@
 // The controller's start-up subscriptions and what they do: the device provider's
 // change notifications, NVR heartbeats and NVR channel-count changes. Every
 // subscription is bound to the controller and dropped when it closes.
+#include <QScopeGuard>
 #include <nlohmann/json.hpp>
 
 #include "core/coro.h"
@@ -126,6 +127,10 @@ QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string 
   // One read of the NVR's channel list at a time: the heartbeats come every 5 s and a
   // read with its channels' states can take longer on a busy link.
   if (!d_->nvrListReads.insert(nvrId).second) co_return;
+  // Ended however the read ends (a provider's throw included), while the logic lives.
+  const auto readEnded = qScopeGuard([this, self, nvrId] {
+    if (self) d_->nvrListReads.erase(nvrId);
+  });
   bool asked = false;
   bool listRead = false;
   const auto entries = state().desktopDevices.value();
@@ -147,7 +152,6 @@ QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string 
     const auto& data = entry->ownDevice().data;
     entry->isNvr = data && data->type() == "NVR";
   }
-  d_->nvrListReads.erase(nvrId);
   state().devices.refresh();
   // A read that got no list (its reply lost or late) leaves the flag set, so the next
   // heartbeat asks again: the channels' names come with the list alone.

@@ -84,11 +84,7 @@ std::optional<UiLocale>& requestedSlot() {
 }  // namespace
 
 TranslationTables::TranslationTables(std::vector<Entry> entries) : entries_(std::move(entries)) {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    fileOf_.push_back(i);
-    files_.push_back(std::make_unique<File>());
-    by_language_[entries_[i].code.substr(0, entries_[i].code.find('_'))] = i;
-  }
+  for (size_t i = 0; i < entries_.size(); ++i) by_language_[entries_[i].code.substr(0, entries_[i].code.find('_'))] = i;
 }
 
 TranslationTables::TranslationTables(const std::vector<std::pair<std::string, std::string>>& codeFiles, Reader read)

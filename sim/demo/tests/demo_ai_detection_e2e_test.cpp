@@ -38,10 +38,6 @@ class DemoAiDetectionTest : public DemoEndToEndTest {
       if (top.id != window_) found = top.id;
     return found;
   }
-  bool clickSettled(const QString& name, int timeoutMs = 15000) {
-    const TestDisplay::Rect at = settledWidget(name, timeoutMs);
-    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
-  }
 };
 
 TEST_F(DemoAiDetectionTest, TheYardChannelsAreaIsDrawnSavedAndItsHumanSwitchReachesTheCamera) {

@@ -304,6 +304,12 @@ class DemoEndToEndTest : public ::testing::Test {
     const TestDisplay::Rect at = shownWidget(name, 15000, mapPath);
     return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
   }
+  // The widget clicked once it stands still: the map lists a widget as soon as it is
+  // shown, before its page has laid it out where it stays.
+  bool clickSettled(const QString& name, int timeoutMs = 15000) {
+    const TestDisplay::Rect at = settledWidget(name, timeoutMs);
+    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
+  }
 
   // The share dialog's "创建分享" / "保存配置": the dialog scrolls when it is taller than
   // the window (with the password field shown), so the wheel turns over it first, as a
@@ -438,8 +444,7 @@ class DemoEndToEndTest : public ::testing::Test {
   bool openSystemSettings(const TestDisplay::Rect& home, TestDisplay::WindowId* settings, TestDisplay::Rect* box) {
     constexpr int kGearFromRight = 140, kGearY = 20;
     if (!display_->click(home.x + home.width - kGearFromRight, home.y + kGearY)) return false;
-    const TestDisplay::Rect row = settledWidget(QStringLiteral("systemSettingsRow"), 10000);
-    if (row.width <= 0 || !display_->click(row.x + row.width / 2, row.y + row.height / 2)) return false;
+    if (!clickSettled(QStringLiteral("systemSettingsRow"), 10000)) return false;
     return waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), settings, box); }, 10000);
   }
 

@@ -4599,12 +4599,7 @@ TEST_F(DemoEndToEndTest, TheBatteryCamerasPowerInformationShowsTheBatteryPage) {
   ASSERT_TRUE(firstSessionOpened());
   ASSERT_TRUE(display_->click(home.x + kDeviceManageTabX, home.y + kTabY));
   ASSERT_TRUE(clickDeviceManageRow("DEMO-000103-GARAGE")) << "no row of Garage battery";
-  // The tab and the row clicked once they stand still: the map lists a row as soon as it
-  // is shown, before its page has laid it out where it stays.
-  const auto clickSettled = [&](const QString& name) {
-    const TestDisplay::Rect at = settledWidget(name);
-    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
-  };
+  // The tab and the row clicked once they stand still.
   ASSERT_TRUE(clickSettled(QStringLiteral("deviceTab1"))) << "no health tab";
   ASSERT_TRUE(clickSettled(QStringLiteral("healthBatteryInfo"))) << "no power information row";
   ASSERT_GT(shownWidget(QStringLiteral("batteryWebView"), 20000).width, 0)

@@ -13,8 +13,6 @@
 namespace engine {
 namespace {
 
-bool OnUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-
 class ChannelTest : public ::testing::Test {
  protected:
   Engine engine;

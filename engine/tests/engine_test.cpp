@@ -11,8 +11,6 @@
 namespace engine {
 namespace {
 
-bool OnUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-
 class RecordingPlugin : public Plugin {
  public:
   RecordingPlugin(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}

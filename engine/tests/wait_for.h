@@ -1,8 +1,10 @@
-// Runs the event loop until a condition holds (or a generous deadline passes).
+// Runs the event loop until a condition holds (or a generous deadline passes); whether
+// the caller runs on the UI thread.
 #pragma once
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +20,8 @@ bool WaitFor(Predicate done, int timeout_ms = 5000) {
   }
   return true;
 }
+
+inline bool OnUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 // Lets everything already posted run.
 inline void DrainEvents() {

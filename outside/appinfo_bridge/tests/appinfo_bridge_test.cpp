@@ -15,7 +15,7 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-struct Answer {
+struct AppInfoAnswer {
   std::optional<EncodableValue> success;
   bool notImplemented = false;
 };
@@ -33,8 +33,8 @@ class AppinfoBridgeTest : public ::testing::Test {
   }
 
   // Calls `method` on "app_info" from the app side and waits for the answer.
-  Answer call(const std::string& method) {
-    Answer answer;
+  AppInfoAnswer call(const std::string& method) {
+    AppInfoAnswer answer;
     bool done = false;
     engine::MethodChannel(engine_.app_messenger(), "app_info")
         .InvokeMethod(method, nullptr,
@@ -54,7 +54,7 @@ class AppinfoBridgeTest : public ::testing::Test {
 
   std::map<std::string, std::string> info() {
     std::map<std::string, std::string> texts;
-    const Answer answer = call("get_app_info");
+    const AppInfoAnswer answer = call("get_app_info");
     const auto* map = answer.success ? answer.success->GetIf<EncodableMap>() : nullptr;
     EXPECT_TRUE(map);
     if (!map) return texts;

@@ -17,7 +17,7 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-struct Answer {
+struct UploadAnswer {
   std::optional<bool> stored;
   std::string errorCode;
   std::string errorMessage;
@@ -42,8 +42,8 @@ class CloudfileBridgeTest : public ::testing::Test {
            1);
   }
 
-  Answer call(const std::string& method, EncodableMap arguments) {
-    Answer answer;
+  UploadAnswer call(const std::string& method, EncodableMap arguments) {
+    UploadAnswer answer;
     bool done = false;
     engine::MethodChannel(engine_.app_messenger(), "app_cloud_file")
         .InvokeMethod(method, std::make_unique<EncodableValue>(std::move(arguments)),
@@ -80,7 +80,7 @@ class CloudfileBridgeTest : public ::testing::Test {
 TEST_F(CloudfileBridgeTest, UploadFilePostsTheFileWithKeyAndToken) {
   LoopbackHttpServer server;
   pointAt(server);
-  const Answer answer = call("uploadFile", uploadFileArguments(filePath_));
+  const UploadAnswer answer = call("uploadFile", uploadFileArguments(filePath_));
   ASSERT_EQ(answer.stored, true) << answer.errorCode << " " << answer.errorMessage;
   ASSERT_EQ(server.requests().size(), 1u);
   const ReceivedRequest& request = server.requests()[0];
@@ -96,7 +96,7 @@ TEST_F(CloudfileBridgeTest, UploadSendsTheUserIdAndAServerRefusalAnswersFalse) {
   LoopbackHttpServer server;
   server.setStatus(403);
   pointAt(server);
-  const Answer answer = call("upload", {{EncodableValue("filePath"), EncodableValue(filePath_)},
+  const UploadAnswer answer = call("upload", {{EncodableValue("filePath"), EncodableValue(filePath_)},
                                         {EncodableValue("userid"), EncodableValue("42")},
                                         {EncodableValue("upToken"), EncodableValue("t")}});
   EXPECT_EQ(answer.stored, false);
@@ -106,7 +106,7 @@ TEST_F(CloudfileBridgeTest, UploadSendsTheUserIdAndAServerRefusalAnswersFalse) {
 
 TEST_F(CloudfileBridgeTest, FailuresAreReportedAsErrors) {
   // Without an address nothing is sent anywhere.
-  Answer answer = call("uploadFile", uploadFileArguments(filePath_));
+  UploadAnswer answer = call("uploadFile", uploadFileArguments(filePath_));
   EXPECT_EQ(answer.errorCode, "not_configured");
   EXPECT_NE(answer.errorMessage.find("CORVANE_CLOUDFILE_UPLOAD_URL"), std::string::npos);
 
@@ -166,7 +166,7 @@ TEST_F(CloudfileBridgeHttpsTest, TheCaFileNamesTheCaTrustedBesideTheSystems) {
   EXPECT_EQ(call("uploadFile", preset()).errorCode, "not_configured");
 
   setenv("CORVANE_CLOUDFILE_CA_FILE", cloud_.caPath().c_str(), 1);
-  const Answer answer = call("uploadFile", preset());
+  const UploadAnswer answer = call("uploadFile", preset());
   EXPECT_EQ(answer.stored, true) << answer.errorCode << " " << answer.errorMessage;
   ASSERT_TRUE(cloud_.waitForRequests("/objects/upload", 1));
   EXPECT_EQ(cloud_.requestsTo("/objects/upload").size(), 1u);

@@ -66,8 +66,11 @@ TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
   std::set<std::string> sleeping, online;
   for (const auto& entry : cloud["wakeup"]["devices"])
     (entry["status"] == "sleep" ? sleeping : online).insert(entry["did"].get<std::string>());
+  // A camera bound to nobody has no record: value(), since a const json's operator[] of a
+  // key it lacks reads past its object.
   std::map<std::string, nlohmann::json> records;
-  for (const auto& device : cloud["devices"]) records[device["did"].get<std::string>()] = device["record"];
+  for (const auto& device : cloud["devices"])
+    records[device["did"].get<std::string>()] = device.value("record", nlohmann::json::object());
   for (const auto& [id, device] : served) {
     const bool battery = device["kind"] == "battery";
     const bool searchOnly = notOnTheAccount.count(id) == 1;
@@ -186,7 +189,7 @@ TEST(DemoFixtureTest, EveryCloudRecordingKeyHasItsRecording) {
   };
   std::set<std::string> withDays;
   for (const auto& [id, device] : devices) {
-    if (!device["cloud"].contains("relativeDays")) continue;
+    if (!device.value("cloud", nlohmann::json::object()).contains("relativeDays")) continue;
     SCOPED_TRACE(id);
     withDays.insert(id);
     checkDays(device["cloud"]["relativeDays"]);

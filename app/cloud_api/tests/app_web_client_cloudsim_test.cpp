@@ -21,7 +21,7 @@
 #include "web_client_test_environment.h"
 
 namespace cloud_api {
-namespace {
+namespace web_client_cloudsim_test {
 
 using Json = nlohmann::json;  // the request log's objects
 
@@ -334,5 +334,5 @@ TEST_F(CloudsimWebClientTest, VerboseLinesCarryPathsButNoSecret) {
   EXPECT_NE(log.find("/user/password/update"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace web_client_cloudsim_test
 }  // namespace cloud_api

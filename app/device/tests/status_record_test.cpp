@@ -10,7 +10,7 @@
 namespace device {
 namespace {
 
-CommandResult reply(const std::string& text, int cmd = 0x6001) {
+CommandResult statusReply(const std::string& text, int cmd = 0x6001) {
   return CommandResult{true, cmd, std::vector<uint8_t>(text.begin(), text.end()), -1};
 }
 
@@ -25,7 +25,7 @@ TEST(StatusRecordTest, UnfilledRecordKeepsItsDefaults) {
 }
 
 TEST(StatusRecordTest, SpecialKeysAndDefaults) {
-  auto r = reply("result=0;alias=cam;support_g711a=1;manaul_zoom_0=3;manaul_zoom_1=5;support_parrot_train=1;"
+  auto r = statusReply("result=0;alias=cam;support_g711a=1;manaul_zoom_0=3;manaul_zoom_1=5;support_parrot_train=1;"
                  "maxdev=16;temp_value=x;hum_value=40;deviceid=ABC;", 0x6001);
   r.NvrChn = 2;
   const auto record = StatusResult::fromReply(r);
@@ -66,7 +66,7 @@ TEST(StatusRecordTest, MultiLensBlock) {
       {"support_binocular=1;binocular_num=3;binocular_zoom0=10;binocular_zoom1=zz;", std::nullopt, 0},
   };
   for (const auto& c : cases) {
-    const auto record = StatusResult::fromReply(reply(std::string(c.text) + "pwdfactory=1;devtype=nvr;maxchn=8;"));
+    const auto record = StatusResult::fromReply(statusReply(std::string(c.text) + "pwdfactory=1;devtype=nvr;maxchn=8;"));
     EXPECT_EQ(record.binoculars, c.binoculars) << c.text;
     EXPECT_EQ(record.binocular_offset_x, c.offsetX) << c.text;
     EXPECT_EQ(record.pwdfactory, "1") << c.text;
@@ -81,7 +81,7 @@ TEST(ParamRecordTest, FillsPerFieldAndKeepsDefaultsOfBadValues) {
   EXPECT_EQ(unfilled.LightingLamp, -1);
   EXPECT_FALSE(unfilled.sourceData);
 
-  const auto plain = ParamResult::fromReply(reply("result=0;tz=-3600;now=1700000000;", 0x6002));
+  const auto plain = ParamResult::fromReply(statusReply("result=0;tz=-3600;now=1700000000;", 0x6002));
   EXPECT_EQ(plain.LightingLamp, 0);
   EXPECT_EQ(plain.disable_audio, -1);
   EXPECT_EQ(plain.alarmMotionParam->cloudVideoDuration, "-1");
@@ -89,7 +89,7 @@ TEST(ParamRecordTest, FillsPerFieldAndKeepsDefaultsOfBadValues) {
 
   // "x" keeps disable_audio's default; the fields after it are read all the same.
   const auto bad = ParamResult::fromReply(
-      reply("disable_audio=x;LightingLamp=1;12h_mode_support=1;CPU=arm;wifi_ssid=home;ip=10.0.0.2;", 0x6002));
+      statusReply("disable_audio=x;LightingLamp=1;12h_mode_support=1;CPU=arm;wifi_ssid=home;ip=10.0.0.2;", 0x6002));
   EXPECT_TRUE(bad.isSuccess);
   EXPECT_EQ(bad.disable_audio, -1);
   EXPECT_EQ(bad.LightingLamp, 1);
@@ -98,7 +98,7 @@ TEST(ParamRecordTest, FillsPerFieldAndKeepsDefaultsOfBadValues) {
   EXPECT_EQ(bad.wifiParam->wifi_ssid, "home");
   EXPECT_EQ(bad.ip, "10.0.0.2");
 
-  const auto factory = FactoryResult::fromReply(reply("result=0;support_cloud_storage=1;", 0x6009));
+  const auto factory = FactoryResult::fromReply(statusReply("result=0;support_cloud_storage=1;", 0x6009));
   EXPECT_EQ(factory.support_cloud_storage, "1");
   EXPECT_EQ(factory.toString(), "{result: 0, support_cloud_storage: 1}");
   EXPECT_FALSE(FactoryResult::fromReply(CommandResult::unsuccessful()).sourceData);

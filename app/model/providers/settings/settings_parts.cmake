@@ -8,9 +8,3 @@ add_library(app_model_settings_parts STATIC
 corvane_warnings(app_model_settings_parts)
 target_link_libraries(app_model_settings_parts PUBLIC app_model app_model_interface app_model_records app_device app_cloud_api
   app_logging app_core_base QCoro6::Core Qt6::Core)
-
-corvane_test(NAME app_model_settings_parts_test
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tests/firmware_upgrade_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/plan_record_reader_test.cpp
-  LIBS app_model_settings_parts corvane_test_support)

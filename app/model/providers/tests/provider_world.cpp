@@ -19,11 +19,11 @@
 
 namespace model::testing {
 
-testsupport::CloudsimFixture* ProviderCloudTest::sim_ = nullptr;
-QTemporaryDir* ProviderCloudTest::logDir_ = nullptr;
-QTemporaryDir* ProviderCloudTest::uploads_ = nullptr;
+testsupport::CloudsimFixture* AccountCloudTest::sim_ = nullptr;
+QTemporaryDir* AccountCloudTest::logDir_ = nullptr;
+QTemporaryDir* AccountCloudTest::uploads_ = nullptr;
 
-void ProviderCloudTest::SetUpTestSuite() {
+void AccountCloudTest::SetUpTestSuite() {
   uploads_ = new QTemporaryDir();
   testsupport::CloudsimFixture::Options options;
   options.fixture = testsupport::CloudsimFixture::defaultFixture();
@@ -34,7 +34,7 @@ void ProviderCloudTest::SetUpTestSuite() {
   KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
 }
 
-void ProviderCloudTest::TearDownTestSuite() {
+void AccountCloudTest::TearDownTestSuite() {
   KQLog::shutdown();
   delete logDir_;
   delete sim_;
@@ -42,7 +42,7 @@ void ProviderCloudTest::TearDownTestSuite() {
   delete uploads_;
 }
 
-void ProviderCloudTest::SetUp() {
+void AccountCloudTest::SetUp() {
   StoreTest::SetUp();
   ASSERT_TRUE(sim_->started()) << sim_->error();
   requestsBefore_ = sim_->requests().size();
@@ -60,7 +60,7 @@ void ProviderCloudTest::SetUp() {
   useCloudsim(*sim_, cache_.path().toStdString(), &kv(), info_);
 }
 
-void ProviderCloudTest::TearDown() {
+void AccountCloudTest::TearDown() {
   core::Locator::global().reset();
   cloud_api::AppWebApi::resetInstance();
   cloud_api::AppWebClient::resetInstance();
@@ -74,7 +74,7 @@ void ProviderCloudTest::TearDown() {
   StoreTest::TearDown();
 }
 
-UserProviderServices ProviderCloudTest::services() {
+UserProviderServices AccountCloudTest::services() {
   UserProviderServices services = UserProviderServices::processDefaults();
   services.appInfo = [info = info_]() -> QCoro::Task<core::Result<platform::AppInfo>> {
     co_return core::Result<platform::AppInfo>::success(*info);
@@ -91,21 +91,21 @@ UserProviderServices ProviderCloudTest::services() {
   return services;
 }
 
-void ProviderCloudTest::signInOwner() {
+void AccountCloudTest::signInOwner() {
   auto users = provider();
   ASSERT_EQ(QCoro::waitFor(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
 }
 
-std::unique_ptr<UserProvider> ProviderCloudTest::provider() { return std::make_unique<UserProvider>(services()); }
+std::unique_ptr<UserProvider> AccountCloudTest::provider() { return std::make_unique<UserProvider>(services()); }
 
-std::vector<std::string> ProviderCloudTest::pathsSinceStart() const {
+std::vector<std::string> AccountCloudTest::pathsSinceStart() const {
   std::vector<std::string> paths;
   const auto all = sim_->requests();
   for (size_t i = requestsBefore_; i < all.size(); ++i) paths.push_back(all[i]["path"].get<std::string>());
   return paths;
 }
 
-std::vector<nlohmann::json> ProviderCloudTest::requestsSinceStart(const std::string& path) const {
+std::vector<nlohmann::json> AccountCloudTest::requestsSinceStart(const std::string& path) const {
   std::vector<nlohmann::json> found;
   const auto all = sim_->requests();
   for (size_t i = requestsBefore_; i < all.size(); ++i)
@@ -113,9 +113,9 @@ std::vector<nlohmann::json> ProviderCloudTest::requestsSinceStart(const std::str
   return found;
 }
 
-std::filesystem::path ProviderCloudTest::uploadFolder() { return uploads_->path().toStdString(); }
+std::filesystem::path AccountCloudTest::uploadFolder() { return uploads_->path().toStdString(); }
 
-std::string ProviderCloudTest::decodedAppLog() {
+std::string AccountCloudTest::decodedAppLog() {
   KQLog::flush();
   std::ifstream in(KQLog::logFile());
   std::string everything;

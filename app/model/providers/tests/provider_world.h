@@ -42,7 +42,7 @@ T await(QCoro::Task<T>&& task) {
   return QCoro::waitFor(std::move(task));
 }
 
-class ProviderCloudTest : public stores::testing::StoreTest {
+class AccountCloudTest : public stores::testing::StoreTest {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();

@@ -17,7 +17,7 @@ namespace provider_test {
 
 using nlohmann::json;
 
-class UserProviderTest : public ProviderCloudTest {
+class UserProviderTest : public AccountCloudTest {
  protected:
   SignInState signIn(UserProvider& users, const std::string& account, const std::string& password) {
     return await(users.signIn(account, password, true, Json(), ""));

@@ -28,10 +28,10 @@ namespace profile_test {
 
 using nlohmann::json;
 
-class UserProfileTest : public ProviderCloudTest {
+class UserProfileTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     users_ = provider();
     ASSERT_EQ(await(users_->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
   }

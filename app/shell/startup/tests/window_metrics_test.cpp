@@ -7,7 +7,7 @@
 namespace shell {
 namespace {
 
-const AdaptiveWindowRequest kLiveExtension{{720, 480}, {900, 560}, {1550, 900}, true};
+const AdaptiveWindowRequest kLiveExtensionWindow{{720, 480}, {900, 560}, {1550, 900}, true};
 const AdaptiveWindowRequest kFilePlayer{{760, 520}, {980, 620}, {1400, 900}, false};
 
 TEST(WindowMetrics, FitsTheWindowToTheDisplay) {
@@ -18,8 +18,8 @@ TEST(WindowMetrics, FitsTheWindowToTheDisplay) {
     AdaptiveWindowMetrics expected;
   };
   const std::vector<Case> cases{
-      {"live extension on 1280 x 680", kLiveExtension, {0, 0, 1280, 680}, {{1232, 616}, {900, 560}, {24, 32}}},
-      {"live extension on 600 x 400", kLiveExtension, {0, 0, 600, 400}, {{552, 336}, {552, 336}, {24, 32}}},
+      {"live extension on 1280 x 680", kLiveExtensionWindow, {0, 0, 1280, 680}, {{1232, 616}, {900, 560}, {24, 32}}},
+      {"live extension on 600 x 400", kLiveExtensionWindow, {0, 0, 600, 400}, {{552, 336}, {552, 336}, {24, 32}}},
       {"file player on 1920 x 1040", kFilePlayer, {0, 0, 1920, 1040}, {{1400, 900}, {980, 620}, {260, 70}}},
       {"second display", kFilePlayer, {1920, 0, 1920, 1040}, {{1400, 900}, {980, 620}, {2180, 70}}},
       {"tiny display", kFilePlayer, {0, 0, 100, 100}, {{320, 320}, {320, 320}, {0, 0}}},

@@ -23,7 +23,7 @@
 namespace model {
 namespace {
 
-const char* kFixture = R"({"devices": [
+const char* kConnectFixture = R"({"devices": [
   {"id": "CONN7", "password": "Cam7Pass",
    "status": {"sys_ver": "29.45.506.1", "hardwareTestFunc": "522", "haveWifi": "1", "support_low_power": "0"}},
   {"id": "CONN8", "password": "pw8"},
@@ -41,7 +41,7 @@ const char* kFixture = R"({"devices": [
 
 class DeviceConnectSimTest : public device::connect_test::ConnectFixture {
  protected:
-  static void SetUpTestSuite() { startCamsim(nlohmann::json::parse(kFixture)); }
+  static void SetUpTestSuite() { startCamsim(nlohmann::json::parse(kConnectFixture)); }
 
   void SetUp() override {
     ConnectFixture::SetUp();

@@ -98,10 +98,10 @@ TEST(AiFunctionSetSyncTest, UnreadableStatesAreEmpty) {
   }
 }
 
-class AiProviderTest : public ProviderCloudTest {
+class AiProviderTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     signInOwner();
   }
   size_t aiRequests() const {

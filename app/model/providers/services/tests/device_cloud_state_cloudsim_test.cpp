@@ -21,10 +21,10 @@ using services::DeviceCloudState;
 
 constexpr const char* kDevice = "RVXA-000101-KQWTE";
 
-class DeviceCloudStateTest : public ProviderCloudTest {
+class DeviceCloudStateTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     signInOwner();
     clock_.setNow(noon_);
     model_ = std::make_shared<DeviceModel>(kDevice, nullptr);
@@ -34,7 +34,7 @@ class DeviceCloudStateTest : public ProviderCloudTest {
   void TearDown() override {
     for (const char* path : {"/D004/info", "/D015/status/show", "/d020/info", "/D015/cycle/list", "/D004/isSupport"})
       (void)sim().setStatus(path, 0);
-    ProviderCloudTest::TearDown();
+    AccountCloudTest::TearDown();
   }
   void push(const json& entry) {
     ASSERT_TRUE(stores::ConfigManager::getInstance().setCloudServiceData("100001", json{{kDevice, entry}}.dump()));

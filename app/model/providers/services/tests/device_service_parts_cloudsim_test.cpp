@@ -60,10 +60,10 @@ class PrivacyRecordingSettings final : public IDeviceSettingProvider {
 #pragma GCC diagnostic pop
 };
 
-class DeviceServicePartsTest : public ProviderCloudTest {
+class DeviceServicePartsTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     signInOwner();
     core::Locator::global().put<IDeviceProvider>(devices_);
   }
@@ -71,7 +71,7 @@ class DeviceServicePartsTest : public ProviderCloudTest {
     for (const char* path : {"/bwlx/open-api/query/toc/cardInfo", "/order/v3/cloudService/check_joint_purchase",
                              "/cfg/voucherClient/currentVoucher/selectVoucherByDeviceIds"})
       (void)sim().setStatus(path, 0);
-    ProviderCloudTest::TearDown();
+    AccountCloudTest::TearDown();
   }
   ModelPtr add(const std::string& id) {
     auto model = std::make_shared<DeviceModel>(id, nullptr);

@@ -15,17 +15,17 @@ namespace joy_inside_test {
 
 using services::JoyInsideSetup;
 
-class JoyInsideSetupTest : public ProviderCloudTest {
+class JoyInsideSetupTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     cloud_api::joy::JoyAi::resetInstances();
     signInOwner();
   }
   void TearDown() override {
     (void)sim().setStatus("/joy/device/queryBotBind", 0);
     cloud_api::joy::JoyAi::resetInstances();
-    ProviderCloudTest::TearDown();
+    AccountCloudTest::TearDown();
   }
   ModelPtr device(const std::string& id, const std::string& appId, const std::string& botId = {}) {
     auto& store = stores::DeviceManager::getInstance();

@@ -47,10 +47,10 @@ std::string fileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class LogProviderTest : public ProviderCloudTest {
+class LogProviderTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     previousTmp_ = qgetenv("TMPDIR");
     qputenv("TMPDIR", tmp_.path().toUtf8());
     behaviour_ = std::filesystem::path(tmp_.path().toStdString()) / "dos.log";
@@ -61,7 +61,7 @@ class LogProviderTest : public ProviderCloudTest {
     for (const char* path : {"/S043", "/logService/operate/switch", "/logService/client/switch"})
       (void)sim().setStatus(path, 0);
     qputenv("TMPDIR", previousTmp_);
-    ProviderCloudTest::TearDown();
+    AccountCloudTest::TearDown();
   }
 
   void signIn() {

@@ -33,10 +33,10 @@ constexpr const char* kAdsPath = "/cfg/custom-config/api/config/get/user/ads";
 constexpr const char* kVasPath = "/cfg/custom-config/api/config/get/device/vas";
 constexpr const char* kVoucherPath = "/cfg/voucherClient/currentVoucher/selectVoucherByDeviceIdsV2";
 
-class OperationsConfigTest : public ProviderCloudTest {
+class OperationsConfigTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     signInOwner();
     own_ = std::make_shared<DeviceModel>(kOwnDevice, nullptr);
     shared_ = std::make_shared<DeviceModel>(kSharedDevice, nullptr);
@@ -49,7 +49,7 @@ class OperationsConfigTest : public ProviderCloudTest {
       (void)sim().setStatus(path, 0);
       sim().setDelay(path, std::chrono::milliseconds(0));
     }
-    ProviderCloudTest::TearDown();
+    AccountCloudTest::TearDown();
   }
   stores::ConfigManager& config() { return stores::ConfigManager::getInstance(); }
   stores::DeviceManager& deviceStore() { return stores::DeviceManager::getInstance(); }

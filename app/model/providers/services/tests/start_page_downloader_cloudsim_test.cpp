@@ -15,10 +15,10 @@
 namespace model::testing {
 namespace start_page_test {
 
-class StartPageDownloaderTest : public ProviderCloudTest {
+class StartPageDownloaderTest : public AccountCloudTest {
  protected:
   void SetUp() override {
-    ProviderCloudTest::SetUp();
+    AccountCloudTest::SetUp();
     signInOwner();
     before_ = devices().hooks();
     services::installStartPageDownloader();
@@ -27,7 +27,7 @@ class StartPageDownloaderTest : public ProviderCloudTest {
   void TearDown() override {
     devices().setHooks(before_);
     devices().setAppFolder({});
-    ProviderCloudTest::TearDown();
+    AccountCloudTest::TearDown();
   }
   static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
   std::filesystem::path folder() const { return std::filesystem::path(app_.path().toStdString()) / "startPage"; }

@@ -39,7 +39,9 @@ Json runPeer(const std::string& command, const Json& request) {
   return *answer;
 }
 
-OrderedJson message(int n) { return OrderedJson{{"type", "frame"}, {"n", n}, {"text", "\xE9\x97\xA8 \xF0\x9F\x94\x91"}}; }
+OrderedJson interopMessage(int n) {
+  return OrderedJson{{"type", "frame"}, {"n", n}, {"text", "\xE9\x97\xA8 \xF0\x9F\x94\x91"}};
+}
 
 TEST(PageShareInterop, APeerReceiverJoinsTheCppSender) {
   const auto identity = *PageShareLanCryptoIdentity::instance().value;
@@ -50,7 +52,7 @@ TEST(PageShareInterop, APeerReceiverJoinsTheCppSender) {
                                                hello["publicKey"].get<std::string>(), serverNonce);
   ASSERT_TRUE(channel) << channel.errorMessage;
   Json envelopes = Json::array();
-  for (int n = 0; n < 3; ++n) envelopes.push_back(*channel.value->encryptJson(message(n)).value);
+  for (int n = 0; n < 3; ++n) envelopes.push_back(*channel.value->encryptJson(interopMessage(n)).value);
   // The sender's receive key (receiver to sender, HKDF bytes 0-31) does not open its own envelopes.
   EXPECT_FALSE(channel.value->decryptJson(envelopes[0].get<std::string>()));
 
@@ -65,7 +67,7 @@ TEST(PageShareInterop, APeerReceiverJoinsTheCppSender) {
   ASSERT_TRUE(answer.is_object());
   EXPECT_EQ(answer["peerFingerprint"], identity->senderId());
   ASSERT_EQ(answer["opened"].size(), 3u);
-  for (int n = 0; n < 3; ++n) EXPECT_EQ(answer["opened"][n], Json::parse(core::json::dump(message(n))));
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(answer["opened"][n], Json::parse(core::json::dump(interopMessage(n))));
   EXPECT_EQ(answer["wrongKeyOpened"], false);
   for (int n = 0; n < 3; ++n) {
     const std::string envelope = answer["sealed"][n];
@@ -87,7 +89,7 @@ TEST(PageShareInterop, TheCppReceiverJoinsAPeerSender) {
                                                 hello["nonce"].get<std::string>(), senderKey);
   ASSERT_TRUE(channel) << channel.errorMessage;
   Json envelopes = Json::array();
-  for (int n = 0; n < 3; ++n) envelopes.push_back(*channel.value->encryptJson(message(n)).value);
+  for (int n = 0; n < 3; ++n) envelopes.push_back(*channel.value->encryptJson(interopMessage(n)).value);
 
   const Json answer = runPeer("exchange", {{"role", "sender"},
                                            {"privateKey", hello["privateKey"]},

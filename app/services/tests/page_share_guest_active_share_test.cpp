@@ -28,7 +28,7 @@ using page_share::OrderedJson;
 using page_share::PageShareDeviceTarget;
 
 const std::string kSession = "session-0123456789abcdef";
-const std::string kSender = "sender-0123456789abcdefghij";
+const std::string kActiveSender = "sender-0123456789abcdefghij";
 
 const PageShareDeviceTarget kCellA{0, "CAM-A", "Front door", 0, false, -1};
 const PageShareDeviceTarget kCellB{1, "CAM-B", "Back yard", 0, false, -1};
@@ -108,7 +108,7 @@ class GuestActiveShareTest : public ::testing::Test {
   void join(std::vector<PageShareDeviceTarget> cells, bool listen = true, bool talk = true) {
     PageShareGuestConnection connection;
     connection.sessionId = kSession;
-    connection.senderInstanceId = kSender;
+    connection.senderInstanceId = kActiveSender;
     connection.title = "Lobby";
     connection.accessToken = "access-token-0123456789";
     connection.permissions.listenDeviceAudio = listen;
@@ -195,7 +195,7 @@ TEST(GuestActiveShareReaderTest, DeviceCellListsKeepTheFirstOfEachTargetInOrder)
 TEST(GuestActiveShareReaderTest, HistoryEntryIsReplacedInPlaceAndSorted) {
   std::vector<PageShareGuestHistoryEntry> entries(3);
   for (int i = 0; i < 3; ++i) {
-    entries[i].senderInstanceId = kSender;
+    entries[i].senderInstanceId = kActiveSender;
     entries[i].sessionId = "s" + std::to_string(i);
     entries[i].title = "T" + std::to_string(i);
     entries[i].lastConnectedAtMs = 3000 - i;
@@ -289,7 +289,8 @@ TEST_F(GuestActiveShareTest, WithdrawnPermissionsEndListeningAndTalk) {
 
 // The page may end the share while it follows a push's changes: the push stops there.
 TEST_F(GuestActiveShareTest, APushStopsWhenTheShareEndsMeanwhile) {
-  ASSERT_TRUE(history_->record({kSender, kSession, "Lobby", std::nullopt, std::nullopt, std::nullopt, false, false}));
+  ASSERT_TRUE(
+      history_->record({kActiveSender, kSession, "Lobby", std::nullopt, std::nullopt, std::nullopt, false, false}));
   mirrorHistory();
   startListening(kCellA);
   const auto ending = state_.listeningEnabled.listen([this](bool on) {
@@ -307,10 +308,11 @@ TEST_F(GuestActiveShareTest, APushStopsWhenTheShareEndsMeanwhile) {
 
 TEST_F(GuestActiveShareTest, UpdatesFollowThePersistentTokenRules) {
   // A private share with a password, remembered with a token and joined automatically.
-  PageShareGuestJoinRecord record{kSender, kSession, "Lobby", std::nullopt, "persistent-token-old", "INVITE", true, true};
+  PageShareGuestJoinRecord record{kActiveSender, kSession, "Lobby", std::nullopt, "persistent-token-old", "INVITE",
+                                  true, true};
   ASSERT_TRUE(history_->record(record));
   mirrorHistory();
-  ASSERT_TRUE(history_->setAutoConnect(kSender + ":" + kSession, true));
+  ASSERT_TRUE(history_->setAutoConnect(kActiveSender + ":" + kSession, true));
   mirrorHistory();
 
   struct Case {
@@ -351,11 +353,11 @@ TEST_F(GuestActiveShareTest, UpdatesFollowThePersistentTokenRules) {
 }
 
 TEST_F(GuestActiveShareTest, SessionUpdateRewritesTheConnectionAndTheHistoryEntry) {
-  PageShareGuestJoinRecord record{kSender, kSession, "Lobby", "Desk", std::nullopt, "INVITE", true, true};
+  PageShareGuestJoinRecord record{kActiveSender, kSession, "Lobby", "Desk", std::nullopt, "INVITE", true, true};
   ASSERT_TRUE(history_->record(record));
   mirrorHistory();
-  ASSERT_TRUE(history_->record({kSender, "session-other-0123456789", "Other", std::nullopt, std::nullopt, std::nullopt,
-                                false, false}));
+  ASSERT_TRUE(history_->record({kActiveSender, "session-other-0123456789", "Other", std::nullopt, std::nullopt,
+                                std::nullopt, false, false}));
   mirrorHistory();
   Json message = sessionUpdated(true, false);
   message["requiresPassword"] = false;
@@ -387,7 +389,7 @@ TEST_F(GuestActiveShareTest, SessionUpdateRewritesTheConnectionAndTheHistoryEntr
   ASSERT_EQ(port_.replaced.size(), 1u);
   EXPECT_TRUE(port_.replaced[0].isPrivate);
   EXPECT_TRUE(port_.replaced[0].requiresPassword);
-  ASSERT_TRUE(history_->remove(kSender + ":" + kSession));
+  ASSERT_TRUE(history_->remove(kActiveSender + ":" + kSession));
   mirrorHistory();
   port_.replaced.clear();
   push(sessionUpdated(true, true));

@@ -1,7 +1,8 @@
 // The receiver's media session over the real WebRTC layer, in a network namespace of
 // the test's own: a publisher end of the same layer offers VP8 pictures and Opus
 // sound, the service answers through its port, the pictures reach the renderer, the
-// statistics grow, and talk renegotiates from the answering side.
+// statistics grow, and talk renegotiates from the answering side. The binary's main()
+// (page_share_guest_end_to_end_test.cpp) enters the namespace.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,11 +16,9 @@
 #include <thread>
 
 #include "await_task.h"
-#include "crash_report.h"
 #include "netns_main.h"
 #include "page_share_guest_media_fakes.h"
 #include "peer_steps.h"
-#include "process_temp_folder.h"
 #include "rtc/peer.h"
 #include "services/page_share_guest/page_share_guest_media_service.h"
 
@@ -199,12 +198,3 @@ TEST(GuestMediaPeerTest, AnswersThePublisherDecodesAndTalksBack) {
 
 }  // namespace
 }  // namespace services
-
-int main(int argc, char** argv) {
-  rtc_test::enterPrivateNetwork(argc, argv);
-  testsupport::reportCrashes();
-  testsupport::useProcessTempFolder();
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

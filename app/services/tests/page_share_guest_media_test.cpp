@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 using page_share::Json;
 using page_share::OrderedJson;
 
-const std::string kToken = "token-0123456789abcdefghij";
+const std::string kMediaToken = "token-0123456789abcdefghij";
 
-Json signal(const std::string& type, Json fields, const std::string& token = kToken) {
+Json signal(const std::string& type, Json fields, const std::string& token = kMediaToken) {
   Json message = {{"v", 1}, {"type", type}, {"sessionId", "s1"}, {"receiverId", "r1"}, {"accessToken", token}};
   for (auto& [key, value] : fields.items()) message[key] = value;
   return message;
@@ -46,8 +46,8 @@ Json candidate(const std::string& text) {
 }
 
 TEST(PageShareGuestMediaSignalTest, ChecksEachKindOfSignal) {
-  const PageShareGuestMediaKeys keys{"s1", "r1", kToken};
-  std::string lastChanged = kToken;
+  const PageShareGuestMediaKeys keys{"s1", "r1", kMediaToken};
+  std::string lastChanged = kMediaToken;
   lastChanged.back() = 'X';
   const struct {
     const char* name;
@@ -56,7 +56,7 @@ TEST(PageShareGuestMediaSignalTest, ChecksEachKindOfSignal) {
   } tokens[] = {
       {"the session's", offer(), true},
       {"last character changed", signal("webrtcOffer", {}, lastChanged), false},
-      {"one shorter", signal("webrtcOffer", {}, kToken.substr(1)), false},
+      {"one shorter", signal("webrtcOffer", {}, kMediaToken.substr(1)), false},
       {"not text",
        [] {
          auto m = offer();
@@ -186,7 +186,7 @@ class GuestMediaTest : public ::testing::Test {
     return result.error ? result.error->message : "";
   }
   void authorize() {
-    const auto result = testsupport::awaitTask(service_->authorize(kToken));
+    const auto result = testsupport::awaitTask(service_->authorize(kMediaToken));
     ASSERT_TRUE(result && result->ok()) << (result && result->error ? result->error->message : "");
   }
   void settle() { QTest::qWait(5); }
@@ -242,7 +242,7 @@ TEST_F(GuestMediaTest, SignalsWaitForAuthorisationThenCandidatesForTheOffer) {
   // The queued signals run in order: the early candidate waits for the offer and is
   // added right after the remote description, before the answer; the malformed ones
   // behind end authorize with the first error.
-  const auto result = testsupport::awaitTask(service_->authorize(kToken));
+  const auto result = testsupport::awaitTask(service_->authorize(kMediaToken));
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->error->message, "invalid page share ICE candidate");
   const std::vector<std::string> expected{"createPeer",       "setRemote offer",
@@ -256,12 +256,12 @@ TEST_F(GuestMediaTest, SignalsWaitForAuthorisationThenCandidatesForTheOffer) {
   EXPECT_EQ(keys, (std::vector<std::string>{"v", "type", "sdp", "id", "sessionId", "receiverId", "accessToken"}));
   EXPECT_EQ(answer["id"].get<std::string>().rfind("media-", 0), 0u);
   EXPECT_EQ(answer["id"].get<std::string>().substr(answer["id"].get<std::string>().rfind('-')), "-1");
-  EXPECT_EQ(answer["accessToken"], kToken);
+  EXPECT_EQ(answer["accessToken"], kMediaToken);
   EXPECT_EQ(failures_, std::vector<std::string>{"media_negotiation_failed"});
 }
 
 TEST_F(GuestMediaTest, NegotiationFailuresFailTheSessionOnce) {
-  std::string otherToken = kToken;
+  std::string otherToken = kMediaToken;
   otherToken.back() = '!';
   const struct {
     const char* name;
@@ -278,7 +278,7 @@ TEST_F(GuestMediaTest, NegotiationFailuresFailTheSessionOnce) {
       {"a token of another length",
        {},
        {},
-       signal("webrtcOffer", {{"sdp", "m=video"}}, kToken + "x"),
+       signal("webrtcOffer", {{"sdp", "m=video"}}, kMediaToken + "x"),
        "unauthorized page share WebRTC signal"},
       {"a second offer", {}, {offer()}, offer(), "page share guest already accepted an offer"},
       {"an offer of 49153 characters", {}, {}, offer(49153), "invalid page share WebRTC offer"},

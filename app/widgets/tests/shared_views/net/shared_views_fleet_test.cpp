@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 namespace widgets::testing {
 namespace {
 
-constexpr const char* kNvr = "SVWN01";
+constexpr const char* kFleetNvr = "SVWN01";
 
 struct Camera {
   const char* id;
@@ -55,26 +55,26 @@ const std::vector<Camera>& cameras() {
 }
 
 // Newest first: the order in the list.
-nlohmann::ordered_json listed(const std::string& id, const std::string& name, const std::string& type, int order,
-                              const std::string& password) {
+nlohmann::ordered_json fleetListed(const std::string& id, const std::string& name, const std::string& type, int order,
+                                   const std::string& password) {
   return CloudFleetTest::listedDevice(id, name, type, "2026-11-" + std::to_string(20 - order) + " 10:00:00", password);
 }
 
-nlohmann::ordered_json cloudFixture() {
+nlohmann::ordered_json fleetCloudFixture() {
   auto data = testsupport::CloudsimFixture::defaultFixture();
   data["devices"] = nlohmann::ordered_json::array();
   nlohmann::json states = nlohmann::json::array();
   for (size_t k = 0; k < cameras().size(); ++k) {
     const Camera& camera = cameras()[k];
-    data["devices"].push_back(listed(camera.id, camera.name, "IPC", static_cast<int>(k), "pw"));
+    data["devices"].push_back(fleetListed(camera.id, camera.name, "IPC", static_cast<int>(k), "pw"));
     states.push_back({{"did", camera.id}, {"server", "wifi"}, {"node", 0}, {"status", "activation"}});
   }
-  data["devices"].push_back(listed(kNvr, "Recorder", "NVR", 9, "pswrNvr1"));
+  data["devices"].push_back(fleetListed(kFleetNvr, "Recorder", "NVR", 9, "pswrNvr1"));
   data["wakeup"] = CloudFleetTest::wakeupOf(states);
   return data;
 }
 
-nlohmann::json camsimFixture(const nlohmann::json&) {
+nlohmann::json fleetCamsimFixture(const nlohmann::json&) {
   nlohmann::json devices = nlohmann::json::array();
   int address = 20;
   for (const Camera& camera : cameras()) {
@@ -87,7 +87,7 @@ nlohmann::json camsimFixture(const nlohmann::json&) {
                        {"card", {{"files", files}}},
                        {"lan", {{"address", "192.168.1." + std::to_string(address++)}}}});
   }
-  devices.push_back({{"id", kNvr},
+  devices.push_back({{"id", kFleetNvr},
                      {"kind", "nvr"},
                      {"password", "pswrNvr1"},
                      {"channel_count", 2},
@@ -116,7 +116,7 @@ RecordDayMap byDay(const DayTextMap& byDevice) {
 
 class SharedViewsFleetTest : public CloudFleetTest {
  protected:
-  static void SetUpTestSuite() { startFleet(cloudFixture(), camsimFixture); }
+  static void SetUpTestSuite() { startFleet(fleetCloudFixture(), fleetCamsimFixture); }
   static void TearDownTestSuite() { stopFleet(); }
   void SetUp() override {
     setUpFleet({"SVWC", "SVWN"}, QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::LocalTime));

@@ -50,7 +50,7 @@ using engine::EncodableList;
 using engine::EncodableValue;
 using std::chrono::milliseconds;
 using Records = model::IRecordFileProvider::Records;
-const QDate kDay(2024, 3, 5);
+const QDate kListDay(2024, 3, 5);
 
 // Month summaries and NVR day lists, each query logged.
 class MonthRecords final : public model::IRecordFileProvider {
@@ -76,7 +76,7 @@ class MonthRecords final : public model::IRecordFileProvider {
   }
   model::DateList monthDays;
   // A recording at 08:00 (an empty answer is asked again, 300 ms apart on the clock).
-  Records nvrFiles{std::make_shared<model::RecordFileModel>("20240305080000_100.mp4", 0, QDateTime(kDay, QTime(8, 0)),
+  Records nvrFiles{std::make_shared<model::RecordFileModel>("20240305080000_100.mp4", 0, QDateTime(kListDay, QTime(8, 0)),
                                                             1000, nlohmann::json::object())};
   std::vector<std::string> log;
 };
@@ -87,7 +87,7 @@ class MonthRecords final : public model::IRecordFileProvider {
 class LocalDeviceListLogicTest : public local_play_test::LocalPlayTestWorld {
  protected:
   LocalDeviceListLogicTest() {
-    clock_.setNow(QDateTime(kDay, QTime(12, 0)));
+    clock_.setNow(QDateTime(kListDay, QTime(12, 0)));
     stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
     for (const char* id : {"CAM1", "CAM2", "CAM3"})
       cameras_.push_back(std::make_shared<model::DeviceModel>(id, add(id, id, "IPC")));
@@ -131,7 +131,7 @@ class LocalDeviceListLogicTest : public local_play_test::LocalPlayTestWorld {
   AppLocalPlayLogic& make() {
     controller_ = std::make_unique<AppLocalPlayLogic>(&facade_);
     controller_->state().recordDir = (dir_.path() + "/records").toStdString();
-    controller_->state().selectDateTime.set(QDateTime(kDay, QTime(0, 0)));
+    controller_->state().selectDateTime.set(QDateTime(kListDay, QTime(0, 0)));
     return *controller_;
   }
   void days(const std::string& key, std::vector<std::string> dayTexts) {
@@ -191,7 +191,7 @@ TEST_F(LocalDeviceListLogicTest, SelectionCountsCamerasAndChannelsTogether) {
   auto& controller = make();
   const auto ch0 = channel(0, 0);
   const auto other = channel(1, 0);
-  records_->monthDays = {QDateTime(kDay, QTime(0, 0))};
+  records_->monthDays = {QDateTime(kListDay, QTime(0, 0))};
   days("CAM1", {"20240305"});
   days("CAM2", {"20240301"});  // another day only
   days("CAM3", {"20240305"});
@@ -223,7 +223,7 @@ TEST_F(LocalDeviceListLogicTest, SelectionCountsCamerasAndChannelsTogether) {
 // Without multi-channel firmware an NVR plays one channel; another NVR's still can.
 TEST_F(LocalDeviceListLogicTest, AnNvrWithoutMultiChannelFirmwarePlaysOneChannel) {
   make();
-  records_->monthDays = {QDateTime(kDay, QTime(0, 0))};
+  records_->monthDays = {QDateTime(kListDay, QTime(0, 0))};
   for (const char* key : {"NVR1_0", "NVR1_1", "NVR2_2"}) days(key, {"20240305"});
   toggle(channel(0, 0));
   toggle(channel(0, 1));
@@ -290,7 +290,7 @@ TEST_F(LocalDeviceListLogicTest, ResumingInAGapDoesNothing) {
 // refreshes the NVR channels' summaries, one after the other, and keeps the day.
 TEST_F(LocalDeviceListLogicTest, AMonthChangeRefreshesOnlyNvrSummaries) {
   auto& controller = make();
-  records_->monthDays = {QDateTime(kDay, QTime(0, 0))};
+  records_->monthDays = {QDateTime(kListDay, QTime(0, 0))};
   for (const char* key : {"CAM1", "NVR1_0", "NVR2_3"}) days(key, {"20240305"});
   toggle(cameras_[0]);
   toggle(channel(0, 0));
@@ -299,7 +299,7 @@ TEST_F(LocalDeviceListLogicTest, AMonthChangeRefreshesOnlyNvrSummaries) {
   records_->log.clear();
   run(controller.selectedDate(QDateTime(QDate(2024, 4, 1), QTime(0, 0))));
   EXPECT_EQ(records_->log, (std::vector<std::string>{"month NVR1 0 2024,4", "month NVR2 3 2024,4"}));
-  EXPECT_EQ(controller.state().selectDateTime.value()->date(), kDay);
+  EXPECT_EQ(controller.state().selectDateTime.value()->date(), kListDay);
   EXPECT_EQ(controller.deviceLogic.state().selectDateLocalPlay.value().date(), QDate(2024, 4, 1));
 
   controller.showDatePicker.set(true);
@@ -310,7 +310,7 @@ TEST_F(LocalDeviceListLogicTest, AMonthChangeRefreshesOnlyNvrSummaries) {
   EXPECT_EQ(controller.state().selectDateTime.value()->date(), QDate(2024, 3, 4));
   ASSERT_TRUE(QTest::qWaitFor([&] { return records_->count("card CAM1") == 1; }, 5000));
   controller.calendarFloating.set(true);
-  controller.selectSingleDate(QDateTime(kDay, QTime(0, 0)));
+  controller.selectSingleDate(QDateTime(kListDay, QTime(0, 0)));
   EXPECT_FALSE(controller.showDatePicker.value()) << "a floating one closes";
 }
 
@@ -333,7 +333,7 @@ TEST_F(LocalDeviceListLogicTest, AnEmptyChannelDayIsReloadedOnce) {
        },
        false},
   };
-  records_->monthDays = {QDateTime(kDay, QTime(0, 0))};
+  records_->monthDays = {QDateTime(kListDay, QTime(0, 0))};
   records_->nvrFiles.clear();
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
@@ -361,7 +361,7 @@ TEST_F(LocalDeviceListLogicTest, AnEmptyChannelDayIsReloadedOnce) {
 TEST_F(LocalDeviceListLogicTest, TwoEmptyChannelsAreEachReloaded) {
   auto& controller = make();
   desktops_[0]->ownDevice().isNvrSupportNewPb.set(true);
-  records_->monthDays = {QDateTime(kDay, QTime(0, 0))};
+  records_->monthDays = {QDateTime(kListDay, QTime(0, 0))};
   records_->nvrFiles.clear();
   days("NVR1_0", {"20240305"});
   days("NVR1_1", {"20240305"});

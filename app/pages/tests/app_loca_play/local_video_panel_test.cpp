@@ -31,7 +31,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using widgets::RecordFileTimeline;
-const QDate kDay(2026, 12, 17);
+const QDate kPanelDay(2026, 12, 17);
 
 TEST(LocalClickOffsetTest, WhereARecordingCanStart) {
   using Facts = local_play::LocalClickOffsetFacts;
@@ -81,10 +81,10 @@ RecordFileTimeline entryOf(const std::string& name, int start, int end, int type
 
 class LocalVideoPanelTest : public testworld::CloudPlayTestWorld {
  protected:
-  LocalVideoPanelTest() : CloudPlayTestWorld(QDateTime(kDay, QTime(12, 0))) {
+  LocalVideoPanelTest() : CloudPlayTestWorld(QDateTime(kPanelDay, QTime(12, 0))) {
     startFakePlayer({"setPause", "setLayoutType", "setPageId", "updateDeviceInfo"});
     controller_ = std::make_unique<AppLocalPlayLogic>(&facade_);
-    controller_->state().selectDateTime.set(QDateTime(kDay, QTime(0, 0)));
+    controller_->state().selectDateTime.set(QDateTime(kPanelDay, QTime(0, 0)));
     window_.resize(1200, 800);
     showWindow();
   }
@@ -104,7 +104,7 @@ class LocalVideoPanelTest : public testworld::CloudPlayTestWorld {
     AppLocalPlayState::RecordFiles files;
     for (const auto& entry : entries)
       files.push_back(std::make_shared<model::RecordFileModel>(entry.fileName, entry.fileType,
-                                                               QDateTime(kDay, QTime(0, 0)).addSecs(entry.startTime),
+                                                               QDateTime(kPanelDay, QTime(0, 0)).addSecs(entry.startTime),
                                                                1000, nlohmann::json::object()));
     state().recordings.put(id, files);
     state().allTimelineRecordings.put(id, entries);

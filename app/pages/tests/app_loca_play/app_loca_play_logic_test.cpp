@@ -48,10 +48,10 @@ using model::RecordFileModel;
 constexpr int64_t kHandle = 1001;
 constexpr const char* kCamera = "CAM1";
 constexpr const char* kNvr = "NVR1";
-const QDate kDay(2024, 3, 5);
+const QDate kLogicDay(2024, 3, 5);
 
 std::shared_ptr<RecordFileModel> card(const std::string& name, QTime at, int64_t alarm) {
-  return std::make_shared<RecordFileModel>(name, alarm, QDateTime(kDay, at), 1000, nlohmann::json::object());
+  return std::make_shared<RecordFileModel>(name, alarm, QDateTime(kLogicDay, at), 1000, nlohmann::json::object());
 }
 
 // The card and NVR lists: each query is logged; `holding` keeps a query waiting.
@@ -109,7 +109,7 @@ class LocalPlayLogicTest : public local_play_test::LocalPlayTestWorld {
             }));
     player_.answer("initialOBS", EncodableValue(true));
     player_.answer("setLayoutType", EncodableValue(true));
-    clock_.setNow(QDateTime(kDay, QTime(12, 0)));
+    clock_.setNow(QDateTime(kLogicDay, QTime(12, 0)));
   }
   ~LocalPlayLogicTest() override {
     controller_.reset();
@@ -286,7 +286,7 @@ TEST_F(LocalPlayLogicTest, TheKeptControllerReadsTheDeviceListOfTheMoment) {
   auto& fresh = locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
   fresh.state().listDates["NVR1_1"] = {"20240305"};
   records_->nvrFiles = {card("20240305080000_100.mp4", QTime(8, 0), 0)};
-  logic->state().selectDateTime.set(QDateTime(kDay, QTime(9, 0)));
+  logic->state().selectDateTime.set(QDateTime(kLogicDay, QTime(9, 0)));
   std::optional<bool> loaded;
   core::launch(
       [](AppLocalPlayLogic* logic, std::shared_ptr<model::DeviceModel> device, std::optional<bool>* out)
@@ -324,7 +324,7 @@ TEST_F(LocalPlayLogicTest, ACameraDayMergesItsCachedCopies) {
   records_->cardFiles = ScriptedRecords::Records{card("20240305100000_010.mp4", QTime(10, 0), 1),
                                                  card("20240305101000_000.mp4", QTime(10, 10), 2),
                                                  card("20240304235000_010.mp4", QTime(23, 50), 1)};
-  records_->cardFiles->back()->recordTime = QDateTime(kDay.addDays(-1), QTime(23, 50));
+  records_->cardFiles->back()->recordTime = QDateTime(kLogicDay.addDays(-1), QTime(23, 50));
   cached(kCamera, "20240305100000_010.mp4.kq");  // a copy of a listed file
   cached(kCamera, "20240305120000_012.mp4.kq");  // no longer on the card: type of code 012
   cached(kCamera, "20240305130000_010.mp4.kq", 0);

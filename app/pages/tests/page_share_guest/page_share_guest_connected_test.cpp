@@ -205,7 +205,7 @@ TEST_F(ConnectedTest, PermissionsDecideTheHintTheBarAndItsButtons) {
   open();
   world.setMedia(PageShareGuestMediaState::connected);
   for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
-    SCOPED_TRACE(testing::Message() << "listen " << c.listen << " talk " << c.talk);
+    SCOPED_TRACE(::testing::Message() << "listen " << c.listen << " talk " << c.talk);
     world.join(1, targetsFor(4), c.listen, c.talk);
     settle();
     EXPECT_EQ(named<QLabel>(workspace.get(), "connectedAudioHint")->isVisible(), c.listen || c.talk);

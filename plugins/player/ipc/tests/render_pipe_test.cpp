@@ -3,6 +3,9 @@
 // the consumer's textures in both forms, on real sockets in one process.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <atomic>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -18,9 +21,11 @@
 #include "ipc/socket_io.h"
 #include "ipc_test_support.h"
 
-namespace {
+namespace render_pipe_test {
 
 using namespace ipc;
+// The packet type: other test sources of the binary see a byte vector of that name.
+using ipc::Bytes;
 using ipctest::PullingTextures;
 using ipctest::ScopedRuntimeFolder;
 using ipctest::Texts;
@@ -665,4 +670,4 @@ TEST(PipeFeedStall, AStalledConsumerLosesFramesNotItsConnection) {
   EXPECT_GT(frames.load(), 0);
 }
 
-}  // namespace
+}  // namespace render_pipe_test

@@ -17,9 +17,11 @@
 #include "ipc/socket_io.h"
 #include "ipc_test_support.h"
 
-namespace {
+namespace transport_test {
 
 using namespace ipc;
+// The packet type: other test sources of the binary see a byte vector of that name.
+using ipc::Bytes;
 using ipctest::ScopedRuntimeFolder;
 using ipctest::SocketPair;
 using ipctest::WaitUntil;
@@ -341,4 +343,4 @@ TEST_F(TransportTest, APacketIsSentWholeOrNotAtAll) {
   EXPECT_NE(sender.state(), Connected);
 }
 
-}  // namespace
+}  // namespace transport_test

@@ -16,6 +16,10 @@
 
 namespace page_share_test {
 
+// The most any signalling step may take: a loaded machine makes the certificates and
+// the offer slowly.
+inline constexpr std::chrono::seconds kSignalling{20};
+
 class EventLog {
  public:
   player::PageShareEventCallback callback() {

@@ -23,10 +23,6 @@ namespace {
 using app_player_desktop::PageShareNativeWebRtcPublisher;
 using namespace std::chrono_literals;
 
-// The most any signalling step may take: a loaded machine makes the certificates and
-// the offer slowly.
-constexpr auto kSignalling = 20s;
-
 size_t TalkPackets(testsupport::CamsimFixture& camsim) {
   size_t n = 0;
   for (const auto& entry : camsim.readLog()) n += entry.value("event", "") == "talk" ? 1 : 0;

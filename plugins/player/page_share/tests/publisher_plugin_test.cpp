@@ -16,9 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The most any signalling step may take: a loaded machine makes the certificates and
-// the offer slowly.
-constexpr auto kSignalling = 20s;
 using playertest::I32;
 using playertest::I64;
 using playertest::Map;

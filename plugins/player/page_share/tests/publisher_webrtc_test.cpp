@@ -21,10 +21,6 @@ namespace {
 using app_player_desktop::PageShareNativeWebRtcPublisher;
 using namespace std::chrono_literals;
 
-// The most any signalling step may take: a loaded machine makes the certificates and
-// the offer slowly.
-constexpr auto kSignalling = 20s;
-
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 180;
 

@@ -14,10 +14,6 @@ namespace {
 
 using CameraSourceTest = SceneTest;
 
-constexpr Rgb kRed{230, 30, 30};
-constexpr Rgb kGreen{30, 200, 40};
-constexpr Rgb kBlue{30, 40, 220};
-
 Packets Encode(const std::string& encoder, Rgb color, int count = 3) {
   return EncodePictures(encoder, kFrameWidth, kFrameHeight, count, Solid(color));
 }

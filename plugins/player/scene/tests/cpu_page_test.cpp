@@ -22,17 +22,6 @@ namespace cpu_page_test {
 
 using CpuPageTest = SceneTest;
 
-constexpr Rgb kRed{230, 30, 30};
-constexpr Rgb kBlue{30, 40, 220};
-constexpr Rgb kGreen{30, 200, 40};
-
-std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
-  for (const auto& renderer : player::VideoLayoutManager::GetInstance()->CopyRenderers()) {
-    if (renderer->textureId == texture_id) return renderer;
-  }
-  return nullptr;
-}
-
 struct Difference {
   double mean = 0;      // per channel
   size_t farOff = 0;    // pixels with a channel more than 24 apart

@@ -21,16 +21,6 @@ static_assert(kCanvasWidth == 1920 && kCanvasHeight == 1080, "built for the full
 
 using HdCanvasTest = SceneTest;
 
-constexpr Rgb kRed{230, 30, 30};
-constexpr Rgb kBlue{30, 40, 220};
-
-std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
-  for (const auto& renderer : player::VideoLayoutManager::GetInstance()->CopyRenderers()) {
-    if (renderer->textureId == texture_id) return renderer;
-  }
-  return nullptr;
-}
-
 // The width of the newest picture a camera source hands over (0: none).
 uint32_t PictureWidth(obs_source_t* source) {
   const std::shared_ptr<const player::CameraPicture> picture = player::CameraPictureOf(source);

@@ -16,7 +16,7 @@
 #include "scene/page_share_capture.h"
 #include "scene/page_share_encoder.h"
 
-namespace {
+namespace page_share_capture_test {
 
 using player::PageShareCapture;
 using player::PageShareCaptureSettings;
@@ -269,4 +269,4 @@ TEST(PageShareCaptureTest, AnH264CaptureHandsOutKeyFramedAnnexBPackets) {
   EXPECT_EQ(Bytes(packet.begin(), packet.begin() + 4), (Bytes{0, 0, 0, 1}));
 }
 
-}  // namespace
+}  // namespace page_share_capture_test

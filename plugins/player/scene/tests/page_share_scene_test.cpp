@@ -19,8 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr Rgb kGreen{30, 200, 40};
-
 // The I420 frames one callback got.
 struct Frames {
   std::mutex mutex;

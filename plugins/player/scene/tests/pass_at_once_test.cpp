@@ -20,15 +20,7 @@ namespace pass_at_once_test {
 
 using PassAtOnceTest = SceneTest;
 
-constexpr Rgb kRed{230, 30, 30};
 constexpr int kType = 1;  // four cells of 160 × 90 on the test canvas
-
-std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
-  for (const auto& renderer : player::VideoLayoutManager::GetInstance()->CopyRenderers()) {
-    if (renderer->textureId == texture_id) return renderer;
-  }
-  return nullptr;
-}
 
 Packets RedFrames() { return EncodePictures("libx264", kFrameWidth, kFrameHeight, 3, Solid(kRed)); }
 

@@ -1,7 +1,8 @@
-// The plugin's default services reach this compositor: "initialOBS" starts it on
-// the pool, a page texture comes back through the plugin's external textures and
-// the engine, its H.264 capture sends packets on the page-share video channel, and
-// unregistering answers through the method channel.
+// The plugin's default services reach this compositor: "initialOBS" answers on the
+// running compositor (the fixture's, started once for the process; the plugin's own
+// start from cold is the live and replay cases'), a page texture comes back through
+// the plugin's external textures and the engine, its H.264 capture sends packets on
+// the page-share video channel, and unregistering answers through the method channel.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include "plugin/desk_player_plugin.h"
 #include "qt_main_thread_runner.h"
 #include "scene/video_layout_manager.h"
+#include "scene_fixture.h"
 
 namespace {
 
@@ -115,16 +117,25 @@ void CheckH264Capture(engine::Engine& engine, int64_t texture) {
   EXPECT_EQ(probe["streams"][0].value("nb_read_frames", ""), std::to_string(packets.size()));
 }
 
-TEST(SceneThroughThePlugin, StartRenderCaptureAndUnregisterThroughTheMethodChannel) {
-  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-  setenv("DISPLAY", display, 1);
-  QTemporaryDir config_home;
-  setenv("XDG_CONFIG_HOME", config_home.path().toUtf8().constData(), 1);
-  IMainThreadRunner::setInstance(std::make_unique<QueuedRunner>());
+// The plugin's main-thread runner for the case's life.
+class QueuedRunnerInstalled {
+ public:
+  QueuedRunnerInstalled() { IMainThreadRunner::setInstance(std::make_unique<QueuedRunner>()); }
+  ~QueuedRunnerInstalled() { IMainThreadRunner::setInstance(nullptr); }
+  QueuedRunnerInstalled(const QueuedRunnerInstalled&) = delete;
+  QueuedRunnerInstalled& operator=(const QueuedRunnerInstalled&) = delete;
+};
+
+// The fixture starts the compositor (on the test display and a configuration folder
+// of the process's own) before the plugin comes, however the cases are run.
+using SceneThroughThePlugin = scenetest::SceneTest;
+
+TEST_F(SceneThroughThePlugin, StartRenderCaptureAndUnregisterThroughTheMethodChannel) {
+  const QueuedRunnerInstalled runner;
+  // Declared before the engine: the plugin gives its part back as the engine ends.
+  const TexturePartAside plugin_part;
   {
     engine::Engine engine;
-    player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{320, 180, 10});
     player::DeskPlayerPlugin::RegisterWithRegistrar(engine.GetRegistrarForPlugin("DeskPlayerPluginCApi"));
 
     const std::string app_path = QCoreApplication::applicationDirPath().toStdString();
@@ -146,7 +157,7 @@ TEST(SceneThroughThePlugin, StartRenderCaptureAndUnregisterThroughTheMethodChann
       if (frame == nullptr || frame->width != 320 || frame->height != 180) return false;
       const uint8_t* centre = frame->buffer + (90 * 320 + 160) * 4;
       return std::abs(centre[0] - 0x1E) <= 12 && std::abs(centre[1] - 0x1E) <= 12 && std::abs(centre[2] - 0x1E) <= 12;
-    }));
+    }, 15000));
 
     CheckH264Capture(engine, *id);
 
@@ -156,7 +167,6 @@ TEST(SceneThroughThePlugin, StartRenderCaptureAndUnregisterThroughTheMethodChann
     const Answer again = Call(engine, "unregistRenderScene", {EncodableValue(*id)});
     EXPECT_TRUE(again.error);
   }
-  IMainThreadRunner::setInstance(nullptr);
 }
 
 }  // namespace

@@ -22,13 +22,6 @@
 namespace scenetest {
 namespace {
 
-std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
-  for (const auto& renderer : player::VideoLayoutManager::GetInstance()->CopyRenderers()) {
-    if (renderer->textureId == texture_id) return renderer;
-  }
-  return nullptr;
-}
-
 // The renderer's newest picture (as its texture's provider gives it).
 Frame PictureOf(player::SceneRenderer& renderer) {
   int32_t width = 0;

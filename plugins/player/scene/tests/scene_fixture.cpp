@@ -24,6 +24,7 @@ bool g_hasDisplay = false;
 engine::Engine* g_engine = nullptr;
 QTemporaryDir* g_configHome = nullptr;
 std::string g_configHomePath;
+std::shared_ptr<EngineTexturePart> g_texturePart;
 
 }  // namespace
 
@@ -43,6 +44,13 @@ std::string Describe(Rgb color) {
   return text.str();
 }
 
+std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
+  for (const auto& renderer : player::VideoLayoutManager::GetInstance()->CopyRenderers()) {
+    if (renderer->textureId == texture_id) return renderer;
+  }
+  return nullptr;
+}
+
 void SceneTest::SetUpTestSuite() {
   static bool tried = false;
   if (tried) return;
@@ -58,8 +66,13 @@ void SceneTest::SetUpTestSuite() {
   player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
   layouts.SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, 10});
   g_started = layouts.InitializeOBS(QCoreApplication::applicationDirPath().toStdString(), 96.0, "", "", {64, 16, 16});
-  layouts.SetTexturePart(std::make_shared<EngineTexturePart>(g_engine->texture_registrar()));
+  g_texturePart = std::make_shared<EngineTexturePart>(g_engine->texture_registrar());
+  layouts.SetTexturePart(g_texturePart);
 }
+
+SceneTest::TexturePartAside::TexturePartAside() { manager().ReleaseTexturePart(g_texturePart); }
+
+SceneTest::TexturePartAside::~TexturePartAside() { manager().SetTexturePart(g_texturePart); }
 
 void SceneTest::SetUp() {
   if (!g_hasDisplay) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace engine {
 class Engine;
 }
 namespace player {
+class SceneRenderer;
 class VideoLayoutManager;
 }
 
@@ -41,6 +43,10 @@ inline constexpr Rgb kLoadingColor{0x20, 0x30, 0x48};
 inline constexpr Rgb kOfflineColor{0x48, 0x18, 0x18};
 inline constexpr Rgb kTimeOutColor{0x48, 0x30, 0x10};
 inline constexpr Rgb kGridColor{0x7F, 0x7F, 0x7F};
+// Colours of the pictures the tests push.
+inline constexpr Rgb kRed{230, 30, 30};
+inline constexpr Rgb kGreen{30, 200, 40};
+inline constexpr Rgb kBlue{30, 40, 220};
 
 struct Frame {
   std::vector<uint8_t> rgba;
@@ -52,6 +58,9 @@ struct Frame {
 bool Near(Rgb actual, Rgb expected, int tolerance = 40);
 std::string Describe(Rgb color);
 
+// The process's renderer of a scene texture; null when none has the id.
+std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id);
+
 class SceneTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
@@ -60,6 +69,17 @@ class SceneTest : public ::testing::Test {
   static player::VideoLayoutManager& manager();
   static engine::Engine& engine();
   static const std::string& configHome();
+
+  // For its life the compositor's texture part is free for another's (the plugin's,
+  // whose services hand theirs over only while none is set); the fixture's part comes
+  // back at its end.
+  class TexturePartAside {
+   public:
+    TexturePartAside();
+    ~TexturePartAside();
+    TexturePartAside(const TexturePartAside&) = delete;
+    TexturePartAside& operator=(const TexturePartAside&) = delete;
+  };
 
   // Processes events until `check` holds for the texture's newest frame, pulled
   // as a view of the given size would (the canvas size when 0); the last frame

@@ -16,15 +16,7 @@ namespace {
 
 using SceneTextureTest = SceneTest;
 
-std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
-  for (const auto& renderer : player::VideoLayoutManager::GetInstance()->CopyRenderers()) {
-    if (renderer->textureId == texture_id) return renderer;
-  }
-  return nullptr;
-}
-
 TEST_F(SceneTextureTest, SingleItemTextureShowsACachedSourceOverTheCanvas) {
-  constexpr Rgb kGreen{30, 200, 40};
   obs_source_t* source = BindCell("-11-0", 0, 50, 27);
   ASSERT_NE(source, nullptr);
   Push(source, EncodePictures("libx264", kFrameWidth, kFrameHeight, 3, Solid(kGreen)), 0);

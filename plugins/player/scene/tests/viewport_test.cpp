@@ -44,8 +44,6 @@ TEST_F(ViewportTest, ScalesAreStoredWithinLimitsAndBadCellsRefused) {
 // Position 9 of the 4-cell layout is cell 1 of page 2: {160, 0, 160, 90}. Its
 // picture is red in the left quarter and blue elsewhere.
 TEST_F(ViewportTest, AZoomedCellIsDrawnZoomedAndClippedToItsCell) {
-  constexpr Rgb kRed{230, 30, 30};
-  constexpr Rgb kBlue{30, 40, 220};
   const Packets stripe = EncodePictures("libx264", kFrameWidth, kFrameHeight, 3, [&](int x, int) {
     return x < kFrameWidth / 4 ? kRed : kBlue;
   });

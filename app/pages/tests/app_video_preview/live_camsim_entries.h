@@ -34,13 +34,18 @@ inline std::shared_ptr<model::DeviceInfo> listEntry(const std::string& id, const
 }
 
 // The real motor provider (and device provider unless `withDevices` is false) in the
-// locator, and a live page controller on `services` without extension windows.
+// locator, and a live page controller on `services` without extension windows. The
+// device provider comes after the controller: a controller made with one loads the
+// account's list at once, and with no one signed in that load fails and ends the
+// process two seconds later (the device list's failure path), in whatever case is
+// running by then. The tests list their devices themselves.
 inline std::unique_ptr<AppVideoPreviewLogic> makeController(LivePageServices services = {}, bool withDevices = true) {
   devices().setEntryFactory(model::makeDeviceInfo);
   core::Locator::global().put<model::IMotorProvider>(std::make_shared<model::MotorProvider>());
-  if (withDevices) core::Locator::global().put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
   services.extensions = std::make_shared<NoLiveExtensionWindows>();
-  return std::make_unique<AppVideoPreviewLogic>(services);
+  auto controller = std::make_unique<AppVideoPreviewLogic>(services);
+  if (withDevices) core::Locator::global().put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+  return controller;
 }
 
 // The device list emptied after a test.

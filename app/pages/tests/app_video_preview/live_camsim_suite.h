@@ -84,20 +84,25 @@ class LiveCamsimSuite : public testsupport::CamsimSuite {
  protected:
   // Starts the compositor, the player and camsim with the cameras `ids` (an id, or a
   // camera's whole camsim entry); the tests skip without a test display. The player
-  // plugin is the product's unless `registerPlayer` registers one of the test's.
+  // plugin is the product's unless `registerPlayer` registers one of the test's. The
+  // compositor, the player and the P2P world are the process's, made by the first suite
+  // and kept by the later ones (only camsim is the suite's): the compositor is never torn
+  // down in tests (main ends with _Exit), and a second one beside it left the later
+  // suites' pages without pictures.
   static void startWorld(const std::vector<nlohmann::json>& ids,
                          const std::function<void(engine::Engine&)>& registerPlayer = registerProductPlayer) {
     const char* display = std::getenv("CORVANE_TEST_DISPLAY");
     if (display == nullptr || *display == '\0') return;
-    setenv("DISPLAY", display, 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
-    // The compositor is never torn down in tests (main ends with _Exit).
-    engine_ = new engine::Engine();
-    registerPlayer(*engine_);
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
+    if (engine_ == nullptr) {
+      setenv("DISPLAY", display, 1);
+      ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
+      IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
+      engine_ = new engine::Engine();
+      registerPlayer(*engine_);
+      P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
+      p2p_ = new testsupport::ScopedP2PWorld(*engine_);
+    }
     platform::setPlatformMessenger(engine_->app_messenger());
-    p2p_ = new testsupport::ScopedP2PWorld(*engine_);
     nlohmann::json devices = nlohmann::json::array();
     for (const nlohmann::json& id : ids) devices.push_back(id.is_string() ? camera(id.get<std::string>()) : id);
     startCamsim({{"devices", devices}});

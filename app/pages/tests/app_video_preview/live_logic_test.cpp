@@ -44,13 +44,7 @@ using widgets::DeviceVideoSyncService;
 
 EncodableValue event(std::initializer_list<EncodableValue> items) { return EncodableValue(EncodableList(items)); }
 
-struct FakePlayer {
-  FakePlayer() { platform::setPlatformMessenger(engine.app_messenger()); }
-  ~FakePlayer() { platform::setPlatformMessenger(nullptr); }
-  engine::Engine engine;
-  testsupport::FakePlayerChannel channel{engine.native_messenger()};
-  player_binding::AppPlayerDesktop player{"libnone.so"};
-};
+using FakePlayer = placement_test::PlayerOnFakeChannel;
 
 TEST(LiveLayoutModeTest, StoredLayoutAndPageTextureLists) {
   struct Row {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "await_task.h"
+#include "core/coro.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"

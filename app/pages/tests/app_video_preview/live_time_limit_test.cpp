@@ -19,6 +19,7 @@
 #include "model_list_device_provider.h"
 #include "pages/app_video_preview/live_reconnect.h"
 #include "pages/app_video_preview/live_time_limit.h"
+#include "placement_fixture.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -76,13 +77,7 @@ TEST(DeferredPlayAllConnectionsTest, FourAtOnceInOrderWithoutRepeatsOrOldBatches
   EXPECT_EQ(queue.pendingCount(), 0u);
 }
 
-struct FakePlayer {
-  FakePlayer() { platform::setPlatformMessenger(engine.app_messenger()); }
-  ~FakePlayer() { platform::setPlatformMessenger(nullptr); }
-  engine::Engine engine;
-  testsupport::FakePlayerChannel channel{engine.native_messenger()};
-  player_binding::AppPlayerDesktop player{"libnone.so"};
-};
+using FakePlayer = placement_test::PlayerOnFakeChannel;
 
 // Counts the connects the live page asks for; the connection state stays as it is.
 class CountingProvider final : public model::testing::ModelListDeviceProvider {

@@ -53,8 +53,13 @@ QPoint cellCentre(const QWidget& page, int index) {
 TEST_F(NvrPtzOverlayCamsimTest, AChannelCellMovesThatChannelAndSelectsIt) {
   listNvrWithChannels("NVR8", 0, 8);
   ASSERT_TRUE(connectListed("NVR8"));
-  core::Locator::global().put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
   ASSERT_NO_FATAL_FAILURE(startLivePage());
+  // The real device provider once the page is up: a page made with one loads the
+  // account's list, which fails here and ends the process two seconds later (the device
+  // list's failure path). It goes with the case.
+  core::Locator::global().put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+  const std::shared_ptr<void> dropProvider(
+      nullptr, [](void*) { (void)core::Locator::global().deleteInstance<model::IDeviceProvider>(); });
   auto& controller = *world.controller;
   auto& st = controller.state();
   ASSERT_EQ(st.currentLayoutMode.value(), LayoutMode::grid3x3);

@@ -36,6 +36,7 @@
 #include "stores/device_manager.h"
 #include "stores/preferences.h"
 #include "widget_grab.h"
+#include "widgets/device_list/app_device_logic.h"
 #include "widgets/message_dialog/message_dialog.h"
 
 namespace pages::live_logic_test {
@@ -77,6 +78,7 @@ class PresetCamsimTest : public LiveCamsimSuite {
              ("http://127.0.0.1:" + std::to_string(cloud_->httpPort()) + "/objects/upload").c_str(), 1);
   }
   static void TearDownTestSuite() {
+    ::unsetenv("CORVANE_CLOUDFILE_UPLOAD_URL");
     delete cloud_;
     cloud_ = nullptr;
     delete uploads_;
@@ -93,10 +95,23 @@ class PresetCamsimTest : public LiveCamsimSuite {
     ASSERT_TRUE(world.user->login(kOwner, "owner@example.com", kOwnerKey));
     stores::Preferences::instance().attach(world.preferences.get(), world.protector);
   }
+  // What the case put in the locator goes with it, and the cloud clients' environments,
+  // which read this case's store, are the process's own again: a later case's page
+  // would otherwise find this case's providers, and a later client a store that is gone.
   void TearDown() override {
+    auto& locator = core::Locator::global();
+    (void)locator.deleteInstance<AppVideoPreviewLogic>();
+    (void)locator.deleteInstance<model::IDeviceSettingProvider>();
+    (void)locator.deleteInstance<model::IDeviceProvider>();
+    (void)locator.deleteInstance<model::IMotorProvider>();
+    (void)locator.deleteInstance<widgets::AppDeviceLogic>();
     model::DeviceProvider::resetSharedState();
     stores::Preferences::instance().attach(nullptr, nullptr);
     cloud_api::AppWebApi::resetInstance();
+    cloud_api::AppWebApi::setEnvironment(cloud_api::AppWebApiEnvironment::processDefaults());
+    cloud_api::AppWebClient::resetInstance();
+    cloud_api::AppWebClient::setEnvironment(cloud_api::AppWebClientEnvironment::processDefaults());
+    device::ClientIdentitySettings::current() = identityBefore_;
   }
 
   // The camera playing in the page's first cell, selected, with the tab over it.
@@ -147,6 +162,7 @@ class PresetCamsimTest : public LiveCamsimSuite {
 
   static inline testsupport::CloudsimFixture* cloud_ = nullptr;
   static inline QTemporaryDir* uploads_ = nullptr;
+  const device::ClientIdentitySettings identityBefore_ = device::ClientIdentitySettings::current();
   QTemporaryDir documents;
   testsupport::ScopedDocumentsRoot root{documents.path().toStdString()};
   std::shared_ptr<model::DeviceDesktop> entry;

@@ -32,8 +32,8 @@ using engine::EncodableValue;
 
 constexpr int64_t kSceneTexture = (int64_t{1} << 32) + 5;
 
-struct FakePlayer {
-  FakePlayer() {
+struct SubWindowPlayer {
+  SubWindowPlayer() {
     platform::setPlatformMessenger(engine.app_messenger());
     channel.answer("initialOBS", EncodableValue(true));
     channel.answer("createIpcServer", EncodableValue(true));
@@ -41,7 +41,7 @@ struct FakePlayer {
     channel.answer("unregistRenderScene", EncodableValue(true));
     EXPECT_TRUE(testsupport::awaitTask(player.initialOBS("/tmp", 1.0, "c", "p", 64, 16, 16)).has_value());
   }
-  ~FakePlayer() { platform::setPlatformMessenger(nullptr); }
+  ~SubWindowPlayer() { platform::setPlatformMessenger(nullptr); }
   size_t calls(const std::string& method) const { return channel.callsOf(method).size(); }
   engine::Engine engine;
   testsupport::FakePlayerChannel channel{engine.native_messenger()};
@@ -176,7 +176,7 @@ class SubWindowHooksTest : public ::testing::Test {
   }
 
   LiveLogicWorld world_;
-  FakePlayer player_;
+  SubWindowPlayer player_;
   RenderPipeServer pipe_{player_.player};
   QTemporaryDir folder_;
   QString script_;
@@ -305,7 +305,7 @@ TEST(SubRenderProcessLauncherTest, OnlyThePictureRoadsLinesAreCopied) {
 }
 
 TEST(CountedPageSceneLeasesTest, AKeyIsCheckedAndALeaseReleasesItsSceneOnce) {
-  FakePlayer player;
+  SubWindowPlayer player;
   auto service = page_share::PageSceneLeaseService::create(player.player);
   CountedPageSceneLeases leases(*service);
   for (const PageSceneKey& bad : {PageSceneKey{0, 12, 0, 64, 0}, PageSceneKey{0, 4, 0, 64, 8}, PageSceneKey{0, 4, -1, 64, 0},
@@ -334,7 +334,7 @@ TEST(CountedPageSceneLeasesTest, AKeyIsCheckedAndALeaseReleasesItsSceneOnce) {
 }
 
 TEST(RenderPipeServerTest, OneStartIsSharedAndAFalseOneIsTriedAgain) {
-  FakePlayer player;
+  SubWindowPlayer player;
   RenderPipeServer server(player.player);
   player.channel.answer("createIpcServer", EncodableValue(false));
   EXPECT_EQ(testsupport::awaitTask(server.ensureRenderPipeServer()), false);

@@ -30,6 +30,8 @@ class UserManager {
   // The process's preferences and the protector of its secrets (null: the process-wide
   // SecretProtector at the time of each use). Forgets the loaded record.
   void attach(core::KvStore* preferences, std::shared_ptr<const core::SecretProtector> protector = nullptr);
+  // The attached preferences (null before the start-up attaches them).
+  core::KvStore* preferences() const { return preferences_; }
 
   // The record: the loaded one, else the one stored under "user", else none. A stored
   // record that cannot be read is reported on the console and counts as none.

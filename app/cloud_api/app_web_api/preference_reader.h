@@ -27,6 +27,7 @@ class KvStorePreferenceReader final : public PreferenceReader {
  public:
   explicit KvStorePreferenceReader(const core::KvStore* store) : store_(store) {}
   std::optional<std::string> getString(const std::string& key) const override;
+  const core::KvStore* store() const { return store_; }
 
  private:
   const core::KvStore* store_;

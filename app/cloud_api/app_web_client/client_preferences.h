@@ -33,6 +33,7 @@ class KvClientPreferences final : public ClientPreferences {
   std::optional<std::string> getString(const std::string& key) const override;
   std::optional<int64_t> getInt(const std::string& key) const override;
   [[nodiscard]] bool setString(const std::string& key, const std::string& value) override;
+  const core::KvStore* store() const { return store_; }
 
  private:
   core::KvStore* store_;

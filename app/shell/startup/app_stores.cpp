@@ -3,7 +3,11 @@
 #include <QDir>
 #include <stdexcept>
 
+#include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/client_preferences.h"
 #include "core/kv_store.h"
+#include "platform/user_manager.h"
+#include "stores/preferences.h"
 
 namespace shell {
 namespace {
@@ -30,6 +34,17 @@ std::unique_ptr<core::KvStore> openStore(const QString& folder, const char* file
   return store;
 }
 
+// The process-wide readers of the preferences that the start-up attached to `closing`
+// let go of it.
+void detachFrom(const core::KvStore* closing) {
+  if (stores::Preferences::instance().store() == closing) stores::Preferences::instance().attach(nullptr);
+  if (platform::UserManager::getInstance().preferences() == closing) platform::UserManager::getInstance().attach(nullptr);
+  const auto* reader = dynamic_cast<const cloud_api::KvStorePreferenceReader*>(cloud_api::processPreferences().get());
+  if (reader != nullptr && reader->store() == closing) cloud_api::setProcessPreferences(nullptr);
+  const auto* client = dynamic_cast<const cloud_api::KvClientPreferences*>(cloud_api::processClientPreferences().get());
+  if (client != nullptr && client->store() == closing) cloud_api::setProcessClientPreferences(nullptr);
+}
+
 }  // namespace
 
 void AppStores::open(const QString& folder) {
@@ -49,6 +64,9 @@ core::KvStore* AppStores::settingsBox() { return stores().settingsBox.get(); }
 core::KvStore* AppStores::preferences() { return stores().preferences.get(); }
 
 void AppStores::close() {
+  // A store update closes the stores while the client still runs (its pages are
+  // disposed afterwards): a later use then finds no store instead of a freed one.
+  if (const core::KvStore* closing = stores().preferences.get()) detachFrom(closing);
   stores().settingsBox.reset();
   stores().preferences.reset();
   stores().recoveries.clear();

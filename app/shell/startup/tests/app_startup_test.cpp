@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
+#include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/client_preferences.h"
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/navigator.h"
@@ -31,6 +33,7 @@
 #include "reserved_port.h"
 #include "translations/app_translation_service.h"
 #include "startup_test_support.h"
+#include "platform/user_manager.h"
 #include "stores/preferences.h"
 
 using namespace std::chrono_literals;
@@ -135,6 +138,24 @@ TEST_F(AppStartupTest, MainWindowHoldsThePortStartsItsServicesInOrderAndShowsMai
   const auto lines = logOf("KQLog", "KQLog-*.log");
   EXPECT_TRUE(anyLineContains(lines, "Program run args=[]"));
   EXPECT_TRUE(anyLineContains(lines, "root route /main"));
+}
+
+// Closing the stores while the client runs (a store update closes them before it
+// installs): the process-wide facades the start-up attached to the preferences no
+// longer point at them, so a later use finds no store instead of a freed one.
+TEST_F(AppStartupTest, ClosingTheStoresDetachesThePreferencesFacades) {
+  start({});
+  ASSERT_NE(AppStores::preferences(), nullptr);
+  ASSERT_EQ(stores::Preferences::instance().store(), AppStores::preferences());
+  ASSERT_EQ(platform::UserManager::getInstance().preferences(), AppStores::preferences());
+  ASSERT_NE(cloud_api::processPreferences(), nullptr);
+  ASSERT_NE(cloud_api::processClientPreferences(), nullptr);
+  AppStores::close();
+  EXPECT_EQ(AppStores::preferences(), nullptr);
+  EXPECT_EQ(stores::Preferences::instance().store(), nullptr);
+  EXPECT_EQ(platform::UserManager::getInstance().preferences(), nullptr);
+  EXPECT_EQ(cloud_api::processPreferences(), nullptr);
+  EXPECT_EQ(cloud_api::processClientPreferences(), nullptr);
 }
 
 TEST_F(AppStartupTest, SecondMainWindowGivesUpAfterItsRetriesAndEndsWithZero) {

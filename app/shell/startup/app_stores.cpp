@@ -53,6 +53,8 @@ void AppStores::open(const QString& folder) {
   std::vector<Recovered> recoveries;
   auto box = openStore(folder, kSettingsBoxFile, recoveries);
   auto preferences = openStore(folder, kPreferencesFile, recoveries);
+  // The stores open before (a test's earlier folder) are freed here, as by close().
+  if (const core::KvStore* replaced = stores().preferences.get()) detachFrom(replaced);
   stores().settingsBox = std::move(box);
   stores().preferences = std::move(preferences);
   stores().recoveries = std::move(recoveries);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <nlohmann/json.hpp>
@@ -152,6 +153,19 @@ TEST_F(AppStartupTest, ClosingTheStoresDetachesThePreferencesFacades) {
   ASSERT_NE(cloud_api::processClientPreferences(), nullptr);
   AppStores::close();
   EXPECT_EQ(AppStores::preferences(), nullptr);
+  EXPECT_EQ(stores::Preferences::instance().store(), nullptr);
+  EXPECT_EQ(platform::UserManager::getInstance().preferences(), nullptr);
+  EXPECT_EQ(cloud_api::processPreferences(), nullptr);
+  EXPECT_EQ(cloud_api::processClientPreferences(), nullptr);
+}
+
+// Opening the stores again frees the ones open before: the readers attached to those
+// let go of them as on a close.
+TEST_F(AppStartupTest, OpeningTheStoresAgainDetachesTheReadersOfTheFormerOnes) {
+  start({});
+  ASSERT_EQ(stores::Preferences::instance().store(), AppStores::preferences());
+  QTemporaryDir other;
+  AppStores::open(other.path());
   EXPECT_EQ(stores::Preferences::instance().store(), nullptr);
   EXPECT_EQ(platform::UserManager::getInstance().preferences(), nullptr);
   EXPECT_EQ(cloud_api::processPreferences(), nullptr);

@@ -26,9 +26,6 @@ function(corvane_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   corvane_warnings(${T_NAME})
-  # A test binary holds the cases of a whole area: its sources compile in the larger
-  # batches, so that the product headers they share are read once for twice as many files.
-  corvane_large_batches(${T_NAME})
   if(NOT T_MAIN)
     set(T_MAIN core)
   endif()

@@ -85,6 +85,16 @@ inline void useCloudsim(const testsupport::CloudsimFixture& sim, const std::file
   identity.deviceAuthServiceUrl = sim.baseUrl() + "/devauth";
 }
 
+// Undoes useCloudsim: both clients' instances go, and so do their environments, whose
+// preference readers point at the test's store (a later test's client would read the
+// freed store through them).
+inline void leaveCloudsim() {
+  cloud_api::AppWebApi::resetInstance();
+  cloud_api::AppWebApi::setEnvironment(cloud_api::AppWebApiEnvironment::processDefaults());
+  cloud_api::AppWebClient::resetInstance();
+  cloud_api::AppWebClient::setEnvironment(cloud_api::AppWebClientEnvironment::processDefaults());
+}
+
 inline std::shared_ptr<platform::AppInfo> testAppInfo() {
   auto info = std::make_shared<platform::AppInfo>();
   info->version = "0.8.5";

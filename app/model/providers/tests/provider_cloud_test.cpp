@@ -44,8 +44,7 @@ void ProviderCloudTest::tearDownWorld() {
   stores::DeviceManager::getInstance().setEntryFactory(nullptr);
   DeviceInfo::wakeUpLookup() = savedLookup_;
   documents_.reset();
-  cloud_api::AppWebApi::resetInstance();
-  cloud_api::AppWebClient::resetInstance();
+  model::testing::leaveCloudsim();
   StoreTest::TearDown();
 }
 

@@ -62,8 +62,7 @@ void AccountCloudTest::SetUp() {
 
 void AccountCloudTest::TearDown() {
   core::Locator::global().reset();
-  cloud_api::AppWebApi::resetInstance();
-  cloud_api::AppWebClient::resetInstance();
+  model::testing::leaveCloudsim();
   pushChannelSlot() = previousPush_;
   for (const char* path : {"/user/login/textOfId", "/user/login/common", "/user/show/forId", "/user/logout",
                            "/user/login/auto", "/config", "/area/query", "/user/del/query", "/rule/account"})

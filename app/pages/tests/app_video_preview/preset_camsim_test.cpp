@@ -107,10 +107,7 @@ class PresetCamsimTest : public LiveCamsimSuite {
     (void)locator.deleteInstance<widgets::AppDeviceLogic>();
     model::DeviceProvider::resetSharedState();
     stores::Preferences::instance().attach(nullptr, nullptr);
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebApi::setEnvironment(cloud_api::AppWebApiEnvironment::processDefaults());
-    cloud_api::AppWebClient::resetInstance();
-    cloud_api::AppWebClient::setEnvironment(cloud_api::AppWebClientEnvironment::processDefaults());
+    model::testing::leaveCloudsim();
     device::ClientIdentitySettings::current() = identityBefore_;
   }
 

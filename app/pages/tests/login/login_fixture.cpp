@@ -93,8 +93,7 @@ void LoginFixture::TearDown() {
   core::SecretProtector::resetInstance();
   users_.reset();
   sim_.reset();
-  cloud_api::AppWebApi::resetInstance();
-  cloud_api::AppWebClient::resetInstance();
+  model::testing::leaveCloudsim();
 }
 
 bool LoginFixture::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds step) {

@@ -109,8 +109,7 @@ class CloudFleetTest : public DeviceListTest {
     for (const auto& entry : manager.getDeviceList())
       if (auto info = std::dynamic_pointer_cast<model::DeviceInfo>(entry)) info->destroySession();
     model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
+    model::testing::leaveCloudsim();
     shell::setExitHandler(savedExit_);
     DeviceListTest::TearDown();
   }

@@ -68,8 +68,7 @@ class DeviceListCloudFailureTest : public DeviceListTest {
     shell::StartupServices::instance() = savedServices_;
     DeviceListTest::TearDown();
     model::DeviceProvider::resetSharedState();
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
+    model::testing::leaveCloudsim();
   }
 
   static testsupport::CloudsimFixture* sim_;

@@ -127,8 +127,7 @@ class DeviceListCloudTest : public stores::testing::StoreTest {
     devices().setEntryFactory(nullptr);
     DeviceInfo::wakeUpLookup() = savedLookup_;
     world_.reset();
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
+    model::testing::leaveCloudsim();
     StoreTest::TearDown();
   }
 

@@ -166,8 +166,7 @@ class DeviceListEndToEndTest : public stores::testing::StoreTest {
     testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
     documents_.reset();
     core::Locator::global().reset();
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
+    model::testing::leaveCloudsim();
     StoreTest::TearDown();
   }
 

@@ -168,8 +168,7 @@ void DeviceEditTest::TearDown() {
   testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
   documents_.reset();
   core::Locator::global().reset();
-  cloud_api::AppWebApi::resetInstance();
-  cloud_api::AppWebClient::resetInstance();
+  model::testing::leaveCloudsim();
   StoreTest::TearDown();
 }
 

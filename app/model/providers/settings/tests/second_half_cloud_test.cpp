@@ -37,8 +37,7 @@ class SecondHalfCloudTest : public stores::testing::StoreTest {
   }
   void TearDown() override {
     settings::setFirmwareHosts(std::nullopt);
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
+    model::testing::leaveCloudsim();
     StoreTest::TearDown();
   }
 

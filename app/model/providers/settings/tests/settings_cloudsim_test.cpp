@@ -114,8 +114,7 @@ class SettingsCloudTest : public stores::testing::StoreTest {
     stores::DeviceManager::getInstance().clear();
     stores::DeviceManager::getInstance().setEntryFactory(nullptr);
     DeviceInfo::wakeUpLookup() = savedLookup_;
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
+    model::testing::leaveCloudsim();
     StoreTest::TearDown();
   }
 

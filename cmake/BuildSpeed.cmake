@@ -9,9 +9,13 @@
 # file that does not include what it uses.
 option(CORVANE_UNITY_BUILD "Compile each target in batches of sources (unity build)" ON)
 set(CMAKE_UNITY_BUILD ${CORVANE_UNITY_BUILD})
-# The largest libraries compile in bigger batches (corvane_large_batches): the heavy headers
-# they read are parsed once for twice as many files. CMake's default of 8 holds elsewhere.
-set(CORVANE_LARGE_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of the largest libraries")
+# Batches of 16 rather than CMake's 8: the files of a batch share one parse of the heavy
+# headers and one copy of the templates they instantiate, and two batches of 8 as one of 16
+# cost about a fifth less (pages library and test units alike). The largest libraries
+# compile in batches of 32 (corvane_large_batches), again about a fifth less than two of 16.
+set(CORVANE_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH})
+set(CORVANE_LARGE_UNITY_BATCH 32 CACHE STRING "Sources per unity batch of the largest libraries")
 function(corvane_large_batches)
   set_target_properties(${ARGN} PROPERTIES UNITY_BUILD_BATCH_SIZE ${CORVANE_LARGE_UNITY_BATCH})
 endfunction()
@@ -21,6 +25,18 @@ endfunction()
 if(CORVANE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
+
+# A batch peaks near 2 GB of compiler memory (a large one near 2.5): compiles run at most
+# one per 2.5 GB of the machine's memory at once, whatever the parallel jobs asked, so that
+# a machine of many cores and little memory does not run out of it. Links and other steps
+# keep the jobs asked.
+cmake_host_system_information(RESULT corvane_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR corvane_compile_slots "${corvane_memory_mib} / 2560")
+if(corvane_compile_slots LESS 1)
+  set(corvane_compile_slots 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS corvane_compile=${corvane_compile_slots})
+set(CMAKE_JOB_POOL_COMPILE corvane_compile)
 
 # GCC's garbage collector: collecting only once its heap passes 1 GB instead of the default
 # 128 MB saves the 5-10 % of a unit's compile time it spent collecting, for about a

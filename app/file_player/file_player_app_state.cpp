@@ -22,14 +22,14 @@ std::optional<E> memberNamed(const std::array<const char*, N>& names, const QStr
 
 constexpr std::array<const char*, 2> kContentModes{"video", "image"};
 constexpr std::array<const char*, 2> kDeleteActions{"deleteRecord", "deleteFile"};
-constexpr std::array<const char*, 4> kGroupModes{"none", "folder", "disk", "type"};
+constexpr std::array<const char*, 4> kGroupModeNames{"none", "folder", "disk", "type"};
 constexpr std::array<const char*, 3> kEntryKinds{"group", "file", "loadMore"};
 
 }  // namespace
 
 QString nameOf(FilePlayerContentMode mode) { return nameIn(kContentModes, mode); }
 QString nameOf(FilePlayerDeleteAction action) { return nameIn(kDeleteActions, action); }
-QString nameOf(FilePlayerHistoryGroupMode mode) { return nameIn(kGroupModes, mode); }
+QString nameOf(FilePlayerHistoryGroupMode mode) { return nameIn(kGroupModeNames, mode); }
 QString nameOf(FilePlayerHistoryEntryKind kind) { return nameIn(kEntryKinds, kind); }
 
 QString textOf(FilePlayerContentMode value) {
@@ -52,7 +52,7 @@ std::optional<FilePlayerDeleteAction> deleteActionNamed(const QString& name) {
   return memberNamed<FilePlayerDeleteAction>(kDeleteActions, name);
 }
 std::optional<FilePlayerHistoryGroupMode> historyGroupModeNamed(const QString& name) {
-  return memberNamed<FilePlayerHistoryGroupMode>(kGroupModes, name);
+  return memberNamed<FilePlayerHistoryGroupMode>(kGroupModeNames, name);
 }
 
 const FilePlayerHistoryEntry& FilePlayerHistoryEntry::loadMore() {

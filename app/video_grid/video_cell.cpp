@@ -18,7 +18,7 @@ namespace video_grid {
 namespace {
 
 const QColor kUnselectedBorder(0xFF424242u);
-constexpr int kMargin = 1;
+constexpr int kCellMargin = 1;
 
 std::optional<int64_t> draggedIndex(const QMimeData* data) {
   if (data == nullptr || !data->hasFormat(kCellDragMimeType)) return std::nullopt;
@@ -173,7 +173,7 @@ bool VideoCell::isSelected() const {
 
 QRect VideoCell::contentRect() const {
   const int border = isSelected() ? 2 : 1;
-  return rect().adjusted(kMargin + border, kMargin + border, -(kMargin + border), -(kMargin + border));
+  return rect().adjusted(kCellMargin + border, kCellMargin + border, -(kCellMargin + border), -(kCellMargin + border));
 }
 
 void VideoCell::resizeEvent(QResizeEvent*) { layoutContent(); }
@@ -208,7 +208,7 @@ void VideoCell::placeTexture() {
 
 void VideoCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QRect outer = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  const QRect outer = rect().adjusted(kCellMargin, kCellMargin, -kCellMargin, -kCellMargin);
   const QRect content = isEmptySlot() ? outer.adjusted(1, 1, -1, -1) : contentRect();
   if (!inputs_.performance) painter.fillRect(content, Qt::black);
   if (isEmptySlot()) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kLogExcerptChars = 160;
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedReplyText(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\f\v";
   const size_t first = text.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
@@ -117,7 +117,7 @@ std::string nvrLogExcerpt(std::string_view text) {
 
 HeartReading readHeartReply(std::string_view text) {
   HeartReading reading;
-  const std::string_view body = trimmed(text);
+  const std::string_view body = trimmedReplyText(text);
   if (body.empty()) return reading;
   if (body.front() != '{' && body.front() != '[') {
     reading.ignored = "ignore non-json response:" + nvrLogExcerpt(body);

@@ -1,18 +1,11 @@
 #include "model/records/message_model.h"
 
 #include "model/records/date_time_text.h"
+#include "model/records/value_text.h"
 #include "translations/app_translation_service.h"
 #include "translations/tr.h"
 
 namespace model {
-
-namespace {
-
-std::string textOf(const std::optional<std::string>& value) { return value ? *value : "null"; }
-std::string textOf(bool value) { return value ? "true" : "false"; }
-
-
-}  // namespace
 
 std::string toString(MessageDownLoadSateType) { return "MessageDownLoadSateType.none"; }
 

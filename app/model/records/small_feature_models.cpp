@@ -3,16 +3,13 @@
 #include <array>
 
 #include "model/records/json_fields.h"
+#include "model/records/value_text.h"
 
 namespace model {
 
 namespace {
 
 using J = nlohmann::ordered_json;
-
-std::string textOf(const std::optional<std::string>& value) { return value ? *value : "null"; }
-std::string textOf(const std::optional<bool>& value) { return value ? (*value ? "true" : "false") : "null"; }
-std::string textOf(const std::optional<int64_t>& value) { return value ? std::to_string(*value) : "null"; }
 
 // The SIM record's keys and fields, in order.
 using SimField = std::optional<std::string> SimModel::*;

@@ -1,14 +1,12 @@
-// The theme in effect for the shell's views: the registered theme controller's, else
-// the light theme of the app colour.
+// The theme in effect for the shell's views (the registered theme controller's, else the
+// light theme of the app colour) and the colour of a theme value, under the pages' names.
 #pragma once
 
-#include <QColor>
-
-#include "shell/brand/app_theme.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
 
-shell::AppThemeData currentTheme();
-inline QColor colourOf(uint32_t argb) { return QColor::fromRgba(argb); }
+using widgets::colourOf;
+using widgets::currentTheme;
 
 }  // namespace pages

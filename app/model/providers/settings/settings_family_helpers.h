@@ -6,12 +6,16 @@
 #include <type_traits>
 
 #include "device/commands/camera_command.h"
+#include "device/commands/detect/ai_detect.h"
 #include "model/providers/settings/setting_call.h"
 
 namespace model::settings {
 
 // Logs that a value an operation sends is not set; false (nothing sent).
 bool missingValue(const DeviceModel& model, const char* operation, const char* field);
+
+// The legacy AI object of the model's session; null without it.
+device::AiDetect* aiDetectOf(const DeviceModel& model);
 
 // The camera layer's feature object that `pick` names (its light, siren, LED ...);
 // null without it.

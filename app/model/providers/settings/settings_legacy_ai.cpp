@@ -26,12 +26,6 @@ namespace model {
 
 namespace settings_legacy_ai {
 
-device::AiDetect* aiDetectOf(const DeviceModel& model) {
-  auto ref = settings::deviceOf(model);
-  auto* ai = ref ? ref->session->layer<device::AICommand>() : nullptr;
-  return ai ? ai->aiDetect.get() : nullptr;
-}
-
 // The AiType a page passes as its JSON form: the enumeration's position, or its text
 // form ("AiType.birdDetect" or the bare member name). None for anything else.
 std::optional<AiType> aiTypeOf(const Json& value) {
@@ -93,10 +87,10 @@ using namespace settings_legacy_ai;
 
 QCoro::Task<JsonMap> DeviceSettingProvider::do_getAiDetectData(ModelPtr model, Json value) {
   const auto type = aiTypeOf(value);
-  auto* ai = aiDetectOf(*model);
+  auto* ai = settings::aiDetectOf(*model);
   if (!type || !ai) co_return JsonMap();
   const bool ok = co_await ai->getAiDetectData(aiTypeRow(*type).configCode);
-  ai = aiDetectOf(*model);
+  ai = settings::aiDetectOf(*model);
   if (!ok || !ai || !ai->aiConfigMap || !ai->aiConfigMap->is_object()) co_return JsonMap();
   JsonMap config;
   for (const auto& [key, item] : ai->aiConfigMap->items()) config.emplace(key, item);
@@ -105,7 +99,7 @@ QCoro::Task<JsonMap> DeviceSettingProvider::do_getAiDetectData(ModelPtr model, J
 
 QCoro::Task<bool> DeviceSettingProvider::do_setAiDetectData(ModelPtr model, Json value, std::string text) {
   const auto type = aiTypeOf(value);
-  auto* ai = aiDetectOf(*model);
+  auto* ai = settings::aiDetectOf(*model);
   if (!type || !ai) co_return false;
   co_return co_await ai->setAiDetectData(aiTypeRow(*type).configCode, std::move(text));
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "device/commands/detect/ai_command.h"
 #include "device/commands/params_command.h"
 #include "device/records/record_values.h"
 #include "model/providers/settings/setting_call.h"
@@ -33,6 +34,12 @@ namespace model::settings {
 bool missingValue(const DeviceModel& model, const char* operation, const char* field) {
   KQLog::warn(std::string(operation) + " of " + model.id + ": " + field + " is not set; nothing sent");
   return false;
+}
+
+device::AiDetect* aiDetectOf(const DeviceModel& model) {
+  auto ref = deviceOf(model);
+  auto* ai = ref ? ref->session->layer<device::AICommand>() : nullptr;
+  return ai ? ai->aiDetect.get() : nullptr;
 }
 
 }  // namespace model::settings

@@ -14,6 +14,7 @@
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/plan_record_reader.h"
 #include "model/providers/settings/setting_call.h"
+#include "model/providers/settings/settings_family_helpers.h"
 #include "model/view_model/ai_type.h"
 
 namespace model {
@@ -62,14 +63,6 @@ template <typename Family>
 Family* familyAfter(const DeviceModel& model) {
   auto ref = settings::deviceOf(model);
   return ref ? settings::familyOf<Family>(*ref->session) : nullptr;
-}
-
-// The legacy AI object of the model's session; null without it.
-device::AiDetect* aiDetectOf(const DeviceModel& model) {
-  auto ref = settings::deviceOf(model);
-  if (!ref) return nullptr;
-  auto* ai = ref->session->layer<device::AICommand>();
-  return ai ? ai->aiDetect.get() : nullptr;
 }
 
 // The kind's plan state on the model; no list for kinds without a record of their own.
@@ -254,12 +247,12 @@ QCoro::Task<bool> DeviceSettingProvider::do_getWorkModePlan(ModelPtr model) {
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getAiMotionAlarmPlan(ModelPtr model, AiType type) {
-  auto* ai = aiDetectOf(*model);
+  auto* ai = settings::aiDetectOf(*model);
   if (!ai) co_return false;
   const auto row = aiTypeRow(type);
   const bool ok = co_await ai->getAiDetectPlan(row.planCode);
   if (!ok) co_return false;
-  ai = aiDetectOf(*model);
+  ai = settings::aiDetectOf(*model);
   const auto place = placeOf(*model, type);
   // Kinds without a record of their own (the bird detection ...) store nothing.
   if (!ai || !place.list) co_return ok;
@@ -345,7 +338,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_setPresetCruisePlan(ModelPtr model, 
 QCoro::Task<bool> DeviceSettingProvider::do_setAiMotionAlarmPlan(ModelPtr model, AiType type, JsonList plans, Json) {
   const auto words = numbersOf(plans, "setAiMotionAlarmPlan");
   if (!words) co_return false;
-  auto* ai = aiDetectOf(*model);
+  auto* ai = settings::aiDetectOf(*model);
   if (!ai) co_return false;
   co_return co_await ai->configAiDetectPlan(aiTypeRow(type).planCode, *words);
 }

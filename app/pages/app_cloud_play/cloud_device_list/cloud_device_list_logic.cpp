@@ -35,7 +35,7 @@ PeriodicRefresh& periodic() {
   return *loop;
 }
 
-bool isNvr(const model::DeviceModel& device) { return device.data && device.data->type() == "NVR"; }
+bool isNvrDevice(const model::DeviceModel& device) { return device.data && device.data->type() == "NVR"; }
 
 void notice(const QString& title, const QString& text) { (void)core::Snack::show(text, title, kNoticeTime); }
 
@@ -83,7 +83,7 @@ void CloudDeviceListLogic::selectSingleDate(const QDateTime& day) {
 void CloudDeviceListLogic::toggleDeviceSelection(std::shared_ptr<model::DeviceModel> device) {
   if (!device) return;
   AppCloudPlayLogic& self = controller();
-  if (isNvr(*device)) {
+  if (isNvrDevice(*device)) {
     notice(shell::trKey("提示"), shell::trKey("NVR类型设备不支持云存播放器"));
     return;
   }
@@ -288,7 +288,7 @@ QCoro::Task<void> CloudDeviceListLogic::_validateCloudSummaryDates(std::shared_p
 QCoro::Task<void> CloudDeviceListLogic::openFileListPanel(std::shared_ptr<model::DeviceModel> device,
                                                           double startOffset) {
   if (!device || panelClosing.value()) co_return;
-  if (isNvr(*device)) {
+  if (isNvrDevice(*device)) {
     notice(shell::trKey("提示"), shell::trKey("NVR类型设备不支持云存播放器"));
     co_return;
   }

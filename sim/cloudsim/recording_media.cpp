@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -346,13 +348,71 @@ bool makeKq(const Spec& spec, std::string* bytes, std::string* error) {
   return true;
 }
 
+// CLOUDSIM_RECORDING_CACHE names a folder that keeps each made recording across
+// processes (the tests' demos start a cloudsim each): a file per `make`, named by the
+// hash of its text, holding that text on its first line and the recording after it, so
+// that a hash shared by two makes is never served for the other. Written beside and
+// renamed: a cloudsim stopped half-way leaves no broken file.
+std::filesystem::path cacheFileOf(const std::string& key) {
+  const char* folder = std::getenv("CLOUDSIM_RECORDING_CACHE");
+  if (folder == nullptr || *folder == '\0') return {};
+  char name[40];
+  std::snprintf(name, sizeof name, "%016zx-%zu.rec", std::hash<std::string>{}(key), key.size());
+  return std::filesystem::path(folder) / name;
+}
+
+bool readCached(const std::filesystem::path& file, const std::string& key, std::string* bytes) {
+  if (file.empty()) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::string stored;
+  if (!in || !std::getline(in, stored) || stored != key) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !bytes->empty();
+}
+
+void writeCached(const std::filesystem::path& file, const std::string& key, const std::string& bytes) {
+  if (file.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path part = file.string() + "." + std::to_string(getpid()) + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << key << '\n';
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
+}
+
+// The recording's bytes, made now: a legacy ".kq" one in memory, an MP4 through a
+// temporary file of its own.
+bool makeBytes(const Spec& spec, std::string* bytes, std::string* error) {
+  if (spec.kq) return makeKq(spec, bytes, error);
+  static std::atomic<int> files{0};
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  const std::string path = (ec ? std::filesystem::path("/tmp") : folder) /
+                           ("cloudsim-recording-" + std::to_string(getpid()) + "-" + std::to_string(files++) + ".mp4");
+  const bool ok = make(spec, path, error);
+  if (ok) {
+    std::ifstream in(path, std::ios::binary);
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::remove(path.c_str());
+  return ok;
+}
+
 }  // namespace recording_media
 
 bool madeRecording(const Json& make, std::string* bytes, std::string* error) {
   // Kept for the process's life: the warm-up thread may still be making one at exit.
   static auto* mutex = new std::mutex;
   static auto* made = new std::map<std::string, std::string>;
-  static std::atomic<int> files{0};
   recording_media::Spec spec;
   if (!recording_media::parse(make, spec, error)) return false;
   const std::string key = make.dump();
@@ -366,21 +426,11 @@ bool madeRecording(const Json& make, std::string* bytes, std::string* error) {
   }
   // Made outside the lock, so that one recording asked for does not wait for others
   // being made; two makings of the same one give the same bytes.
-  bool ok = false;
-  if (spec.kq) {
-    ok = recording_media::makeKq(spec, bytes, error);
-  } else {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    const std::string path =
-        (ec ? std::filesystem::path("/tmp") : folder) / ("cloudsim-recording-" + std::to_string(getpid()) + "-" +
-                                                        std::to_string(files++) + ".mp4");
-    ok = recording_media::make(spec, path, error);
-    if (ok) {
-      std::ifstream in(path, std::ios::binary);
-      bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(path.c_str());
+  const std::filesystem::path cached = recording_media::cacheFileOf(key);
+  bool ok = recording_media::readCached(cached, key, bytes);
+  if (!ok) {
+    ok = recording_media::makeBytes(spec, bytes, error);
+    if (ok) recording_media::writeCached(cached, key, *bytes);
   }
   if (ok) {
     std::lock_guard<std::mutex> lock(*mutex);

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
@@ -485,6 +486,57 @@ TEST(CloudsimTest, MadeKqRecordingsAreRecordsOfH264InThePatternsColours) {
       EXPECT_GT(g, 200);
     }
   }
+}
+
+// With CLOUDSIM_RECORDING_CACHE a made recording is kept in that folder, and a later
+// cloudsim serves the kept file instead of making it again; a kept file whose first line
+// is another make's text is not served, the recording is made afresh.
+TEST(CloudsimTest, AMadeRecordingIsKeptInTheCacheFolderForTheNextCloudsim) {
+  QTemporaryDir cache;
+  ASSERT_TRUE(cache.isValid());
+  const QByteArray before = qgetenv("CLOUDSIM_RECORDING_CACHE");
+  qputenv("CLOUDSIM_RECORDING_CACHE", cache.path().toUtf8());
+  struct Restore {
+    QByteArray value;
+    ~Restore() { value.isNull() ? qunsetenv("CLOUDSIM_RECORDING_CACHE") : qputenv("CLOUDSIM_RECORDING_CACHE", value); }
+  } restore{before};
+  CloudsimFixture::Options options;
+  options.fixture = CloudsimFixture::defaultFixture();
+  const Json make = {{"kind", "kq"}, {"tracks", {1}}, {"seconds", 1}, {"fps", 5}};
+  options.fixture["recordings"]["one.kq"] = {{"make", make}};
+  const auto fetch = [&] {
+    CloudsimFixture sim(options);
+    EXPECT_TRUE(sim.started()) << sim.error();
+    httplib::SSLClient client("127.0.0.1", sim.port());
+    client.set_ca_cert_path(sim.caPath().c_str());
+    client.enable_server_certificate_verification(true);
+    const auto result = client.Get("/recordings/one.kq");
+    EXPECT_TRUE(result && result->status == 200);
+    return result ? result->body : std::string();
+  };
+  const std::string made = fetch();
+  ASSERT_EQ(kqRecords(made).size(), 5u);
+  const QStringList kept = QDir(cache.path()).entryList({"*.rec"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1) << kept.join(",").toStdString();
+  const std::string file = cache.filePath(kept.front()).toStdString();
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::string key;
+    std::getline(in, key);
+    EXPECT_EQ(key, make.dump());
+  }
+
+  // A kept file is served as it is: changed, the next cloudsim serves the change.
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << make.dump() << "\n" << "kept bytes";
+  EXPECT_EQ(fetch(), "kept bytes");
+
+  // The same name with another make's text on its first line: made afresh and kept again.
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << R"({"kind":"kq","tracks":[2]})" << "\n" << "other";
+  EXPECT_EQ(fetch(), made);
+  std::ifstream again(file, std::ios::binary);
+  std::string key;
+  std::getline(again, key);
+  EXPECT_EQ(key, make.dump());
 }
 
 }  // namespace kq_recordings

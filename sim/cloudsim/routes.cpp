@@ -91,6 +91,11 @@ std::optional<int64_t> integerOf(const Json& object, const char* key) {
   return std::nullopt;
 }
 
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 std::string textOf(const Json& object, const char* key) {
   if (!object.is_object()) return {};
   const auto found = object.find(key);

@@ -55,6 +55,8 @@ bool hasClientHeaders(const httplib::Request& request);
 std::optional<int64_t> integerOf(const Json& object, const char* key);
 std::string textOf(const Json& object, const char* key);
 std::optional<int64_t> integerText(const std::string& text);
+// The wall clock in milliseconds since 1970.
+int64_t nowMs();
 
 // The endpoints, by service.
 void addMainApiRoutes(Routes& routes);

@@ -15,11 +15,6 @@ namespace cloudsim {
 
 namespace {
 
-int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 Json agentOk(Json data) { return Json{{"code", "0000"}, {"state", "SUCCESS"}, {"msg", "ok"}, {"data", std::move(data)}}; }
 
 Json refused(const char* code, const std::string& message) {

@@ -16,11 +16,6 @@ namespace {
 const Json kSignatureError = {{"code", 403}, {"msg", "signatrue error"}};
 const Json kTimestampError = {{"code", 403}, {"msg", "timestamp expired"}};
 
-int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 // The refusal of a request that is not signed with the keys, or null.
 std::optional<Json> signatureRefusal(const httplib::Request& request, const ServiceKeys& keys) {
   if (!serviceSignatureValid(request.get_header_value("AccessKey"), request.get_header_value("timestamp"),

@@ -47,11 +47,6 @@ bool endsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string bodyText(const http::Json& data) {
-  if (data.is_string()) return http::maskText(data.get<std::string>());
-  return http::maskJson(data).dump(-1, ' ', false, http::Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 // ---- instance management ----
@@ -306,7 +301,7 @@ HttpAnswer AppWebApi::_errorResponse(const http::HttpError& error, bool checkAut
   const int status = response.statusCode;
   const auto logExpiry = [&] {
     KQLog::file("Error: login from a different location: " + std::to_string(status) +
-                    " realUri:" + http::maskUrl(response.realUri) + "  data:" + bodyText(response.data) +
+                    " realUri:" + http::maskUrl(response.realUri) + "  data:" + http::maskedBodyText(response.data) +
                     "  statusMessage:" + response.statusMessage,
                 "API接口");
   };

@@ -15,11 +15,6 @@ std::string headerValue(const std::string& name, const std::string& value) {
 }
 
 // The body's text form with its credentials masked.
-std::string bodyText(const http::Json& data) {
-  if (data.is_string()) return http::maskText(data.get<std::string>());
-  return http::maskJson(data).dump(-1, ' ', false, http::Json::error_handler_t::replace);
-}
-
 std::string formText(const http::FormData& form) {
   std::string text;
   for (const auto& [name, value] : form.fields)
@@ -75,7 +70,7 @@ std::optional<http::HttpResponse> AppLogInterceptor::onRequest(http::RequestOpti
   }
   if (requestBody) {
     logPrint("data:");
-    printAll(options.formData ? formText(*options.formData) : bodyText(options.data));
+    printAll(options.formData ? formText(*options.formData) : http::maskedBodyText(options.data));
   }
   logPrint("");
   return std::nullopt;
@@ -97,7 +92,7 @@ void AppLogInterceptor::onResponse(http::HttpResponse& response) {
   }
   if (responseBody) {
     logPrint("Response Text:");
-    printAll(bodyText(response.data));
+    printAll(http::maskedBodyText(response.data));
   }
   logPrint("");
 }

@@ -23,19 +23,19 @@ namespace cloud_api {
 
 namespace {
 
-std::shared_ptr<AppWebClient>& instanceSlot() {
+std::shared_ptr<AppWebClient>& clientInstanceSlot() {
   static std::shared_ptr<AppWebClient> instance;
   return instance;
 }
 
-std::optional<AppWebClientEnvironment>& environmentSlot() {
+std::optional<AppWebClientEnvironment>& clientEnvironmentSlot() {
   static std::optional<AppWebClientEnvironment> environment;
   return environment;
 }
 
-AppWebClientEnvironment processEnvironment() {
-  if (!environmentSlot()) environmentSlot() = AppWebClientEnvironment::processDefaults();
-  return *environmentSlot();
+AppWebClientEnvironment clientProcessEnvironment() {
+  if (!clientEnvironmentSlot()) clientEnvironmentSlot() = AppWebClientEnvironment::processDefaults();
+  return *clientEnvironmentSlot();
 }
 
 struct KeyPair {
@@ -65,27 +65,27 @@ KeyPair keyPairOf(const CloudSettings& settings, const std::string& pushMask) {
 // ---- instance management ----
 
 std::shared_ptr<AppWebClient> AppWebClient::_instance() {
-  auto& instance = instanceSlot();
+  auto& instance = clientInstanceSlot();
   if (!instance) {
-    instance = create(processEnvironment());
+    instance = create(clientProcessEnvironment());
     core::launch(instance->_internal(), "AppWebClient _internal");
   }
   return instance;
 }
 
 QCoro::Task<bool> AppWebClient::reInit() {
-  auto fresh = create(processEnvironment());
-  instanceSlot() = fresh;
+  auto fresh = create(clientProcessEnvironment());
+  clientInstanceSlot() = fresh;
   core::launch(fresh->_internal(), "AppWebClient _internal");
   co_await fresh->ready();
   co_return true;
 }
 
 void AppWebClient::setEnvironment(AppWebClientEnvironment environment) {
-  environmentSlot() = std::move(environment);
+  clientEnvironmentSlot() = std::move(environment);
 }
 
-void AppWebClient::resetInstance() { instanceSlot().reset(); }
+void AppWebClient::resetInstance() { clientInstanceSlot().reset(); }
 
 std::shared_ptr<AppWebClient> AppWebClient::create(AppWebClientEnvironment environment) {
   return std::shared_ptr<AppWebClient>(new AppWebClient(std::move(environment)));

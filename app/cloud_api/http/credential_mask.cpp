@@ -180,6 +180,11 @@ bool isTokenName(std::string_view name) { return contains(kTokenNames, name); }
 
 bool carriesCredentials(const Json& value) { return hasMember(value, isCredentialName); }
 
+std::string maskedBodyText(const Json& data) {
+  if (data.is_string()) return maskText(data.get<std::string>());
+  return maskJson(data).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Json maskJson(const Json& value) {
   if (value.is_object()) {
     Json out = Json::object();

@@ -33,6 +33,8 @@ std::string addressForLog(std::string_view url);
 // Free text (a body, an error message): JSON text is masked as JSON; otherwise
 // "name=value" pairs, "name": "value" pairs and addresses inside it are masked.
 std::string maskText(std::string_view text);
+// A request body as the logs show it: a text masked as text, anything else as masked JSON.
+std::string maskedBodyText(const Json& data);
 
 // Whether a member of the request's headers, query or body (at any depth; the text
 // fields of a multipart form) has a name that `matches` and a value.

@@ -15,7 +15,6 @@ namespace {
 
 using engine::EncodableList;
 using engine::EncodableValue;
-using platform::ChannelReply;
 
 // Method names as pointers, argument lists as named locals: g++ 12 mishandles array
 // temporaries (string literals, initializer lists) inside a co_await expression.
@@ -38,7 +37,7 @@ std::string handleText(std::optional<ClientHandle> handle) { return handle ? std
 // A write may take the plugin its own sending time-out; its answer is due this much later.
 constexpr std::chrono::seconds kWriteAnswerMargin{5};
 
-QCoro::Task<ChannelReply> call(engine::BinaryMessenger* messenger, std::string method, EncodableList arguments,
+QCoro::Task<platform::ChannelReply> call(engine::BinaryMessenger* messenger, std::string method, EncodableList arguments,
                                std::chrono::milliseconds deadline = platform::kChannelDeadline) {
   return platform::invokeChannel(messenger, kP2PChannel, std::move(method),
                                  std::make_unique<EncodableValue>(std::move(arguments)), deadline);
@@ -49,7 +48,7 @@ std::chrono::milliseconds writeDeadline(int timeoutSeconds) {
 }
 
 template <typename T>
-core::Result<T> channelFailure(const ChannelReply& reply) {
+core::Result<T> channelFailure(const platform::ChannelReply& reply) {
   return core::Result<T>::failure(reply.code, reply.message);
 }
 
@@ -63,13 +62,13 @@ std::optional<int64_t> integerOf(const EncodableValue& value) {
   return std::nullopt;
 }
 
-core::Result<bool> boolAnswer(const ChannelReply& reply, const std::string& method) {
+core::Result<bool> boolAnswer(const platform::ChannelReply& reply, const std::string& method) {
   if (!reply.ok()) return channelFailure<bool>(reply);
   if (const bool* answer = reply.value.GetIf<bool>()) return core::Result<bool>::success(*answer);
   return typeFailure<bool>(method, "a boolean");
 }
 
-core::Result<std::optional<bool>> optionalBoolAnswer(const ChannelReply& reply, const std::string& method) {
+core::Result<std::optional<bool>> optionalBoolAnswer(const platform::ChannelReply& reply, const std::string& method) {
   using R = core::Result<std::optional<bool>>;
   if (!reply.ok()) return channelFailure<std::optional<bool>>(reply);
   if (reply.value.IsNull()) return R::success(std::nullopt);
@@ -119,7 +118,7 @@ QCoro::Task<core::Result<std::optional<ClientHandle>>> AppP2PApi::clientCreate(s
                                                                           std::optional<std::string> did2) {
   using R = core::Result<std::optional<ClientHandle>>;
   EncodableList arguments{EncodableValue(did), did2 ? EncodableValue(*did2) : EncodableValue()};
-  const ChannelReply reply = co_await call(messenger_, kClientCreate, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientCreate, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::optional<ClientHandle>>(reply);
   std::optional<ClientHandle> handle;
   if (!reply.value.IsNull()) {
@@ -137,7 +136,7 @@ QCoro::Task<core::Result<ClientConnectState>> AppP2PApi::clientConnect(std::opti
   if (!isHandle(handle)) co_return R::success(ClientConnectState::CONNECT_STATUS_INVALID_CLIENT);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{connectType}), EncodableValue(int32_t{p2pType})};
-  const ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<ClientConnectState>(reply);
   const auto index = integerOf(reply.value);
   if (!index || *index < 0 || *index >= kClientConnectStateCount) {
@@ -155,7 +154,7 @@ QCoro::Task<core::Result<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(
   if (!isHandle(handle)) co_return R::success(std::nullopt);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{kCheckTimeoutConnectType}), EncodableValue(int32_t{mode})};
-  const ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::optional<int64_t>>(reply);
   if (reply.value.IsNull()) co_return R::success(int64_t{-1});
   const auto value = integerOf(reply.value);
@@ -170,7 +169,7 @@ QCoro::Task<core::Result<bool>> AppP2PApi::clientLogin(std::optional<ClientHandl
     co_return core::Result<bool>::success(false);
   }
   EncodableList arguments{EncodableValue(*handle), EncodableValue(user), EncodableValue(std::move(password))};
-  const ChannelReply reply = co_await call(messenger_, kClientLogin, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientLogin, std::move(arguments));
   auto answer = boolAnswer(reply, "client_login");
   KQLog::file("client_login clientPtr:" + handleText(handle) + " user:" + user +
                   " result:" + (answer.ok() ? (*answer.value ? "true" : "false") : answer.errorCode),
@@ -203,7 +202,7 @@ QCoro::Task<core::Result<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::op
   if (!isHandle(handle)) co_return R::success(ClientWakeupState::WAKEUP_STATUS_NONE);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did)),
                           EncodableValue(std::move(serviceParam))};
-  const ChannelReply reply = co_await call(messenger_, kClientDevInfo, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientDevInfo, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<ClientWakeupState>(reply);
   if (reply.value.IsNull()) co_return R::success(ClientWakeupState::WAKEUP_STATUS_NONE);
   const auto index = integerOf(reply.value);
@@ -238,7 +237,7 @@ QCoro::Task<core::Result<>> AppP2PApi::clientConnectBreak(std::optional<ClientHa
   if (!isHandle(handle)) co_return core::Result<>::success();
   KQLog::file("client_connect_break clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(messenger_, kClientConnectBreak, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientConnectBreak, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
   co_return core::Result<>::success();
 }
@@ -246,7 +245,7 @@ QCoro::Task<core::Result<>> AppP2PApi::clientConnectBreak(std::optional<ClientHa
 QCoro::Task<bool> AppP2PApi::clientDisconnect(std::optional<ClientHandle> handle) {
   if (!isHandle(handle)) co_return false;
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(messenger_, kClientDisconnect, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientDisconnect, std::move(arguments));
   const auto answer = boolAnswer(reply, "client_disconnect");
   const bool started = answer.ok() && *answer.value;
   KQLog::file("client_disconnect clientPtr:" + handleText(handle) + " result:" + (started ? "true" : "false"),
@@ -260,7 +259,7 @@ QCoro::Task<core::Result<>> AppP2PApi::clientDestroy(std::optional<ClientHandle>
   removeCommandListener(handle);
   KQLog::file("client_destroy clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(messenger_, kClientDestroy, std::move(arguments));
+  const platform::ChannelReply reply = co_await call(messenger_, kClientDestroy, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
   co_return core::Result<>::success();
 }

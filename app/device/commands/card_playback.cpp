@@ -22,14 +22,14 @@ using nlohmann::ordered_json;
 constexpr int kPlaylistReplyId = 0x6105;
 constexpr int kNvrReplyId = 0;
 constexpr int kMaxNvrChannelIndex = 63;
-constexpr int kNvrReplyDepth = 16;
+constexpr int kPlaybackReplyDepth = 16;
 
 // An NVR JSON reply (id 0) that decodes to an object holding `key`.
 ReplyFilter nvrReplyHolding(std::string key) {
   return [key = std::move(key)](int id, const std::vector<uint8_t>& data) {
     if (id != kNvrReplyId || data.empty()) return false;
     const std::string text(data.begin(), data.end());
-    const auto json = core::json::parseBounded(text, kNvrReplyDepth);
+    const auto json = core::json::parseBounded(text, kPlaybackReplyDepth);
     return json && json->is_object() && json->contains(key);
   };
 }

@@ -12,7 +12,7 @@
 namespace device {
 namespace {
 
-constexpr const char* kTag = "WAKE";
+constexpr const char* kWakeupTag = "WAKE";
 
 bool isChannelId(const std::string& id) { return id.find('_') != std::string::npos; }
 
@@ -24,7 +24,7 @@ DeviceWakeUpServer::WakeListener serverListener(CameraDevice& session) {
 
 void WakeupCommand::requestWakeup() {
   CameraDevice& device = session();
-  KQLog::file("requestWakeup id:" + device.id, kTag);
+  KQLog::file("requestWakeup id:" + device.id, kWakeupTag);
   if (isChannelId(device.id)) return;
   DeviceWakeUpServer::getInstance().wakeup(device.id);
   core::Clock::instance().singleShot(kRepeat, &device, [id = device.id] {
@@ -33,7 +33,7 @@ void WakeupCommand::requestWakeup() {
 }
 
 void WakeupCommand::requestWakeupOnce() {
-  KQLog::file("id:" + session().id, kTag);
+  KQLog::file("id:" + session().id, kWakeupTag);
   DeviceWakeUpServer::getInstance().wakeup(session().id);
 }
 

@@ -5,7 +5,7 @@
 namespace device {
 namespace {
 
-const core::SettingField<WakeupSettings> kFields[] = {
+const core::SettingField<WakeupSettings> kWakeupFields[] = {
     {"defaultMasterHost", &WakeupSettings::defaultMasterHost},
     {"regionMasterHostPrefix", &WakeupSettings::regionMasterHostPrefix},
     {"regionMasterHostDomain", &WakeupSettings::regionMasterHostDomain},
@@ -23,7 +23,7 @@ std::string WakeupSettings::masterHost(const std::string& regionCode) const {
 
 WakeupSettings WakeupSettings::fromJson(const nlohmann::json& overrides, std::vector<std::string>* problems) {
   WakeupSettings settings;
-  core::applySettingOverrides(settings, kFields, overrides, "wake-up setting", problems);
+  core::applySettingOverrides(settings, kWakeupFields, overrides, "wake-up setting", problems);
   return settings;
 }
 

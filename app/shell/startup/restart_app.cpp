@@ -16,7 +16,7 @@
 namespace shell {
 namespace {
 
-RestartApp::Launcher& launcherSlot() {
+RestartApp::Launcher& restartLauncherSlot() {
   static RestartApp::Launcher launcher;
   return launcher;
 }
@@ -28,7 +28,7 @@ bool launchSelf() {
 }  // namespace
 
 RestartApp::Launcher RestartApp::setLauncher(Launcher launcher) {
-  return std::exchange(launcherSlot(), std::move(launcher));
+  return std::exchange(restartLauncherSlot(), std::move(launcher));
 }
 
 QCoro::Task<void> restartApp() {
@@ -41,7 +41,7 @@ QCoro::Task<void> restartApp() {
   const Within<void> closed = co_await std::move(closeWindows);
   if (!closed.ok()) KQLog::warn("重启前关闭直播扩展窗口失败: " + closed.error);
 
-  const RestartApp::Launcher& launcher = launcherSlot();
+  const RestartApp::Launcher& launcher = restartLauncherSlot();
   if (!(launcher ? launcher() : launchSelf())) consoleError(QStringLiteral("restart: the new process did not start"));
 
   co_await core::sleepFor(RestartApp::kExitDelay);

@@ -68,7 +68,7 @@ std::vector<Reply> setAlias(FamilyContext& ctx, const Request& request) {
   return {result(kReplyAlias, "0")};
 }
 
-bool isWholeNumber(const std::string& text) {
+bool parsesAsWholeNumber(const std::string& text) {
   if (text.empty()) return false;
   char* end = nullptr;
   std::strtoll(text.c_str(), &end, 10);
@@ -79,7 +79,7 @@ bool isWholeNumber(const std::string& text) {
 std::vector<Reply> setDateTime(FamilyContext& ctx, const Request& request) {
   const std::string tz = request.param("tz");
   const std::string now = request.param("now");
-  if (!isWholeNumber(tz) || !isWholeNumber(now)) return {result(kReplyDateTime, "-1")};
+  if (!parsesAsWholeNumber(tz) || !parsesAsWholeNumber(now)) return {result(kReplyDateTime, "-1")};
   ctx.device.setValue("tz", tz);
   ctx.device.setValue("now", now);
   if (request.has("dev_area")) ctx.device.setValue("dev_area", request.param("dev_area"));
@@ -153,7 +153,7 @@ std::vector<Reply> autoDownload(FamilyContext& ctx, const Request& request) {
 }
 
 std::vector<Reply> lensSwitch(FamilyContext& ctx, const Request& request) {
-  if (!isWholeNumber(request.param("ctrl"))) return {result(kReplyLens, "-1")};
+  if (!parsesAsWholeNumber(request.param("ctrl"))) return {result(kReplyLens, "-1")};
   ctx.device.setValue("lens", request.param("ctrl"));
   return {result(kReplyLens, "0")};
 }

@@ -21,7 +21,7 @@ constexpr TransCmdId kNoiseGet{4120, 6};
 constexpr const char* kBabyCare = "BabyCareCommand";
 
 template <typename T>
-bool store(stores::Key<T> key, const std::string& did, T value) {
+bool storeCompanionValue(stores::Key<T> key, const std::string& did, T value) {
   return stores::Preferences::instance().set(key, did, std::optional<T>(std::move(value)));
 }
 
@@ -97,13 +97,13 @@ bool FeederCommand::_saveFeederParamCache() {
 }
 
 bool FeederCommand::setFeederChildLockStatusValue(const std::string& did, int64_t value) {
-  return store<int64_t>(stores::keys::feederChildLockStatus, did, value);
+  return storeCompanionValue<int64_t>(stores::keys::feederChildLockStatus, did, value);
 }
 bool FeederCommand::setFeederLedStatusValue(const std::string& did, int64_t value) {
-  return store<int64_t>(stores::keys::feederLedStatus, did, value);
+  return storeCompanionValue<int64_t>(stores::keys::feederLedStatus, did, value);
 }
 bool FeederCommand::setFeederDndPlansValue(const std::string& did, const std::string& json) {
-  return store<std::string>(stores::keys::feederDndPlans, did, json);
+  return storeCompanionValue<std::string>(stores::keys::feederDndPlans, did, json);
 }
 
 QCoro::Task<bool> DogActionCommand::getAiAgentModelType() {
@@ -131,10 +131,10 @@ QCoro::Task<bool> DogActionCommand::getAiAgentModelType() {
 }
 
 bool DogActionCommand::setAiDeviceModeTypeValue(const std::string& did, int64_t value) {
-  return store<int64_t>(stores::keys::aiDeviceMode, did, value);
+  return storeCompanionValue<int64_t>(stores::keys::aiDeviceMode, did, value);
 }
 bool DogActionCommand::setAiDeviceLanguageValue(const std::string& did, int64_t value) {
-  return store<int64_t>(stores::keys::aiDeviceLanguage, did, value);
+  return storeCompanionValue<int64_t>(stores::keys::aiDeviceLanguage, did, value);
 }
 
 QCoro::Task<bool> BabyCareCommand::controlCryDetectData(int on, int sensitivity, int interval) {

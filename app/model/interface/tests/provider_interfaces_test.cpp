@@ -17,17 +17,13 @@
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
 #include "device_models.h"
+#include "model/providers/device/add_device_rules.h"
+#include "model/providers/settings/voice_type.h"
 #include "model/view_model/ai_type.h"
 #include "model/view_model/device_enums.h"
 
 // The fakes generated from the operation lists ignore their arguments.
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-
-// Stand-ins until the sound and add-device code defines these.
-namespace model {
-enum class VoiceType { none };
-enum class AddDeviceState { noSupportID };
-}  // namespace model
 
 namespace model::testing {
 namespace {

@@ -21,7 +21,7 @@ std::optional<int64_t> optionalOf(const std::optional<int>& value) {
   return value ? std::optional<int64_t>(*value) : std::nullopt;
 }
 
-void copyParams(device::VideoCommand& video, DeviceModel& m) {
+void copyImageParams(device::VideoCommand& video, DeviceModel& m) {
   m.bright.set(static_cast<double>(video.brightness));
   m.contrast.set(static_cast<double>(video.contrast));
   m.nightMode.set(video.ircut == 1);
@@ -50,7 +50,7 @@ using namespace settings_image;
 QCoro::Task<bool> DeviceSettingProvider::do_getCameraParams(ModelPtr model) {
   const auto window = std::chrono::seconds(_isBKType(*model) ? 2 : 1);
   auto pending = settings::callFamily<device::VideoCommand>(
-      model, [window](device::VideoCommand& video) { return video.getCameraParams(window); }, copyParams);
+      model, [window](device::VideoCommand& video) { return video.getCameraParams(window); }, copyImageParams);
   co_return co_await std::move(pending);
 }
 

@@ -22,12 +22,11 @@
 #include "model/providers/device/device_provider.h"
 #include "model/view_model/device_model.h"
 #include "model/view_model/device_info.h"
+#include "cloudsim_owner.h"
 #include "store_fixture.h"
 
 namespace model::testing {
 
-inline constexpr int64_t kOwner = 100001;
-inline constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 inline constexpr int64_t kHolder = 200010;
 
 class DeviceEditTest : public stores::testing::StoreTest {

@@ -19,12 +19,11 @@
 #include "model/providers/messages/message_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "cloudsim_owner.h"
 #include "provider_cloud_test.h"
 
 namespace model::testing {
 
-inline constexpr int64_t kOwner = 100001;
-inline constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 inline constexpr const char* kLogPath = "/deviceEventMsg/log/findByTimeZone";
 inline constexpr const char* kSummaryPath = "/deviceEventMsg/summary/findByTimeZone/user";
 // The time of day the suite's clock and cloudsim's relative records count from.

@@ -14,7 +14,7 @@ std::string headerValue(const std::string& name, const std::string& value) {
   return http::isCredentialName(name) ? std::string(http::kCredentialMask) : http::maskText(value);
 }
 
-// The body's text form with its credentials masked.
+// A form's fields, one "name: value" line each: credentials masked, files by their name.
 std::string formText(const http::FormData& form) {
   std::string text;
   for (const auto& [name, value] : form.fields)

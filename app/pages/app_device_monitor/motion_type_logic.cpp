@@ -8,6 +8,7 @@
 #include "model/providers/settings/voice_type.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_plan_common/plan_type.h"
+#include "pages/app_device_setting/setting_cell_support.h"
 #include "translations/tr.h"
 #include "widgets/message_dialog/choice_sheet.h"
 #include "widgets/message_dialog/confirm_dialogs.h"
@@ -37,8 +38,6 @@ void showSwitch(model::DeviceModel& device, bool on) {
 }
 
 bool isDruven(const model::DeviceModel& device) { return device.id.rfind("DRUVEN", 0) == 0; }
-
-model::IDeviceSettingProvider* settingProvider() { return core::tryFind<model::IDeviceSettingProvider>(); }
 
 }  // namespace
 }  // namespace motion_type
@@ -79,10 +78,10 @@ bool MotionTypeLogic::showsFalseAlarmLine(const model::DeviceModel& device) {
 
 QCoro::Task<bool> MotionTypeLogic::_selectedMotionTypeEnable(std::shared_ptr<model::DeviceModel> device, int64_t code) {
   const QPointer<QObject> alive = owner_;
-  if (!device || !settingProvider()) co_return false;
+  if (!device || !app_device_setting::settingProvider()) co_return false;
   if (!plansRead_ || !plansRead_(device)) {
     // The model's list is not what this camera holds now: read it before resending it.
-    const bool read = co_await settingProvider()->getMotionAlarmPlan(device);
+    const bool read = co_await app_device_setting::settingProvider()->getMotionAlarmPlan(device);
     if (!alive) co_return false;
     if (!read) {
       widgets::showGetSnackBar(shell::trKey(kMotionRefused));
@@ -91,7 +90,7 @@ QCoro::Task<bool> MotionTypeLogic::_selectedMotionTypeEnable(std::shared_ptr<mod
   }
   model::IntList words;
   for (const model::PlanModel& plan : plans::plansOf(device->actionPlans)) words.push_back(plan.sum.value_or(-1));
-  auto* provider = settingProvider();
+  auto* provider = app_device_setting::settingProvider();
   if (!provider) co_return false;
   co_return co_await provider->setMotionAlarmPlan(device, plans::padToSlots(std::move(words)), code);
 }
@@ -121,7 +120,7 @@ void MotionTypeLogic::typeChanged(const std::shared_ptr<model::DeviceModel>& dev
 }
 
 QCoro::Task<void> MotionTypeLogic::readSensitivity(std::shared_ptr<model::DeviceModel> device, int64_t code) {
-  auto* provider = settingProvider();
+  auto* provider = app_device_setting::settingProvider();
   if (!provider || !device) co_return;
   if (isMotion(code)) (void)co_await provider->getMotionSensitivityLevel(device);
   else if (code == kHuman) (void)co_await provider->getHumanSensitivityLevel(device);
@@ -150,7 +149,7 @@ QCoro::Task<void> MotionTypeLogic::getDeviceNotiSound(model::VoiceType type) {
   // The name goes to the sound record of the load that asked, even when another
   // selection replaced it meanwhile (that record is no longer shown).
   const std::shared_ptr<SoundConfigModel> sound = state_.soundConfigModel;
-  auto* provider = settingProvider();
+  auto* provider = app_device_setting::settingProvider();
   if (!device || !sound || !provider) co_return;
   const std::shared_ptr<model::DeviceSoundModel> found = co_await provider->getVoiceInfo(device, type);
   if (!alive) co_return;
@@ -159,7 +158,7 @@ QCoro::Task<void> MotionTypeLogic::getDeviceNotiSound(model::VoiceType type) {
 }
 
 QCoro::Task<bool> MotionTypeLogic::setDetection(std::shared_ptr<model::DeviceModel> device, bool on) {
-  auto* provider = settingProvider();
+  auto* provider = app_device_setting::settingProvider();
   if (!provider) co_return false;
   co_return co_await provider->setMotionDetectionEnable(device, model::Json(on));
 }
@@ -234,7 +233,7 @@ QCoro::Task<bool> MotionTypeLogic::turnAlarm(bool on) {
 
 QCoro::Task<bool> MotionTypeLogic::setControlAlarmStatus1(std::shared_ptr<model::DeviceModel> device, bool on) {
   const QPointer<QObject> alive = owner_;
-  auto* provider = settingProvider();
+  auto* provider = app_device_setting::settingProvider();
   if (!provider) co_return false;
   alaramTypeLoading.set(true);
   bool r = co_await provider->ControlAlarmPush(device);
@@ -276,7 +275,7 @@ QCoro::Task<bool> MotionTypeLogic::setControlAlarmStatus1(std::shared_ptr<model:
         if (!alive) co_return false;
       }
     device->whiteLightMode.set(mode);
-    if (auto* lights = settingProvider()) {
+    if (auto* lights = app_device_setting::settingProvider()) {
       if (on) core::launch(lights->controlLightMode(device), "white-light mode");
       else (void)co_await lights->controlLightMode(device);
       if (!alive) co_return false;

@@ -6,8 +6,11 @@
 #include <type_traits>
 
 #include "device/commands/camera_command.h"
-#include "device/commands/detect/ai_detect.h"
 #include "model/providers/settings/setting_call.h"
+
+namespace device {
+class AiDetect;
+}
 
 namespace model::settings {
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "device/commands/detect/ai_command.h"
+#include "device/commands/detect/ai_detect.h"
 #include "device/commands/params_command.h"
 #include "device/records/record_values.h"
 #include "model/providers/settings/setting_call.h"

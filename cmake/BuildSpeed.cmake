@@ -9,13 +9,14 @@
 # file that does not include what it uses.
 option(CORVANE_UNITY_BUILD "Compile each target in batches of sources (unity build)" ON)
 set(CMAKE_UNITY_BUILD ${CORVANE_UNITY_BUILD})
-# Batches of 16 rather than CMake's 8: the files of a batch share one parse of the heavy
-# headers and one copy of the templates they instantiate, and two batches of 8 as one of 16
-# cost about a fifth less (pages library and test units alike). The largest libraries
-# compile in batches of 32 (corvane_large_batches), again about a fifth less than two of 16.
-set(CORVANE_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+# Batches of 32 rather than CMake's 8: the files of a batch share one parse of the heavy
+# headers and one copy of the templates they instantiate, and each doubling of the batch
+# costs about a fifth less (two batches of 8 as one of 16, two of 16 as one of 32: the
+# pages library's units and the test units alike). The largest libraries compile in
+# batches of 64 (corvane_large_batches).
+set(CORVANE_UNITY_BATCH 32 CACHE STRING "Sources per unity batch")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH})
-set(CORVANE_LARGE_UNITY_BATCH 32 CACHE STRING "Sources per unity batch of the largest libraries")
+set(CORVANE_LARGE_UNITY_BATCH 64 CACHE STRING "Sources per unity batch of the largest libraries")
 function(corvane_large_batches)
   set_target_properties(${ARGN} PROPERTIES UNITY_BUILD_BATCH_SIZE ${CORVANE_LARGE_UNITY_BATCH})
 endfunction()
@@ -26,12 +27,12 @@ if(CORVANE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
-# A batch peaks near 2 GB of compiler memory (a large one near 2.5): compiles run at most
-# one per 2.5 GB of the machine's memory at once, whatever the parallel jobs asked, so that
+# A batch peaks near 2.5 GB of compiler memory (a large one near 3): compiles run at most
+# one per 3 GB of the machine's memory at once, whatever the parallel jobs asked, so that
 # a machine of many cores and little memory does not run out of it. Links and other steps
 # keep the jobs asked.
 cmake_host_system_information(RESULT corvane_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
-math(EXPR corvane_compile_slots "${corvane_memory_mib} / 2560")
+math(EXPR corvane_compile_slots "${corvane_memory_mib} / 3072")
 if(corvane_compile_slots LESS 1)
   set(corvane_compile_slots 1)
 endif()

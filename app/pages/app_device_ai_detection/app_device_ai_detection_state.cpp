@@ -5,19 +5,8 @@
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {
-namespace ai_detection_state {
-namespace {
 
-widgets::AppDeviceManageState& registeredManageState() {
-  return core::Locator::global()
-      .find<widgets::TopBarLogic>(widgets::AppDeviceManageState::kTypeName)
-      .manageState();
-}
-
-}  // namespace
-}  // namespace ai_detection_state
-
-AppDeviceAiDetectionState::AppDeviceAiDetectionState() : AppDeviceAiDetectionState(ai_detection_state::registeredManageState()) {}
+AppDeviceAiDetectionState::AppDeviceAiDetectionState() : AppDeviceAiDetectionState(widgets::registeredManageState()) {}
 
 AppDeviceAiDetectionState::AppDeviceAiDetectionState(widgets::AppDeviceManageState& manage)
     : deviceModel(manage.deviceModel), manage_(manage) {}

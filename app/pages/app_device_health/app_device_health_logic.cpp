@@ -20,7 +20,7 @@ namespace pages {
 namespace app_device_health_logic {
 namespace {
 
-model::IDeviceSettingProvider* settings() { return core::tryFind<model::IDeviceSettingProvider>(); }
+model::IDeviceSettingProvider* healthSettings() { return core::tryFind<model::IDeviceSettingProvider>(); }
 
 QCoro::Task<void> updateWhileAlive(QPointer<AppDeviceHealthLogic> logic) {
   if (logic) co_await logic->updateDevice();
@@ -77,7 +77,7 @@ QCoro::Task<void> AppDeviceHealthLogic::_initData() {
   state().networkInterface.set({});
   state().activeTimeVisible.set(false);
   if (searchedLan_) core::launch(findLanAddress(), "device information LAN address");
-  if (auto* provider = settings()) core::launch(provider->getStatus(device), "device information status");
+  if (auto* provider = healthSettings()) core::launch(provider->getStatus(device), "device information status");
   auto& health = stores::LabelStore::of(stores::LabelBlock::Health);
   auto* users = core::tryFind<model::IUserProvider>();
   std::shared_ptr<model::UserModel> user;
@@ -108,7 +108,7 @@ QCoro::Task<void> AppDeviceHealthLogic::_initData() {
 
 QCoro::Task<void> AppDeviceHealthLogic::getServiceVer() {
   const std::shared_ptr<model::DeviceModel> device = state().device();
-  auto* provider = settings();
+  auto* provider = healthSettings();
   if (!device || !provider) co_return;
   (void)co_await provider->getServiceDevVer(device);
 }
@@ -125,7 +125,7 @@ QCoro::Task<void> AppDeviceHealthLogic::getFirmwareUpdateMode() {
 QCoro::Task<void> AppDeviceHealthLogic::getActivationTime() {
   auto self = core::guard(this);
   const std::shared_ptr<model::DeviceModel> device = state().device();
-  auto* provider = settings();
+  auto* provider = healthSettings();
   if (!device || !provider) co_return;
   const bool known = co_await provider->getActivationTime(device);
   CORE_GUARD_OR_RETURN(self);
@@ -155,7 +155,7 @@ QCoro::Task<void> AppDeviceHealthLogic::findLanAddress() {
 
 QCoro::Task<void> AppDeviceHealthLogic::getWifiEnhancedMode() {
   const std::shared_ptr<model::DeviceModel> device = state().device();
-  auto* provider = settings();
+  auto* provider = healthSettings();
   if (!device || !provider || device->support_WiFi_Enhanced_Mode.value() <= 0) co_return;
   (void)co_await provider->getWifiEnhancedMode(device);
 }

@@ -7,17 +7,8 @@
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {
-namespace {
 
-widgets::AppDeviceManageState& registeredManageState() {
-  return core::Locator::global()
-      .find<widgets::TopBarLogic>(widgets::AppDeviceManageState::kTypeName)
-      .manageState();
-}
-
-}  // namespace
-
-AppDeviceHealthState::AppDeviceHealthState() : AppDeviceHealthState(registeredManageState()) {}
+AppDeviceHealthState::AppDeviceHealthState() : AppDeviceHealthState(widgets::registeredManageState()) {}
 
 AppDeviceHealthState::AppDeviceHealthState(widgets::AppDeviceManageState& manage)
     : deviceModel(manage.deviceModel),

@@ -11,7 +11,7 @@ namespace pages {
 namespace wander_detection {
 namespace {
 
-constexpr auto kSettle = std::chrono::milliseconds(500);
+constexpr auto kWanderSettle = std::chrono::milliseconds(500);
 constexpr int64_t kLingerSeconds = 15;
 
 }  // namespace
@@ -29,7 +29,7 @@ QCoro::Task<bool> WanderDetectionLogic::clickWanderDetection(bool on) {
   auto* provider = core::tryFind<model::IDeviceSettingProvider>();
   const bool accepted = provider && co_await provider->setLingerCheck(device, on ? 1 : 0, kLingerSeconds);
   if (!alive) co_return false;
-  co_await core::sleepFor(kSettle);
+  co_await core::sleepFor(kWanderSettle);
   if (!alive) co_return false;
   // The camera's verdict decides: a loitering read answered while the change was out
   // (the load's own read) may have put the camera's old switch back meanwhile.

@@ -6,14 +6,9 @@
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {
+
 namespace app_device_setting_state {
 namespace {
-
-widgets::AppDeviceManageState& registeredManageState() {
-  return core::Locator::global()
-      .find<widgets::TopBarLogic>(widgets::AppDeviceManageState::kTypeName)
-      .manageState();
-}
 
 std::vector<QString> numbered(int from, int to) {
   std::vector<QString> labels;
@@ -40,7 +35,7 @@ std::vector<QString> labelled(const QString& first, std::initializer_list<int> c
 
 using namespace app_device_setting_state;
 
-AppDeviceSettingState::AppDeviceSettingState() : AppDeviceSettingState(registeredManageState()) {}
+AppDeviceSettingState::AppDeviceSettingState() : AppDeviceSettingState(widgets::registeredManageState()) {}
 
 AppDeviceSettingState::AppDeviceSettingState(widgets::AppDeviceManageState& manage)
     : deviceModel(manage.deviceModel), currentIntercom(manage.currentIntercom), manage_(manage) {

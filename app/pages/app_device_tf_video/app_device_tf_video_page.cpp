@@ -18,7 +18,7 @@ namespace pages {
 namespace device_tf_video_page {
 namespace {
 
-constexpr int kCardGap = 10;
+constexpr int kDayCardGap = 10;
 constexpr int kPlanGap = 15;
 constexpr int kTipsGap = 20;
 
@@ -122,7 +122,7 @@ void AppDeviceTfVideoPage::rebuildNow() {
     }
     if (row == TfRow::cardTips) rows->addSpacing(kTipsGap);
     if (QWidget* view = buildTfRow(row, logic)) rows->addWidget(view);
-    if (row == TfRow::header || row == TfRow::nvrRecordMode || row == TfRow::tfStatus) rows->addSpacing(kCardGap);
+    if (row == TfRow::header || row == TfRow::nvrRecordMode || row == TfRow::tfStatus) rows->addSpacing(kDayCardGap);
   }
   // The last rows scroll clear of the progress panel.
   if (logic.state().isFormating.value()) rows->addSpacing(kFormatAnimationHeight);

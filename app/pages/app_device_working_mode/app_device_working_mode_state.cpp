@@ -5,17 +5,8 @@
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {
-namespace {
 
-widgets::AppDeviceManageState& registeredManageState() {
-  return core::Locator::global()
-      .find<widgets::TopBarLogic>(widgets::AppDeviceManageState::kTypeName)
-      .manageState();
-}
-
-}  // namespace
-
-AppDeviceWorkingModeState::AppDeviceWorkingModeState() : AppDeviceWorkingModeState(registeredManageState()) {}
+AppDeviceWorkingModeState::AppDeviceWorkingModeState() : AppDeviceWorkingModeState(widgets::registeredManageState()) {}
 
 AppDeviceWorkingModeState::AppDeviceWorkingModeState(widgets::AppDeviceManageState& manage)
     : deviceModel(manage.deviceModel), manage_(manage) {}

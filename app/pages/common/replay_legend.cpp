@@ -13,7 +13,7 @@
 namespace pages {
 namespace replay_legend {
 
-constexpr int kIconSide = 12;
+constexpr int kLegendIconSide = 12;
 constexpr int kHeight = 20;
 constexpr double kHiddenOpacity = 0.42;
 
@@ -231,7 +231,7 @@ QSize ReplayLegendItem::sizeHint() const {
   QFont bold = font();
   bold.setPixelSize(11);
   bold.setBold(true);
-  return QSize(QFontMetrics(bold).horizontalAdvance(name_) + kIconSide + 18, kHeight);
+  return QSize(QFontMetrics(bold).horizontalAdvance(name_) + kLegendIconSide + 18, kHeight);
 }
 
 void ReplayLegendItem::paintEvent(QPaintEvent*) {
@@ -242,14 +242,14 @@ void ReplayLegendItem::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(withAlpha(colour_, mix(0.55, 0.9, shown_)), 1));
   painter.setBrush(withAlpha(colour_, 0.18 * shown_));
   painter.drawRoundedRect(box, kHeight / 2.0, kHeight / 2.0);
-  drawReplayLegendIcon(painter, icon_, QRectF(7, (kHeight - kIconSide) / 2.0, kIconSide, kIconSide), colour_);
+  drawReplayLegendIcon(painter, icon_, QRectF(7, (kHeight - kLegendIconSide) / 2.0, kLegendIconSide, kLegendIconSide), colour_);
   QFont text = font();
   text.setPixelSize(11);
   text.setBold(shown_ >= 0.5);
   painter.setFont(text);
   const QColor white(Qt::white), grey(0xBD, 0xBD, 0xBD);
   painter.setPen(shown_ >= 0.5 ? white : grey);
-  painter.drawText(QRectF(kIconSide + 11, 0, width() - kIconSide - 15, height()), Qt::AlignVCenter | Qt::AlignLeft, name_);
+  painter.drawText(QRectF(kLegendIconSide + 11, 0, width() - kLegendIconSide - 15, height()), Qt::AlignVCenter | Qt::AlignLeft, name_);
 }
 
 void ReplayLegendItem::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,9 +1,14 @@
 #include "widgets/management/app_device_manage_state.h"
 
+#include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 
 namespace widgets {
+
+AppDeviceManageState& registeredManageState() {
+  return core::Locator::global().find<TopBarLogic>(AppDeviceManageState::kTypeName).manageState();
+}
 
 std::shared_ptr<model::DeviceModel> AppDeviceManageState::selectedDeviceModel() const {
   const auto& entry = deviceModel.value();

@@ -55,6 +55,10 @@ class TopBarLogic {
   virtual AppDeviceManageState& manageState() = 0;
 };
 
+// The state of the management top bar registered under TopBarLogic's type name (the
+// device management page's); the pages of the management area read the same one.
+AppDeviceManageState& registeredManageState();
+
 // False without a selected device; the negation of notShowTF for a device that is no
 // NVR; the NVR host's isNvrSupportRecmode for an NVR channel (only the host's device
 // information sets it); false for an NVR itself.

@@ -20,7 +20,7 @@
 namespace pages {
 namespace local_video_panel {
 
-constexpr auto kRecordMode = widgets::DesktopPlayMode::recordPlayMode;
+constexpr auto kPanelPlayMode = widgets::DesktopPlayMode::recordPlayMode;
 const QString kPrefix = QStringLiteral("local");
 
 widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
@@ -59,14 +59,14 @@ LocalVideoPanel::LocalVideoPanel(QWidget* parent)
   if (!controller_) return;
   AppLocalPlayState& state = controller_->state();
   const shell::AppThemeData theme = widgets::currentTheme();
-  ReplayGridLook look{kRecordMode, &sync().replayVideoControlStates, QStringLiteral("localGrid"), &_allVideosIndexShow,
+  ReplayGridLook look{kPanelPlayMode, &sync().replayVideoControlStates, QStringLiteral("localGrid"), &_allVideosIndexShow,
                       &_allVideosTitleShow, widgets::colourOf(theme.primary)};
   legendShown_ = visibleTypes(*controller_);
   rebuildTimelineOn(state.selectedDevices, state.showTimeline, state.selectDateTime, state.timelineRecordings,
                     state.deviceLoadingStates, state.devicePlayProgress, state.deviceColorIndices,
                     state.localReplayVisibleRecordTypes);
   rebuildBarOn(state.currentLayoutMode, state.currentPage, state.textureIds);
-  assemble(replayVideoGrid(*controller_, look), kRecordMode);
+  assemble(replayVideoGrid(*controller_, look), kPanelPlayMode);
 }
 
 QColor LocalVideoPanel::_getDeviceColor(const AppLocalPlayState& state, const std::string& deviceId, int row) {
@@ -144,7 +144,7 @@ void LocalVideoPanel::rebuildBar() {
   spec.onFullscreen = [controller] {
     if (!controller) return;
     const int layout = player_binding::indexOf(controller->state().currentLayoutMode.value());
-    controller->enterFullscreen(player_binding::indexOf(kRecordMode), layout, std::nullopt);
+    controller->enterFullscreen(player_binding::indexOf(kPanelPlayMode), layout, std::nullopt);
   };
   replaceBar(buildReplayBar(std::move(spec), barHolder()));
 }
@@ -152,7 +152,7 @@ void LocalVideoPanel::rebuildBar() {
 void LocalVideoPanel::onDeviceHover(const widgets::TimelineDevice& device, bool entered, int area) {
   if (!controller_ || !device) return;
   auto& sync = local_video_panel::sync();
-  applyReplayDeviceHover(sync, kRecordMode, sync.deviceIdToVideoMapRplay.find(deviceIdOf(device)),
+  applyReplayDeviceHover(sync, kPanelPlayMode, sync.deviceIdToVideoMapRplay.find(deviceIdOf(device)),
                          controller_->state().textureIds.value(), controller_->state().selectedItems, entered, area);
 }
 

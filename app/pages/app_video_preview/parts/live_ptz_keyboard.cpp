@@ -19,7 +19,7 @@ namespace pages {
 
 namespace app_video_preview_ptz_keys {
 
-constexpr int64_t kMultiMotor = 6;
+constexpr int64_t kMultiMotorKeys = 6;
 
 void appendUnique(std::vector<int>& candidates, int index) {
   if (std::find(candidates.begin(), candidates.end(), index) == candidates.end()) candidates.push_back(index);
@@ -84,7 +84,7 @@ std::optional<PtzControlTarget> LivePtzTargets::_resolvePtzKeyboardTarget() cons
     if (slot->desktopModel->isNvr != selected->isNvr || (selected->isNvr && slot->channel != channel)) continue;
     PtzControlTarget target = buildPtzControlTarget(*slot);
     // The motor chosen in the PTZ panel wins over the cell's.
-    if (!selected->isNvr && selected->ownDevice().supportMultiMotor.value() == kMultiMotor)
+    if (!selected->isNvr && selected->ownDevice().supportMultiMotor.value() == kMultiMotorKeys)
       target.motor = static_cast<int>(std::clamp<int64_t>(selected->currentMotorId.value(), 0, 2));
     return target;
   }

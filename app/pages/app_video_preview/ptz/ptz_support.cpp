@@ -8,7 +8,7 @@ namespace pages {
 
 namespace ptz_support {
 
-constexpr int64_t kMultiMotor = 6;
+constexpr int64_t kMultiMotorKind = 6;
 
 struct DirectionRow {
   DirectionMovement direction;
@@ -48,7 +48,7 @@ bool isPtzHorizontalSupported(const std::string& haveMotorValue) {
 bool isPtzVerticalSupported(const model::DeviceModel* device, const std::string& haveMotorValue, int motor) {
   if (haveMotorValue != "1" && haveMotorValue != "2") return false;
   if (motor == 0) return true;
-  if (device == nullptr || device->supportMultiMotor.value() != kMultiMotor) return false;
+  if (device == nullptr || device->supportMultiMotor.value() != kMultiMotorKind) return false;
   if (motor == 1 && device->secondMotorNoVertical.value() == 1) return false;
   if (motor == 2 && device->thirdMotorNoVertical.value() == 1) return false;
   return true;

@@ -63,7 +63,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-const QDate kDay(2026, 3, 10);
+const QDate kCloudListDay(2026, 3, 10);
 
 // The day index: answers nothing, or holds every answer until `release` (on the clock).
 class HeldCloudVideoProvider final : public model::ICloudVideoProvider {
@@ -97,7 +97,7 @@ class HeldCloudVideoProvider final : public model::ICloudVideoProvider {
 
 class CloudDeviceListLogicTest : public testworld::CloudPlayTestWorld {
  protected:
-  CloudDeviceListLogicTest() : CloudPlayTestWorld(QDateTime(kDay, QTime(12, 0))) {
+  CloudDeviceListLogicTest() : CloudPlayTestWorld(QDateTime(kCloudListDay, QTime(12, 0))) {
     core::Locator::global().put<model::ICloudVideoProvider>(provider_);
     for (const char* method : {"updateDeviceInfo", "quitCloudReplay", "setPause"})
       player_.answer(method, engine::EncodableValue(true));
@@ -111,7 +111,7 @@ class CloudDeviceListLogicTest : public testworld::CloudPlayTestWorld {
 
   AppCloudPlayLogic& make() {
     controller_ = std::make_unique<AppCloudPlayLogic>(&facade_);
-    controller_->state().selectDate.set(QDateTime(kDay, QTime(12, 0)));
+    controller_->state().selectDate.set(QDateTime(kCloudListDay, QTime(12, 0)));
     return *controller_;
   }
   std::vector<std::string> selectedIds() const {
@@ -548,7 +548,7 @@ TEST_F(CloudDeviceListViewTest, TheHeaderRowsAndTheirSelection) {
   auto gate = device("GATE", 1);
   gate->name.set("Gate");
   core::Locator::global().find<widgets::AppDeviceLogic>().state().messageDateSourceCloud.put(
-      "GATE", {QDateTime(kDay.addDays(-1), QTime(0, 0))});
+      "GATE", {QDateTime(kCloudListDay.addDays(-1), QTime(0, 0))});
   auto frontEntry = listed(front);
   listed(gate);
   listed(yard);
@@ -680,7 +680,7 @@ TEST_F(CloudDeviceListViewTest, TheFilePanelSlidesInAndADragClosesIt) {
   controller.state().timelineRecordings.put("FRONT", {cached, caching, plain});
   controller.state().currentDownloadFileName["FRONT"] = caching.fileName;
   controller.panelControlState().operationMessagesByMainId.put("FRONT", shell::trKey("缓存中"));
-  controller.state().replayFileListLoadedAt[std::string("FRONT-") + "2026-3-10"] = QDateTime(kDay, QTime(11, 59));
+  controller.state().replayFileListLoadedAt[std::string("FRONT-") + "2026-3-10"] = QDateTime(kCloudListDay, QTime(11, 59));
 
   core::launch(controller.openFileListPanel(front, list.width()), "test open");
   flush();

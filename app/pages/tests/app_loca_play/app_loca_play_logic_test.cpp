@@ -45,8 +45,8 @@ namespace {
 using engine::EncodableList;
 using engine::EncodableValue;
 using model::RecordFileModel;
-constexpr int64_t kHandle = 1001;
-constexpr const char* kCamera = "CAM1";
+constexpr int64_t kLocalHandle = 1001;
+constexpr const char* kLocalCamera = "CAM1";
 constexpr const char* kNvr = "NVR1";
 const QDate kLogicDay(2024, 3, 5);
 
@@ -87,8 +87,8 @@ class LocalPlayLogicTest : public local_play_test::LocalPlayTestWorld {
   LocalPlayLogicTest() {
     auto& devices = stores::DeviceManager::getInstance();
     devices.setEntryFactory(model::makeDeviceInfo);
-    camera_ = std::make_shared<model::DeviceModel>(kCamera, add(kCamera, "Front door", "IPC"));
-    if (camera_->data) camera_->data->device()->setClientPtr(kHandle);
+    camera_ = std::make_shared<model::DeviceModel>(kLocalCamera, add(kLocalCamera, "Front door", "IPC"));
+    if (camera_->data) camera_->data->device()->setClientPtr(kLocalHandle);
     nvrEntry_ = add(kNvr, "Recorder", "NVR");
     nvr_ = std::make_shared<model::DeviceModel>(kNvr, nvrEntry_);
     auto& locator = core::Locator::global();
@@ -124,7 +124,7 @@ class LocalPlayLogicTest : public local_play_test::LocalPlayTestWorld {
     core::launch(hook_.refreshDeviceRecordings(camera_), "test hook");
     auto* kept = core::Locator::global().tryFind<AppLocalPlayLogic>();
     if (kept == nullptr ||
-        !QTest::qWaitFor([&] { return !*kept->state().deviceLoadingStates.find(kCamera); }, 5000))
+        !QTest::qWaitFor([&] { return !*kept->state().deviceLoadingStates.find(kLocalCamera); }, 5000))
       return nullptr;
     return kept;
   }
@@ -248,11 +248,11 @@ TEST_F(LocalPlayLogicTest, TheLivePagesHookMakesOneKeptControllerAndReturnsBefor
   auto& locator = core::Locator::global();
   auto* logic = locator.tryFind<AppLocalPlayLogic>();
   ASSERT_NE(logic, nullptr);
-  EXPECT_TRUE(*logic->state().deviceLoadingStates.find(kCamera)) << "returned while the day loads";
-  EXPECT_TRUE(logic->state().recordings.find(kCamera)->empty());
+  EXPECT_TRUE(*logic->state().deviceLoadingStates.find(kLocalCamera)) << "returned while the day loads";
+  EXPECT_TRUE(logic->state().recordings.find(kLocalCamera)->empty());
   records_->holding = false;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !*logic->state().deviceLoadingStates.find(kCamera); }, 5000));
-  EXPECT_EQ(logic->state().recordings.find(kCamera)->size(), 1u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !*logic->state().deviceLoadingStates.find(kLocalCamera); }, 5000));
+  EXPECT_EQ(logic->state().recordings.find(kLocalCamera)->size(), 1u);
   EXPECT_EQ(records_->log, (std::vector<std::string>{"card CAM1 20240305"}));
 
   EXPECT_FALSE(locator.deleteInstance<AppLocalPlayLogic>()) << "permanent";
@@ -303,7 +303,7 @@ TEST_F(LocalPlayLogicTest, TheKeptControllerReadsTheDeviceListOfTheMoment) {
       "test load");
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.has_value(); }, 5000));
   EXPECT_FALSE(*loaded) << "no device list: the NVR's day cannot be read";
-  logic->state().syncService->videoToDeviceMap.put(41, kCamera);
+  logic->state().syncService->videoToDeviceMap.put(41, kLocalCamera);
   EXPECT_EQ(logic->getDevNameBytxtId(41), std::nullopt);
 }
 
@@ -325,16 +325,16 @@ TEST_F(LocalPlayLogicTest, ACameraDayMergesItsCachedCopies) {
                                                  card("20240305101000_000.mp4", QTime(10, 10), 2),
                                                  card("20240304235000_010.mp4", QTime(23, 50), 1)};
   records_->cardFiles->back()->recordTime = QDateTime(kLogicDay.addDays(-1), QTime(23, 50));
-  cached(kCamera, "20240305100000_010.mp4.kq");  // a copy of a listed file
-  cached(kCamera, "20240305120000_012.mp4.kq");  // no longer on the card: type of code 012
-  cached(kCamera, "20240305130000_010.mp4.kq", 0);
+  cached(kLocalCamera, "20240305100000_010.mp4.kq");  // a copy of a listed file
+  cached(kLocalCamera, "20240305120000_012.mp4.kq");  // no longer on the card: type of code 012
+  cached(kLocalCamera, "20240305130000_010.mp4.kq", 0);
   player_.answer("getFileAttribute", EncodableValue(std::string("42")));
   ASSERT_TRUE(load(camera_));
   EXPECT_EQ(records_->log, (std::vector<std::string>{"card CAM1 20240305 typed"}));
-  EXPECT_EQ(names(kCamera),
+  EXPECT_EQ(names(kLocalCamera),
             (std::vector<std::string>{"20240305100000_010.mp4", "20240305101000_000.mp4", "20240305120000_012.mp4"}))
       << "the file of another day is not on the timeline";
-  const auto& entries = *controller.state().timelineRecordings.find(kCamera);
+  const auto& entries = *controller.state().timelineRecordings.find(kLocalCamera);
   EXPECT_TRUE(entries[0].isDownload);
   EXPECT_EQ(entries[0].endTime, 36000 + 42) << "the copy's duration";
   EXPECT_EQ(entries[1].fileType, 21);
@@ -342,21 +342,21 @@ TEST_F(LocalPlayLogicTest, ACameraDayMergesItsCachedCopies) {
   EXPECT_EQ(entries[2].fileType, 3);
   EXPECT_TRUE(entries[2].isDownload);
   EXPECT_FALSE(QFile::exists(dir_.path() + "/records/CAM1/20240305/20240305130000_010.mp4.kq"));
-  EXPECT_FALSE(*controller.state().deviceLoadingStates.find(kCamera));
+  EXPECT_FALSE(*controller.state().deviceLoadingStates.find(kLocalCamera));
   EXPECT_EQ(controller.state().replayFileListLoadedAt.count("CAM1-2024-3-5"), 1u);
-  EXPECT_EQ(*controller.state().devicePlayProgress.find(kCamera), 0);
-  EXPECT_EQ(controller.state().recordings.find(kCamera)->size(), 3u);
+  EXPECT_EQ(*controller.state().devicePlayProgress.find(kLocalCamera), 0);
+  EXPECT_EQ(controller.state().recordings.find(kLocalCamera)->size(), 3u);
 }
 
 // An empty copy that a cache of the device writes stays.
 TEST_F(LocalPlayLogicTest, AnEmptyCopyBeingWrittenStays) {
   auto& controller = make();
-  cached(kCamera, "20240305130000_010.mp4.kq", 0);
+  cached(kLocalCamera, "20240305130000_010.mp4.kq", 0);
   const QString path = dir_.path() + "/records/CAM1/20240305/20240305130000_010.mp4.kq";
-  controller.state().currentDownloadFilePath[kCamera] = path.toStdString();
+  controller.state().currentDownloadFilePath[kLocalCamera] = path.toStdString();
   ASSERT_TRUE(load(camera_));
   EXPECT_TRUE(QFile::exists(path));
-  EXPECT_TRUE(names(kCamera).empty());
+  EXPECT_TRUE(names(kLocalCamera).empty());
 }
 
 // An NVR channel is woken before its day is asked; failures end the load without a
@@ -401,40 +401,40 @@ TEST_F(LocalPlayLogicTest, TheVisibleTypesFollowWhatALoadBrings) {
   visible.set({1, 5});
   ASSERT_TRUE(load(camera_));
   EXPECT_EQ(visible.value(), (std::set<int>{1}));
-  EXPECT_EQ(names(kCamera), (std::vector<std::string>{"20240305100000_010.mp4"}));
-  EXPECT_EQ(names(kCamera, false).size(), 2u);
+  EXPECT_EQ(names(kLocalCamera), (std::vector<std::string>{"20240305100000_010.mp4"}));
+  EXPECT_EQ(names(kLocalCamera, false).size(), 2u);
   visible.set({5});
   ASSERT_TRUE(load(camera_));
   EXPECT_EQ(visible.value(), (std::set<int>{1, 3}));
   controller.toggleLocalReplayRecordType(3);
-  EXPECT_EQ(names(kCamera), (std::vector<std::string>{"20240305100000_010.mp4"}));
+  EXPECT_EQ(names(kLocalCamera), (std::vector<std::string>{"20240305100000_010.mp4"}));
   controller.toggleLocalReplayRecordType(1);
   EXPECT_EQ(visible.value(), (std::set<int>{1, 3})) << "the last visible type off shows all again";
-  EXPECT_EQ(names(kCamera).size(), 2u);
+  EXPECT_EQ(names(kLocalCamera).size(), 2u);
 }
 
 TEST_F(LocalPlayLogicTest, RecordingDaysMarkTheCalendarOfSelectedDevicesOnly) {
   auto& controller = make();
   auto& days = controller.deviceLogic.state();
-  days.listDates[kCamera] = {"20240305", "20240306"};
-  days.listDatesLocal[kCamera] = {"20240301"};
+  days.listDates[kLocalCamera] = {"20240305", "20240306"};
+  days.listDatesLocal[kLocalCamera] = {"20240301"};
   const auto fetch = [&] { core::launch(controller.fetchDeviceRecordingDates(camera_), "test days"); };
   fetch();
-  EXPECT_EQ(controller.state().deviceRecordingDates.find(kCamera)->size(), 3u);
+  EXPECT_EQ(controller.state().deviceRecordingDates.find(kLocalCamera)->size(), 3u);
   EXPECT_TRUE(controller.state().dateToDeviceMap.find("2024-3-5") == nullptr ||
               controller.state().dateToDeviceMap.find("2024-3-5")->empty());
   controller.state().selectedDevices.add(camera_);
   controller.assignDeviceColorIndex(*camera_);
   fetch();
   fetch();
-  EXPECT_EQ(*controller.state().dateToDeviceMap.find("2024-3-6"), (std::vector<std::string>{kCamera}));
-  EXPECT_EQ(*controller.state().dateToDeviceMapLocal.find("2024-3-1"), (std::vector<std::string>{kCamera}));
-  EXPECT_EQ(controller.state().deviceRecordingDates.find(kCamera)->size(), 3u) << "no repeats";
+  EXPECT_EQ(*controller.state().dateToDeviceMap.find("2024-3-6"), (std::vector<std::string>{kLocalCamera}));
+  EXPECT_EQ(*controller.state().dateToDeviceMapLocal.find("2024-3-1"), (std::vector<std::string>{kLocalCamera}));
+  EXPECT_EQ(controller.state().deviceRecordingDates.find(kLocalCamera)->size(), 3u) << "no repeats";
   controller.removeDeviceRecordingDates(*camera_);
   EXPECT_EQ(controller.state().dateToDeviceMap.find("2024-3-5"), nullptr);
   EXPECT_EQ(controller.state().dateToDeviceMapLocal.find("2024-3-1"), nullptr);
-  EXPECT_EQ(controller.state().deviceRecordingDates.find(kCamera), nullptr);
-  EXPECT_EQ(controller.state().deviceColorIndices.find(kCamera), nullptr);
+  EXPECT_EQ(controller.state().deviceRecordingDates.find(kLocalCamera), nullptr);
+  EXPECT_EQ(controller.state().deviceColorIndices.find(kLocalCamera), nullptr);
 }
 
 TEST_F(LocalPlayLogicTest, ColourSlotsAreTheLowestFree) {
@@ -467,7 +467,7 @@ TEST_F(LocalPlayLogicTest, TheReplayCoverIsTakenASecondAfterTheStart) {
   player_.answer("snapshot", EncodableValue(true));
   ready();
 
-  controller.updateRecordCover(cameraDesktop, kHandle, 1);
+  controller.updateRecordCover(cameraDesktop, kLocalHandle, 1);
   controller.updateRecordCover(nvrDesktop, 77, 3);
   clock_.advance(std::chrono::milliseconds(999));
   QCoreApplication::processEvents();
@@ -484,7 +484,7 @@ TEST_F(LocalPlayLogicTest, TheReplayCoverIsTakenASecondAfterTheStart) {
   EXPECT_EQ(std::get<std::string>(arguments[3]), path);
   EXPECT_EQ(nvrDesktop->nvrList[3]->backgroundImage.value(), path);
 
-  controller.updateRecordCover(cameraDesktop, kHandle, 0);
+  controller.updateRecordCover(cameraDesktop, kLocalHandle, 0);
   controller.onClose();
   clock_.advance(std::chrono::seconds(2));
   QTest::qWait(20);
@@ -527,21 +527,21 @@ TEST_F(LocalPlayLogicTest, TheAgentsDataOfATimeline) {
 
 TEST_F(LocalPlayLogicTest, PlayingDevicesAndTheNameOfACell) {
   auto& controller = make();
-  widgets::NvrCompatibleInfo camera{kCamera, "Front door", false, kCamera, std::nullopt, nullptr};
+  widgets::NvrCompatibleInfo camera{kLocalCamera, "Front door", false, kLocalCamera, std::nullopt, nullptr};
   widgets::NvrCompatibleInfo channelInfo{"NVR1_2", "Ch2", true, kNvr, 2, nullptr};
   EXPECT_FALSE(controller._isDeviceLocalReplayPlaying(camera));
   auto control = std::make_shared<player_binding::VideoControlState>();
   control->isPlaying.set(true);
   controller.state().deviceControlStates.put(kNvr, control);
   EXPECT_FALSE(controller._isDeviceLocalReplayPlaying(channelInfo)) << "a channel does not read the NVR's state";
-  controller.state().deviceControlStates.put(kCamera, control);
+  controller.state().deviceControlStates.put(kLocalCamera, control);
   EXPECT_TRUE(controller._isDeviceLocalReplayPlaying(camera));
   controller.state().currentPlayingFileName["NVR1_2"] = "x.mp4";
   EXPECT_TRUE(controller._isDeviceLocalReplayPlaying(channelInfo));
 
   camera_->name.set("Front door");
   controller.deviceLogic.state().desktopDevices.add(std::make_shared<model::DeviceDesktop>(camera_));
-  sync().videoToDeviceMap.put(41, kCamera);
+  sync().videoToDeviceMap.put(41, kLocalCamera);
   sync().videoToDeviceMap.put(43, "GONE");
   EXPECT_EQ(controller.getDevNameBytxtId(43), std::nullopt) << "a device no longer listed";
   EXPECT_EQ(controller.getDevNameBytxtId(41), std::optional<std::string>("Front door"));
@@ -589,18 +589,18 @@ TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
   EXPECT_EQ(finished(controller.startRecordPlay(camera_, name, 0)), std::optional<bool>(true));
   const auto plays = player_.callsOf("recordPlay");
   ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(std::get<EncodableList>(plays[0].arguments)[0].LongValue(), kHandle);
+  EXPECT_EQ(std::get<EncodableList>(plays[0].arguments)[0].LongValue(), kLocalHandle);
 
   // The player places the replay in cell 0: the replay part maps the cell, and the
   // sound part marks a 24-hour recording silent.
   constexpr int64_t kTexture = 501;
-  sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue(std::string("RecordPlayOK")),
+  sink_->Success(EncodableValue(EncodableList{EncodableValue(kLocalHandle), EncodableValue(std::string("RecordPlayOK")),
                                               EncodableValue(kTexture), EncodableValue(int32_t{0}),
                                               EncodableValue(int32_t{0})}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().textureIds.value()[0] == kTexture; }, 5000));
   const std::string* shown = sync().videoToDeviceMap.find(kTexture);
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(*shown, kCamera);
+  EXPECT_EQ(*shown, kLocalCamera);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const auto cell = sync().getVideoControlState(1, kTexture);
@@ -610,20 +610,20 @@ TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
 
   // A file the player caches while it plays it (as a start of a card file marks it):
   // its load events reach the cache part, which keeps the same record of it.
-  controller.replay()._playbackCacheFileByDevice[kCamera] = played;
+  controller.replay()._playbackCacheFileByDevice[kLocalCamera] = played;
   const auto loadEvent = [&](const char* event, int loaded) {
-    sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue(event + played),
+    sink_->Success(EncodableValue(EncodableList{EncodableValue(kLocalHandle), EncodableValue(event + played),
                                                 EncodableValue(int32_t{loaded}), EncodableValue(int32_t{100}),
                                                 EncodableValue(int32_t{0}), EncodableValue(int32_t{60})}));
   };
   loadEvent("RecordFileLoadProgress_", 50);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return controller.state().timelineRecordings.find(kCamera)->at(1).downloadProgress > 0; }, 5000));
+      [&] { return controller.state().timelineRecordings.find(kLocalCamera)->at(1).downloadProgress > 0; }, 5000));
   loadEvent("RecordFileLoadDone_", 100);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return controller.state().timelineRecordings.find(kCamera)->at(1).isDownload; }, 5000));
+      QTest::qWaitFor([&] { return controller.state().timelineRecordings.find(kLocalCamera)->at(1).isDownload; }, 5000));
   EXPECT_FALSE(controller.cache().isPlaybackCacheFile(*camera_, played));
-  EXPECT_EQ(controller.replay()._playbackCacheFileByDevice.count(kCamera), 0u);
+  EXPECT_EQ(controller.replay()._playbackCacheFileByDevice.count(kLocalCamera), 0u);
   EXPECT_EQ(controller.cache().nextTimelineChannel(), 3);
   EXPECT_EQ(controller.replay().timelineChannel, 3) << "both parts take turns on one stream number";
 
@@ -632,20 +632,20 @@ TEST_F(LocalPlayLogicTest, TheControllerPlaysCachesAndClosesThroughItsParts) {
   EXPECT_EQ(finished(controller.cache().cacheRecordSourceM(camera_, name)), std::optional<bool>(true));
   const auto transfers = player_.callsOf("cacheRecordSource");
   ASSERT_EQ(transfers.size(), 1u);
-  EXPECT_EQ(std::get<EncodableList>(transfers[0].arguments)[0].LongValue(), kHandle);
-  EXPECT_TRUE(controller.cache().files().isTargetFileCaching(kCamera, name));
+  EXPECT_EQ(std::get<EncodableList>(transfers[0].arguments)[0].LongValue(), kLocalHandle);
+  EXPECT_TRUE(controller.cache().files().isTargetFileCaching(kLocalCamera, name));
   const auto cacheEvent = [&](const char* event, int percent) {
-    sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue(std::string(event)),
+    sink_->Success(EncodableValue(EncodableList{EncodableValue(kLocalHandle), EncodableValue(std::string(event)),
                                                 EncodableValue(name + ".kq"), EncodableValue(int32_t{percent}),
                                                 EncodableValue(int32_t{-1})}));
   };
   cacheEvent("CacheRecordSourceProgress", 80);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return controller.state().timelineRecordings.find(kCamera)->at(0).downloadProgress > 0; }, 5000));
+      [&] { return controller.state().timelineRecordings.find(kLocalCamera)->at(0).downloadProgress > 0; }, 5000));
   cacheEvent("CacheRecordSourceFinished", 100);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return controller.state().timelineRecordings.find(kCamera)->at(0).isDownload; }, 5000));
-  EXPECT_FALSE(controller.cache().files().isTargetFileCaching(kCamera, name));
+      QTest::qWaitFor([&] { return controller.state().timelineRecordings.find(kLocalCamera)->at(0).isDownload; }, 5000));
+  EXPECT_FALSE(controller.cache().files().isTargetFileCaching(kLocalCamera, name));
 
   controller.onClose();
   EXPECT_FALSE(controller.subscribed());

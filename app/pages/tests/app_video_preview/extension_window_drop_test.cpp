@@ -86,7 +86,7 @@ class FakeDropOps final : public LiveExtensionDropOps {
   std::vector<std::tuple<int64_t, std::string, std::vector<int32_t>>> stored;
 };
 
-Json camera(const char* id = "CAM") { return Json{{"deviceId", id}, {"label", "Front door"}}; }
+Json droppedCamera(const char* id = "CAM") { return Json{{"deviceId", id}, {"label", "Front door"}}; }
 Json nvrChannel(int channel, bool rest) {
   return Json{{"deviceId", "NVR"}, {"label", "Yard"}, {"channel", channel}, {"includeRemainingChannels", rest},
               {"isNvr", true}};
@@ -110,18 +110,18 @@ struct WindowDropTest : ::testing::Test {
 };
 
 TEST_F(WindowDropTest, EveryReplyOfTheTable) {
-  const Json conflict = Json{{"localIndex", 4}, {"payload", camera()}};
+  const Json conflict = Json{{"localIndex", 4}, {"payload", droppedCamera()}};
   const struct {
     const char* name;
     std::function<void(WindowDropTest&)> arrange;
     Json arguments;
     Json reply;
   } cases[] = {
-      {"local index 64", {}, Json{{"localIndex", 64}, {"payload", camera()}},
+      {"local index 64", {}, Json{{"localIndex", 64}, {"payload", droppedCamera()}},
        Json{{"success", false}, {"error", "invalid drop arguments"}}},
-      {"local index as text", {}, Json{{"localIndex", "3"}, {"payload", camera()}},
+      {"local index as text", {}, Json{{"localIndex", "3"}, {"payload", droppedCamera()}},
        Json{{"success", false}, {"error", "invalid drop arguments"}}},
-      {"local index with a fraction", {}, Json{{"localIndex", 3.5}, {"payload", camera()}},
+      {"local index with a fraction", {}, Json{{"localIndex", 3.5}, {"payload", droppedCamera()}},
        Json{{"success", false}, {"error", "invalid drop arguments"}}},
       {"payload not a map", {}, Json{{"localIndex", 3}, {"payload", "CAM"}},
        Json{{"success", false}, {"error", "invalid drop arguments"}}},
@@ -131,20 +131,20 @@ TEST_F(WindowDropTest, EveryReplyOfTheTable) {
        Json{{"success", false}, {"requiresSavedPositionConfirmation", true}}},
       {"the choice is cancel",
        [](WindowDropTest& t) { t.ops.savedForOthers = {68}; },
-       Json{{"localIndex", 4}, {"payload", camera()}, {"savedPositionConflictAction", "cancel"}},
+       Json{{"localIndex", 4}, {"payload", droppedCamera()}, {"savedPositionConflictAction", "cancel"}},
        Json{{"success", false}, {"cancelled", true}}},
       {"an unknown choice counts as none",
        [](WindowDropTest& t) { t.ops.savedForOthers = {68}; },
-       Json{{"localIndex", 4}, {"payload", camera()}, {"savedPositionConflictAction", "Occupy"}},
+       Json{{"localIndex", 4}, {"payload", droppedCamera()}, {"savedPositionConflictAction", "Occupy"}},
        Json{{"success", false}, {"requiresSavedPositionConfirmation", true}}},
       {"automatic without a free cell",
        [](WindowDropTest& t) {
          t.ops.savedForOthers = {68};
          for (int p = 64; p < 128; ++p) t.ops.blocked.insert(p);
        },
-       Json{{"localIndex", 4}, {"payload", camera()}, {"savedPositionConflictAction", "automatic"}},
+       Json{{"localIndex", 4}, {"payload", droppedCamera()}, {"savedPositionConflictAction", "automatic"}},
        Json{{"success", false}, {"error", "no automatic position available"}}},
-      {"no desktop entry", [](WindowDropTest& t) { t.ops.entry.reset(); }, Json{{"localIndex", 3}, {"payload", camera()}},
+      {"no desktop entry", [](WindowDropTest& t) { t.ops.entry.reset(); }, Json{{"localIndex", 3}, {"payload", droppedCamera()}},
        Json{{"success", false}, {"error", "device not found"}}},
       {"no NVR channel can start", [](WindowDropTest& t) { t.ops.missing = 0; },
        Json{{"localIndex", 3}, {"payload", nvrChannel(2, true)}},
@@ -156,10 +156,10 @@ TEST_F(WindowDropTest, EveryReplyOfTheTable) {
        },
        Json{{"localIndex", 3}, {"payload", nvrChannel(2, false)}}, Json{{"success", false}, {"error", "cancelled"}}},
       {"the camera plays already", [](WindowDropTest& t) { t.ops.lenses = 0; },
-       Json{{"localIndex", 3}, {"payload", camera()}}, Json{{"success", false}, {"error", "device is already playing"}}},
+       Json{{"localIndex", 3}, {"payload", droppedCamera()}}, Json{{"success", false}, {"error", "device is already playing"}}},
       {"the start's failure", [](WindowDropTest& t) { t.ops.result = {false, 64, "insufficient slots"}; },
-       Json{{"localIndex", 3}, {"payload", camera()}}, Json{{"success", false}, {"error", "insufficient slots"}}},
-      {"the start's success", {}, Json{{"localIndex", 3}, {"payload", camera()}}, Json{{"success", true}}},
+       Json{{"localIndex", 3}, {"payload", droppedCamera()}}, Json{{"success", false}, {"error", "insufficient slots"}}},
+      {"the start's success", {}, Json{{"localIndex", 3}, {"payload", droppedCamera()}}, Json{{"success", true}}},
   };
   for (const auto& row : cases) {
     ops = FakeDropOps{};
@@ -176,7 +176,7 @@ TEST_F(WindowDropTest, AutomaticSearchesFromTheNextCellWrappingAndEndsWithTheTar
   ops.savedForOthers = {64 + 63};
   const auto automaticOn = [this](int local) {
     ops.started.clear();
-    return dropOn(Json{{"localIndex", local}, {"payload", camera()}, {"savedPositionConflictAction", "automatic"}});
+    return dropOn(Json{{"localIndex", local}, {"payload", droppedCamera()}, {"savedPositionConflictAction", "automatic"}});
   };
   EXPECT_EQ(automaticOn(63), (Json{{"success", true}}));
   ASSERT_EQ(ops.started.size(), 1u);
@@ -196,12 +196,12 @@ TEST_F(WindowDropTest, AutomaticSearchesFromTheNextCellWrappingAndEndsWithTheTar
 
 TEST_F(WindowDropTest, OccupyRememberedTakesThatCellAndNeedsNoLaterQuestion) {
   ops.savedForOthers = {64 + 9};
-  EXPECT_EQ(dropOn(Json{{"localIndex", 9}, {"payload", camera()}}),
+  EXPECT_EQ(dropOn(Json{{"localIndex", 9}, {"payload", droppedCamera()}}),
             (Json{{"success", false}, {"requiresSavedPositionConfirmation", true}}));
   EXPECT_TRUE(ops.started.empty()) << "the question changes nothing";
 
   EXPECT_EQ(dropOn(Json{{"localIndex", 9},
-                        {"payload", camera()},
+                        {"payload", droppedCamera()},
                         {"savedPositionConflictAction", "occupy"},
                         {"rememberSavedPositionConflictAction", true}}),
             (Json{{"success", true}}));
@@ -211,14 +211,14 @@ TEST_F(WindowDropTest, OccupyRememberedTakesThatCellAndNeedsNoLaterQuestion) {
   EXPECT_EQ(ops.started[0].allowedSavedConflictPositions, (std::set<int>{73}));
 
   ops.started.clear();
-  EXPECT_EQ(dropOn(Json{{"localIndex", 9}, {"payload", camera()}}), (Json{{"success", true}}));
+  EXPECT_EQ(dropOn(Json{{"localIndex", 9}, {"payload", droppedCamera()}}), (Json{{"success", true}}));
   EXPECT_EQ(ops.started.size(), 1u) << "the stored choice answers";
 }
 
 TEST_F(WindowDropTest, TheRequestsOfACameraAndOfAnNvrWithTheRestOfItsChannels) {
   ops.lenses = 2;
   ops.blocked = {5};
-  ASSERT_EQ(dropOn(Json{{"localIndex", 3}, {"payload", camera()}}), (Json{{"success", true}}));
+  ASSERT_EQ(dropOn(Json{{"localIndex", 3}, {"payload", droppedCamera()}}), (Json{{"success", true}}));
   auto request = ops.started.at(0);
   EXPECT_EQ(request.deviceId, "CAM");
   EXPECT_EQ(request.normalRequiredSlots, 2);

@@ -22,7 +22,7 @@ namespace {
 using Action = LiveSavedPositionConflictAction;
 using Result = LivePreviewDropResult;
 
-LivePreviewDragPayload camera(const std::string& id) { return {id, id, std::nullopt, false, false}; }
+LivePreviewDragPayload draggedCamera(const std::string& id) { return {id, id, std::nullopt, false, false}; }
 
 class LiveDropTest : public ::testing::Test {
  protected:
@@ -51,14 +51,14 @@ TEST_F(LiveDropTest, ASavedCellOfAnotherDeviceAsksTheUserAndFollowsTheAnswer) {
     state().previewPos.clear();
     world.dialog->shown = 0;
     world.dialog->answers = {{row.answer, false}};
-    EXPECT_EQ(drop(camera("CAM1"), 4), row.expected);
+    EXPECT_EQ(drop(draggedCamera("CAM1"), 4), row.expected);
     EXPECT_EQ(world.dialog->shown, 1);
     EXPECT_EQ(world.position0Of("CAM1"), row.position);
     EXPECT_FALSE(SavedPositionConflictPolicy(*world.world.settings).remembered());
   }
   // A free cell nobody saved asks nothing.
   world.dialog->shown = 0;
-  (void)drop(camera("CAM1"), 9);
+  (void)drop(draggedCamera("CAM1"), 9);
   EXPECT_EQ(world.dialog->shown, 0);
   EXPECT_EQ(world.position0Of("CAM1"), 9);
 }
@@ -66,11 +66,11 @@ TEST_F(LiveDropTest, ASavedCellOfAnotherDeviceAsksTheUserAndFollowsTheAnswer) {
 TEST_F(LiveDropTest, ARememberedChoiceIsTakenWithoutTheDialog) {
   world.world.listCamera("CAM3", 1003);
   world.dialog->answers = {{Action::occupy, true}};
-  (void)drop(camera("CAM1"), 4);
+  (void)drop(draggedCamera("CAM1"), 4);
   EXPECT_EQ(world.dialog->shown, 1);
   EXPECT_EQ(SavedPositionConflictPolicy(*world.world.settings).remembered(), Action::occupy);
   state().previewPos.clear();
-  (void)drop(camera("CAM3"), 4);
+  (void)drop(draggedCamera("CAM3"), 4);
   EXPECT_EQ(world.dialog->shown, 1) << "no second dialog";
   EXPECT_EQ(world.position0Of("CAM3"), 4);
 }
@@ -83,7 +83,7 @@ TEST_F(LiveDropTest, TheAutomaticCellPrefersTheVisiblePageThenTheWholeGrid) {
   state().videoLayoutManager = grid.grid();
   EXPECT_EQ(world.controller->drops().getCurrentPageGlobalIndices(), (std::vector<int>{4, 5, 6, 7}));
   world.dialog->answers = {{Action::automatic, false}};
-  (void)drop(camera("CAM1"), 4);
+  (void)drop(draggedCamera("CAM1"), 4);
   EXPECT_EQ(world.position0Of("CAM1"), 5);
 
   // A full visible page: the lowest acceptable cell of the grid.
@@ -98,7 +98,7 @@ TEST_F(LiveDropTest, WithoutAnAcceptableMainCellTheDropGoesToAnExtensionWindow) 
   }
   world.extensions->routeAnswer = true;
   world.dialog->answers = {{Action::automatic, false}};
-  EXPECT_EQ(drop(camera("CAM1"), 4), Result::success);
+  EXPECT_EQ(drop(draggedCamera("CAM1"), 4), Result::success);
   ASSERT_EQ(world.extensions->routed.size(), 1u);
   EXPECT_EQ(world.extensions->routed[0].deviceId, "CAM1");
   EXPECT_EQ(world.extensions->routed[0].normalRequiredSlots, 1);
@@ -109,19 +109,19 @@ TEST_F(LiveDropTest, OccupiedCellsAndPlayingDevicesAreRefused) {
   world.show(1002, 20, 3, 0);
   world.extensions->routeAnswer = true;
   // An occupied cell while other cells are free: refused, nothing routed.
-  EXPECT_EQ(drop(camera("CAM1"), 3), Result::failed);
+  EXPECT_EQ(drop(draggedCamera("CAM1"), 3), Result::failed);
   EXPECT_TRUE(world.extensions->routed.empty());
   EXPECT_EQ(world.position0Of("CAM1"), -1);
   // A camera that already plays.
-  EXPECT_EQ(drop(camera("CAM2"), 9), Result::failed);
+  EXPECT_EQ(drop(draggedCamera("CAM2"), 9), Result::failed);
   EXPECT_EQ(world.position0Of("CAM2"), -1) << "nothing was placed";
   // A device the list does not hold.
-  EXPECT_EQ(drop(camera("GONE"), 9), Result::failed);
+  EXPECT_EQ(drop(draggedCamera("GONE"), 9), Result::failed);
   // An occupied cell with the main window full: an extension window takes it.
   for (int position = 0; position < 64; ++position) {
     if (position != 3) world.show(1002, 100 + position, position, position + 1);
   }
-  EXPECT_EQ(drop(camera("CAM1"), 3), Result::success);
+  EXPECT_EQ(drop(draggedCamera("CAM1"), 3), Result::success);
   EXPECT_EQ(world.extensions->routed.size(), 1u);
 }
 

@@ -17,6 +17,7 @@
 #include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_extension_window_context.h"
 #include "pages/app_video_preview/live_question_dialog.h"
+#include "shown_live_question.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/standins/live_page_other_services.h"
 #include "placement_fixture.h"
@@ -494,17 +495,6 @@ TEST(LiveRecordingPartTest, OnlyAStopThePlayerTookIsHandedToLocalPlayback) {
 
 
 // The live question dialog on screen, once it shows.
-LiveQuestionDialogView* shownQuestion(int waitMs = 3000) {
-  LiveQuestionDialogView* view = nullptr;
-  const bool shown = QTest::qWaitFor([&] {
-    for (auto* w : QApplication::topLevelWidgets()) {
-      if ((view = qobject_cast<LiveQuestionDialogView*>(w)) && w->isVisible()) return true;
-    }
-    return false;
-  }, waitMs);
-  return shown ? view : nullptr;
-}
-
 std::vector<std::vector<int64_t>> audioSwitches(const testsupport::FakePlayerChannel& channel) {
   std::vector<std::vector<int64_t>> calls;
   for (const auto& call : channel.callsOf("switchAudio")) {

@@ -71,7 +71,7 @@ class NoRowSelection final : public LiveRowSelection {
   void syncSelectSubItems(std::shared_ptr<model::DeviceDesktop>, int, int, bool, std::optional<int>) override {}
 };
 
-std::shared_ptr<model::DeviceDesktop> camera(const std::string& id, DeviceConnectState state) {
+std::shared_ptr<model::DeviceDesktop> reconnectingCamera(const std::string& id, DeviceConnectState state) {
   auto entry = std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>(id, nullptr));
   entry->ownDevice().connectState.set(state);
   return entry;
@@ -79,8 +79,8 @@ std::shared_ptr<model::DeviceDesktop> camera(const std::string& id, DeviceConnec
 
 class TwoCameras final : public LiveDeviceDirectory {
  public:
-  std::vector<std::shared_ptr<model::DeviceDesktop>> entries{camera("CAM1", DeviceConnectState::connected),
-                                                             camera("CAM2", DeviceConnectState::disconnect)};
+  std::vector<std::shared_ptr<model::DeviceDesktop>> entries{reconnectingCamera("CAM1", DeviceConnectState::connected),
+                                                             reconnectingCamera("CAM2", DeviceConnectState::disconnect)};
   std::vector<std::shared_ptr<model::DeviceDesktop>> desktopDevices() override { return entries; }
   std::shared_ptr<model::DeviceDesktop> getDModelById(const std::string& id) override {
     for (const auto& entry : entries) {

@@ -24,6 +24,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/live_question_dialog.h"
+#include "shown_live_question.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
@@ -302,20 +303,6 @@ TEST_F(NvrLiveTest, ABrokenChannelWaitsWhileItsNvrSleepsAndIsGivenUpWhenItIsGone
   EXPECT_EQ(state().previewPos.at("NVR1").at(1), -1);
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b1);
   EXPECT_EQ(waiting().count(cell1), 0u);
-}
-
-// The live question on screen, once it shows.
-LiveQuestionDialogView* shownQuestion(int waitMs = 3000) {
-  LiveQuestionDialogView* view = nullptr;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        for (auto* w : QApplication::topLevelWidgets()) {
-          if ((view = qobject_cast<LiveQuestionDialogView*>(w)) && w->isVisible()) return true;
-        }
-        return false;
-      },
-      waitMs);
-  return shown ? view : nullptr;
 }
 
 // The question in English: title, message, tick row and buttons, no Chinese left.

@@ -24,7 +24,7 @@ constexpr double kZone = 45;
 constexpr double kHandle = 18;
 constexpr double kC = kZone + kHandle;  // the centre of the base
 
-std::shared_ptr<model::DeviceModel> camera(const std::string& kind = "1") {
+std::shared_ptr<model::DeviceModel> ptzCamera(const std::string& kind = "1") {
   auto model = std::make_shared<model::DeviceModel>("PTZ1", nullptr);
   model->haveMotor.set(true);
   model->haveMotorValue.set(kind);
@@ -173,10 +173,10 @@ TEST(JoystickWidgetTest, Screenshots) {
 // ---- axes, motors, lenses ----
 
 TEST(PtzSupport, AxesByKindAndMotor) {
-  auto multi = camera("1");
+  auto multi = ptzCamera("1");
   multi->supportMultiMotor.set(6);
   multi->secondMotorNoVertical.set(1);
-  auto plain = camera("1");
+  auto plain = ptzCamera("1");
   struct Row {
     const char* what;
     const model::DeviceModel* device;
@@ -243,7 +243,7 @@ TEST(PtzSupport, MotorOfEachSensorStream) {
       {"kind 6", {.streams = 6, .multiMotor = 6}, {0, kNone, kNone, kNone}},
   };
   for (const auto& row : rows) {
-    auto cam = camera();
+    auto cam = ptzCamera();
     cam->supportMutilSensorStream.set(row.traits.streams);
     cam->supportBinocularMutil.set(row.traits.bino);
     cam->isSupportMultiMotor.set(row.traits.multiFlag);
@@ -262,7 +262,7 @@ TEST(PtzSupport, MotorOfEachSensorStream) {
 }
 
 TEST(PtzSupport, BinocularLensControllableAndCapabilities) {
-  auto cam = camera();
+  auto cam = ptzCamera();
   EXPECT_FALSE(resolvePtzBinocularForLiveChannel(*cam)) << "not binocular";
   cam->supportBinocular.set(true);
   EXPECT_EQ(resolvePtzBinocularForLiveChannel(*cam), 0) << "no lens list";
@@ -274,7 +274,7 @@ TEST(PtzSupport, BinocularLensControllableAndCapabilities) {
   cam->supportMutilSensorStream.set(1);
   EXPECT_FALSE(resolvePtzBinocularForLiveChannel(*cam)) << "multi-sensor streams have no lens";
 
-  auto channel = camera();
+  auto channel = ptzCamera();
   EXPECT_TRUE(isPtzCameraControllable(*channel, true));
   channel->chnCurrentSensor = 1;
   EXPECT_FALSE(isPtzCameraControllable(*channel, true)) << "second sensor behind an NVR";
@@ -283,7 +283,7 @@ TEST(PtzSupport, BinocularLensControllableAndCapabilities) {
   EXPECT_FALSE(isPtzCameraControllable(*channel, false));
 
   // A cell of a privacy camera has no slot; with privacy off it has one.
-  auto entry = std::make_shared<model::DeviceDesktop>(camera("3"));
+  auto entry = std::make_shared<model::DeviceDesktop>(ptzCamera("3"));
   entry->ownDevice().support_privacy_pos.set(1);
   entry->ownDevice().privacyFlag.set(true);
   EXPECT_FALSE(ptzSlotOfCell(4, entry, 0));

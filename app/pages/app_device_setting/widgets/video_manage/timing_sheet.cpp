@@ -21,7 +21,7 @@ namespace pages {
 
 namespace {
 
-constexpr int kRadius = 16;
+constexpr int kSheetRadius = 16;
 constexpr int kWheelItemExtent = 40;
 
 using app_device_setting::TapArea;
@@ -173,7 +173,7 @@ TimingSheet::TimingSheet(QWidget* host, VideoManageLogic& logic)
   logic_.startHour.listen(this, follow);
   logic_.endHour.listen(this, follow);
   refresh();
-  setContent(content, styles.dialog, kRadius);
+  setContent(content, styles.dialog, kSheetRadius);
 }
 
 void TimingSheet::refresh() {
@@ -249,7 +249,7 @@ HoursDialog::HoursDialog(QWidget* host, VideoManageLogic& logic)
 
   connect(cancel, &QPushButton::clicked, this, [this] { choose(false); });
   connect(confirm, &QPushButton::clicked, this, [this] { this->confirm(); });
-  setContent(content, styles.dialog, kRadius);
+  setContent(content, styles.dialog, kSheetRadius);
 }
 
 void HoursDialog::confirm() {

@@ -47,8 +47,9 @@ AccountsManager& AccountsManager::instance() {
 AccountsManager::AccountsManager(Preferences& preferences) : preferences_(&preferences) {}
 
 const std::vector<User>& AccountsManager::getUsers() {
-  if (users_) return *users_;
+  if (users_ && usersAttachCount_ == preferences_->attachCount()) return *users_;
   users_.emplace();
+  usersAttachCount_ = preferences_->attachCount();
   const auto stored = preferences_->get(keys::accountsData);
   if (!stored) return *users_;
   std::string error;
@@ -70,6 +71,7 @@ bool AccountsManager::store(std::vector<User> users) {
   // The list in memory changes only when the stored one did.
   if (!preferences_->set(keys::accountsData, core::json::dump(list))) return false;
   users_ = std::move(users);
+  usersAttachCount_ = preferences_->attachCount();
   return true;
 }
 

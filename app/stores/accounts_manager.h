@@ -30,7 +30,7 @@ class AccountsManager {
   static AccountsManager& instance();
   explicit AccountsManager(Preferences& preferences = Preferences::instance());
 
-  // Read once from "accounts_data", then kept. A stored list that cannot be read
+  // Read once from "accounts_data", then kept while the same store is attached. A stored list that cannot be read
   // counts as empty (and is logged without its content); entries that are not
   // objects with a text "username" are skipped.
   const std::vector<User>& getUsers();
@@ -47,6 +47,7 @@ class AccountsManager {
 
   Preferences* preferences_;
   std::optional<std::vector<User>> users_;
+  uint64_t usersAttachCount_ = 0;  // the store's attach count when users_ was read or stored
 };
 
 }  // namespace stores

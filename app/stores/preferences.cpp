@@ -41,6 +41,7 @@ Preferences::~Preferences() = default;
 
 void Preferences::attach(core::KvStore* store, std::shared_ptr<const core::SecretProtector> protector) {
   store_ = store;
+  ++attachCount_;
   protector_ = std::move(protector);
   pending_.clear();
   batchDepth_ = 0;

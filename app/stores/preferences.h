@@ -41,6 +41,9 @@ class Preferences {
   // SecretProtector at each use). A pending batch is dropped.
   void attach(core::KvStore* store, std::shared_ptr<const core::SecretProtector> protector = nullptr);
   core::KvStore* store() const { return store_; }
+  // How many times a store was attached: a reader that keeps what it read can tell that
+  // the store under it changed (an address alone could be a new store's).
+  uint64_t attachCount() const { return attachCount_; }
 
   // The signed-in user's id; by default the current user of platform::UserManager.
   using UserIdSource = std::function<std::optional<int64_t>()>;
@@ -138,6 +141,7 @@ class Preferences {
   }
 
   core::KvStore* store_ = nullptr;
+  uint64_t attachCount_ = 0;
   std::shared_ptr<const core::SecretProtector> protector_;
   UserIdSource userIdSource_;
   int batchDepth_ = 0;

@@ -12,6 +12,7 @@ namespace core {
 namespace {
 
 Clock* g_installed = nullptr;
+uint64_t g_installations = 0;
 
 SystemClock& systemClock() {
   static SystemClock clock;
@@ -72,7 +73,12 @@ void TimerHandle::cancel() {
 
 Clock& Clock::instance() { return g_installed ? *g_installed : systemClock(); }
 
-void Clock::setInstance(Clock* clock) { g_installed = clock; }
+void Clock::setInstance(Clock* clock) {
+  g_installed = clock;
+  ++g_installations;
+}
+
+uint64_t Clock::installations() { return g_installations; }
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 

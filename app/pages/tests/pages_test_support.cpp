@@ -156,6 +156,13 @@ MainWindowFixture::MainWindowFixture() : previous_services_(MainWindowServices::
   window->show();
 }
 
+ScopedShellPages::ScopedShellPages() : main_(shell::AppPages::pages()), sub_(shell::AppPages::subPages()) {}
+
+ScopedShellPages::~ScopedShellPages() {
+  for (const core::RouteTable* table : {&main_, &sub_})
+    for (const core::RouteEntry& row : *table) (void)shell::AppPages::setPage(row.name, row.page, row.binding);
+}
+
 MainWindowFixture::~MainWindowFixture() {
   if (root) root->flushDisposals();
   core::Navigator::setRoot(nullptr);

@@ -77,6 +77,21 @@ class FakeScreens final : public shell::IScreenSource {
 
 // A main window with the shell's pages. The root navigator starts empty; start() pushes
 // "/main".
+// Keeps the shell's route tables as they were and gives every route its former page and
+// binding back at the end: the tables are process-wide, and a later case whose page opens
+// a route (a management tab, say) would otherwise build the real page registered here.
+class ScopedShellPages {
+ public:
+  ScopedShellPages();
+  ~ScopedShellPages();
+  ScopedShellPages(const ScopedShellPages&) = delete;
+  ScopedShellPages& operator=(const ScopedShellPages&) = delete;
+
+ private:
+  core::RouteTable main_;
+  core::RouteTable sub_;
+};
+
 class MainWindowFixture {
  public:
   MainWindowFixture();
@@ -90,6 +105,7 @@ class MainWindowFixture {
   // The lines of the log written so far.
   std::vector<std::string> logLines() const;
 
+  ScopedShellPages shellPages;  // the tables come back after everything below has gone
   shell::testing::ScopedAppData data;
   core::FakeClock clock;
   shell::testing::ScopedRecordingServices services;

@@ -38,6 +38,16 @@ TEST_F(AccountsManagerTest, MostRecentFirstOnePerNameAndKeptAcrossStarts) {
   EXPECT_TRUE(AccountsManager().getUsers().empty());
 }
 
+// The list is kept for the store it was read from: once another store is attached (the
+// stores opened again), it is read from that one.
+TEST_F(AccountsManagerTest, AnotherAttachedStoreIsReadAfresh) {
+  AccountsManager accounts;
+  ASSERT_TRUE(accounts.saveUser(User("ann", "p1")));
+  reopen();
+  ASSERT_TRUE(prefs().set(keys::accountsData, "[{\"username\":\"bob\",\"password\":\"p2\"}]"));
+  EXPECT_EQ(names(accounts.getUsers()), std::vector<std::string>{"bob"});
+}
+
 TEST_F(AccountsManagerTest, AnUnreadableListCountsAsEmptyAndBadEntriesAreSkipped) {
   ASSERT_TRUE(prefs().set(keys::accountsData, "[{\"username\":\"a\",\"password\":\"x\"},7,{\"password\":\"y\"}]"));
   EXPECT_EQ(names(AccountsManager().getUsers()), std::vector<std::string>{"a"});

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -103,7 +104,7 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   QCoro::Task<void> _refreshNvrChannelNetworkModeIfNeeded(ModelPtr channel);
   bool _shouldRefreshNvrChannelNetworkMode(const model::DeviceModel& channel) const;
   static bool _hasNvrChannelNetworkModeInfo(const model::DeviceModel& channel);
-  // True while a periodic refresh loop runs in the process.
+  // True while a periodic refresh loop runs in the process on the clock in use.
   static bool refreshLoopRunning();
 
   // ---- NVR heartbeat ----
@@ -205,7 +206,7 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
 
  private:
   void _setupPeriodicRefresh();
-  static QCoro::Task<void> runRefreshLoop();
+  static QCoro::Task<void> runRefreshLoop(uint64_t loop);
   QCoro::Task<void> refreshEveryDevice();
   QCoro::Task<void> loadDeviceSteps(bool fresh);
   QCoro::Task<void> loadFailurePath();

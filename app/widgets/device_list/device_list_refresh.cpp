@@ -22,7 +22,14 @@ namespace device_list_refresh {
 constexpr int kRefreshAt = 120;
 constexpr int kFirstCount = 110;
 constexpr std::chrono::seconds kNetworkModeInterval{120};
-bool refreshLoopRuns = false;
+// The running loop's number (0: none) and the clock installation it waits on. A loop
+// whose clock was replaced never wakes again (its timer went with that clock): the next
+// controller starts a loop of its own, and a loop a newer one replaced ends when it wakes.
+uint64_t runningLoop = 0;
+uint64_t loopsStarted = 0;
+uint64_t loopInstallation = 0;
+
+bool loopRuns() { return runningLoop != 0 && loopInstallation == core::Clock::installations(); }
 
 std::string channelKey(const model::DeviceModel& channel) { return channel.nvrId.empty() ? channel.id : channel.nvrId; }
 
@@ -43,19 +50,23 @@ QCoro::Task<void> asVoid(QCoro::Task<bool> task) { (void)co_await task; }
 
 }  // namespace device_list_refresh
 
-bool AppDeviceLogic::refreshLoopRunning() { return device_list_refresh::refreshLoopRuns; }
+bool AppDeviceLogic::refreshLoopRunning() { return device_list_refresh::loopRuns(); }
 
 void AppDeviceLogic::_setupPeriodicRefresh() {
-  if (device_list_refresh::refreshLoopRuns) return;
-  device_list_refresh::refreshLoopRuns = true;
-  state().refreshTime.set(device_list_refresh::kFirstCount);
-  core::Clock::instance().singleShot(std::chrono::milliseconds(0), nullptr,
-                                     [] { core::launch(runRefreshLoop(), "periodic device refresh"); });
+  using namespace device_list_refresh;
+  if (loopRuns()) return;
+  runningLoop = ++loopsStarted;
+  loopInstallation = core::Clock::installations();
+  state().refreshTime.set(kFirstCount);
+  core::Clock::instance().singleShot(std::chrono::milliseconds(0), nullptr, [loop = runningLoop] {
+    core::launch(runRefreshLoop(loop), "periodic device refresh");
+  });
 }
 
-QCoro::Task<void> AppDeviceLogic::runRefreshLoop() {
+QCoro::Task<void> AppDeviceLogic::runRefreshLoop(uint64_t loop) {
   while (true) {
     co_await core::sleepFor(std::chrono::seconds(1));
+    if (loop != device_list_refresh::runningLoop) co_return;
     // The controller registered now: a replaced controller hands the loop over. A
     // deleted one whose factory stays registered ends the loop: the loop never makes
     // a controller of its own.
@@ -63,7 +74,7 @@ QCoro::Task<void> AppDeviceLogic::runRefreshLoop() {
     const bool made = locator.hasInstance(core::Locator::keyOf<AppDeviceLogic>());
     auto* logic = made ? locator.tryFind<AppDeviceLogic>() : nullptr;
     if (!logic || logic->isClosed()) {
-      device_list_refresh::refreshLoopRuns = false;
+      device_list_refresh::runningLoop = 0;
       co_return;
     }
     auto guarded = core::guard(logic);

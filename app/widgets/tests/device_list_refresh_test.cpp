@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
+#include "core/fake_clock.h"
 #include "device/device_event_bus.h"
 #include "device_list_world.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -38,6 +39,25 @@ TEST_F(DeviceListRefreshTest, FirstRefreshTenSecondsAfterConstructionThenEvery12
   EXPECT_EQ(statusReads(), 1u);
   advance(milliseconds(1200));
   EXPECT_EQ(statusReads(), 2u);
+}
+
+// A loop whose clock was replaced never wakes again: a controller on the clock now in
+// use starts a loop of its own.
+TEST_F(DeviceListRefreshTest, AControllerOnANewClockStartsALoopOfItsOwn) {
+  {
+    core::FakeClock former;
+    core::ScopedClock installed(former);
+    auto left = std::make_unique<AppDeviceLogic>();
+    EXPECT_TRUE(AppDeviceLogic::refreshLoopRunning());
+  }
+  EXPECT_FALSE(AppDeviceLogic::refreshLoopRunning());
+  auto cam = camera("R2");
+  cam->connectState.set(model::DeviceConnectState::connected);
+  auto& logic = putLogic();
+  logic.state().devices.assign({cam});
+  EXPECT_TRUE(AppDeviceLogic::refreshLoopRunning());
+  advance(milliseconds(10200));
+  EXPECT_EQ(statusReads(), 1u);
 }
 
 TEST_F(DeviceListRefreshTest, RefreshAskedDuringALoadReturnsAtOnce) {

@@ -74,6 +74,9 @@ class Clock {
   // Installs `clock` (not owned; it must outlive its installation). Null restores the
   // system clock.
   static void setInstance(Clock* clock);
+  // How many installations (setInstance) there were: what waits on the clock in use can
+  // tell later whether that clock was replaced, taking its timers with it.
+  static uint64_t installations();
 };
 
 // Qt's event loop and QTimer.

@@ -45,6 +45,7 @@
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
 #include "pages/page_registration.h"
+#include "pages_test_support.h"
 #include "platform/scoped_app_data.h"
 #include "platform/scoped_user_manager.h"
 #include "player_binding/app_player_desktop.h"
@@ -409,6 +410,7 @@ namespace {
 
 // The shell's page disposal (before an update ends the process) reaches the kept tab page.
 TEST_F(CloudDeviceListLogicTest, TheShellsPageDisposalEndsTheKeptCloudPage) {
+  testing::ScopedShellPages kept;
   registerShellPages();
   const core::RouteEntry* row = core::findRoute(shell::AppPages::pages(), QStringLiteral("/cloud_play"));
   ASSERT_TRUE(row && row->page && row->binding);

@@ -12,6 +12,13 @@
 #include <X11/Xutil.h>
 
 namespace testsupport {
+namespace {
+
+// A lighter compression than the default: screenshots are written far more often than
+// they are read, and come out about a quarter larger in a quarter less time.
+constexpr int kPngQuality = 80;
+
+}  // namespace
 
 QString screenshotFolder() {
   const QString configured = qEnvironmentVariable("CORVANE_TEST_OUTPUT");
@@ -30,7 +37,7 @@ QString screenshotFolder() {
 QString grabWidgetPng(QWidget* widget, const QString& name) {
   if (!widget) return {};
   const QString path = QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"));
-  return widget->grab().save(path, "PNG") ? path : QString();
+  return widget->grab().save(path, "PNG", kPngQuality) ? path : QString();
 }
 
 QString grabDisplayWindowPng(unsigned long window, const QString& name) {
@@ -44,11 +51,22 @@ QString grabDisplayWindowPng(unsigned long window, const QString& name) {
   if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 && attributes.height > 0) {
     if (XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap)) {
       QImage out(attributes.width, attributes.height, QImage::Format_RGB32);
-      for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x) out.setPixel(x, y, uint(XGetPixel(image, x, y)) | 0xFF000000u);
+      // A 32-bit little-endian image of 8-bit red, green and blue is RGB32 already, a row at
+      // a time; any other layout goes pixel by pixel.
+      const bool asRgb32 = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                           image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+      for (int y = 0; y < attributes.height; ++y) {
+        auto* row = reinterpret_cast<uint*>(out.scanLine(y));
+        if (asRgb32) {
+          const auto* source = reinterpret_cast<const uint*>(image->data + y * image->bytes_per_line);
+          for (int x = 0; x < attributes.width; ++x) row[x] = source[x] | 0xFF000000u;
+        } else {
+          for (int x = 0; x < attributes.width; ++x) row[x] = uint(XGetPixel(image, x, y)) | 0xFF000000u;
+        }
+      }
       XDestroyImage(image);
       const QString candidate = QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"));
-      if (out.save(candidate, "PNG")) path = candidate;
+      if (out.save(candidate, "PNG", kPngQuality)) path = candidate;
     }
   }
   XCloseDisplay(display);

@@ -1,6 +1,10 @@
 #include "cloud_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "peer_routes.h"
 #include "probe_server.h"
@@ -21,6 +25,44 @@ void behaveAsAFrontEnd(httplib::Server& server) {
   server.set_keep_alive_max_count(1000);
 }
 
+// A port free on every address at once, held while the servers bind it one address after
+// another: a socket bound to the port on any address that never listens, with the reuse
+// options the servers' library sets (SO_REUSEPORT where there is one). The system hands
+// the port to no other bind to port 0 meanwhile, and the servers still can bind it.
+// Without it the port the first address got could be taken on the next before cloudsim
+// bound it there.
+class AnyAddressPortHold {
+ public:
+  AnyAddressPortHold() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return;
+    const int one = 1;
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof any;
+    if (::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+#ifdef SO_REUSEPORT
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) == 0 &&
+#endif
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&any), &length) == 0)
+      port_ = ntohs(any.sin_port);
+  }
+  ~AnyAddressPortHold() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AnyAddressPortHold(const AnyAddressPortHold&) = delete;
+  AnyAddressPortHold& operator=(const AnyAddressPortHold&) = delete;
+
+  // 0 when none could be held.
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& peers, const CommandLine& commandLine,
@@ -28,6 +70,11 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
   std::unique_ptr<CloudServer> server(new CloudServer);
   server->log_ = std::make_unique<sim::JsonLinesLog>(commandLine.log);
   int port = commandLine.port;
+  std::optional<AnyAddressPortHold> hold;
+  if (port == 0 && commandLine.listen.size() > 1) {
+    hold.emplace();
+    port = hold->port();
+  }
   for (const std::string& address : commandLine.listen) {
     auto https = std::make_unique<httplib::SSLServer>(commandLine.certificate.c_str(), commandLine.privateKey.c_str());
     if (!https->is_valid()) {
@@ -65,6 +112,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     }
     server->servers_.push_back(std::move(https));
   }
+  hold.reset();
   server->port_ = port;
   if (commandLine.httpPort) {
     // The older firmware host speaks plain HTTP, on the first address only.

@@ -153,7 +153,7 @@ class DemoEndToEndTest : public ::testing::Test {
   // enters it), so cases run side by side: the pointer and keyboard they drive, the
   // client's lock port, the backend's ports and mDNS are theirs alone.
   void SetUp() override {
-    if (const std::string& error = privateNetworkError(); !error.empty())
+    if (const std::string& error = testsupport::privateNetworkError(); !error.empty())
       GTEST_SKIP() << "no network namespace of its own: " << error;
     ownDisplay_ = std::make_unique<testsupport::OwnXDisplay>();
     if (ownDisplay_->name().empty()) GTEST_SKIP() << "no X display of its own: " << ownDisplay_->error();

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace demo_e2e {
+namespace testsupport {
 namespace {
 
 std::string& lastError() {
@@ -73,4 +73,4 @@ void enterPrivateNetwork() {
 
 const std::string& privateNetworkError() { return lastError(); }
 
-}  // namespace demo_e2e
+}  // namespace testsupport

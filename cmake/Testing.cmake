@@ -1,4 +1,5 @@
-# corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|gui_exit|none]
+# corvane_test(NAME name SOURCES ... LIBS ... LABELS ...
+#              [MAIN core|gui|gui_exit|private_network|gui_private_network|none]
 #              [RESOURCE_LOCK name...] [RUN_SERIAL] [NO_WHOLE]
 #              [SLOT_LOCK prefix SLOT_COUNT n])
 # One GoogleTest binary, run two ways: each case in a process of its own (the cases
@@ -7,8 +8,10 @@
 # the code runs it: a case that leans on another's state, or a fault at exit, fails
 # there. MAIN picks the main(): "core" (default) runs the tests inside a
 # QCoreApplication, "gui" inside a QApplication, "gui_exit" too but ends the process
-# without finalisers (tests driving the compositor), "none" means the sources bring
-# their own. RUN_SERIAL runs each case with no other test beside it: for cases that
+# without finalisers (tests driving the compositor), "private_network" and
+# "gui_private_network" as "core" and "gui" inside a network namespace of the process's own
+# (cases that listen on fixed ports or announce on the LAN: a second copy of the suite on
+# the machine never meets them), "none" means the sources bring their own. RUN_SERIAL runs each case with no other test beside it: for cases that
 # measure real-time pacing (sound, talk), which a loaded machine would otherwise distort.
 # NO_WHOLE leaves the whole run out: only for binaries whose every case starts the
 # processes it drives afresh (the demo's end-to-end cases), where it would show nothing.

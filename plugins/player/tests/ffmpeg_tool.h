@@ -1,4 +1,5 @@
-// Runs the ffmpeg command-line tool on files for cross-checks (no shell).
+// Runs the ffmpeg command-line tool (no shell): clips for the tests, made once per suite
+// where their inputs are generated, and cross-checks of the files we write.
 #pragma once
 
 #include <QCoreApplication>
@@ -73,7 +74,10 @@ inline bool RunFfmpeg(const QStringList& arguments, std::string* log = nullptr) 
       return false;
     }
     fs::rename(making, *kept, error);
-    if (error) return false;
+    if (error) {
+      fs::remove(making, error);
+      return false;
+    }
   } else if (log != nullptr) {
     log->clear();
   }

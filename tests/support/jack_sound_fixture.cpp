@@ -17,12 +17,23 @@
 #include <optional>
 #include <thread>
 
+#include "private_shared_memory.h"
+
 namespace testsupport {
 
 namespace {
 
 constexpr const char* kEnvNames[3] = {"ALSA_CONFIG_PATH", "JACK_DEFAULT_SERVER", "JACK_NO_START_SERVER"};
 constexpr size_t kMaxRecorded = JackSoundFixture::kRate * 120;
+
+// A process with a JACK server of its own takes a /dev/shm of its own, before main while
+// it has one thread, so that its clients never meet another process's of the same name
+// (private_shared_memory.h). Its children (jackd, helpers) share it. Empty when it has one.
+const std::string& ownSharedMemoryError() {
+  static const std::string error = enterPrivateSharedMemory();
+  return error;
+}
+[[maybe_unused]] const bool kOwnSharedMemoryEntered = (ownSharedMemoryError(), true);
 
 }  // namespace
 
@@ -137,6 +148,7 @@ bool JackSoundFixture::start(std::string* error) {
   }
   if (client->client == nullptr) {
     *error = "the JACK server did not come up (see " + log + ")";
+    if (!ownSharedMemoryError().empty()) *error += "; /dev/shm is the machine's: " + ownSharedMemoryError();
     return false;
   }
   client->in = jack_port_register(client->client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);

@@ -2,7 +2,9 @@
 // periods, paced like real hardware), started by its PID and stopped with the
 // object, and ALSA's default device routed to it through a rate converter, so that
 // streams of any rate open. A small JACK client records what the default output
-// plays and feeds a tone to the default input.
+// plays and feeds a tone to the default input. A process that links the fixture runs
+// with a /dev/shm of its own, entered before main (private_shared_memory.h): the
+// servers and clients of suites side by side never meet.
 //
 //   testsupport::JackSoundFixture jack;      // before the sound library starts
 //   ASSERT_TRUE(jack.start(&error));
@@ -31,7 +33,7 @@ class JackSoundFixture {
   JackSoundFixture& operator=(const JackSoundFixture&) = delete;
 
   // Starts the server and the recorder client (waits up to 5 minutes for one of the
-  // machine's server slots); false with *error.
+  // registry's server slots where /dev/shm is the machine's); false with *error.
   [[nodiscard]] bool start(std::string* error);
   // From now on the input port plays a sine of `hz` (0: silence).
   void feedTone(double hz) { toneHz_ = hz; }

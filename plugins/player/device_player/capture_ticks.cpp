@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "scene/pass_requests.h"
@@ -52,10 +53,26 @@ void RunCapturePass(void*, uint32_t, uint32_t) {
   registry.passEnded.notify_all();
 }
 
-void ShowFirstPictures(obs_source_t* source) {
+// A first picture that found a cell busy is passed again after a moment, a few times:
+// a view's pull holds a cell only briefly, while the next tick may be far off (a
+// loaded machine, a graphics context held elsewhere). A cell still busy after that is
+// left to the next pass's capture.
+constexpr int kBusyRetries = 10;
+constexpr auto kBusyRetryWait = std::chrono::milliseconds(2);
+
+void ShowFirstPictures(obs_source_t* source, int attempt) {
   CaptureRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.clientsMutex);
-  for (TickCaptures* client : registry.clients) client->ShowFirstPicture(source);
+  bool busy = false;
+  {
+    std::lock_guard<std::mutex> guard(registry.clientsMutex);
+    for (TickCaptures* client : registry.clients) busy = !client->ShowFirstPicture(source) || busy;
+  }
+  if (!busy || attempt >= kBusyRetries) return;
+  // `source` is only compared with the cells' own, never used: it may be gone by then.
+  registry.firstPictures->Post([source, attempt] {
+    std::this_thread::sleep_for(kBusyRetryWait);
+    ShowFirstPictures(source, attempt + 1);
+  });
 }
 
 }  // namespace
@@ -63,7 +80,9 @@ void ShowFirstPictures(obs_source_t* source) {
 void AddTickCaptures(TickCaptures* client) {
   CaptureRegistry& registry = Registry();
   std::call_once(registry.firstPicturesStarted,
-                 [&registry] { registry.firstPictures = new player::PassRequests(&ShowFirstPictures); });
+                 [&registry] {
+    registry.firstPictures = new player::PassRequests([](obs_source_t* source) { ShowFirstPictures(source, 0); });
+  });
   std::lock_guard<std::mutex> guard(registry.clientsMutex);
   registry.clients.push_back(client);
 }

@@ -29,8 +29,10 @@ class TickCaptures {
   virtual void RunWantedCaptures() = 0;
   // On the thread of passes made at once, outside the graphics context: `source`
   // shows its first picture. The same rule on locks holds, and the graphics
-  // context is never entered (the render thread may wait for this call).
-  virtual void ShowFirstPicture(obs_source_t* source) = 0;
+  // context is never entered (the render thread may wait for this call). False when
+  // a cell was busy (held by a view's pull): the call comes again shortly, a few
+  // times, before the cell is left to the next pass.
+  [[nodiscard]] virtual bool ShowFirstPicture(obs_source_t* source) = 0;
 
  protected:
   ~TickCaptures() = default;

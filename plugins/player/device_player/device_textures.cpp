@@ -338,9 +338,10 @@ void RUVDevice::ShowNextPicturesAtOnce(int32_t mode) {
   if (mode >= 0 && mode < kModes) picturesAtOnce[mode] = (1u << kChannels) - 1;
 }
 
-void RUVDevice::ShowFirstPicture(obs_source_t* source) {
+bool RUVDevice::ShowFirstPicture(obs_source_t* source) {
   // Replay cells only: live cells are shown through the page textures, which make
   // their own passes at once.
+  bool looked = true;
   for (int32_t mode = 1; mode < kModes; ++mode) {
     if (modeFrameHook[mode].load() == 0) continue;
     for (int32_t channel = 0; channel < kChannels; ++channel) {
@@ -350,6 +351,7 @@ void RUVDevice::ShowFirstPicture(obs_source_t* source) {
       std::unique_lock<std::mutex> lock(target.mutex, std::try_to_lock);
       if (!lock.owns_lock()) {
         captureWanted[mode].fetch_or(1u << channel);
+        looked = false;
         continue;
       }
       if (target.source != source || !target.renderToBuffer) continue;
@@ -359,6 +361,7 @@ void RUVDevice::ShowFirstPicture(obs_source_t* source) {
       if (target.textureId > kLastNonTextureId) Layouts().MarkTextureFrameAvailable(target.textureId);
     }
   }
+  return looked;
 }
 
 // A cell libobs does not draw: drawn on the CPU from the source's newest picture.

@@ -237,7 +237,7 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   void CaptureRenderTargetNow(int32_t mode, int32_t channel);
   // A replay cell showing `source` draws its first picture at once (any thread but
   // the render thread; never enters the graphics context).
-  void ShowFirstPicture(obs_source_t* source) override;
+  bool ShowFirstPicture(obs_source_t* source) override;
   // After a seek: the next picture of each cell of `mode` is shown at once.
   void ShowNextPicturesAtOnce(int32_t mode);
   // The tick capture of a cell drawn on the CPU, with the cell's mutex held.

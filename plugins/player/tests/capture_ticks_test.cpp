@@ -1,5 +1,6 @@
 // Cell captures on the compositor's ticks: they run on its render thread, never on
-// the thread that asked, and a device that leaves waits for a pass running it.
+// the thread that asked, and a device that leaves waits for a pass running it; a first
+// picture that finds a cell busy is passed again a few times, then left to the ticks.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "device_player/capture_ticks.h"
+#include "scene/pass_requests.h"
 #include "live_play_fixture.h"
 
 namespace livetest {
@@ -26,7 +28,7 @@ class NotingClient : public device_player::TickCaptures {
     inside_ = false;
     ++passesEnded_;
   }
-  void ShowFirstPicture(obs_source_t*) override {}
+  bool ShowFirstPicture(obs_source_t*) override { return true; }
 
   std::vector<std::thread::id> threads() {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -83,6 +85,55 @@ TEST_F(LivePlayTest, CapturePassesRunOnTheRenderThreadAndALeavingClientWaitsForI
   const size_t callsWhenLeft = client.threads().size();
   ASSERT_TRUE(device_player::WaitForCapturePass(2s));
   EXPECT_EQ(client.threads().size(), callsWhenLeft) << "no pass runs a client that left";
+}
+
+// Finds its cell busy at the first `busyCalls` first-picture passes of its own source.
+class BusyCellClient : public device_player::TickCaptures {
+ public:
+  explicit BusyCellClient(int busyCalls) : busyCalls_(busyCalls) {}
+  void RunWantedCaptures() override {}
+  bool ShowFirstPicture(obs_source_t* source) override {
+    if (source != own()) return true;  // the pictures of other cases' sources
+    return ++calls_ > busyCalls_;
+  }
+  // Only compared, never used as a source.
+  obs_source_t* own() { return reinterpret_cast<obs_source_t*>(&marker_); }
+  // The number of passes once at least `least` came (or 10 s went by) and then no
+  // further one for 300 ms.
+  int settledCalls(int least) {
+    for (int waited = 0; calls_.load() < least && waited < 1000; ++waited) std::this_thread::sleep_for(10ms);
+    int seen = -1;
+    while (seen != calls_.load()) {
+      seen = calls_.load();
+      std::this_thread::sleep_for(300ms);
+    }
+    return seen;
+  }
+
+ private:
+  const int busyCalls_;
+  std::atomic<int> calls_{0};
+  int marker_ = 0;
+};
+
+TEST_F(LivePlayTest, AFirstPictureThatFindsItsCellBusyIsPassedAgainAFewTimes) {
+  struct Row {
+    int busyCalls;
+    int minCalls, maxCalls;
+  } rows[] = {
+      {0, 1, 1},     // looked at once: no second pass
+      {2, 3, 3},     // passed again until the cell was free, not after
+      {1000, 3, 30},  // a cell that stays busy is given up (left to the ticks)
+  };
+  for (const Row& row : rows) {
+    BusyCellClient client(row.busyCalls);
+    device_player::AddTickCaptures(&client);
+    player::PassRequests::FirstCameraPicture(client.own());
+    const int calls = client.settledCalls(row.minCalls);
+    device_player::RemoveTickCaptures(&client);
+    EXPECT_GE(calls, row.minCalls) << "busy " << row.busyCalls;
+    EXPECT_LE(calls, row.maxCalls) << "busy " << row.busyCalls;
+  }
 }
 
 }  // namespace

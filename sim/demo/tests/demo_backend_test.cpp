@@ -23,6 +23,8 @@
 #include <functional>
 #include <vector>
 
+#include "own_process.h"
+
 namespace {
 
 constexpr const char* kStandIn = R"(#!/usr/bin/env bash
@@ -47,8 +49,6 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds) {
   return true;
 }
 
-bool alive(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
-
 class DemoBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,10 +62,16 @@ class DemoBackendTest : public ::testing::Test {
     ASSERT_TRUE(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   }
   void TearDown() override {
-    if (alive(restarted())) ::kill(static_cast<pid_t>(restarted()), SIGKILL);
-    for (qint64 pid : backendPids())
-      if (alive(pid)) ::kill(static_cast<pid_t>(pid), SIGTERM);
+    signal(restarted(), SIGKILL);
+    for (qint64 pid : backendPids()) signal(pid, SIGTERM);
     waitUntil([&] { return noneAlive(); }, 10000);
+  }
+
+  // The backend's processes and the stand-in clients are known by number only, and all
+  // run with this case's folder in their environment (own_process.h).
+  bool alive(qint64 pid) const { return testsupport::ownProcessAlive(static_cast<pid_t>(pid), dir_.path().toStdString()); }
+  void signal(qint64 pid, int number) const {
+    testsupport::signalOwnProcess(static_cast<pid_t>(pid), number, dir_.path().toStdString());
   }
 
   QString bin() const { return dir_.path() + "/bin"; }
@@ -86,11 +92,11 @@ class DemoBackendTest : public ::testing::Test {
   }
   bool allAlive() const {
     const auto pids = backendPids();
-    return !pids.empty() && std::all_of(pids.begin(), pids.end(), alive);
+    return !pids.empty() && std::all_of(pids.begin(), pids.end(), [this](qint64 pid) { return alive(pid); });
   }
   bool noneAlive() const {
     const auto pids = backendPids();
-    return std::none_of(pids.begin(), pids.end(), alive);
+    return std::none_of(pids.begin(), pids.end(), [this](qint64 pid) { return alive(pid); });
   }
 
   QProcessEnvironment environment() const {
@@ -120,7 +126,7 @@ class DemoBackendTest : public ::testing::Test {
     QFile config(runFolder() + "/client-config.json");
     if (waitUntil([&] { return alive(restarted()); }, 5000) && config.open(QIODevice::ReadOnly))
       run.config = QJsonDocument::fromJson(config.readAll()).object();
-    ::kill(static_cast<pid_t>(restarted()), SIGTERM);
+    signal(restarted(), SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the client";
     return run;
   }
@@ -226,7 +232,7 @@ TEST_F(DemoBackendTest, StaysUpAcrossTheClientsRestartAndEndsWithTheLastClient) 
   EXPECT_TRUE(allAlive());
   EXPECT_TRUE(QFile::exists(config));
 
-  ::kill(static_cast<pid_t>(restarted()), SIGTERM);
+  signal(restarted(), SIGTERM);
   EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the last client";
   EXPECT_FALSE(QFile::exists(config));
   EXPECT_TRUE(alive(decoyPid_));

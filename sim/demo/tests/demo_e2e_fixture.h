@@ -42,6 +42,7 @@
 #include "logging/log_coder.h"
 #include "own_x_display.h"
 #include "picture_change.h"
+#include "own_process.h"
 #include "private_network.h"
 #include "test_display.h"
 #include "widget_grab.h"
@@ -71,8 +72,6 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   }
   return condition();
 }
-
-inline bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
 // Every line of a process's log files (`pattern` in `folder`), decoded.
 inline std::vector<std::string> decodedLogLines(const QString& folder, const QString& pattern) {
@@ -177,7 +176,7 @@ class DemoEndToEndTest : public ::testing::Test {
       client_->kill();
       client_->waitForFinished(5000);
     }
-    for (qint64 pid : backendPids()) ::kill(pid_t(pid), SIGKILL);
+    for (qint64 pid : backendPids()) signalOwn(pid, SIGKILL);
     // CORVANE_E2E_KEEP_HOME=<folder>: a copy of the client's home (its whole log, the
     // backend's files) for a look afterwards.
     if (const QString keep = qEnvironmentVariable("CORVANE_E2E_KEEP_HOME"); !keep.isEmpty()) {
@@ -210,7 +209,13 @@ class DemoEndToEndTest : public ::testing::Test {
 
   bool backendGone() const {
     const auto pids = backendPids();
-    return std::none_of(pids.begin(), pids.end(), alive);
+    return std::none_of(pids.begin(), pids.end(), [this](qint64 pid) { return alive(pid); });
+  }
+  // The backend's and the client's processes known by number only (a pid file, a scan
+  // of /proc): each runs with this case's home in its environment (own_process.h).
+  bool alive(qint64 pid) const { return testsupport::ownProcessAlive(pid_t(pid), home_.path().toStdString()); }
+  void signalOwn(qint64 pid, int number) const {
+    testsupport::signalOwnProcess(pid_t(pid), number, home_.path().toStdString());
   }
 
   QByteArray cloudRequests() const {

@@ -1443,7 +1443,7 @@ class DemoFilePlayerTest : public DemoEndToEndTest {
   }
 
   void TearDown() override {
-    for (qint64 pid : filePlayers()) ::kill(pid_t(pid), SIGKILL);
+    for (qint64 pid : filePlayers()) signalOwn(pid, SIGKILL);
     DemoEndToEndTest::TearDown();
   }
 

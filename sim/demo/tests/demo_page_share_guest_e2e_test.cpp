@@ -438,8 +438,8 @@ TEST_F(DemoPageShareGuestEndToEndTest, AReceiverOnTheLanFindsJoinsAndRejoinsTheS
   ASSERT_FALSE(firstBackend.empty());
   display_->requestClose(window_);
   ASSERT_TRUE(clientEnds(30000)) << clientLogTail();
-  ASSERT_TRUE(waitUntil([&] { return std::none_of(firstBackend.begin(), firstBackend.end(), [](qint64 pid) {
-                                 return ::kill(pid_t(pid), 0) == 0;
+  ASSERT_TRUE(waitUntil([&] { return std::none_of(firstBackend.begin(), firstBackend.end(), [this](qint64 pid) {
+                                 return alive(pid);
                                }); }, 20000))
       << "the backend ends with the window";
   ASSERT_NO_FATAL_FAILURE(signInAgainAndPlayAll());

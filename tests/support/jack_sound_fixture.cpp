@@ -116,9 +116,10 @@ bool JackSoundFixture::start(std::string* error) {
   ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
   ::setenv("JACK_NO_START_SERVER", "1", 1);
 
-  // One machine holds a few JACK servers at a time (the shared registry has eight
-  // slots): a server that cannot take one ends at once, and is started again until a
-  // slot frees, as suites running side by side end.
+  // Where /dev/shm is the machine's (no namespace of our own), it holds a few JACK
+  // servers at a time (the shared registry has eight slots): a server that cannot take
+  // one ends at once, and is started again until a slot frees, as suites running side
+  // by side end.
   const std::string log = (dir_ / "jackd.log").string();
   auto client = std::make_unique<Client>();
   client->toneHz = &toneHz_;

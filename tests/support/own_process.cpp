@@ -3,8 +3,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace testsupport {
 namespace {
@@ -28,19 +30,38 @@ class PidFd {
   const int fd_;
 };
 
-bool fileNames(const std::string& path, const std::string& marker) {
+std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return text.find(marker) != std::string::npos;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether the process under `folder` ended and waits to be reaped.
+bool zombie(const std::string& folder) {
+  const std::string stat = fileText(folder + "/stat");
+  const size_t end = stat.rfind(") ");  // past the command name, which may hold ") "
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'Z';
 }
 
 // The process the pidfd holds when it is the test's own. What /proc shows under the
 // number is that process's only while it lives: it is checked alive after the reading.
+// A process in the middle of an exec shows no environment and no command line for a
+// moment (a zombie for good): that is read again shortly, for up to half a second.
 bool holdsOwn(const PidFd& process, pid_t pid, const std::string& marker) {
-  if (marker.empty() || !process.signal(0)) return false;
+  if (marker.empty()) return false;
   const std::string folder = "/proc/" + std::to_string(pid);
-  const bool named = fileNames(folder + "/environ", marker) || fileNames(folder + "/cmdline", marker);
-  return named && process.signal(0);
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (!process.signal(0)) return false;
+    const std::string environment = fileText(folder + "/environ");
+    const std::string command = fileText(folder + "/cmdline");
+    if (!environment.empty() || !command.empty()) {
+      const bool named =
+          environment.find(marker) != std::string::npos || command.find(marker) != std::string::npos;
+      return named && process.signal(0);
+    }
+    if (zombie(folder)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 }  // namespace

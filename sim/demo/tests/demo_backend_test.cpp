@@ -94,6 +94,25 @@ class DemoBackendTest : public ::testing::Test {
     const auto pids = backendPids();
     return !pids.empty() && std::all_of(pids.begin(), pids.end(), [this](qint64 pid) { return alive(pid); });
   }
+  // The backend's processes still alive, each with its command line and state, for a
+  // failure's message.
+  std::string aliveOnes() const {
+    std::string out;
+    for (const qint64 pid : backendPids()) {
+      if (!alive(pid)) continue;
+      QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+      QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+      QByteArray command = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+      command.replace('\0', ' ');
+      QByteArray state;
+      if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+          if (line.startsWith("State:")) state = line.mid(6).trimmed();
+      }
+      out += "\n  " + std::to_string(pid) + " (" + state.toStdString() + "): " + command.trimmed().toStdString();
+    }
+    return out;
+  }
   bool noneAlive() const {
     const auto pids = backendPids();
     return std::none_of(pids.begin(), pids.end(), [this](qint64 pid) { return alive(pid); });
@@ -127,7 +146,7 @@ class DemoBackendTest : public ::testing::Test {
     if (waitUntil([&] { return alive(restarted()); }, 5000) && config.open(QIODevice::ReadOnly))
       run.config = QJsonDocument::fromJson(config.readAll()).object();
     signal(restarted(), SIGTERM);
-    EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the client";
+    EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the client; alive:" << aliveOnes();
     return run;
   }
   static QString initString(const Run& run) {
@@ -233,7 +252,8 @@ TEST_F(DemoBackendTest, StaysUpAcrossTheClientsRestartAndEndsWithTheLastClient) 
   EXPECT_TRUE(QFile::exists(config));
 
   signal(restarted(), SIGTERM);
-  EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the last client";
+  EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the last client; alive:"
+                                                              << aliveOnes();
   EXPECT_FALSE(QFile::exists(config));
   EXPECT_TRUE(alive(decoyPid_));
   decoy.kill();

@@ -50,6 +50,7 @@ std::pair<int64_t, int64_t> SaveButtonLogic::minutes() const {
 }
 
 QCoro::Task<bool> SaveButtonLogic::save() {
+  const std::weak_ptr<int> alive = alive_;
   state_.saveLoading.set(true);
   const std::vector<int64_t> weekdays = plans::weekdayNumbersOf(state_.selectedWeeks.value(), state_.normalWeeks);
   const auto [start, end] = minutes();
@@ -81,14 +82,16 @@ QCoro::Task<bool> SaveButtonLogic::save() {
   const PlanType type = state_.planType;
   const bool ok = settings && co_await plans::sendPlanSlots(*settings, device, type, plans::padToSlots(std::move(words)),
                                                             plans::planTypeRow(type).saveValue);
+  if (ok) plans::planListOf(*device, type).assign(plans::pointersOf(list));
+  if (alive.expired()) co_return ok;
   state_.saveLoading.set(false);
   if (!ok) co_return false;  // the dialog stays with the chosen values
-  plans::planListOf(*device, type).assign(plans::pointersOf(list));
   close_dialog_();
   co_return true;
 }
 
 QCoro::Task<bool> DeleteButtonLogic::deleteClick() {
+  const std::weak_ptr<int> alive = alive_;
   state_.deleteLoading.set(true);
   const model::ModelPtr device = state_.deviceModel;
   const PlanType type = state_.planType;
@@ -110,9 +113,10 @@ QCoro::Task<bool> DeleteButtonLogic::deleteClick() {
   model::IDeviceSettingProvider* settings = settings_();
   const bool ok =
       settings && co_await plans::sendPlanSlots(*settings, device, type, std::move(words), plans::planTypeRow(type).deleteValue);
+  if (ok) plans::planListOf(*device, type).removeAt(index);
+  if (alive.expired()) co_return ok;
   state_.deleteLoading.set(false);
   if (!ok) co_return false;
-  plans::planListOf(*device, type).removeAt(index);
   close_dialog_();
   co_return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <memory>
 
 #include "pages/app_action_plan/app_action_plan_state.h"
 #include "widgets/controls/wheel_step_picker.h"
@@ -72,6 +73,9 @@ class SaveButtonLogic {
   AppActionPlanState& state_;
   SettingsLookup settings_;
   std::function<void()> close_dialog_;
+  // Gone with this part: a write still pending when the dialog closes touches nothing of
+  // it once the device answers (the device model still follows what the device took).
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 class DeleteButtonLogic {
@@ -87,6 +91,9 @@ class DeleteButtonLogic {
   AppActionPlanState& state_;
   SettingsLookup settings_;
   std::function<void()> close_dialog_;
+  // Gone with this part: a write still pending when the dialog closes touches nothing of
+  // it once the device answers (the device model still follows what the device took).
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The kinds this dialog sends (motion, human, PIR, privacy, card and motion recording).

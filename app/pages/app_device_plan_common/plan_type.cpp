@@ -97,8 +97,8 @@ QCoro::Task<bool> sendPlanSlots(model::IDeviceSettingProvider& settings, model::
     case PlanSend::record: co_return co_await settings.setReocrdPlan(device, words, value);
     case PlanSend::recordMotion: co_return co_await settings.setDetectionReocrdPlan(device, words, value);
     case PlanSend::ai: {
-      model::JsonList words(words.begin(), words.end());
-      co_return co_await settings.setAiMotionAlarmPlan(device, *row.aiType, words, value);
+      model::JsonList plans(words.begin(), words.end());
+      co_return co_await settings.setAiMotionAlarmPlan(device, *row.aiType, plans, value);
     }
     case PlanSend::workMode:
     case PlanSend::none: co_return false;

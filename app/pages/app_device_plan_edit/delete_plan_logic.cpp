@@ -27,12 +27,13 @@ bool DeletePlanLogic::failWith(const char* key) {
 }
 
 QCoro::Task<bool> DeletePlanLogic::deleteClick() {
+  const std::weak_ptr<int> alive = alive_;
   const PlanType type = state_.planType.value();
   const bool workMode = plans::isWorkModeType(type);
   // Temporaries stay out of co_await expressions: this compiler may destroy them twice.
   const QString question = workMode ? shell::trKey("确定要删除该工作模式计划吗？") : QString();
   const auto answer = co_await confirm_(question);
-  if (answer != true) co_return false;
+  if (answer != true || alive.expired()) co_return false;
   const model::ModelPtr device = state_.deviceModel.value();
   if (!device) co_return false;
   std::vector<model::PlanModel> list = plans::plansOf(plans::planListOf(*device, type));
@@ -53,14 +54,16 @@ QCoro::Task<bool> DeletePlanLogic::deleteClick() {
   words = plans::padToSlots(std::move(words));
   words[index] = -1;
   const bool ok = co_await plans::sendPlanSlots(*settings, device, type, std::move(words), row.deleteValue);
+  if (ok) plans::planListOf(*device, type).removeAt(index);
+  if (alive.expired()) co_return ok;
   if (!ok) co_return failWith("删除失败，请稍后再试");
   state_.saveLoading.set(false);
-  plans::planListOf(*device, type).removeAt(index);
   close_dialog_();
   co_return true;
 }
 
 QCoro::Task<bool> DeletePlanLogic::deleteWorkModePlan(std::vector<model::PlanModel> plans, size_t index) {
+  const std::weak_ptr<int> alive = alive_;
   const model::ModelPtr device = state_.deviceModel.value();
   model::IDeviceSettingProvider* settings = settings_();
   if (!settings) co_return failWith("删除失败，请稍后再试");
@@ -71,10 +74,13 @@ QCoro::Task<bool> DeletePlanLogic::deleteWorkModePlan(std::vector<model::PlanMod
   const auto json = [](const model::IntList& list) { return model::JsonList(list.begin(), list.end()); };
   const bool ok = co_await settings->setWorkModePlan(device, json(payload.records), json(payload.modeTypes),
                                                      json(payload.wakeIntervals), only ? 0 : 1);
+  if (ok) {
+    device->actionPlansWorkMode.removeAt(index);
+    if (only) device->modeSwitchPlanEnable.set(0);
+  }
+  if (alive.expired()) co_return ok;
   if (!ok) co_return failWith("删除失败，请稍后再试");
   state_.saveLoading.set(false);
-  device->actionPlansWorkMode.removeAt(index);
-  if (only) device->modeSwitchPlanEnable.set(0);
   close_dialog_();
   // The dialog (and with it this controller) goes on the next turn: nothing of it is used below.
   co_await core::sleepFor(kDeletedMessageDelay);

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "pages/app_device_plan_edit/app_device_plan_edit_state.h"
@@ -37,6 +38,9 @@ class DeletePlanLogic {
   std::function<model::IDeviceSettingProvider*()> settings_;
   Confirm confirm_;
   std::function<void()> close_dialog_;
+  // Gone with this part: a question or write still pending when the editor closes touches nothing of
+  // it once the device answers (the device model still follows what the device took).
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pages

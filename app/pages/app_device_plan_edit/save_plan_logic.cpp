@@ -45,6 +45,7 @@ std::optional<std::vector<model::PlanModel>> SavePlanLogic::listWith(const model
 }
 
 QCoro::Task<bool> SavePlanLogic::planEditSave() {
+  const std::weak_ptr<int> alive = alive_;
   state_.saveLoading.set(true);
   const std::vector<int64_t> weekdays = weekdayNumbers();
   const int64_t start = int64_t{state_.startHour.value()} * 60 + state_.startMinute.value();
@@ -66,14 +67,16 @@ QCoro::Task<bool> SavePlanLogic::planEditSave() {
   for (const auto& p : *copy) words.push_back(p.sum.value_or(-1));
   const bool ok = co_await plans::sendPlanSlots(*settings, device, type, plans::padToSlots(std::move(words)),
                                                 plans::planTypeRow(type).saveValue);
+  if (ok) plans::planListOf(*device, type).assign(plans::pointersOf(*copy));
+  if (alive.expired()) co_return ok;
   if (!ok) co_return stopWith(shell::trKey(kSaveFailed));
   state_.saveLoading.set(false);
-  plans::planListOf(*device, type).assign(plans::pointersOf(*copy));
   co_return true;
 }
 
 QCoro::Task<bool> SavePlanLogic::saveWorkModePlan(int64_t start, int64_t end, std::vector<int64_t> weekdays) {
   using namespace plans::WorkModePlanUtils;
+  const std::weak_ptr<int> alive = alive_;
   const model::ModelPtr device = state_.deviceModel.value();
   if (end <= start) co_return stopWith(shell::trKey("请选择开始时间大于结束时间"));
   if (weekdays.empty()) co_return stopWith(shell::trKey("请选择对应的周"));
@@ -102,10 +105,13 @@ QCoro::Task<bool> SavePlanLogic::saveWorkModePlan(int64_t start, int64_t end, st
   const auto json = [](const model::IntList& list) { return model::JsonList(list.begin(), list.end()); };
   const bool ok = co_await settings->setWorkModePlan(device, json(payload.records), json(payload.modeTypes),
                                                      json(payload.wakeIntervals), 1);
+  if (ok) {
+    device->actionPlansWorkMode.assign(plans::pointersOf(*copy));
+    device->modeSwitchPlanEnable.set(1);
+  }
+  if (alive.expired()) co_return ok;
   if (!ok) co_return stopWith(shell::trKey(kSaveFailed));
   state_.saveLoading.set(false);
-  device->actionPlansWorkMode.assign(plans::pointersOf(*copy));
-  device->modeSwitchPlanEnable.set(1);
   co_return true;
 }
 

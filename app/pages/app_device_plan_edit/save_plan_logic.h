@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "pages/app_device_plan_edit/app_device_plan_edit_state.h"
@@ -37,6 +38,9 @@ class SavePlanLogic {
 
   AppDevicePlanEditState& state_;
   std::function<model::IDeviceSettingProvider*()> settings_;
+  // Gone with this part: a write still pending when the editor closes touches nothing of
+  // it once the device answers (the device model still follows what the device took).
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pages

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QCoroTimer>
 #include <QThread>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
+#include "device/commands/detect/ai_command.h"
 #include "shell/brand/app_theme_controller.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_info.h"
@@ -89,8 +91,51 @@ nlohmann::json fixture() {
   recording["families"]["trans_cmd_string.cgi"]["plans"].push_back(
       {{"mark", "212"}, {"type", 3}, {"values", {{"record_plan", recordWords()}, {"record_plan_enable", 1}}}});
   devices["devices"].push_back(recording);
+  // A camera with the AI plans (the fire plan among them).
+  devices["devices"].push_back(nlohmann::json::parse(R"({"id": "PLAN7", "password": "pw", "status": {"support_mode_AiDetect": "0"}})"));
+  // The cameras of the dialogs closed during a write: two motion plans, one work-mode plan.
+  devices["devices"].push_back(nlohmann::json::parse(R"(
+    {"id": "PLAN8", "password": "pw", "families": {"trans_cmd_string.cgi": {"plans": [
+      {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952], "motion_push_plan_enable": 1}}]}}})"));
+  devices["devices"].push_back(nlohmann::json::parse(R"(
+    {"id": "PLAN9", "password": "pw", "status": {"support_low_power": "1"}, "families": {"trans_cmd_string.cgi": {"plans": [
+      {"mark": "212", "type": 14, "values": {"mode_plan": [36504032], "mode_type": [1], "wake_interval": [0],
+                                             "mode_switch_plan_enable": 1}}]}}})"));
   return devices;
 }
+
+// The real provider, whose motion and work-mode plan writes wait while `hold` is set (a
+// sleeping camera's write), counting what waits and what got its answer.
+class HeldPlanWrites final : public model::DeviceSettingProvider {
+ public:
+  bool hold = false;
+  int waiting = 0;
+  int answered = 0;
+
+ protected:
+  QCoro::Task<bool> do_setMotionAlarmPlan(model::ModelPtr model, model::IntList words, int64_t value) override {
+    co_await whileHeld();
+    auto writing = DeviceSettingProvider::do_setMotionAlarmPlan(std::move(model), std::move(words), value);
+    const bool ok = co_await std::move(writing);
+    ++answered;
+    co_return ok;
+  }
+  QCoro::Task<bool> do_setWorkModePlan(model::ModelPtr model, model::JsonList a, model::JsonList b, model::JsonList c,
+                                       int64_t value) override {
+    co_await whileHeld();
+    auto writing = DeviceSettingProvider::do_setWorkModePlan(std::move(model), std::move(a), std::move(b), std::move(c), value);
+    const bool ok = co_await std::move(writing);
+    ++answered;
+    co_return ok;
+  }
+
+ private:
+  QCoro::Task<void> whileHeld() {
+    ++waiting;
+    while (hold) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    --waiting;
+  }
+};
 
 class PlanEditSimTest : public device::connect_test::ConnectFixture {
  protected:
@@ -173,7 +218,7 @@ class PlanEditSimTest : public device::connect_test::ConnectFixture {
 
   size_t writes(const std::string& device, const std::string& part) { return commandsWith(device, part).size(); }
 
-  model::DeviceSettingProvider provider_;
+  HeldPlanWrites provider_;
   std::vector<model::ModelPtr> models_;
   std::vector<QString> questions_;  // what each deletion asked
 };
@@ -212,6 +257,7 @@ class DialogHost {
         "dialog");
   }
   bool closed = false;
+  core::Navigator& root() { return root_; }
 
  private:
   static core::RouteTable withHome(core::RouteTable pages) {
@@ -403,6 +449,27 @@ TEST_F(PlanEditSimTest, DeletingAPlanEmptiesItsSlotInPlace) {
   EXPECT_EQ(battery->modeSwitchPlanEnable.value(), 0);
 }
 
+// AI and fire plans go out through the AI plan command, every slot of the kind, on a
+// save and on a deletion.
+TEST_F(PlanEditSimTest, AiAndFirePlansAreSavedAndDeletedWithEverySlot) {
+  auto model = connected("PLAN7");
+  ASSERT_TRUE(await(model->data->device()->layer<device::AICommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
+  struct Case {
+    PlanType type;
+    const char* kept;
+  };
+  for (const Case c : {Case{PlanType::areaIntrusion, "plan/1/14/region_entry_plan"}, Case{PlanType::fire, "plan/1/12/fire_plan"}}) {
+    auto adding = editor(model, c.type, true, 0);
+    adding->weekWidgets().selectWeeks("周一");
+    ASSERT_TRUE(save(*adding)) << c.kept;
+    EXPECT_EQ(kept("PLAN7", c.kept), texts({wordOf(0, 1439, {1})})) << c.kept;
+    ASSERT_EQ(plans::planListOf(*model, c.type).size(), 1u) << c.kept;
+    ASSERT_TRUE(await(editor(model, c.type, false, 0)->deletePlan().deleteClick()).value_or(false)) << c.kept;
+    EXPECT_EQ(kept("PLAN7", c.kept), texts({})) << c.kept;
+    EXPECT_TRUE(plans::planListOf(*model, c.type).empty()) << c.kept;
+  }
+}
+
 // The editor in the plan dialog, as the plan list opens it: the dialog's navigator is
 // found by its id, the time sheet and the chips set the plan, saving closes the dialog
 // and camsim keeps the new list.
@@ -474,6 +541,92 @@ TEST_F(PlanEditSimTest, ThePlanDialogSavesAPlanTheDeviceThenHolds) {
   QTest::qWait(50);
   EXPECT_EQ(core::Navigator::byId(widgets::kPlanNavigatorId), nullptr);
   core::Navigator::setRoot(nullptr);
+}
+
+// Back while a save or deletion waits for a sleeping camera: the dialog closes at once
+// and its controller goes. When the camera answers later, nothing of the dialog is
+// touched (no snack, no second close that would take the window's own page away), and
+// the device model follows what the camera took.
+TEST_F(PlanEditSimTest, APlanDialogClosedWhileItsWriteIsHeldLeavesTheWindowAlone) {
+  auto motion = connected("PLAN8");
+  auto battery = connected("PLAN9");
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(motion)));
+  ASSERT_TRUE(ok(provider_.getWorkModePlan(battery)));
+  const auto clickIn = [](QWidget* in, const char* name, const QString& text = {}) {
+    for (auto* button : in->findChildren<QPushButton*>(name))
+      if (text.isEmpty() || button->text() == text) return button->click(), true;
+    return false;
+  };
+  const auto confirmDeletion = [] {
+    QPushButton* confirm = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+      for (auto* w : QApplication::topLevelWidgets())
+        if (auto* found = w->findChild<QPushButton*>("deletePlanConfirm"); found && found->isVisible()) confirm = found;
+      return confirm != nullptr;
+    }, 3000);
+    if (shown) confirm->click();
+    return shown;
+  };
+  struct Case {
+    const char* what;
+    model::ModelPtr device;
+    widgets::NavigatorDialogSpec spec;
+    std::function<bool(QWidget* dialog)> start;
+  };
+  const Case cases[] = {
+      {"editor save", motion,
+       {widgets::kPlanDialogSize, AppDevicePlanEditConfig::kRoute,
+        AppDevicePlanEditArgs{motion, PlanType::motion, true, 0, "DorPlanList"}, widgets::kPlanNavigatorId},
+       [&](QWidget* d) { return clickIn(d, "weekChip", "周五") && clickIn(d, "planSave"); }},
+      {"editor deletion", motion,
+       {widgets::kPlanDialogSize, AppDevicePlanEditConfig::kRoute,
+        AppDevicePlanEditArgs{motion, PlanType::motion, false, 0, "DorPlanList"}, widgets::kPlanNavigatorId},
+       [&](QWidget* d) { return clickIn(d, "planDelete") && confirmDeletion(); }},
+      {"editor work-mode save", battery,
+       {widgets::kPlanDialogSize, AppDevicePlanEditConfig::kRoute,
+        AppDevicePlanEditArgs{battery, PlanType::lowPower, true, 0, "DorPlanList"}, widgets::kPlanNavigatorId},
+       [&](QWidget* d) { return clickIn(d, "weekChip", "周五") && clickIn(d, "planSave"); }},
+      {"record-plan save", motion,
+       {widgets::kPlanDialogSize, AppActionPlanConfig::kRoute, AppActionPlanArgs{motion, true, 0, PlanType::motion, "DevSetAlarm"},
+        widgets::kRecordPlanNavigatorId},
+       [&](QWidget* d) { return clickIn(d, "actionPlanChip", "周六") && clickIn(d, "actionPlanSave"); }},
+      {"record-plan deletion", motion,
+       {widgets::kPlanDialogSize, AppActionPlanConfig::kRoute, AppActionPlanArgs{motion, false, 0, PlanType::motion, "DevSetAlarm"},
+        widgets::kRecordPlanNavigatorId},
+       [&](QWidget* d) { return clickIn(d, "actionPlanDelete"); }},
+  };
+  for (const Case& c : cases) {
+    DialogHost host({AppDevicePlanEditConfig::getPage(), AppActionPlanConfig::getPage(),
+                     {"/second", [] { return static_cast<QWidget*>(new QLabel("second")); }}});
+    host.root().pushNamed("/second");
+    provider_.hold = true;
+    provider_.answered = 0;
+    host.open(c.spec);
+    core::Navigator* inner = core::Navigator::byId(*c.spec.navigatorId);
+    ASSERT_NE(inner, nullptr) << c.what;
+    ASSERT_TRUE(c.start(inner->window())) << c.what;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider_.waiting == 1; }, 5000)) << c.what;
+    widgets::dialogPageBack();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.closed; }, 3000)) << c.what;
+    QTest::qWait(20);  // the dialog's controller goes on the next turn
+    provider_.hold = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider_.answered == 1; }, 10000)) << c.what;
+    QTest::qWait(150);  // what the answer resumes (and a deletion's message delay) runs
+    EXPECT_EQ(host.root().currentRoute(), "/second") << c.what;
+    EXPECT_FALSE(core::Snack::isShowing()) << c.what;
+    core::Snack::hide();
+    // The model holds the device's plans, as the device kept them.
+    const bool workMode = c.device == battery;
+    std::vector<std::string> held;
+    for (const auto& word : kept(c.device->id, workMode ? "plan/212/14/mode_plan" : "plan/212/2/motion_push_plan"))
+      if (word != "-1") held.push_back(word);
+    std::vector<std::string> listed;
+    for (const auto& plan : (workMode ? c.device->actionPlansWorkMode : c.device->actionPlans).value())
+      listed.push_back(std::to_string(plan->sum.value_or(-1)));
+    EXPECT_EQ(listed, held) << c.what;
+    // The next case starts from the device's own list (a deletion leaves its slot empty).
+    ASSERT_TRUE(ok(workMode ? provider_.getWorkModePlan(c.device) : provider_.getMotionAlarmPlan(c.device))) << c.what;
+  }
 }
 
 // The plan dialog opened on the list, as the monitor tab and the working-mode page open it.

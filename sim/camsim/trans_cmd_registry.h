@@ -40,7 +40,8 @@ namespace camsim {
 // A key store shared by the families of one cmd: the write command keeps every listed
 // key the request carries (a value that is not a whole number is refused with "-1"
 // when the key is numeric), the read command reports every listed key, stored or its
-// default. Families of different files add their keys to the same store, so a set of
+// default, but those the device's families."trans_cmd_string.cgi".withoutKeys names (a
+// firmware that leaves them out). Families of different files add their keys to the same store, so a set of
 // one family is what the next read of the cmd reports, as on a device. A key that only
 // some devices have is left out of the read until the device holds a value of it.
 struct StoreKey {

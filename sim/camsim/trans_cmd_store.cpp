@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "trans_cmd_registry.h"
 
 namespace camsim {
@@ -28,6 +30,15 @@ std::optional<std::string> heldValue(const Device& device, const StoreKey& key) 
   return std::nullopt;
 }
 
+// A firmware that leaves keys out of its reads: families."trans_cmd_string.cgi"
+// .withoutKeys, a list of key names.
+bool leftOut(const nlohmann::ordered_json& settings, const std::string& name) {
+  if (!settings.is_object() || !settings.contains("withoutKeys") || !settings.at("withoutKeys").is_array()) return false;
+  for (const auto& key : settings.at("withoutKeys"))
+    if (key.is_string() && key.get<std::string>() == name) return true;
+  return false;
+}
+
 bool isWholeNumber(const std::string& text) {
   const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
   return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
@@ -43,7 +54,8 @@ void addTransCmdStoreKeys(const std::string& cmd, const std::string& readCommand
   registerTransCmd(cmd, readCommand, [storeName](FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
     for (const auto& key : keyStores()[storeName].keys) {
       const std::optional<std::string> held = heldValue(ctx.device, key);
-      if (held || !key.onlyWhenHeld) answer.values.emplace_back(key.name, held.value_or(key.defaultValue));
+      if ((held || !key.onlyWhenHeld) && !leftOut(ctx.settings, key.name))
+        answer.values.emplace_back(key.name, held.value_or(key.defaultValue));
     }
   });
   registerTransCmd(cmd, writeCommand, [storeName](FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {

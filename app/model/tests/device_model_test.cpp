@@ -51,9 +51,10 @@ TEST(DeviceModelTest, NewModelStartsAtTheTablesInitialValues) {
   EXPECT_EQ(model.maxChns.value(), 10);
   EXPECT_TRUE(model.isNvrSupportMic.value());
   EXPECT_EQ(model.aovIntervalList, (std::vector<std::string>{"5", "10", "15", "30"}));
-  EXPECT_EQ(model.triggerIntervalHigh, 60);
-  EXPECT_EQ(model.triggerIntervalMiddle, 300);
-  EXPECT_EQ(model.triggerIntervalLow, 600);
+  // The trigger presets are the camera's own: none until a read reports them.
+  EXPECT_FALSE(model.triggerIntervalHigh);
+  EXPECT_FALSE(model.triggerIntervalMiddle);
+  EXPECT_FALSE(model.triggerIntervalLow);
   EXPECT_EQ(model.presetCruisePoints.value(), (std::vector<int64_t>{0, 0, 0, 0, 0}));
   EXPECT_EQ(model.aiJoyStatus.value(), -1);
   EXPECT_EQ(model.disable_audio.value(), -1);

@@ -68,7 +68,7 @@ TEST_F(NvrChannelRecordTest, RoundTripThroughTheStoreFile) {
   EXPECT_TRUE(a->supportLowAutoMode.value());
   EXPECT_FALSE(a->batteryRate.value());
   EXPECT_EQ(a->maxChns.value(), 10);
-  EXPECT_EQ(a->triggerIntervalLow, 600);
+  EXPECT_FALSE(a->triggerIntervalLow);
   EXPECT_EQ(b->connectState.value(), DeviceConnectState::none);
   EXPECT_EQ(b->onLineStatus.value(), DeviceOnLineState::offline);
   EXPECT_EQ(b->name.value(), "IP Camera");

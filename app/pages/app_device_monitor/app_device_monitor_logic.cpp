@@ -64,7 +64,8 @@ std::string tabLanguage() {
 using namespace app_device_monitor_logic;
 
 AppDeviceMonitorLogic::AppDeviceMonitorLogic()
-    : detectionTime_(std::make_unique<DetectionTimeLogic>(state(), this)),
+    : detectionTime_(std::make_unique<DetectionTimeLogic>(state(), this,
+                                                          [this](const auto& device) { return plansReadNow(device); })),
       sensitivity_(std::make_unique<SensitivityLogic>(state(), this)),
       alarmLights_(std::make_unique<AlarmLightLogic>(state(), this)),
       motionType_(std::make_unique<MotionTypeLogic>(state(), this,

@@ -38,8 +38,8 @@ QCoro::Task<int> openPlanDialog(std::shared_ptr<model::DeviceModel> device, bool
 
 using namespace detection_time;
 
-DetectionTimeLogic::DetectionTimeLogic(AppDeviceMonitorState& state, QObject* owner)
-    : state_(state), owner_(owner), opener_(&openPlanDialog) {}
+DetectionTimeLogic::DetectionTimeLogic(AppDeviceMonitorState& state, QObject* owner, PlansRead plansRead)
+    : state_(state), owner_(owner), plansRead_(std::move(plansRead)), opener_(&openPlanDialog) {}
 
 void DetectionTimeLogic::apply(const QString& code) {
   state_.local_detection_select.set(code);
@@ -107,7 +107,7 @@ QCoro::Task<bool> DetectionTimeLogic::clear() {
   const QPointer<QObject> alive = owner_;
   const ModelPtr device = state_.device();
   if (!device) co_return false;
-  if (device->actionPlans.value().empty()) co_return true;
+  if (device->actionPlans.value().empty() && plansRead_ && plansRead_(device)) co_return true;
   auto* settings = core::tryFind<model::IDeviceSettingProvider>();
   const std::optional<int64_t> type = device->motionPushEnable.value();
   if (!settings || !type) co_return false;

@@ -23,8 +23,12 @@ class DetectionTimeLogic {
   static constexpr const char* kTypeName = "DetectionTimeLogic";
   using ModelPtr = std::shared_ptr<model::DeviceModel>;
 
+  // Whether the tab's current load read the device's plans (its list is then what the
+  // camera holds).
+  using PlansRead = std::function<bool(const ModelPtr&)>;
+
   // `owner` holds the state; nothing touches the state once it is gone.
-  DetectionTimeLogic(AppDeviceMonitorState& state, QObject* owner);
+  DetectionTimeLogic(AppDeviceMonitorState& state, QObject* owner, PlansRead plansRead);
 
   core::Rx<std::optional<QString>> detectionSelect;
 
@@ -37,7 +41,9 @@ class DetectionTimeLogic {
   void saveSelect(const QString& code);
   // Applies `detectionSelect`; true when the device holds it (or nothing had to be sent).
   QCoro::Task<bool> _ok();
-  // Removes every motion plan from the device; the list empties once it accepted.
+  // Removes every motion plan from the device; the list empties once it accepted. An
+  // empty list sends nothing only when the load read it from the camera: after a failed
+  // read the camera may hold plans the list does not show.
   QCoro::Task<bool> clear();
   // The plan list dialog of the device's motion (or human) plans; afterwards the choice
   // is "3" when the device has plans, else "0", and a dialog closed without a result
@@ -59,6 +65,7 @@ class DetectionTimeLogic {
 
   AppDeviceMonitorState& state_;
   QPointer<QObject> owner_;
+  PlansRead plansRead_;
   Opener opener_;
 };
 

@@ -145,11 +145,12 @@ QCoro::Task<void> FrequencyCellLogic::_saveLevel2(std::shared_ptr<model::DeviceM
 
 int64_t FrequencyCellLogic::detectionIntervalOf(const model::DeviceModel& device, const FrequenModel& choice) {
   if (choice.detectionInterval) return *choice.detectionInterval;
+  // A preset the camera did not report: the current interval again.
   const int64_t fallback = device.triggerInterval.value().value_or(kFallbackInterval);
   switch (choice.level) {
-    case L::Level3: return device.triggerIntervalHigh;
-    case L::Level2: return device.triggerIntervalMiddle;
-    case L::Level1: return device.triggerIntervalLow;
+    case L::Level3: return device.triggerIntervalHigh.value_or(fallback);
+    case L::Level2: return device.triggerIntervalMiddle.value_or(fallback);
+    case L::Level1: return device.triggerIntervalLow.value_or(fallback);
     default: return fallback;
   }
 }

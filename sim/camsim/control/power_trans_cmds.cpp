@@ -9,7 +9,9 @@
 //                  detection keys of the same commands come from the detection families;
 //                  "trigger_interval" only once the camera holds one)
 //   2311/1, 2      trigger interval with its slider (refused by a camera without one:
-//                  families."trans_cmd_string.cgi".noTriggerInterval true)
+//                  families."trans_cmd_string.cgi".noTriggerInterval true); the read
+//                  reports the presets "trigger_interval_high", "_middle" and "_low"
+//                  only when the camera's params hold them
 //   2310/1, 2      the numbered work mode (a mode whose bit is not in "support_mode" is
 //                  refused: 0x01 ECO 1, 0x10 AOV 2, 0x08 constant power 3, 0x20 sleep 6)
 //   4113/1         the remote power-off state
@@ -98,6 +100,9 @@ void getCheckV3(FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
   for (const auto& [key, fallback] : {std::pair{"trigger_interval", "10"}, {"support_slider_adjustment", "1"},
                                       {"slider_spacing", "5"}, {"trigger_interval_max", "60"}})
     report(ctx.device, answer, key, fallback);
+  // The presets only from a camera that has them (its fixture's params).
+  for (const char* key : {"trigger_interval_high", "trigger_interval_middle", "trigger_interval_low"})
+    if (const std::string value = stored(ctx.device, key, ""); !value.empty()) answer.values.emplace_back(key, value);
 }
 
 void setCheckV3(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {

@@ -33,6 +33,21 @@ constexpr const char* kScheduleSlots[] = {
 };
 constexpr int kDefensePlans = 21;
 
+// A value as the reply carries it: none when it is absent (a writer then has nothing to
+// send back), none and logged when it is not a whole number.
+std::optional<int> reported(const ReplyMap& map, std::string_view name) {
+  bool bad = false;
+  const std::optional<int> value = detect::carriedNumber(map, name, &bad);
+  if (bad) KQLog::warn("\"" + std::string(name) + "\" is not a whole number: " + map.value(std::string(name)), kAlarmRecord);
+  return value;
+}
+
+// A switch as the reply carries it ("1" on); none when absent.
+std::optional<bool> reportedSwitch(const ReplyMap& map, const char* name) {
+  if (!map.contains(name)) return std::nullopt;
+  return map.value(name) == "1";
+}
+
 }  // namespace
 
 QCoro::Task<bool> AlarmCommand::setAlarmMotionDetection(bool armed, int motionSensitivity,
@@ -61,11 +76,11 @@ QCoro::Task<bool> AlarmCommand::getPirDetection() {
   auto pending = detect::request(session(), std::move(text), detect::transReply(kAlarmCmd, kDetectionRead));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!map) co_return false;
-  pirDetection = pirLevel = detect::numberOrZero(*map, "humanDetection", kAlarmRecord);
-  distanceAdjust = detect::numberOrZero(*map, "DistanceAdjust", kAlarmRecord);
-  humanoidDetection = detect::numberOrZero(*map, "HumanoidDetection", kAlarmRecord);
-  co_return detect::resultZero(*map);
+  if (!map || !detect::resultZero(*map)) co_return false;
+  pirDetection = pirLevel = reported(*map, "humanDetection");
+  distanceAdjust = reported(*map, "DistanceAdjust");
+  humanoidDetection = reported(*map, "HumanoidDetection");
+  co_return true;
 }
 
 QCoro::Task<bool> AlarmCommand::getDetectionRange() {
@@ -75,9 +90,9 @@ QCoro::Task<bool> AlarmCommand::getDetectionRange() {
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!map || !detect::resultZero(*map)) co_return false;
-  distanceAdjust = detect::numberOrZero(*map, "DistanceAdjust", kAlarmRecord);
-  pirLevel = detect::numberOrZero(*map, "humanDetection", kAlarmRecord);
-  humanoidDetection = detect::numberOrZero(*map, "HumanoidDetection", kAlarmRecord);
+  distanceAdjust = reported(*map, "DistanceAdjust");
+  pirLevel = reported(*map, "humanDetection");
+  humanoidDetection = reported(*map, "HumanoidDetection");
   co_return true;
 }
 
@@ -100,8 +115,9 @@ QCoro::Task<bool> AlarmCommand::knowDetectionValues(bool withDistance) {
   auto reading = getDetectionRange();
   const bool ok = co_await std::move(reading);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!ok) KQLog::warn("the detection level and distance could not be read; nothing sent", kAlarmRecord);
-  co_return ok && pirLevel && (distanceAdjust || !withDistance);
+  const bool known = ok && pirLevel && (distanceAdjust || !withDistance);
+  if (!known) KQLog::warn("the detection level or distance is not known (read failed or left out); nothing sent", kAlarmRecord);
+  co_return known;
 }
 
 QCoro::Task<bool> AlarmCommand::setDetectionRange(int distance) {
@@ -111,7 +127,7 @@ QCoro::Task<bool> AlarmCommand::setDetectionRange(int distance) {
   CORE_GUARD_OR_RETURN(self, false);
   if (!known) co_return false;
   auto text = detect::transCmd(kAlarmCmd, kDetectionWrite)
-                  .add("humanDetection", pirLevel.value_or(0))
+                  .add("humanDetection", *pirLevel)
                   .add("DistanceAdjust", distance)
                   .build();
   auto pending = detect::request(session(), std::move(text), detect::transReply(kAlarmCmd, kDetectionWrite));
@@ -129,8 +145,8 @@ QCoro::Task<bool> AlarmCommand::setHuanoidDetection(int humanoidSwitch) {
   CORE_GUARD_OR_RETURN(self, false);
   if (!known) co_return false;
   auto text = detect::transCmd(kAlarmCmd, kDetectionWrite)
-                  .add("humanDetection", pirLevel.value_or(0))
-                  .add("DistanceAdjust", distanceAdjust.value_or(0))
+                  .add("humanDetection", *pirLevel)
+                  .add("DistanceAdjust", *distanceAdjust)
                   .add("HumanoidDetection", humanoidSwitch)
                   .build();
   auto pending = detect::request(session(), std::move(text), detect::transReply(kAlarmCmd, kDetectionWrite));
@@ -171,10 +187,10 @@ QCoro::Task<bool> AlarmCommand::readAlarmParam() {
                 "AlarmCommand");
     co_return false;
   }
-  pirPushEnable = map->value("pirPushSwitch") == "1";
-  pirPushVideoEnable = map->value("pirPushSwitchVideo") == "1";
+  pirPushEnable = reportedSwitch(*map, "pirPushSwitch");
+  pirPushVideoEnable = reportedSwitch(*map, "pirPushSwitchVideo");
   pirCloudVideoDuration = duration.value_or(-1);
-  autoRecordVideoMode = mode.value_or(0);
+  autoRecordVideoMode = mode;
   auto detection = getPirDetection();
   co_await std::move(detection);
   CORE_GUARD_OR_RETURN(self, false);
@@ -185,9 +201,11 @@ QCoro::Task<bool> AlarmCommand::readAlarmParam() {
 QCoro::Task<bool> AlarmCommand::setPriPush(std::optional<int> videoDuration, std::optional<bool> pushEnable,
                                            std::optional<bool> videoEnable, std::optional<int> autoRecordMode) {
   auto self = core::guard(&session());
-  const bool unknown = (!pushEnable && !pirPushEnable) || (!videoEnable && !pirPushVideoEnable) ||
-                       (!videoDuration && !pirCloudVideoDuration) || (!autoRecordMode && !autoRecordVideoMode);
-  if (unknown) {
+  const auto unknown = [&] {
+    return (!pushEnable && !pirPushEnable) || (!videoEnable && !pirPushVideoEnable) ||
+           (!videoDuration && !pirCloudVideoDuration);
+  };
+  if (unknown() || (!autoRecordMode && !autoRecordVideoMode)) {
     // What the caller leaves open is sent as the device has it, never as a guess. A
     // refused read fills the fields all the same (as getAlarmParam keeps them): they
     // are taken back, so that a later write reads again.
@@ -200,14 +218,23 @@ QCoro::Task<bool> AlarmCommand::setPriPush(std::optional<int> videoDuration, std
       KQLog::warn("setPriPush: the alarm push settings could not be read; nothing sent", kAlarmRecord);
       co_return false;
     }
+    // A switch the reply left out is not known: it is not sent as a guess.
+    if (unknown()) {
+      KQLog::warn("setPriPush: the device did not report its push switches; nothing sent", kAlarmRecord);
+      co_return false;
+    }
   }
-  const bool push = pushEnable.value_or(pirPushEnable.value_or(true));
-  const bool video = videoEnable.value_or(pirPushVideoEnable.value_or(true));
+  const bool push = pushEnable ? *pushEnable : *pirPushEnable;
+  const bool video = videoEnable ? *videoEnable : *pirPushVideoEnable;
   const int duration = videoDuration.value_or(pirCloudVideoDuration.value_or(-1));
-  const int mode = autoRecordMode.value_or(autoRecordVideoMode.value_or(0));
+  const std::optional<int> mode = autoRecordMode ? autoRecordMode : autoRecordVideoMode;
   auto builder = detect::transCmd(kAlarmCmd, kPushWrite);
   builder.add("pirPushSwitch", push ? 1 : 0).add("pirPushSwitchVideo", video ? 1 : 0);
-  if (duration != -1) builder.add("CloudVideoDuration", duration).add("autoRecordMode", mode);
+  // A recording mode the device never reported is left out with it.
+  if (duration != -1) {
+    builder.add("CloudVideoDuration", duration);
+    if (mode) builder.add("autoRecordMode", *mode);
+  }
   auto pending = detect::request(session(), builder.build(), detect::transReply(kAlarmCmd, kPushWrite));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);

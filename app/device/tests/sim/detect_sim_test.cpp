@@ -29,7 +29,10 @@ nlohmann::json detectFixture() {
                 "support_voiceTypedef": "1", "support_mode_AiDetect": "0", "support_fire_smoke": "1",
                 "support_mutil_sensor_stream": "1"},
      "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "vehicle": 1, "fire_app_code": "FIRESMOKE12345"}}}},
-    {"id": "DETB", "password": "pw", "status": {"alias": "plain"}}
+    {"id": "DETB", "password": "pw", "status": {"alias": "plain"}},
+    {"id": "DETL", "password": "pw", "families": {"trans_cmd_string.cgi": {"withoutKeys": ["humanDetection"]}}},
+    {"id": "DETD", "password": "pw", "params": {"humanDetection": "2"},
+     "families": {"trans_cmd_string.cgi": {"withoutKeys": ["DistanceAdjust"]}}}
   ]})");
 }
 
@@ -55,7 +58,8 @@ class DetectSimTest : public ConnectFixture {
   static void TearDownTestSuite() { stopCamsim(); }
   void SetUp() override {
     ConnectFixture::SetUp();
-    for (const char* group : {"DETA", "DETB"}) ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
+    for (const char* group : {"DETA", "DETB", "DETL", "DETD"})
+      ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
   }
 
   std::shared_ptr<CameraDevice> connected(const std::string& id) {
@@ -280,6 +284,37 @@ TEST_F(DetectSimTest, AlarmSettingsRoundTripThroughTheDevice) {
   alarm.humanLevel.reset();
   ASSERT_TRUE(ok(alarm.getHumanDetectionLevel()));
   EXPECT_EQ(alarm.humanLevel, 3);
+}
+
+// A read that succeeds but leaves a value out: the value is not known, and a write that
+// would send it back sends nothing (the PIR level as 0 switches detection off, a distance
+// of 0 changes what the camera holds). What the reply carried goes back as it was.
+TEST_F(DetectSimTest, AWriteNeverSendsBackAValueTheReadLeftOut) {
+  constexpr const char* kWrite = "trans_cmd_string.cgi?cmd=2106&command=4&";
+  struct Case {
+    const char* id;
+    std::function<QCoro::Task<bool>(AlarmCommand&)> write;
+    const char* sent;  // the write's text, or "" when nothing may go out
+  };
+  const Case cases[] = {
+      {"DETL", [](AlarmCommand& a) { return a.setDetectionRange(3); }, ""},
+      {"DETL", [](AlarmCommand& a) { return a.setHuanoidDetection(1); }, ""},
+      {"DETD", [](AlarmCommand& a) { return a.setHuanoidDetection(1); }, ""},
+      {"DETD", [](AlarmCommand& a) { return a.setDetectionRange(3); },
+       "trans_cmd_string.cgi?cmd=2106&command=4&humanDetection=2&DistanceAdjust=3&"},
+  };
+  for (const Case& c : cases) {
+    auto device = connected(c.id);
+    auto& alarm = *device->layer<AlarmCommand>();
+    camsim_->markLog();
+    EXPECT_EQ(ok(c.write(alarm)), c.sent[0] != 0) << c.id << " " << c.sent;
+    EXPECT_FALSE(commandsWith(c.id, "trans_cmd_string.cgi?cmd=2106&command=3&").empty()) << c.id;  // read first
+    if (c.sent[0]) {
+      EXPECT_EQ(lastCommand(c.id, kWrite), c.sent) << c.id;
+    } else {
+      EXPECT_TRUE(commandsWith(c.id, kWrite).empty()) << c.id;
+    }
+  }
 }
 
 TEST_F(DetectSimTest, HumanAndSoundFeaturesRoundTripThroughTheDevice) {

@@ -61,9 +61,10 @@ void copySupportMode(WorkModeV2Command& work, DeviceModel& model) {
 
 void copyTriggerLevels(CheckIntervalCommand& check, DeviceModel& model) {
   model.triggerInterval.set(check.triggerInterval);
-  if (check.triggerIntervalHigh) model.triggerIntervalHigh = *check.triggerIntervalHigh;
-  if (check.triggerIntervalMiddle) model.triggerIntervalMiddle = *check.triggerIntervalMiddle;
-  if (check.triggerIntervalLow) model.triggerIntervalLow = *check.triggerIntervalLow;
+  // A preset the reply leaves out keeps what an earlier read gave (or stays absent).
+  if (check.triggerIntervalHigh) model.triggerIntervalHigh = check.triggerIntervalHigh;
+  if (check.triggerIntervalMiddle) model.triggerIntervalMiddle = check.triggerIntervalMiddle;
+  if (check.triggerIntervalLow) model.triggerIntervalLow = check.triggerIntervalLow;
 }
 
 void copyCheckInterval(CheckIntervalCommand& check, DeviceModel& model) {

@@ -78,7 +78,7 @@ class DeviceMonitorCamsimTest : public camsim_page::CamsimPageFixture {
  protected:
   static void SetUpTestSuite() {
     // MNMOT: a motion camera with three motion plans (08:00-20:00 every day among them),
-    // alarm kind 1; MNDAY and MNREF the same plans, for the tests that change them. MNONE: one 08:00-20:00 plan. MNPIR: a PIR battery camera with
+    // alarm kind 1; MNDAY, MNREF and MNUNR the same plans, for the tests that change them. MNONE: one 08:00-20:00 plan. MNPIR: a PIR battery camera with
     // distance and people detection. MNNOP: no plans.
     startCameras(nlohmann::json::parse(R"({"devices": [
       {"id": "MNMOT", "password": "pw",
@@ -89,6 +89,9 @@ class DeviceMonitorCamsimTest : public camsim_page::CamsimPageFixture {
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 34168952, 35741760], "motion_push_plan_enable": 1}}]}}},
       {"id": "MNREF", "password": "pw",
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 34168952, 35741760], "motion_push_plan_enable": 1}}]}}},
+      {"id": "MNUNR", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 34168952, 35741760], "motion_push_plan_enable": 1}}]}}},
       {"id": "MNONE", "password": "pw",
@@ -120,7 +123,8 @@ class DeviceMonitorCamsimTest : public camsim_page::CamsimPageFixture {
        "params": {"humanDetection": "2", "trigger_interval": "45", "SleepCheckIntervalDuration": "45"}},
       {"id": "MNWAN", "password": "pw", "status": {"support_low_power": "1"},
        "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "0", "humanDetection": "2", "LingerCheckIntervalSwitch": "1"}},
-      {"id": "MNTRG", "password": "pw", "params": {"trigger_interval": "300", "trigger_interval_max": "600"}},
+      {"id": "MNTRG", "password": "pw", "params": {"trigger_interval": "300", "trigger_interval_max": "600",
+       "trigger_interval_high": "60", "trigger_interval_middle": "300", "trigger_interval_low": "600"}},
       {"id": "MNVEH", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"},
        "families": {"trans_cmd_string.cgi": {"detect": {"vehicle": 1}}}},
       {"id": "MNSND", "password": "pw", "status": {"support_humanDetect": "1", "support_voiceTypedef": "1"},
@@ -292,6 +296,29 @@ TEST_F(DeviceMonitorCamsimTest, ARefusedChoiceKeepsTheShownChoiceAndThePlans) {
   time().detectionSelect.set(QStringLiteral("1"));
   EXPECT_FALSE(await(time()._ok()).value_or(true));
   EXPECT_TRUE(commandsWith("MNREF", "motion_push_plan1=").empty());
+}
+
+// The camera refused the load's plan read: the empty list is not what it holds, so the
+// all-day choice cannot be taken as done without a send, and without the alarm kind no
+// send can be made. The choice fails, is not stored, and the camera keeps its plans.
+TEST_F(DeviceMonitorCamsimTest, AllDayAfterAFailedPlanReadFailsAndIsNotStored) {
+  ASSERT_TRUE(devices().setUserSelectDetectionPlan("MNUNR", "3"));
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNUNR"}, {"text", "2017/11"}, {"state", "refuse"}}));
+  const auto before = keptPlans("MNUNR");
+  auto device = select("MNUNR");
+  logic_->onInit();
+  // The load asked for the plans and was refused (whether or not its answer is in yet,
+  // the tab holds no list the camera reported).
+  ASSERT_FALSE(commandsWith("MNUNR", "cmd=2017&command=11&mark=212&type=2&", 10000).empty());
+  ASSERT_FALSE(loaded(device));
+  ASSERT_TRUE(device->actionPlans.value().empty());
+  time().detectionSelect.set(QStringLiteral("0"));
+  EXPECT_FALSE(await(time()._ok()).value_or(true));
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败，请稍后再试"));
+  EXPECT_NE(state().local_detection_select.value(), QStringLiteral("0"));
+  EXPECT_EQ(devices().getUserSelectDetectionPlan("MNUNR"), "3");
+  EXPECT_EQ(keptPlans("MNUNR"), before);
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNUNR"}, {"text", "2017/11"}, {"state", "none"}}));
 }
 
 TEST_F(DeviceMonitorCamsimTest, ACameraSelectedDuringTheLoadShowsNoneOfThePreviousValues) {

@@ -56,6 +56,7 @@ class WorkingModeCamsimTest : public camsim_page::CamsimPageFixture {
       {"id": "WMTRM", "password": "pw",
        "params": {"trigger_interval": "45", "trigger_interval_high": "60", "trigger_interval_middle": "300",
                   "trigger_interval_low": "600", "trigger_interval_max": "600"}},
+      {"id": "WMTRN", "password": "pw", "params": {"trigger_interval": "45", "trigger_interval_max": "600"}},
       {"id": "WMMOT", "password": "pw", "status": {"support_low_power": "1", "support_humanoidFrame": "1"},
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952], "motion_push_plan_enable": 5}}]}}},
@@ -289,9 +290,27 @@ TEST_F(WorkingModeCamsimTest, TheFrequencyRowShowsAndSendsTheTriggerInterval) {
     EXPECT_TRUE(FrequencyCellLogic::costsMorePower(*device));
   }
 
+  // A camera that reports no presets: no choice is marked, and each sends the current
+  // interval again (never an interval the camera did not give).
+  auto bare = select("WMTRN");
+  bare->isSupportLowPower.set(false);
+  ASSERT_TRUE(await(logic_->frequency().getFrequecyDetection(bare, [] { return true; })));
+  EXPECT_EQ(bare->triggerInterval.value(), 45);
+  EXPECT_FALSE(bare->triggerIntervalHigh);
+  for (const auto& choice : logic_->state().sampleFrequenData.value()) EXPECT_FALSE(choice.isSelected);
+  for (size_t choice = 0; choice < 3; ++choice) {
+    ASSERT_TRUE(await(logic_->frequency().clickFrequenCell(choice)));
+    EXPECT_EQ(bare->triggerInterval.value(), 45) << choice;
+  }
+  EXPECT_EQ(sent("WMTRN", "cmd=2311&command=2&trigger_interval=45&"), 3u);
+  EXPECT_EQ(sent("WMTRN", "cmd=2311&command=2&"), 3u);
+
   auto refusing = select("WMLGR");
   refusing->isSupportLowPower.set(true);
   refusing->triggerInterval.set(300);
+  refusing->triggerIntervalHigh = 60;
+  refusing->triggerIntervalMiddle = 300;
+  refusing->triggerIntervalLow = 600;
   logic_->frequency().refreshFrequencySampleData(*refusing);
   logic_->frequency()._initSelectModel(*refusing);
   ASSERT_TRUE(logic_->state().sampleFrequenData[1].isSelected);

@@ -253,6 +253,15 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
     card::CardStore::of(*device)->setState(state);
     return true;
   }
+  if (cmd == "firmware_fault") {
+    const std::string state = command.value("state", "");
+    if (state != "abandon" && state != "none") {
+      *error = "firmware fault must be abandon or none";
+      return false;
+    }
+    device->setFamilyValue("firmware/fault", state);
+    return true;
+  }
   if (cmd == "trans_fault") {
     if (setTransFault(*device, command.value("text", ""), command.value("state", ""))) return true;
     *error = "trans fault needs a \"cmd/command\" text and refuse, unanswered or none";

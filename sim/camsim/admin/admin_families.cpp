@@ -106,8 +106,14 @@ std::vector<Reply> anyAnswer(FamilyContext&, const Request&) { return {result(kR
 // installed: the camera reports the version the family's "versions" gives the file
 // (as "sys_ver"), restarts (the session closes) and takes no session for "reboot_ms"
 // (2000 when absent). Anything else changes nothing. "firmware/download" records how the
-// last one ended: "installed", "incomplete" or "not fetched" (no loopback address).
+// last one ended: "installed", "incomplete", "not fetched" (no loopback address) or
+// "abandoned" (the control line "firmware_fault" made the camera give it up before it
+// fetched anything).
 void installFirmware(FamilyContext& ctx, const std::string& server, const std::string& file) {
+  if (ctx.device.familyValue("firmware/fault").value_or("") == "abandon") {
+    ctx.device.setFamilyValue("firmware/download", "abandoned");
+    return;
+  }
   const auto url = loopbackFirmwareUrl(server, file);
   if (!url) {
     ctx.device.setFamilyValue("firmware/download", "not fetched");

@@ -69,6 +69,7 @@ void FirmwareUpgrade::startUpdateTimer(const ModelPtr& model) {
   _counterUpdate(model, false);
   const bool slow = isSlowTickVersion(model->currentSystemVer.value());
   if (timerRuns(*model)) return;
+  versionBefore_[model->id] = model->currentSystemVer.value();
   model->firmwareProgress.set(0);
   startRepeating(model, slow ? std::chrono::milliseconds(kSlowCameraTick) : std::chrono::milliseconds(kCameraTick),
                  [this, slow](const ModelPtr& live) { _counterUpdate(live, slow); });
@@ -77,15 +78,10 @@ void FirmwareUpgrade::startUpdateTimer(const ModelPtr& model) {
 void FirmwareUpgrade::_counterUpdate(const ModelPtr& model, bool isT40) {
   if (model->firmwareProgress.value() >= 100) {
     _stopUpdateTimer(*model);
-    levelBefore_.erase(model->id);
     if (isT40) connectD(model);
     std::weak_ptr<DeviceModel> weak = model;
     core::Clock::instance().singleShot(kCameraIdleAfter, this, [this, weak] {
-      auto live = weak.lock();
-      if (!live) return;
-      live->firmwareLevel.set(0);
-      live->firmwareProgress.set(0);
-      links_.readStatus(live);
+      if (auto live = weak.lock()) core::launch(endCameraUpgrade(live), "camera upgrade end");
     });
     return;
   }
@@ -119,14 +115,22 @@ void FirmwareUpgrade::_stopUpdateTimer(DeviceModel& model) {
 void FirmwareUpgrade::upgradeRefused(const ModelPtr& model) {
   _stopUpdateTimer(*model);
   levelBefore_.erase(model->id);
+  versionBefore_.erase(model->id);
   model->firmwareLevel.set(kFailed);
   model->firmwareProgress.set(0);
 }
 
 void FirmwareUpgrade::upgradeUnanswered(const ModelPtr& model) {
   _stopUpdateTimer(*model);
+  versionBefore_.erase(model->id);
+  failKeepingOffer(model);
+}
+
+void FirmwareUpgrade::failKeepingOffer(const ModelPtr& model) {
   const auto found = levelBefore_.find(model->id);
-  const int64_t offer = found != levelBefore_.end() ? found->second : 0;
+  const int64_t current = model->firmwareLevel.value();
+  // The offer the bar started from, else one a status check brought back meanwhile.
+  const int64_t offer = found != levelBefore_.end() ? found->second : current > 0 && current <= kHighestOffer ? current : 0;
   if (found != levelBefore_.end()) levelBefore_.erase(found);
   model->firmwareLevel.set(kFailed);
   model->firmwareProgress.set(0);
@@ -135,6 +139,28 @@ void FirmwareUpgrade::upgradeUnanswered(const ModelPtr& model) {
     auto live = weak.lock();
     if (live && live->firmwareLevel.value() == kFailed) live->firmwareLevel.set(offer);
   });
+}
+
+QCoro::Task<void> FirmwareUpgrade::endCameraUpgrade(ModelPtr model) {
+  auto self = core::guard(this);
+  model->firmwareLevel.set(0);
+  model->firmwareProgress.set(0);
+  auto reading = links_.readStatus(model);
+  const std::optional<std::string> reported = co_await std::move(reading);
+  CORE_GUARD_OR_RETURN(self);
+  const auto before = versionBefore_.find(model->id);
+  if (before == versionBefore_.end()) co_return;  // another bar took over meanwhile
+  const std::optional<std::string> was = before->second;
+  versionBefore_.erase(before);
+  if (model->firmwareLevel.value() == kRunning || timerRuns(*model)) co_return;
+  // No status came (a camera still restarting): nothing to tell, the next status check
+  // decides the offer.
+  if (!was || !reported || *reported != *was) {
+    levelBefore_.erase(model->id);
+    co_return;
+  }
+  KQLog::warn("firmware upgrade of " + model->id + " ended on version " + *was + ": the camera installed nothing");
+  failKeepingOffer(model);
 }
 
 // ---- NVRs ----

@@ -38,8 +38,9 @@ class FirmwareUpgradeLinks {
   // Brings the device's version into currentSystemVer: the NVR's device information,
   // or a channel's status through its NVR.
   virtual QCoro::Task<bool> refreshVersion(ModelPtr model) = 0;
-  // Starts a status read of the model (not awaited).
-  virtual void readStatus(ModelPtr model) = 0;
+  // Reads the model's status again; the version the camera reported in it, none when no
+  // new status came (the device list takes the version into the model on its own turn).
+  virtual QCoro::Task<std::optional<std::string>> readStatus(ModelPtr model) = 0;
 };
 
 // A whole number from 0 to `max` inclusive.
@@ -63,6 +64,11 @@ class FirmwareUpgrade : public QObject {
   // failed. The bar stops and shows the failure, and 3 s later the level the model had
   // before the bar started (the offer) is back, so the user can try again.
   void upgradeUnanswered(const ModelPtr& model);
+  // The end of a camera's bar: level and progress 0 and the status read again; when the
+  // version read back is the one the camera had when the bar started, the camera
+  // installed nothing (it gave the download up): the failure shows and the offer is back
+  // as after upgradeUnanswered.
+  QCoro::Task<void> endCameraUpgrade(ModelPtr model);
 
   // ---- NVRs ----
   void startUpdateNVRTimer(const ModelPtr& model);
@@ -86,12 +92,17 @@ class FirmwareUpgrade : public QObject {
   QCoro::Task<void> connectLater(ModelPtr model);
   QCoro::Task<void> restartAfterPause(ModelPtr model);
   void startRepeating(const ModelPtr& model, std::chrono::milliseconds period, std::function<void(const ModelPtr&)> tick);
+  // Level -1 (the upgrade failed) and progress 0; 3 s later the offer the model had
+  // before its bar started, while nothing else changed the level.
+  void failKeepingOffer(const ModelPtr& model);
 
   FirmwareUpgradeLinks& links_;
   RandomSource random_;
   std::chrono::milliseconds nvrLimit_;
-  // Camera bars by model id: the level before the bar started (0 or an offer).
+  // Camera bars by model id: the level before the bar started (0 or an offer), and the
+  // version the camera had then.
   std::map<std::string, int64_t> levelBefore_;
+  std::map<std::string, std::optional<std::string>> versionBefore_;
   // NVR upgrades by model id: when the bar started.
   std::map<std::string, std::chrono::milliseconds> nvrStartAt_;
   std::map<std::string, std::chrono::milliseconds> _nvrChnUpgradeStartAt;

@@ -1,7 +1,10 @@
 #include "model/providers/settings/firmware_upgrade_service.h"
 
+#include "core/clock.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
+#include "device/commands/status_command.h"
+#include "device/records/status_result.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "model/interface/i_device_provider.h"
 #include "model/interface/i_device_setting_provider.h"
@@ -10,6 +13,27 @@
 namespace model::settings {
 
 namespace firmware_upgrade_service {
+
+using namespace std::chrono_literals;
+
+// A status read already under way answers a new one with the record from before it.
+constexpr auto kStatusReadPoll = 100ms;
+constexpr auto kStatusReadLongest = 6s;  // the query's own wait, and a little more
+
+device::StatusCommand* statusOf(const DeviceModel& model) {
+  const auto ref = deviceOf(model);
+  return ref ? ref->session->layer<device::StatusCommand>() : nullptr;
+}
+
+bool statusReadRunning(const DeviceModel& model) {
+  auto* status = statusOf(model);
+  return status && status->isLoading();
+}
+
+std::shared_ptr<device::StatusResult> statusRecord(const DeviceModel& model) {
+  auto* status = statusOf(model);
+  return status ? status->statusResult() : nullptr;
+}
 
 // What the bars need of the session and the providers, found when they are needed.
 class LocatorUpgradeLinks final : public FirmwareUpgradeLinks {
@@ -41,9 +65,19 @@ class LocatorUpgradeLinks final : public FirmwareUpgradeLinks {
     co_return co_await settings->getDevInfoByNvr(model);
   }
 
-  void readStatus(ModelPtr model) override {
-    if (auto* settings = core::tryFind<IDeviceSettingProvider>())
-      core::launch(settings->getStatus(model), "getStatus after upgrade");
+  QCoro::Task<std::optional<std::string>> readStatus(ModelPtr model) override {
+    // The version must be the camera's now: a read under way is waited for first.
+    for (auto waited = 0ms; statusReadRunning(*model) && waited < kStatusReadLongest; waited += kStatusReadPoll)
+      co_await core::sleepFor(kStatusReadPoll);
+    auto* settings = core::tryFind<IDeviceSettingProvider>();
+    if (!settings) co_return std::nullopt;
+    const std::shared_ptr<device::StatusResult> earlier = statusRecord(*model);
+    auto reading = settings->getStatus(model);
+    (void)co_await std::move(reading);
+    // A read that failed leaves the earlier record: that says nothing of the camera now.
+    const std::shared_ptr<device::StatusResult> now = statusRecord(*model);
+    if (!now || now == earlier) co_return std::nullopt;
+    co_return now->sys_ver;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/clock.h"
 #include "model/view_model/device_model.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
@@ -16,6 +17,7 @@ constexpr int kBarWidth = 160;
 constexpr int kBarHeight = 6;
 constexpr int kTextSize = 13;  // pixels: the cover ignores the text scaling
 constexpr int kRadius = 8;
+constexpr std::chrono::seconds kFailureShown{3};
 
 }  // namespace
 }  // namespace firmware_upgrade_mask
@@ -37,7 +39,21 @@ FirmwareUpgradeMask::FirmwareUpgradeMask(std::shared_ptr<model::DeviceModel> mod
 int FirmwareUpgradeMask::shownProgress() const { return clampedFirmwareProgress(model_->firmwareProgress.value()); }
 
 void FirmwareUpgradeMask::follow() {
-  const bool covering = model_->firmwareLevel.value() == kUpgrading;
+  const int64_t level = model_->firmwareLevel.value();
+  if (level == kUpgrading) {
+    covered_ = true;
+    failing_ = false;
+  } else if (level == kFailed && covered_) {
+    covered_ = false;
+    failing_ = true;
+    core::Clock::instance().singleShot(kFailureShown, this, [this] {
+      failing_ = false;
+      follow();
+    });
+  } else if (level != kFailed) {
+    failing_ = false;
+  }
+  const bool covering = level == kUpgrading || failing_;
   if (auto* card = parentWidget()) setGeometry(card->rect());
   setVisible(covering);
   if (covering) raise();
@@ -58,9 +74,13 @@ void FirmwareUpgradeMask::paintEvent(QPaintEvent*) {
   QFont font = painter.font();
   font.setPixelSize(kTextSize);
   painter.setFont(font);
-  const int progress = shownProgress();
   const int middle = height() / 2;
   painter.setPen(Qt::white);
+  if (failing_) {
+    painter.drawText(QRect(0, middle - 10, width(), 20), Qt::AlignCenter, shell::trKey("固件升级失败"));
+    return;
+  }
+  const int progress = shownProgress();
   painter.drawText(QRect(0, middle - 30, width(), 20), Qt::AlignCenter, shell::trKey("固件升级中..."));
   const QRect bar((width() - kBarWidth) / 2, middle - kBarHeight / 2, kBarWidth, kBarHeight);
   painter.setPen(Qt::NoPen);

@@ -67,6 +67,18 @@ class DeviceManageScreensTest : public DeviceManageTest {
     front->firmwareLevel.set(app_device_manage::FirmwareUpgradeMask::kUpgrading);
     front->firmwareProgress.set(40);
     shot("device_manage_firmware_cover");
+    // The upgrade it covered failed: the cover says so for 3 s, then goes.
+    front->firmwareLevel.set(app_device_manage::FirmwareUpgradeMask::kFailed);
+    const auto failing = [this] {
+      int count = 0;
+      for (auto* mask : view_->window()->findChildren<app_device_manage::FirmwareUpgradeMask*>())
+        if (mask->isCovering() && mask->showsFailure()) ++count;
+      return count;
+    };
+    EXPECT_EQ(failing(), 1);
+    shot("device_manage_firmware_failed");
+    advance(3s);
+    EXPECT_EQ(failing(), 0);
     front->firmwareLevel.set(0);
 
     const struct {

@@ -33,12 +33,16 @@ class ScriptedLinks : public FirmwareUpgradeLinks {
     if (versionAfterRefresh) model->currentSystemVer.set(*versionAfterRefresh);
     co_return true;
   }
-  void readStatus(ModelPtr) override { ++statusReads; }
+  QCoro::Task<std::optional<std::string>> readStatus(ModelPtr model) override {
+    ++statusReads;
+    co_return versionAfterStatus ? versionAfterStatus : model->currentSystemVer.value();
+  }
 
   DeviceConnectState connectAnswer = DeviceConnectState::timeout;
   std::deque<std::optional<UpgradeReport>> reports;
   std::vector<std::optional<int>> reportChannels;
   std::optional<std::string> versionAfterRefresh;
+  std::optional<std::string> versionAfterStatus;  // what the camera reports after its upgrade
   int connects = 0;
   int refreshes = 0;
   int statusReads = 0;
@@ -63,6 +67,7 @@ class FirmwareUpgradeTest : public ::testing::Test {
 TEST_F(FirmwareUpgradeTest, CameraBarCountsEverySecondAndEndsAfterReachingOneHundred) {
   auto model = makeModel("CAM1", "IPC");
   model->currentSystemVer.set("1.2.3.8");
+  links_.versionAfterStatus = "1.2.3.9";
   upgrade_.startUpdateTimer(model);
   EXPECT_EQ(model->firmwareLevel.value(), 10);
   EXPECT_EQ(model->firmwareProgress.value(), 0);  // the first step is replaced by the reset
@@ -78,6 +83,26 @@ TEST_F(FirmwareUpgradeTest, CameraBarCountsEverySecondAndEndsAfterReachingOneHun
   EXPECT_EQ(model->firmwareLevel.value(), 0);
   EXPECT_EQ(model->firmwareProgress.value(), 0);
   EXPECT_EQ(links_.statusReads, 1);
+}
+
+// The bar ran its course, but the version read back is the one the camera had: it
+// installed nothing. The failure shows, and the offer is back for another attempt.
+TEST_F(FirmwareUpgradeTest, ABarEndingOnTheOldVersionFailsAndKeepsTheOffer) {
+  auto model = makeModel("CAM6", "IPC");
+  model->currentSystemVer.set("1.2.3.8");
+  model->firmwareLevel.set(2);
+  upgrade_.startUpdateTimer(model);
+  model->firmwareProgress.set(100);
+  clock_.advance(1s);  // this tick ends the timer
+  EXPECT_EQ(model->firmwareLevel.value(), 10);
+  clock_.advance(3s);  // the Part's end, then the version read back
+  EXPECT_EQ(links_.statusReads, 1);
+  EXPECT_EQ(model->firmwareLevel.value(), -1);
+  EXPECT_EQ(model->firmwareProgress.value(), 0);
+  clock_.advance(3s);
+  EXPECT_EQ(model->firmwareLevel.value(), 2);
+  clock_.advance(10s);
+  EXPECT_EQ(model->firmwareLevel.value(), 2);
 }
 
 TEST_F(FirmwareUpgradeTest, SlowTickVersionAndLocalDevicesStepByOne) {

@@ -60,6 +60,8 @@ nlohmann::json settingsFixture() {
   // Drops the link at its first upgrade command.
   fixture["devices"].push_back(
       {{"id", "SETA18"}, {"password", "pw"}, {"families", {{"auto_download_file.cgi", {{"drop_links", 1}}}}}});
+  // Upgrades a camera gives up (the firmware_fault control line).
+  fixture["devices"].push_back({{"id", "SETA19"}, {"password", "pw"}, {"status", {{"sys_ver", "3.2.1.5"}}}});
   return fixture;
 }
 
@@ -356,6 +358,54 @@ TEST_F(SettingsSimTest, AnUpgradeLostWithTheLinkLeavesTheOfferForASecondAttempt)
   EXPECT_EQ(model->firmwareLevel.value(), 0) << "the bar ended after " << seconds << " s";
   EXPECT_EQ(model->firmwareProgress.value(), 0);
   EXPECT_GE(seconds, 50) << "counted up to 100 in steps of 1 or 2";
+}
+
+// The camera takes the upgrade command and then gives the download up: the bar runs to
+// its end (level 0, the status read again), the version read back is the old one, so the
+// failure shows and the offer stays for another attempt.
+TEST_F(SettingsSimTest, AnAbandonedDownloadEndsAsAFailureAndKeepsTheOffer) {
+  auto model = connectedModel("SETA19");
+  ASSERT_TRUE(model);
+  settings::setFirmwareHosts(std::vector<std::string>{"127.0.0.1"});
+  struct HostsBack {
+    ~HostsBack() { settings::setFirmwareHosts(std::nullopt); }
+  } hostsBack;
+  ASSERT_TRUE(camsim_->control({{"cmd", "firmware_fault"}, {"device", "SETA19"}, {"state", "abandon"}}));
+  core::FakeClock clock(QDateTime::currentDateTime());
+  core::ScopedClock installed(clock);
+  testsupport::ScopedGlobalLocator locator;
+  DeviceSettingProvider settings;
+  core::Locator::global().putRef<IDeviceSettingProvider>(settings);
+  model->connectState.set(DeviceConnectState::connected);
+  model->currentSystemVer.set("3.2.1.5");  // as its status reported it when it connected
+  model->seviceSystemVer.set("3.2.1.6");
+  model->deviceServiceInfo.set(DeviceverServiceinfo{"127.0.0.1", "cam-3.2.1.6.bin", "0a1b2c3d", "3.2.1.6"});
+  model->firmwareLevel.set(2);
+
+  settings.startUpdateTimer(model);
+  ASSERT_EQ(await(settings.updateDeviceVer(model)), true) << "the camera took the command";
+  const size_t statusReads = commandsWith("SETA19", "get_status.cgi").size();
+  // The count itself is the unit tests' (firmware_upgrade_test.cpp): here it is near its end.
+  model->firmwareProgress.set(99);
+  clock.advance(1s);  // 100
+  clock.advance(1s);  // the bar stops
+  EXPECT_EQ(model->firmwareLevel.value(), 10);
+  clock.advance(3s);  // the end: level 0, the status read again
+  // The read back (after a read still under way, on this clock).
+  for (int step = 0; step < 100 && model->firmwareLevel.value() != -1; ++step) {
+    clock.advance(100ms);
+    QTest::qWait(20);
+  }
+  EXPECT_GT(commandsWith("SETA19", "get_status.cgi").size(), statusReads) << "the status is read again";
+  ASSERT_EQ(model->firmwareLevel.value(), -1);
+  EXPECT_EQ(model->firmwareProgress.value(), 0);
+  EXPECT_EQ(model->currentSystemVer.value(), "3.2.1.5");
+  clock.advance(3s);
+  EXPECT_EQ(model->firmwareLevel.value(), 2) << "the offer is back";
+  EXPECT_EQ(model->seviceSystemVer.value(), "3.2.1.6");
+  EXPECT_TRUE(model->deviceServiceInfo.value().has_value());
+  core::Locator::global().deleteByKey(core::Locator::keyOf<IDeviceSettingProvider>());
+  ASSERT_TRUE(camsim_->control({{"cmd", "firmware_fault"}, {"device", "SETA19"}, {"state", "none"}}));
 }
 
 TEST_F(SettingsSimTest, AWifiJoinSendsTheNameAndKeyEncodedAndMovesTheCamera) {

@@ -179,7 +179,8 @@ DetectionAreaDialog::~DetectionAreaDialog() {
 
 void DetectionAreaDialog::layFooter() {
   auto* grid = static_cast<QGridLayout*>(footer_->layout());
-  while (grid->count() > 0) grid->takeAt(0);
+  // The items go with their places; the widgets stay (laid out again below).
+  while (grid->count() > 0) delete grid->takeAt(0);
   grid->setContentsMargins(0, 10, 0, 10);
   const bool narrow = footer_->width() > 0 && footer_->width() < kNarrowFooter;
   if (narrow) {

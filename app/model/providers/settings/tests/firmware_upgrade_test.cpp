@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 #include "core/fake_clock.h"
 #include "model/providers/settings/firmware_upgrade.h"
@@ -61,14 +62,21 @@ class FirmwareUpgradeTest : public ::testing::Test {
   core::ScopedClock scoped_{clock_};
   ScriptedLinks links_;
   // The largest random step every time: cameras +2, NVR restart +3, channels +9.
-  FirmwareUpgrade upgrade_{links_, [](int max) { return max; }, std::chrono::minutes(15)};
+  std::optional<FirmwareUpgrade> upgrade_{std::in_place, links_, [](int max) { return max; }, std::chrono::minutes(15)};
+
+  // Bars still running end with their upgrades, and the reconnection waits they started
+  // run out (they hold their models until then).
+  void TearDown() override {
+    upgrade_.reset();
+    clock_.advance(1s);
+  }
 };
 
 TEST_F(FirmwareUpgradeTest, CameraBarCountsEverySecondAndEndsAfterReachingOneHundred) {
   auto model = makeModel("CAM1", "IPC");
   model->currentSystemVer.set("1.2.3.8");
   links_.versionAfterStatus = "1.2.3.9";
-  upgrade_.startUpdateTimer(model);
+  upgrade_->startUpdateTimer(model);
   EXPECT_EQ(model->firmwareLevel.value(), 10);
   EXPECT_EQ(model->firmwareProgress.value(), 0);  // the first step is replaced by the reset
   clock_.advance(1s);
@@ -91,7 +99,7 @@ TEST_F(FirmwareUpgradeTest, ABarEndingOnTheOldVersionFailsAndKeepsTheOffer) {
   auto model = makeModel("CAM6", "IPC");
   model->currentSystemVer.set("1.2.3.8");
   model->firmwareLevel.set(2);
-  upgrade_.startUpdateTimer(model);
+  upgrade_->startUpdateTimer(model);
   model->firmwareProgress.set(100);
   clock_.advance(1s);  // this tick ends the timer
   EXPECT_EQ(model->firmwareLevel.value(), 10);
@@ -108,7 +116,7 @@ TEST_F(FirmwareUpgradeTest, ABarEndingOnTheOldVersionFailsAndKeepsTheOffer) {
 TEST_F(FirmwareUpgradeTest, SlowTickVersionAndLocalDevicesStepByOne) {
   auto slow = makeModel("CAM2", "IPC");
   slow->currentSystemVer.set("29.37.527.12");
-  upgrade_.startUpdateTimer(slow);
+  upgrade_->startUpdateTimer(slow);
   clock_.advance(4s);
   EXPECT_EQ(slow->firmwareProgress.value(), 0);
   clock_.advance(1s);
@@ -118,14 +126,14 @@ TEST_F(FirmwareUpgradeTest, SlowTickVersionAndLocalDevicesStepByOne) {
 
   auto local = makeModel("CAM3", "IPC");
   local->isLocalDevice.set(true);
-  upgrade_.startUpdateTimer(local);
+  upgrade_->startUpdateTimer(local);
   clock_.advance(3s);
   EXPECT_EQ(local->firmwareProgress.value(), 3);
 }
 
 TEST_F(FirmwareUpgradeTest, DeviceBackOnlineCompletesTheBarAtOnce) {
   auto model = makeModel("CAM4", "IPC");
-  upgrade_.startUpdateTimer(model);
+  upgrade_->startUpdateTimer(model);
   model->connectState.set(DeviceConnectState::disconnect);
   clock_.advance(1s);
   EXPECT_LT(model->firmwareProgress.value(), 100);
@@ -142,13 +150,13 @@ TEST_F(FirmwareUpgradeTest, DeviceBackOnlineCompletesTheBarAtOnce) {
 
 TEST_F(FirmwareUpgradeTest, StartingAgainKeepsOneTimerAndRefusalStopsIt) {
   auto model = makeModel("CAM5", "IPC");
-  upgrade_.startUpdateTimer(model);
+  upgrade_->startUpdateTimer(model);
   clock_.advance(1s);
   const auto before = model->firmwareProgress.value();
-  upgrade_.startUpdateTimer(model);
+  upgrade_->startUpdateTimer(model);
   EXPECT_EQ(model->firmwareProgress.value(), before + 2);  // one extra step, no reset
   const auto pending = clock_.pendingTimers();
-  upgrade_.upgradeRefused(model);
+  upgrade_->upgradeRefused(model);
   EXPECT_EQ(model->firmwareLevel.value(), -1);
   EXPECT_FALSE(model->updateTimer.has_value());
   EXPECT_LT(clock_.pendingTimers(), pending);
@@ -181,7 +189,7 @@ TEST_P(NvrReportTest, ReportDecidesTheBar) {
   model->seviceSystemVer.set("1.0.2");
   model->currentSystemVer.set(c.current);
   links_.reports = {c.report};
-  upgrade_.startUpdateNVRTimer(model);
+  upgrade_->startUpdateNVRTimer(model);
   clock_.advance(2s);
   EXPECT_EQ(model->firmwareLevel.value(), c.level);
   EXPECT_EQ(model->firmwareProgress.value(), c.progress);
@@ -205,7 +213,7 @@ TEST_F(FirmwareUpgradeTest, NvrRestartStepsAndReconnectionDecideByVersion) {
   model->seviceSystemVer.set("1.0.2");
   model->currentSystemVer.set("1.0.1");
   links_.reports = {UpgradeReport{1, 75, 0}, UpgradeReport{1, 75, -103}};
-  upgrade_.startUpdateNVRTimer(model);
+  upgrade_->startUpdateNVRTimer(model);
   clock_.advance(2s);
   EXPECT_EQ(model->firmwareProgress.value(), 25);
   clock_.advance(2s);  // -103 at 25: two seconds later the restart begins
@@ -227,7 +235,7 @@ TEST_F(FirmwareUpgradeTest, NvrRestartStepsAndReconnectionDecideByVersion) {
 TEST_F(FirmwareUpgradeTest, NvrRestartNeverAbove95AndEndsAfterItsLimit) {
   auto model = makeModel("NVR3", "NVR");
   model->connectState.set(DeviceConnectState::disconnect);
-  upgrade_.startUpdateNVRTimer(model);
+  upgrade_->startUpdateNVRTimer(model);
   clock_.advance(14min);
   EXPECT_EQ(model->firmwareProgress.value(), 95);
   EXPECT_EQ(model->firmwareLevel.value(), 10);
@@ -242,7 +250,7 @@ TEST_F(FirmwareUpgradeTest, ChannelStepsToNinetyFiveAndEndsByVersionOrLimit) {
   model->seviceSystemVer.set("3.0");
   model->currentSystemVer.set("2.0");
   model->firmwareProgress.set(0);
-  upgrade_.startUpdateNVRChnTimer(model);
+  upgrade_->startUpdateNVRChnTimer(model);
   model->firmwareProgress.set(93);
   clock_.advance(2s);
   EXPECT_EQ(model->firmwareProgress.value(), 95);  // 93 + 9, held at 95
@@ -256,7 +264,7 @@ TEST_F(FirmwareUpgradeTest, ChannelStepsToNinetyFiveAndEndsByVersionOrLimit) {
   auto matched = makeModel("NVR4_3", "NVR");
   matched->seviceSystemVer.set("3.0");
   links_.versionAfterRefresh = "3.0";
-  upgrade_.startUpdateNVRTimer(matched);  // a channel model goes to the channel timer
+  upgrade_->startUpdateNVRTimer(matched);  // a channel model goes to the channel timer
   clock_.advance(2s);
   EXPECT_EQ(matched->firmwareLevel.value(), 20);
   EXPECT_EQ(matched->firmwareProgress.value(), 100);
@@ -266,7 +274,7 @@ TEST_F(FirmwareUpgradeTest, ChannelBackOnlineWithTheOldVersionFailsAtOnce) {
   auto model = makeModel("NVR5_0", "NVR");
   model->seviceSystemVer.set("3.0");
   model->currentSystemVer.set("2.0");
-  upgrade_.startUpdateNVRChnTimer(model);
+  upgrade_->startUpdateNVRChnTimer(model);
   model->onLineStatus.set(DeviceOnLineState::offline);
   clock_.advance(2s);
   EXPECT_EQ(model->firmwareLevel.value(), 10);
@@ -276,7 +284,7 @@ TEST_F(FirmwareUpgradeTest, ChannelBackOnlineWithTheOldVersionFailsAtOnce) {
 
   auto refused = makeModel("NVR5_1", "NVR");
   links_.reports = {UpgradeReport{2, 0, 0}};
-  upgrade_.startUpdateNVRChnTimer(refused);
+  upgrade_->startUpdateNVRChnTimer(refused);
   clock_.advance(2s);
   EXPECT_EQ(refused->firmwareLevel.value(), -1);
 }

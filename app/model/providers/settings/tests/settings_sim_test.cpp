@@ -378,6 +378,7 @@ TEST_F(SettingsSimTest, AnAbandonedDownloadEndsAsAFailureAndKeepsTheOffer) {
   core::Locator::global().putRef<IDeviceSettingProvider>(settings);
   model->connectState.set(DeviceConnectState::connected);
   model->currentSystemVer.set("3.2.1.5");  // as its status reported it when it connected
+  model->getParamsCgiSuccess = true;       // the status read starts no parameter read the test would leave pending
   model->seviceSystemVer.set("3.2.1.6");
   model->deviceServiceInfo.set(DeviceverServiceinfo{"127.0.0.1", "cam-3.2.1.6.bin", "0a1b2c3d", "3.2.1.6"});
   model->firmwareLevel.set(2);

@@ -9,7 +9,10 @@ namespace {
 
 using nlohmann::ordered_json;
 
-enum class Kind { Text, Object, Boolean, ReplyId };
+enum class Kind { Text, Object, Boolean, ReplyId, Milliseconds };
+
+// The longest link drop a control line asks for: an hour.
+constexpr int64_t kMaxDropMs = 3600000;
 
 struct MemberKind {
   const char* name;
@@ -24,6 +27,7 @@ constexpr MemberKind kMembers[] = {
     {"text", Kind::Text, "a text"},        {"state", Kind::Text, "a text"},
     {"values", Kind::Object, "an object"}, {"fragment", Kind::Boolean, "true or false"},
     {"reply_id", Kind::ReplyId, "a whole number from 0 to 4294967295"},
+    {"ms", Kind::Milliseconds, "a whole number of milliseconds from 1 to 3600000"},
 };
 
 bool hasKind(const ordered_json& value, Kind kind) {
@@ -32,6 +36,7 @@ bool hasKind(const ordered_json& value, Kind kind) {
     case Kind::Object: return value.is_object();
     case Kind::Boolean: return value.is_boolean();
     case Kind::ReplyId: return sim::integerIn(value, 0, UINT32_MAX).has_value();
+    case Kind::Milliseconds: return sim::integerIn(value, 1, kMaxDropMs).has_value();
   }
   return false;
 }

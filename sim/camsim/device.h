@@ -138,6 +138,13 @@ class Device {
   void goOffNetworkFor(std::chrono::milliseconds duration);
   bool offNetwork() const;
 
+  // A link fault (link_faults.h): none, the link stalled, or the device off the link.
+  // Only a channel camera reads it here: the one behind its NVR answers nothing the NVR
+  // relays meanwhile, and a dropped one is offline in the NVR's heart.
+  enum class LinkFault { none, stalled, dropped };
+  void setLinkFault(LinkFault fault) { linkFault_ = fault; }
+  LinkFault linkFault() const { return linkFault_; }
+
   // NVR channel cameras by channel number.
   void addChannel(int channel, std::shared_ptr<Device> camera);
   std::shared_ptr<Device> channel(int channel) const;
@@ -169,6 +176,7 @@ class Device {
   std::vector<std::weak_ptr<p2p::DeviceSession>> bindingSessions_;
   bool bound_ = false;
   std::chrono::steady_clock::time_point offNetworkUntil_{};
+  std::atomic<LinkFault> linkFault_{LinkFault::none};
   std::map<int, std::shared_ptr<Device>> channels_;
 };
 

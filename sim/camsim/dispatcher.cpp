@@ -106,7 +106,13 @@ void Dispatcher::handleNvrJson(const std::shared_ptr<p2p::DeviceSession>& sessio
     case NvrCommand::Kind::Envelope: {
       // A camera still waiting for the automatic adding is not the NVR's yet.
       auto camera = device.isNvr() ? device.channel(command.channel) : nullptr;
-      if (camera && nvr::stored(*camera, nvr::kWaitingValue) != "1") handleCgi(session, *camera, command.data, command.channel, &device);
+      if (!camera || nvr::stored(*camera, nvr::kWaitingValue) == "1") return;
+      // A channel camera whose link stalled or dropped does not answer what the NVR relays.
+      if (camera->linkFault() != Device::LinkFault::none) {
+        logCommand(session, *camera, command.channel, "cgi", maskCgi(command.data), "link fault");
+        return;
+      }
+      handleCgi(session, *camera, command.data, command.channel, &device);
       return;
     }
     case NvrCommand::Kind::Command: break;

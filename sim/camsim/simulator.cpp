@@ -4,6 +4,7 @@
 
 #include "access_point.h"
 #include "lan/lan_responder.h"
+#include "link_faults.h"
 
 #include "byte_order_le.h"
 #include "card/card_store.h"
@@ -56,6 +57,8 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
     entry.lastContact = c.lastContact;
     simulator->server_->setDevice(device->id(), entry);
   }
+  simulator->linkFaults_ = std::make_unique<LinkFaults>(simulator->fixture_, *simulator->server_,
+                                                       *simulator->dispatcher_, simulator->log_);
   try {
     simulator->battery_ = std::make_unique<BatteryLife>(simulator->fixture_, *simulator->server_, simulator->log_);
   } catch (const std::exception& e) {
@@ -88,6 +91,7 @@ void Simulator::stop() {
   }
   accessPoint_.reset();
   lanResponder_.reset();
+  if (linkFaults_) linkFaults_->stop();
   if (battery_) battery_->stop();
   if (server_) server_->stop();  // closes every session
   std::lock_guard lock(gate_->mutex);  // waits for a command in progress
@@ -169,6 +173,22 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
   if (!checkControlMembers(command, error)) return false;
   const std::string cmd = command.at("cmd").get<std::string>();
   const std::string deviceId = command.value("device", "");
+  // The link faults also name every device at once.
+  if (cmd == "stall_link") {
+    const std::string state = command.value("state", "");
+    if (state != "stall" && state != "resume") {
+      *error = "stall state must be stall or resume";
+      return false;
+    }
+    return linkFaults_->stall(deviceId, state == "stall", error);
+  }
+  if (cmd == "drop_link") {
+    if (!command.contains("ms")) {
+      *error = "drop_link needs \"ms\"";
+      return false;
+    }
+    return linkFaults_->drop(deviceId, std::chrono::milliseconds(command.at("ms").get<int64_t>()), error);
+  }
   auto device = fixture_.find(deviceId);
   if (!device) {
     *error = "unknown device \"" + deviceId + "\"";

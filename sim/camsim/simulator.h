@@ -31,7 +31,8 @@ class Simulator {
   const Fixture& fixture() const { return fixture_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
 
-  // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
+  // A control command (docs/camsim.md): push, close_sessions, set_wake_state, the link
+  // faults, ... Writes
   // a "control" entry to the log with the outcome and the command's "seq".
   [[nodiscard]] bool control(const nlohmann::ordered_json& command, std::string* error);
   // A control line as it comes on standard input; a line that is not a JSON object
@@ -60,6 +61,7 @@ class Simulator {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<p2p::DeviceServer> server_;
   std::unique_ptr<BatteryLife> battery_;
+  std::unique_ptr<class LinkFaults> linkFaults_;
   std::unique_ptr<class AccessPoint> accessPoint_;
   std::unique_ptr<class LanResponder> lanResponder_;
   std::mutex threadsMutex_;  // guards stopped_

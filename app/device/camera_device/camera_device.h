@@ -96,6 +96,14 @@ class CameraDevice : public P2PBasisDevice {
   // Stops a running connect; a destroyed session answers true at once, else the P2P
   // disconnect's answer.
   QCoro::Task<bool> disconnect();
+  // Whether a connected session's link still carries answers: its keep-alive (an NVR:
+  // a heart) answered within the liveness time of core::RecoveryTimes. A session that
+  // is not connected answers false without asking (camera_device/link_liveness.cpp).
+  QCoro::Task<bool> answersOnItsLink();
+  // Takes a link that no longer answers down: keep-alives stop, the P2P link is
+  // disconnected and the session state becomes `disconnect` (its listeners hear of
+  // it), so that the next connect starts afresh instead of answering `connected`.
+  QCoro::Task<void> dropDeadLink();
   // The session state the P2P link state maps to.
   CameraConnectState _getConnectState() const;
   void _connectStateListener(P2PBasisDevice& device, ClientConnectState state);

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include "core/recovery_times.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/command_request.h"
 #include "device/device_cgi_manager.h"
@@ -27,7 +28,7 @@ void WakeupCommand::requestWakeup() {
   KQLog::file("requestWakeup id:" + device.id, kWakeupTag);
   if (isChannelId(device.id)) return;
   DeviceWakeUpServer::getInstance().wakeup(device.id);
-  core::Clock::instance().singleShot(kRepeat, &device, [id = device.id] {
+  core::Clock::instance().singleShot(core::RecoveryTimes::current().wakeupRepeat, &device, [id = device.id] {
     DeviceWakeUpServer::getInstance().wakeup(id);
   });
 }
@@ -77,8 +78,10 @@ void WakeupCommand::keepAlive(const std::string& deviceId) {
 
 void WakeupCommand::cancelKeepAlive() { keepAliveTimer_.cancel(); }
 
-QCoro::Task<bool> WakeupCommand::sendKeepAlive() {
-  auto pending = requestMap(session(), kKeepAliveText, transCmdFilter("cmd=2131;", "cmd=2131;"));
+QCoro::Task<bool> WakeupCommand::sendKeepAlive(std::chrono::seconds replyWait) {
+  CommandRequest options;
+  options.replyWait = replyWait;
+  auto pending = requestMap(session(), kKeepAliveText, transCmdFilter("cmd=2131;", "cmd=2131;"), options);
   const auto map = co_await std::move(pending);
   co_return map && map->contains("DevActiveTime");
 }

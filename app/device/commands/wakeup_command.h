@@ -28,7 +28,6 @@ using WakeStateListener = Listener<P2PBasisDevice&, std::optional<DeviceWakeupSt
 class WakeupCommand : public DeviceLayer {
  public:
   static constexpr const char* kLayerName = "WakeupCommand";
-  static constexpr std::chrono::milliseconds kRepeat{3000};
   static constexpr std::chrono::milliseconds kKeepAlive{5000};
   static constexpr const char* kKeepAliveText = "trans_cmd_string.cgi?cmd=2131&command=1&DevActiveTime=10&";
 
@@ -55,8 +54,8 @@ class WakeupCommand : public DeviceLayer {
   void keepAlive(const std::string& deviceId);
   void cancelKeepAlive();
   bool keepAliveRunning() const { return keepAliveTimer_.isActive(); }
-  // One keep-alive: true when the reply holds "DevActiveTime".
-  QCoro::Task<bool> sendKeepAlive();
+  // One keep-alive: true when the reply holds "DevActiveTime" within `replyWait`.
+  QCoro::Task<bool> sendKeepAlive(std::chrono::seconds replyWait = std::chrono::seconds(5));
 
   // Keep-alive off, server listener removed, the id out of both auto-wake lists.
   QCoro::Task<void> tearDown() override;

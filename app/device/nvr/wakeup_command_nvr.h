@@ -62,6 +62,8 @@ class WakeupCommandnvr : public DeviceLayer, public NvrDevInfo, public NvrGetter
 
   // A heart reply's text: nvrTz and the event. True when it held a heart object.
   bool handleHeartInfo(const std::string& text);
+  // One heart, written and awaited `wait` each: true when the NVR answered it.
+  QCoro::Task<bool> sendHeartbeat(std::chrono::seconds wait);
 
   const std::array<NvrTimeZone, 34>& timezoneList() const { return nvrTimezoneList(); }
 
@@ -69,7 +71,6 @@ class WakeupCommandnvr : public DeviceLayer, public NvrDevInfo, public NvrGetter
   core::TimerHandle keepAliveTimerBynvr;
 
  private:
-  QCoro::Task<bool> sendHeartbeat(std::chrono::seconds wait);
   std::string heartbeatRequest() const;
   void installHeartHandler();
   void onUnsolicited(const CommandResult& result);

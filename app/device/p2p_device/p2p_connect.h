@@ -21,8 +21,6 @@ class P2PBasisDevice;
 class P2PConnect : public DeviceLayer {
  public:
   static constexpr const char* kLayerName = "P2PConnect";
-  static constexpr std::chrono::seconds kAttemptLimit{20};  // one connect attempt
-  static constexpr std::chrono::seconds kWaitLimit{10};     // disconnect and last-contact waits
   static constexpr int kLastContactMode = 1;  // connectByTime: the answer is a time, made an age
   static constexpr int64_t kNoAnswerInTime = -3;
 

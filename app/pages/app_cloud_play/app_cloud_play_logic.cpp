@@ -389,7 +389,9 @@ void AppCloudPlayLogic::onFileEvent(int64_t handle, const std::string& name, con
         runtime_.seekOffset(deviceId), widgets::ReplayProgressPreference{true, true});
     state().devicePlayProgress.put(deviceId, second);
   } else if (kind == "CloudFilePlayEnd") {
-    const auto next = std::next(found);
+    // A picture-only message has nothing to play: the replay goes on with the next entry
+    // that has, and ends where none follows.
+    const auto next = std::find_if(std::next(found), timeline->end(), [](const auto& entry) { return !entry.previewOnly; });
     if (next == timeline->end()) {
       runtime_.clear(deviceId, false);
       core::launch(switchPauseSingleDevice(deviceId, false), "cloud replay pause at the end");

@@ -552,6 +552,20 @@ void LocalRecordCache::handlePlaybackCacheEvent(const std::string& event, const 
             }
       });
     if (playbackCache) files_.notifyBatchFileStatusByMessage(info.mainId, entryName, true, loaded);
+  } else if (event == "RecordFileLoadBreak") {
+    // The device stopped sending: the transfer failed (the engine clears the download
+    // name, so a new start of the file sends its command again).
+    if (playbackCache) {
+      files_.updateCacheMessageState(deviceId, "CacheRecordSourceFailedLoadDone", entryName);
+      playbackFiles_->erase(deviceId);
+      files_.notifyBatchFileStatusByMessage(info.mainId, entryName, true, false);
+    }
+    if (standalone) {
+      setCacheOperationStatus(info.mainId, false, shell::trKey("缓存失败"));
+      controlState_.operationIsExportByMainId.erase(info.mainId);
+    }
+    state_.timelineRecordings.update([](auto&) {});
+    return;
   }
   if (playbackCache) {
     double entryProgress = 0;

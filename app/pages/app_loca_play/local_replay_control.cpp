@@ -154,6 +154,8 @@ QCoro::Task<void> LocalReplayEngine::stopRecordPlay(std::shared_ptr<model::Devic
   if (!player_binding::isTrue(quit)) co_return;
   const bool wholeNvr = info.isNvr && pindex == -1;
   _clearCurrentPlayingFileName(info, wholeNvr);
+  // The device sends the files no more: a later start of one must ask for it again.
+  for (const std::string& id : ids) state_.currentDownloadFileName.erase(id);
   if (wholeNvr) {
     std::erase_if(_playbackCacheFileByDevice,
                   [&](const auto& held) { return devices_.getNvrCompatibleInfoById(held.first).mainId == info.mainId; });

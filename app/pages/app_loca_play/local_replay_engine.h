@@ -186,12 +186,24 @@ class LocalReplayEngine : public QObject {
   void onTextureChanged(const engine::EncodableList& event);
   void onBreakdown(const engine::EncodableList& event);
   void onFileEvent(const std::string& kind, const std::string& fileName, const engine::EncodableList& event);
+  // The device stopped sending in the middle of its replay ("RecordFileLoadBreak_"): the
+  // replay is over and stopped (the player's transfer with it), its cells keep their
+  // place showing the broken state.
+  void onFileBreak(std::shared_ptr<model::DeviceModel> device, const widgets::NvrCompatibleInfo& info,
+                   const std::string& fileName);
+  // The cells that showed these textures show the broken state: at once when the
+  // player released them already, else when it does.
+  void markBrokenReplayCells(const std::vector<int64_t>& textures);
 
   AppLocalPlayState& state_;
   widgets::AppDeviceLogic& devices_;
   player_binding::AppPlayerDesktop& player_;
   LocalReplayPorts ports_;
   std::unique_ptr<engine::EventStream> stream_;
+  // Textures of a broken replay whose cells turn broken when the player releases them.
+  std::set<int64_t> brokenTextures_;
+  // The cells of the textures the player released last (an NVR's breakdown names them after).
+  std::map<int64_t, size_t> releasedCells_;
 };
 
 }  // namespace pages::local_play

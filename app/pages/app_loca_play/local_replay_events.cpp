@@ -3,6 +3,7 @@
 // state, progress and end of a file, an NVR's replay breakdown; cache events and the
 // file-load events go to the cache part.
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
@@ -29,6 +30,8 @@ namespace local_replay_events_detail {
 using engine::EncodableList;
 using engine::EncodableValue;
 constexpr int64_t kMaxChannel = 63;
+// Released cells remembered for a breakdown that names its textures after their release.
+constexpr size_t kMaxReleasedCells = 64;
 
 std::optional<int64_t> integerAt(const EncodableList& list, size_t index) {
   if (index >= list.size()) return std::nullopt;
@@ -178,16 +181,18 @@ void LocalReplayEngine::onTextureChanged(const engine::EncodableList& event) {
   const auto oldTexture = local_replay_events_detail::integerAt(event, 2);
   const auto newTexture = local_replay_events_detail::integerAt(event, 3);
   if (!oldTexture || !newTexture || *oldTexture <= 0) return;
-  state_.textureIds.update([&](auto& ids) {
-    for (int64_t& id : ids)
-      if (id == *oldTexture) {
-        id = *newTexture;
-        break;
-      }
-  });
-  if (*newTexture == -1)
+  const auto& ids = state_.textureIds.value();
+  const auto shown = std::find(ids.begin(), ids.end(), *oldTexture);
+  const std::optional<size_t> cell = shown == ids.end() ? std::nullopt : std::optional<size_t>(shown - ids.begin());
+  // A released cell of a broken replay keeps its place showing the broken state.
+  const bool broken = brokenTextures_.erase(*oldTexture) != 0 && *newTexture == -1;
+  if (cell) state_.textureIds.update([&](auto& all) { all[*cell] = broken ? -*oldTexture : *newTexture; });
+  if (*newTexture == -1) {
     KQLog::debug("回放播放器注销纹理 client_pid=" + std::to_string(local_replay_events_detail::integerAt(event, 0).value_or(0)) +
                  " texture=" + std::to_string(*oldTexture));
+    if (releasedCells_.size() >= local_replay_events_detail::kMaxReleasedCells) releasedCells_.clear();
+    if (cell && !broken) releasedCells_[*oldTexture] = *cell;
+  }
   _cleanupReplayTextureRegistration(*oldTexture, *newTexture);
 }
 
@@ -234,6 +239,8 @@ void LocalReplayEngine::onBreakdown(const engine::EncodableList& event) {
   const widgets::NvrCompatibleInfo info = devices_.getNvrCompatibleInfo(*device);
   const auto source = state_.recordType.find(info.deviceId);
   if (source == state_.recordType.end() || source->second != LocalRecordSource::nvrSlot) return;
+  if (const auto texture = local_replay_events_detail::integerAt(event, 2); texture && *texture > 0)
+    markBrokenReplayCells({*texture});
   if (!_handlingNvrReplayBreakdownMainIds.insert(info.mainId).second) return;
   snack(shell::trKey("NVR回放异常，已停止全部通道播放"));
   core::launch(
@@ -295,6 +302,51 @@ void LocalReplayEngine::onFileEvent(const std::string& kind, const std::string& 
     return;
   }
   if (ports_.onFileLoadEvent) ports_.onFileLoadEvent(deviceId, kind, fileName, event);
+  if (kind == "RecordFileLoadBreak") onFileBreak(device, info, fileName);
+}
+
+void LocalReplayEngine::onFileBreak(std::shared_ptr<model::DeviceModel> device, const widgets::NvrCompatibleInfo& info,
+                                    const std::string& fileName) {
+  const std::string& deviceId = info.deviceId;
+  const auto playing = state_.currentPlayingFileName.find(deviceId);
+  if (playing == state_.currentPlayingFileName.end() || normalizedName(playing->second) != normalizedName(fileName))
+    return;  // the break of a file that no longer plays
+  KQLog::file("本地回放中断: device=" + deviceId + ", file=" + fileName, kLogTag);
+  _playbackCacheFileByDevice.erase(deviceId);
+  _clearCurrentPlayingFileName(info, false);
+  // The transfer is over: a new start of the file sends its command again.
+  if (auto downloading = state_.currentDownloadFileName.find(deviceId);
+      downloading != state_.currentDownloadFileName.end() && normalizedName(downloading->second) == normalizedName(fileName))
+    downloading->second.clear();
+  if (const auto* cells = sync().deviceIdToVideoMapRplay.find(deviceId)) markBrokenReplayCells(*cells);
+  ensureControlState(info.mainId)->isPlaying.set(false);
+  state_.deviceControlStates.update([](auto&) {});
+  snack(shell::trKey("设备停止发送，回放已中断，请重新播放"));
+  // The player's transfer of the file may still wait for the device: a new start would
+  // join it. The stop ends it and tells the device.
+  core::launch(
+      [](QPointer<LocalReplayEngine> engine, std::shared_ptr<model::DeviceModel> broken) -> QCoro::Task<void> {
+        if (!engine) co_return;
+        auto stopping = engine->stopRecordPlay(std::move(broken), -1);
+        co_await std::move(stopping);
+      }(QPointer<LocalReplayEngine>(this), std::move(device)),
+      "local replay break stop");
+}
+
+void LocalReplayEngine::markBrokenReplayCells(const std::vector<int64_t>& textures) {
+  for (const int64_t texture : textures) {
+    if (texture <= 0) continue;
+    const auto& ids = state_.textureIds.value();
+    if (std::find(ids.begin(), ids.end(), texture) != ids.end()) {
+      brokenTextures_.insert(texture);  // still shown: broken once the player lets it go
+      continue;
+    }
+    const auto released = releasedCells_.find(texture);
+    if (released == releasedCells_.end()) continue;
+    const size_t cell = released->second;
+    releasedCells_.erase(released);
+    if (cell < ids.size() && ids[cell] == -1) state_.textureIds.update([&](auto& all) { all[cell] = -texture; });
+  }
 }
 
 }  // namespace pages::local_play

@@ -72,6 +72,7 @@ class AppVideoPreviewState {
   core::Rx<std::map<int, LivePreviewTimedOutSlot>>& livePreviewTimedOutSlots = cells.timedOutSlots;
   core::Rx<std::map<int, LivePreviewTimedOutSlot>> livePreviewTimedOutTextureMap;
   core::Rx<std::map<int, LivePreviewWaitingSlot>>& livePreviewWaitingSlots = cells.waitingSlots;
+  core::Rx<std::map<int, LiveReconnectingSlot>>& liveReconnectingSlots = cells.reconnectingSlots;
   video_grid::VideoLayoutManager* videoLayoutManager = nullptr;
   core::Rx<int> selectedTextureIndex{0};
   core::Rx<int> currentPage{0};

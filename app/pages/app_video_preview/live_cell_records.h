@@ -38,6 +38,16 @@ struct LivePreviewWaitingSlot {
   bool operator==(const LivePreviewWaitingSlot&) const = default;
 };
 
+// A broken-down cell whose device the page is connecting again: it shows that it
+// waits (waking a battery camera, else connecting) and offers to try again at once.
+struct LiveReconnectingSlot {
+  std::string deviceId;
+  int channel = 0;
+  std::string title;
+  LivePreviewWaitingReason reason = LivePreviewWaitingReason::connecting;
+  bool operator==(const LiveReconnectingSlot&) const = default;
+};
+
 // A cell whose preview reached its time limit.
 struct LivePreviewTimedOutSlot {
   std::string deviceId;

@@ -30,6 +30,14 @@ QCoro::Task<std::optional<std::string>> LiveSharedTask::outcomeOf(std::shared_pt
   co_return failure;
 }
 
+LiveSharedTaskPtr joinOrStartLiveTask(std::map<std::string, LiveSharedTaskPtr>& tasks, const std::string& key,
+                                      const std::function<QCoro::Task<void>()>& start) {
+  if (auto running = tasks.find(key); running != tasks.end()) return running->second;
+  auto task = LiveSharedTask::start(start());
+  if (!task->done()) tasks[key] = task;
+  return task;
+}
+
 void forgetLiveTask(std::map<std::string, LiveSharedTaskPtr>& tasks, const std::string& key,
                     const LiveSharedTaskPtr& task) {
   auto found = tasks.find(key);

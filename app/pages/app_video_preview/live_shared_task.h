@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,5 +37,9 @@ using LiveSharedTaskPtr = std::shared_ptr<LiveSharedTask>;
 // Removes the entry of `key` only while it still holds `task`.
 void forgetLiveTask(std::map<std::string, LiveSharedTaskPtr>& tasks, const std::string& key,
                     const LiveSharedTaskPtr& task);
+// The task of `key` still running in `tasks`, else the work of `start`, started and kept
+// there while it runs.
+LiveSharedTaskPtr joinOrStartLiveTask(std::map<std::string, LiveSharedTaskPtr>& tasks, const std::string& key,
+                                      const std::function<QCoro::Task<void>()>& start);
 
 }  // namespace pages

@@ -34,6 +34,8 @@ class MainLiveCells {
   core::Rx<std::map<int, LivePreviewWaitingSlot>> waitingSlots;
   core::Rx<std::map<int, LivePreviewTimedOutSlot>> timedOutSlots;
   std::map<int, DisconnectedMainLiveSlot> disconnectedSlots;
+  // The broken-down cells of devices being connected again (the reconnect part keeps it).
+  core::Rx<std::map<int, LiveReconnectingSlot>> reconnectingSlots;
   std::map<std::string, PackedInt32Dynamic> previewPos;
 
   // ---- lookups ----

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -40,11 +41,14 @@ void DeviceSession::setReceiveHandler(int channel, std::function<void()> onRecei
 }
 void DeviceSession::setEndHandler(std::function<void()> onEnd) { session_->setEndHandler(std::move(onEnd)); }
 bool DeviceSession::isOpen() const { return session_->isOpen(); }
+void DeviceSession::hold(bool held) { session_->hold(held); }
 
 namespace {
 
 constexpr auto kHandshakeTime = std::chrono::seconds(5);
 constexpr auto kPendingLife = std::chrono::seconds(5);
+// How often a request held by a stall looks whether the stall ended.
+constexpr int kStallPollMs = 50;
 
 struct PendingSession {
   std::string deviceId;
@@ -74,6 +78,14 @@ struct DeviceServer::Impl {
 
   mutable std::mutex mutex;
   std::map<std::string, DeviceEntry> devices;
+  // Link faults (setLinkStalled, dropLink).
+  bool serviceStalled = false;
+  std::set<std::string> stalledDevices;
+  struct Down {
+    Clock::time_point until;
+    int64_t since = 0;  // Unix seconds of the drop
+  };
+  std::map<std::string, Down> downDevices;
   std::unordered_map<uint64_t, PendingSession> pending;
   std::vector<std::shared_ptr<DeviceSession>> sessions;
   std::mt19937_64 tokens{std::random_device{}()};
@@ -86,6 +98,16 @@ struct DeviceServer::Impl {
   void answerJoin(Fd socket, const Hello& hello);
   int sessionVerdictLocked(const std::string& deviceId) const;
   void pruneLocked();
+  bool stalledLocked(const std::string& deviceId) const {
+    return serviceStalled || stalledDevices.count(deviceId) != 0;
+  }
+  const Down* downLocked(const std::string& deviceId) const {
+    const auto it = downDevices.find(deviceId);
+    return it != downDevices.end() && Clock::now() < it->second.until ? &it->second : nullptr;
+  }
+  // Waits while a stall holds the request (a query waits for the service's stall only);
+  // false when the client gave up meanwhile or the server stops.
+  bool waitWhileStalled(int fd, const Hello& hello);
 };
 
 void DeviceServer::Impl::pruneLocked() {
@@ -99,6 +121,7 @@ int DeviceServer::Impl::sessionVerdictLocked(const std::string& deviceId) const 
   const auto it = devices.find(deviceId);
   if (it == devices.end()) return P2P_ERR_UNKNOWN_ID;
   const DeviceEntry& entry = it->second;
+  if (downLocked(deviceId)) return P2P_ERR_DEVICE_OFFLINE;
   if (entry.refuse) return P2P_ERR_REFUSED;
   if (entry.wakeState != P2P_WAKE_ONLINE) return P2P_ERR_DEVICE_OFFLINE;
   int used = 0;
@@ -119,6 +142,10 @@ void DeviceServer::Impl::answerQuery(int fd, const Hello& hello) {
       answer.wakeState = it->second.wakeState;
       answer.lastContact = it->second.lastContact;
       if (answer.lastContact == 0 && answer.wakeState == P2P_WAKE_ONLINE) answer.lastContact = std::time(nullptr);
+      if (const Down* down = downLocked(hello.deviceId)) {
+        answer.wakeState = P2P_WAKE_OFFLINE;
+        answer.lastContact = down->since;
+      }
     }
   }
   sendAnswer(fd, answer, Clock::now() + kHandshakeTime, stopEvent.get());
@@ -188,6 +215,7 @@ void DeviceServer::Impl::answerJoin(Fd socket, const Hello& hello) {
       session->write(channel, bytes.data(), static_cast<int>(bytes.size()));
       opened = std::make_shared<DeviceSession>(it->second.deviceId, session, it->second.connectMode,
                                                it->second.p2pType);
+      if (stalledLocked(opened->deviceId())) opened->hold(true);  // stalled while it joined
       pending.erase(it);
       sessions.push_back(opened);
     }
@@ -200,9 +228,22 @@ void DeviceServer::Impl::answerJoin(Fd socket, const Hello& hello) {
   if (answerSocket.valid()) sendAnswer(answerSocket.get(), answer, Clock::now() + kHandshakeTime, stopEvent.get());
 }
 
+bool DeviceServer::Impl::waitWhileStalled(int fd, const Hello& hello) {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      const bool held = hello.kind == HelloKind::Query ? serviceStalled : stalledLocked(hello.deviceId);
+      if (!held) return true;
+    }
+    pollfd fds[2] = {{fd, POLLRDHUP, 0}, {stopEvent.get(), POLLIN, 0}};
+    if (::poll(fds, 2, kStallPollMs) > 0 && (fds[0].revents != 0 || fds[1].revents != 0)) return false;
+  }
+}
+
 void DeviceServer::Impl::handshake(Fd socket) {
   Hello hello;
   if (receiveHello(socket.get(), &hello, Clock::now() + kHandshakeTime, stopEvent.get()) != P2P_OK) return;
+  if (!waitWhileStalled(socket.get(), hello)) return;
   switch (hello.kind) {
     case HelloKind::Query: answerQuery(socket.get(), hello); break;
     case HelloKind::Open: answerOpen(std::move(socket), hello); break;
@@ -312,6 +353,34 @@ std::vector<std::shared_ptr<DeviceSession>> DeviceServer::sessions(const std::st
 
 void DeviceServer::closeSessions(const std::string& deviceId) {
   for (const auto& s : sessions(deviceId)) s->close();
+}
+
+bool DeviceServer::setLinkStalled(const std::string& deviceId, bool stalled) {
+  std::vector<std::pair<std::shared_ptr<DeviceSession>, bool>> open;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (!deviceId.empty() && !impl_->devices.count(deviceId)) return false;
+    if (deviceId.empty()) impl_->serviceStalled = stalled;
+    else if (stalled) impl_->stalledDevices.insert(deviceId);
+    else impl_->stalledDevices.erase(deviceId);
+    for (const auto& s : impl_->sessions)
+      if (s->isOpen() && (deviceId.empty() || s->deviceId() == deviceId))
+        open.emplace_back(s, impl_->stalledLocked(s->deviceId()));
+  }
+  for (const auto& [session, held] : open) session->hold(held);
+  return true;
+}
+
+bool DeviceServer::dropLink(const std::string& deviceId, std::chrono::milliseconds duration) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (!deviceId.empty() && !impl_->devices.count(deviceId)) return false;
+    const Impl::Down down{Clock::now() + duration, static_cast<int64_t>(std::time(nullptr))};
+    for (const auto& [id, entry] : impl_->devices)
+      if (deviceId.empty() || id == deviceId) impl_->downDevices[id] = down;
+  }
+  closeSessions(deviceId);
+  return true;
 }
 
 void DeviceServer::setRequestObserver(RequestObserver observer) {

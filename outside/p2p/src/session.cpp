@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace p2p::detail {
 namespace {
@@ -111,7 +112,21 @@ void Session::endLocked(int reason) {
     channel.readable.notify_all();
     channel.readerWake.signal();
   }
+  released_.notify_all();
   wake_.signal();
+}
+
+void Session::hold(bool held) {
+  std::lock_guard lock(mutex_);
+  if (held_ == held) return;
+  held_ = held;
+  wake_.signal();  // the I/O thread takes the new interest at once
+  if (held) {
+    for (auto& channel : channels_) channel.readerWake.signal();  // a reader on its socket leaves it
+    return;
+  }
+  releasedSinceTurn_ = true;
+  released_.notify_all();
 }
 
 void Session::close() {
@@ -207,17 +222,24 @@ void Session::run() {
   }
   while (setUp) {
     std::array<short, P2P_CHANNEL_COUNT> wanted{};
+    std::array<bool, P2P_CHANNEL_COUNT> heldBytes{};  // taken in while held: handed on now
     {
       std::lock_guard lock(mutex_);
       if (closeReason_ != P2P_OK) break;
+      if (std::exchange(releasedSinceTurn_, false)) {
+        for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch)
+          heldBytes[ch] = receiveHandlers_[ch] && !channels_[ch].received.empty();
+      }
       for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
         auto& channel = channels_[ch];
         const bool readerWaits = (channel.readerOnSocket || channel.polledByCaller) && !receiveHandlers_[ch];
-        if (channel.received.size() < channel.receiveLimit && !readerWaits) wanted[ch] |= POLLIN;
-        if (!channel.toSend.empty()) wanted[ch] |= POLLOUT;
+        if (channel.received.size() < channel.receiveLimit && !readerWaits && !held_) wanted[ch] |= POLLIN;
+        if (!channel.toSend.empty() && !held_) wanted[ch] |= POLLOUT;
         channel.ioPollsIn = (wanted[ch] & POLLIN) != 0;
       }
     }
+    for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch)
+      if (heldBytes[ch]) receiveHandlers_[ch]();
     bool failed = false;
     for (int ch = 0; ch < P2P_CHANNEL_COUNT && !failed; ++ch) {
       const uint32_t events = ((wanted[ch] & POLLIN) ? EPOLLIN : 0u) | ((wanted[ch] & POLLOUT) ? EPOLLOUT : 0u);
@@ -313,6 +335,10 @@ int Session::read(int channel, void* buf, int* size, int timeoutMs) {
   const Deadline deadline = deadlineAfter(timeoutMs);
   auto* out = static_cast<char*>(buf);
   for (;;) {
+    if (!waitWhileHeld(deadline, timeoutMs == 0)) {
+      *size = static_cast<int>(got);
+      return P2P_ERR_TIMEOUT;
+    }
     bool socketEnded = false;
     if (handled) {
       std::lock_guard lock(mutex_);
@@ -345,6 +371,16 @@ int Session::read(int channel, void* buf, int* size, int timeoutMs) {
   }
 }
 
+bool Session::waitWhileHeld(Deadline deadline, bool noWait) {
+  std::unique_lock lock(mutex_);
+  while (held_ && closeReason_ == P2P_OK) {
+    if (noWait || Clock::now() >= deadline) return false;
+    if (deadline == Deadline::max()) released_.wait(lock);
+    else released_.wait_until(lock, deadline);
+  }
+  return true;
+}
+
 int Session::write(int channel, const void* data, int size) {
   if (!validChannel(channel) || size < 0 || (data == nullptr && size > 0)) return P2P_ERR_INVALID_PARAMETER;
   std::lock_guard lock(mutex_);
@@ -354,7 +390,7 @@ int Session::write(int channel, const void* data, int size) {
   if (size == 0) return 0;
   const auto* bytes = static_cast<const char*>(data);
   std::size_t sent = 0;
-  if (queue.empty()) {
+  if (queue.empty() && !held_) {
     // Nothing waits before these bytes: they go to the socket at once, without a turn of
     // the I/O thread; what the socket does not take is queued for it.
     const ssize_t n = ::send(channels_[channel].socket.get(), bytes, static_cast<std::size_t>(size),

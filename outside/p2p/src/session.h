@@ -63,6 +63,11 @@ class Session {
   bool isOpen() const;
   // P2P_OK while open, else the error readers get once their buffer is empty.
   int closeReason() const;
+  // A held session moves no bytes either way, its sockets left open, as a peer that
+  // stopped does: the I/O thread leaves the sockets alone, writes are only queued and
+  // readers wait. Releasing it lets the bytes flow again. A peer that closes its end
+  // still ends the session.
+  void hold(bool held);
 
  private:
   Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets, Side side);
@@ -95,11 +100,17 @@ class Session {
   [[nodiscard]] bool takeBytes(Channel& channel, char* out, std::size_t want, std::size_t* got);
   // Waits on the channel's socket until bytes came, the session ended or the deadline.
   void waitOnSocket(Channel& channel, Deadline deadline);
+  // Waits while the session is held; false when the deadline came first (or at once
+  // with `noWait`).
+  bool waitWhileHeld(Deadline deadline, bool noWait);
 
   const uint64_t id_;
   mutable std::mutex mutex_;
   std::array<Channel, P2P_CHANNEL_COUNT> channels_;
   int closeReason_ = P2P_OK;
+  bool held_ = false;
+  bool releasedSinceTurn_ = false;  // the hold ended: the I/O thread hands on what it took meanwhile
+  std::condition_variable released_;  // readers of a held session wait here
   EventFd wake_;
   std::thread thread_;
   std::mutex joinMutex_;  // one joiner at a time

@@ -59,6 +59,7 @@ std::shared_ptr<Device> liveChannel(const Device& nvr, const ordered_json& chn) 
 }
 
 int addState(const Device& camera) {
+  if (camera.linkFault() == Device::LinkFault::dropped) return 2;
   switch (camera.wakeState()) {
     case P2P_WAKE_ONLINE: return 1;
     case P2P_WAKE_SLEEP:

@@ -4,9 +4,9 @@
 
 namespace camsim::test {
 
-CommandClient::CommandClient(const std::string& initString, const std::string& deviceId) {
+CommandClient::CommandClient(const std::string& initString, const std::string& deviceId, int connectTimeoutMs) {
   if (p2p_client_create(deviceId.c_str(), &handle_) != P2P_OK) return;
-  connectAnswer_ = p2p_client_connect(handle_, initString.c_str(), 3000);
+  connectAnswer_ = p2p_client_connect(handle_, initString.c_str(), connectTimeoutMs);
 }
 
 CommandClient::~CommandClient() {

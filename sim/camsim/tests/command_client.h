@@ -12,7 +12,7 @@ namespace camsim::test {
 
 class CommandClient {
  public:
-  CommandClient(const std::string& initString, const std::string& deviceId);
+  CommandClient(const std::string& initString, const std::string& deviceId, int connectTimeoutMs = 3000);
   ~CommandClient();
   CommandClient(const CommandClient&) = delete;
   CommandClient& operator=(const CommandClient&) = delete;

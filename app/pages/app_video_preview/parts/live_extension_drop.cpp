@@ -59,9 +59,11 @@ QCoro::Task<LiveExtensionDrop::Json> LiveExtensionDrop::_dropLivePreviewToExtens
   if (!payload) co_return extension_drop::failure("invalid drag payload");
   const std::string& deviceId = payload->deviceId;
 
+  // The window may close at every wait: a closed window starts nothing.
+  const auto closed = [&] { return !*alive || context.closing; };
   auto refreshing = ops.refreshSavedPositions();
   co_await refreshing;
-  if (!*alive) co_return extension_drop::failure("cancelled");
+  if (closed()) co_return extension_drop::failure("cancelled");
 
   int target = int(*localIndex);
   std::set<int> allowed;
@@ -96,7 +98,7 @@ QCoro::Task<LiveExtensionDrop::Json> LiveExtensionDrop::_dropLivePreviewToExtens
 
   auto waiting = ops.waitForDesktopDevice(deviceId);
   const std::shared_ptr<model::DeviceDesktop> entry = co_await waiting;
-  if (!*alive) co_return extension_drop::failure("cancelled");
+  if (closed()) co_return extension_drop::failure("cancelled");
   if (!entry) co_return extension_drop::failure("device not found");
 
   LiveExtensionPreviewRequest request;
@@ -107,12 +109,12 @@ QCoro::Task<LiveExtensionDrop::Json> LiveExtensionDrop::_dropLivePreviewToExtens
   if (payload->isNvr) {
     auto asking = ops.missingNvrChannels(entry, *payload);
     const uint64_t missing = co_await asking;
-    if (!*alive) co_return extension_drop::failure("cancelled");
+    if (closed()) co_return extension_drop::failure("cancelled");
     if (missing == 0) co_return extension_drop::failure("channel is unavailable or already playing");
     const uint64_t liveMask = missing | static_cast<uint64_t>(entry->livePlayMaskNvr.value());
     auto confirming = ops.confirmNvrMainStreamIfNeeded(entry, liveMask);
     const bool confirmed = co_await confirming;
-    if (!*alive || !confirmed) co_return extension_drop::failure("cancelled");
+    if (closed() || !confirmed) co_return extension_drop::failure("cancelled");
     request.nvrChannelMask = missing;
     request.nvrResolutionMask = ops.isNvrMainStream(*entry, liveMask) ? missing : 0;
     request.normalRequiredSlots = 1;

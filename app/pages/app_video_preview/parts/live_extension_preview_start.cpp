@@ -17,6 +17,8 @@ std::string joined(const std::vector<int>& positions) {
   return text + "]";
 }
 
+constexpr const char* kWindowClosed = "window closed while the preview started";
+
 LiveExtensionPreviewResult failed(const LiveExtensionWindowContext& context, std::string error) {
   return LiveExtensionPreviewResult{false, context.availablePositionCount(), std::move(error)};
 }
@@ -35,6 +37,7 @@ QCoro::Task<LiveExtensionPreviewResult> LiveExtensionPreviewStart::startLiveExte
   auto waitingForDevice = ops_.waitForDesktopDevice(deviceId);
   const std::shared_ptr<model::DeviceDesktop> entry = co_await waitingForDevice;
   if (!*alive) co_return failed(context, "live page closed");
+  if (context.closing) co_return failed(context, kWindowClosed);
   if (!entry) co_return failed(context, "device not found: " + deviceId);
   const bool nvr = request.nvrChannelMask.has_value();
   if (!nvr && ops_.hasRetainedMainPreviewPosition(deviceId))
@@ -82,7 +85,9 @@ QCoro::Task<LiveExtensionPreviewResult> LiveExtensionPreviewStart::startLiveExte
     auto connecting = ops_.connectDevice(entry);
     co_await connecting;
     if (!*alive) throw std::runtime_error("live page closed");
-    if (automatic && ops_.isAutomaticReconnectSuppressed(deviceId)) {
+    if (context.closing) {
+      result = failed(context, kWindowClosed);
+    } else if (automatic && ops_.isAutomaticReconnectSuppressed(deviceId)) {
       result = failed(context, "automatic reconnect cancelled while connecting");
     } else if (!nvr && ops_.hasRetainedMainPreviewPosition(deviceId)) {
       result = failed(context, "main window retained slots while extension was connecting");
@@ -99,13 +104,15 @@ QCoro::Task<LiveExtensionPreviewResult> LiveExtensionPreviewStart::startLiveExte
           auto starting = ops_.startLivePlay(deviceId, automatic);
           started = co_await starting;
           if (!*alive) throw std::runtime_error("live page closed");
-          if (started || attempt == kAttempts) break;
+          if (started || attempt == kAttempts || context.closing) break;
           KQLog::warn("扩展窗口直播启动重试 device=" + deviceId + " attempt=" + std::to_string(attempt));
           co_await core::sleepFor(kRetryStep * attempt);
           if (!*alive) throw std::runtime_error("live page closed");
+          if (context.closing) break;
           auto reconnecting = ops_.connectDevice(entry);
           co_await reconnecting;
           if (!*alive) throw std::runtime_error("live page closed");
+          if (context.closing) break;
         }
       } else {
         const auto add = static_cast<int64_t>(missing);
@@ -122,7 +129,20 @@ QCoro::Task<LiveExtensionPreviewResult> LiveExtensionPreviewStart::startLiveExte
       }
       co_await core::sleepFor(kSettle);
       if (!*alive) throw std::runtime_error("live page closed");
-      result = LiveExtensionPreviewResult{started, context.availablePositionCount(), std::nullopt};
+      if (context.closing) {
+        // The window closed while the stream started: it plays into cells no window
+        // shows, so it is stopped again.
+        if (started) {
+          KQLog::warn("扩展窗口已关闭，撤回刚启动的直播 device=" + deviceId);
+          auto withdrawing = ops_.withdrawLivePreview(deviceId, nvr ? std::optional<uint64_t>(missing) : std::nullopt);
+          co_await withdrawing;
+          if (!*alive) throw std::runtime_error("live page closed");
+        }
+        started = false;
+        result = failed(context, kWindowClosed);
+      } else {
+        result = LiveExtensionPreviewResult{started, context.availablePositionCount(), std::nullopt};
+      }
     }
   } catch (const std::exception& error) {
     KQLog::error(std::string("扩展窗口启动直播失败: ") + error.what());

@@ -2,7 +2,9 @@
 // NVR's channels are paired with them (and wait there while their NVR wakes), the
 // device is connected, and the main window's own start operations play it at the
 // reserved global positions. Whatever way the start ends without a picture, the
-// reservations, owners and waiting cells it made are returned. UI thread only.
+// reservations, owners and waiting cells it made are returned; a window that closed
+// during any wait starts nothing, and a stream that started as it closed is stopped
+// again. UI thread only.
 #pragma once
 
 #include <QCoroTask>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +51,9 @@ class LiveExtensionStartOps {
   // Plays the camera at its `previewPositions` without a capacity check.
   virtual QCoro::Task<bool> startLivePlay(std::string deviceId, bool automaticReconnect) = 0;
   virtual QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t liveMask, uint64_t resolutionMask) = 0;
+  // Takes back a start that played after its window closed: the camera, or the NVR's
+  // `nvrChannels`, stopped.
+  virtual QCoro::Task<void> withdrawLivePreview(std::string deviceId, std::optional<uint64_t> nvrChannels) = 0;
 };
 
 class LiveExtensionPreviewStart {

@@ -77,4 +77,18 @@ QCoro::Task<bool> LiveExtensionControllerStarts::playNvrLiveStream(std::string d
   return parts_.nvrPlay.playNvrLiveStream(std::move(deviceId), liveMask, resolutionMask, true, {}, false);
 }
 
+QCoro::Task<void> LiveExtensionControllerStarts::withdrawLivePreview(std::string deviceId,
+                                                                     std::optional<uint64_t> nvrChannels) {
+  if (!nvrChannels) {
+    auto stopping = parts_.cameraPlay.stopLivePlay(deviceId);
+    co_await std::move(stopping);
+    co_return;
+  }
+  for (int channel = 0; channel < 64; ++channel) {
+    if (!((*nvrChannels >> channel) & 1)) continue;
+    auto stopping = parts_.nvrPlay.stopNvrLiveStream(deviceId, channel);
+    (void)co_await std::move(stopping);
+  }
+}
+
 }  // namespace pages

@@ -42,6 +42,7 @@ class LiveExtensionControllerStarts final : public LiveExtensionStartOps {
   QCoro::Task<void> connectDevice(std::shared_ptr<model::DeviceDesktop> device) override;
   QCoro::Task<bool> startLivePlay(std::string deviceId, bool automaticReconnect) override;
   QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t liveMask, uint64_t resolutionMask) override;
+  QCoro::Task<void> withdrawLivePreview(std::string deviceId, std::optional<uint64_t> nvrChannels) override;
 
  private:
   LiveExtensionStartParts parts_;

@@ -207,7 +207,7 @@ QCoro::Task<bool> LiveNvrPlay::playNvrLiveStream(std::string deviceId, uint64_t 
     CORE_GUARD_OR_RETURN(self, false);
     if (played && wrapper) {
       reconnect_._registerLiveReconnectTasks(wrapper);
-      reconnect_.forgetReconnect(deviceId);
+      reconnect_.noteStreamRestarted(deviceId);
     }
   }
   const bool waiting = waiting_._hasNvrWaitingSlot(deviceId, mask);

@@ -148,7 +148,10 @@ void LivePlayerEvents::onLivePlayOk(int64_t clientPtr, int texture, int position
         wrapper && wrapper->isNvr);
   }
   state().textureIds.refresh();
-  if (entry) selection_._revealCreatedLivePreviewIfSelected(entry->id(), channel);
+  if (entry) {
+    reconnect_.noteLivePicture(entry->id());
+    selection_._revealCreatedLivePreviewIfSelected(entry->id(), channel);
+  }
 }
 
 QCoro::Task<void> LivePlayerEvents::onTextureSizeChanged(int64_t clientPtr, int oldTexture, int newTexture,
@@ -311,11 +314,16 @@ void LivePlayerEvents::onLivePlayBreakDown(int texture, int eventChannel) {
   }
   sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
   state().textureIds.refresh();
+  reconnect_.syncReconnectingCells();
   if (reconnect && wrapper) {
     core::launch(reconnect_._requestLiveReconnect(wrapper), "live reconnect");
   } else if (!channelGone && model && reconnect_.isReconnectPending(deviceId) &&
              model->connectState.value() == model::DeviceConnectState::connected) {
     core::launch(reconnect_._restartLivePlayAfterConnection(deviceId), "live restart");
+  } else if (!channelGone && wrapper && reconnect_.isReconnectPending(deviceId)) {
+    // Its reconnect was asked for before the stream broke down: the attempts go on
+    // (joined when one runs or is due).
+    core::launch(reconnect_._requestLiveReconnect(wrapper), "live reconnect");
   }
 }
 

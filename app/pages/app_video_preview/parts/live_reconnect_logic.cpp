@@ -1,11 +1,14 @@
-// Automatic starts of the live page: restarting a device's live view once it is
-// connected again, play all and stop all as numbered batches (devices that are not
-// connected are connected in the background, at most four at once, and started one
-// after the other through one queue), and pausing devices.
+// Automatic starts of the live page: bringing a device's live view back after its
+// stream broke, attempt after attempt with a growing wait between them, play all and
+// stop all as numbered batches (devices that are not connected are connected in the
+// background, at most four at once, and started one after the other through one
+// queue), and pausing devices.
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 #include "core/coro.h"
+#include "core/recovery_times.h"
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "logging/kq_log.h"
@@ -33,11 +36,6 @@ using namespace std::chrono_literals;
 using model::DeviceConnectState;
 using model::DeviceOnLineState;
 
-// A restart lets the old cells go for up to 20 × 100 ms, then waits 200 ms more.
-constexpr int kReleaseChecks = 20;
-constexpr auto kReleaseCheckInterval = 100ms;
-constexpr auto kRestartSettle = 200ms;
-
 std::string restartTaskId(const std::string& deviceId) { return "restartLivePlay_" + deviceId; }
 
 std::shared_ptr<model::DeviceInfo> reconnectEntry(const std::string& deviceId) {
@@ -55,6 +53,20 @@ bool isConnected(const model::DeviceModel& device) {
 
 bool isConnectedAndOnline(const model::DeviceModel& device) {
   return isConnected(device) && device.onLineStatus.value() == DeviceOnLineState::online;
+}
+
+bool isBeingConnected(const model::DeviceModel& device) {
+  const DeviceConnectState state = device.connectState.value();
+  return state == DeviceConnectState::connecting || state == DeviceConnectState::logging ||
+         state == DeviceConnectState::searchingCar;
+}
+
+// A wrong password, a device that refuses the app and one with all its viewers in use
+// are not connected again by themselves.
+bool refusesReconnect(const model::DeviceModel& device) {
+  const DeviceConnectState state = device.connectState.value();
+  return state == DeviceConnectState::password || state == DeviceConnectState::illegal ||
+         state == DeviceConnectState::maxUser;
 }
 
 // The device's live texture list holds a picture.
@@ -86,6 +98,11 @@ void LiveReconnectLogic::close() {
   _pendingDeferredPlayAllConnections.clear();
   _pendingLiveReconnectDeviceIds.clear();
   _liveReconnectStarts.clear();
+  _liveReconnectAttempts.clear();
+  for (auto& [deviceId, next] : _nextReconnectAttempts) next.cancel();
+  _nextReconnectAttempts.clear();
+  _reconnectBackOff.clear();
+  _awaitingLivePicture.clear();
 }
 
 // ---- reconnect ----
@@ -124,52 +141,198 @@ QCoro::Task<void> LiveReconnectLogic::_requestLiveReconnect(std::shared_ptr<mode
   if (!given || closed_) co_return;
   const std::string deviceId = given->ownDevice().id;
   if (extensions_.isAutomaticReconnectSuppressed(deviceId)) {
-    _pendingLiveReconnectDeviceIds.erase(deviceId);
+    forgetReconnect(deviceId);
     co_return;
   }
   auto entry = devices_.getDModelById(deviceId);
   if (!entry) entry = given;
   _registerLiveReconnectTasks(entry);
-  const auto model = entry->ownDeviceModel();
-  const DeviceConnectState state = model->connectState.value();
-  if (state == DeviceConnectState::password || state == DeviceConnectState::illegal ||
-      state == DeviceConnectState::maxUser) {
-    co_return;
-  }
+  if (refusesReconnect(entry->ownDevice())) co_return;
   _pendingLiveReconnectDeviceIds.insert(deviceId);
-  if (state == DeviceConnectState::connected && model->onLineStatus.value() == DeviceOnLineState::online) {
-    auto restarting = _restartLivePlayAfterConnection(deviceId);
-    co_await std::move(restarting);
+  syncReconnectingCells();
+  if (auto running = _liveReconnectAttempts.find(deviceId); running != _liveReconnectAttempts.end()) {
+    auto joining = running->second->outcome();
+    (void)co_await std::move(joining);
     co_return;
   }
-  if (state == DeviceConnectState::connecting || state == DeviceConnectState::logging ||
-      state == DeviceConnectState::searchingCar) {
-    co_return;  // its connected task restarts the stream
+  if (isReconnectAttemptScheduled(deviceId)) co_return;  // the one that is due comes
+  if (_reconnectBackOff.waitBeforeNext(deviceId).count() > 0) {
+    _scheduleReconnectAttempt(deviceId);
+    co_return;
   }
-  try {
-    if (auto* provider = deviceProvider()) {
-      auto connecting = provider->connectDevice(model, true);
-      (void)co_await std::move(connecting);
-      CORE_GUARD_OR_RETURN(self);
+  auto attempting = _runReconnectAttempt(deviceId);
+  co_await std::move(attempting);
+}
+
+QCoro::Task<void> LiveReconnectLogic::retryLiveReconnectNow(int cell) {
+  auto self = core::guard(this);
+  const auto& cells = state().liveReconnectingSlots.value();
+  const auto found = cells.find(cell);
+  if (found == cells.end() || closed_) co_return;
+  const std::string deviceId = found->second.deviceId;
+  KQLog::info("直播重连立即重试 device=" + deviceId + " cell=" + std::to_string(cell));
+  if (auto next = _nextReconnectAttempts.find(deviceId); next != _nextReconnectAttempts.end()) {
+    next->second.cancel();
+    _nextReconnectAttempts.erase(next);
+  }
+  auto attempting = _runReconnectAttempt(deviceId);
+  co_await std::move(attempting);
+}
+
+void LiveReconnectLogic::forgetReconnect(const std::string& deviceId) {
+  _pendingLiveReconnectDeviceIds.erase(deviceId);
+  if (auto next = _nextReconnectAttempts.find(deviceId); next != _nextReconnectAttempts.end()) {
+    next->second.cancel();
+    _nextReconnectAttempts.erase(next);
+  }
+  _reconnectBackOff.forget(deviceId);
+  _awaitingLivePicture.erase(deviceId);
+  syncReconnectingCells();
+}
+
+void LiveReconnectLogic::noteStreamRestarted(const std::string& deviceId) {
+  _pendingLiveReconnectDeviceIds.erase(deviceId);
+  if (auto next = _nextReconnectAttempts.find(deviceId); next != _nextReconnectAttempts.end()) {
+    next->second.cancel();
+    _nextReconnectAttempts.erase(next);
+  }
+  if (!showsLiveTexture(deviceId)) _awaitingLivePicture.insert(deviceId);
+  syncReconnectingCells();
+}
+
+void LiveReconnectLogic::noteLivePicture(const std::string& deviceId) {
+  const auto attempts = _reconnectBackOff.attemptsOf(deviceId);
+  if (attempts.made > 0) {
+    KQLog::info("直播设备恢复画面 device=" + deviceId + " attempts=" + std::to_string(attempts.made) +
+                " longest_attempt_ms=" + std::to_string(attempts.longest.count()));
+    _lastRecoveries[deviceId] = attempts;
+  }
+  _reconnectBackOff.forget(deviceId);
+  _awaitingLivePicture.erase(deviceId);
+  // Back in every cell: no further attempt is due (an NVR with a channel still broken
+  // goes on). A device still pending is restarted by its next connection.
+  if (!hasBrokenCell(deviceId)) {
+    if (auto next = _nextReconnectAttempts.find(deviceId); next != _nextReconnectAttempts.end()) {
+      next->second.cancel();
+      _nextReconnectAttempts.erase(next);
     }
-    if (!closed_ && _pendingLiveReconnectDeviceIds.contains(deviceId) && isConnectedAndOnline(*model)) {
+  }
+  syncReconnectingCells();
+}
+
+bool LiveReconnectLogic::hasBrokenCell(const std::string& deviceId) const {
+  const auto& broken = state().cells.disconnectedSlots;
+  return std::any_of(broken.begin(), broken.end(), [&](const auto& cell) { return cell.second.deviceId == deviceId; });
+}
+
+void LiveReconnectLogic::_scheduleReconnectAttempt(const std::string& deviceId) {
+  const auto wait = _reconnectBackOff.waitBeforeNext(deviceId);
+  QPointer<LiveReconnectLogic> self(this);
+  _nextReconnectAttempts[deviceId] = core::Clock::instance().singleShot(wait, this, [self, deviceId] {
+    if (!self) return;
+    self->_nextReconnectAttempts.erase(deviceId);
+    core::launch(self->_runReconnectAttempt(deviceId), "live reconnect attempt");
+  });
+}
+
+QCoro::Task<void> LiveReconnectLogic::_runReconnectAttempt(std::string deviceId) {
+  auto self = core::guard(this);
+  const auto task =
+      joinOrStartLiveTask(_liveReconnectAttempts, deviceId, [&] { return _reconnectAttempt(deviceId); });
+  auto waiting = task->outcome();
+  (void)co_await std::move(waiting);  // the attempt logs its own failure
+  if (self) forgetLiveTask(_liveReconnectAttempts, deviceId, task);
+}
+
+// One attempt: a session found connected must still answer on its link (else it is
+// taken down), a session that is not connected is connected with a wake-up, and a
+// connected device's stream starts again in its cells. While the device is still
+// pending afterwards, the next attempt is scheduled after its back-off.
+QCoro::Task<void> LiveReconnectLogic::_reconnectAttempt(std::string deviceId) {
+  auto self = core::guard(this);
+  auto stillWanted = [&]() {
+    return self && !closed_ && _pendingLiveReconnectDeviceIds.contains(deviceId) &&
+           !extensions_.isAutomaticReconnectSuppressed(deviceId);
+  };
+  if (!stillWanted()) co_return;
+  _reconnectBackOff.noteAttempt(deviceId);
+  const auto started = core::Clock::instance().monotonic();
+  try {
+    auto entry = devices_.getDModelById(deviceId);
+    if (!entry) {
+      forgetReconnect(deviceId);  // no longer listed
+      co_return;
+    }
+    const auto model = entry->ownDeviceModel();
+    if (refusesReconnect(*model)) {
+      forgetReconnect(deviceId);
+      co_return;
+    }
+    bool connected = isConnected(*model);
+    bool dropped = false;
+    const auto listed = reconnectEntry(deviceId);
+    const auto session = listed ? listed->device() : nullptr;
+    if (connected && session && session->connectState() == device::CameraConnectState::connected) {
+      auto asking = session->answersOnItsLink();
+      const bool alive = co_await std::move(asking);
+      CORE_GUARD_OR_RETURN(self);
+      if (!alive) {
+        KQLog::warn("直播设备连接已无应答，重新连接 device=" + deviceId);
+        auto dropping = session->dropDeadLink();
+        co_await std::move(dropping);
+        CORE_GUARD_OR_RETURN(self);
+        connected = false;
+        dropped = true;
+      }
+    }
+    // A device that connects by itself is restarted by its connected task.
+    if (!connected && (dropped || !isBeingConnected(*model))) {
+      if (auto* provider = deviceProvider()) {
+        auto connecting = provider->connectDevice(model, true);
+        (void)co_await std::move(connecting);
+        CORE_GUARD_OR_RETURN(self);
+      }
+      connected = isConnected(*model);
+    }
+    if (connected && stillWanted()) {
       auto restarting = _restartLivePlayAfterConnection(deviceId);
       co_await std::move(restarting);
+      CORE_GUARD_OR_RETURN(self);
     }
   } catch (const std::exception& error) {
     KQLog::error("直播设备自动重连失败 device=" + deviceId + ": " + error.what() + "\n");
   }
+  CORE_GUARD_OR_RETURN(self);
+  _reconnectBackOff.noteAttemptTook(deviceId, core::Clock::instance().monotonic() - started);
+  // A device that plays in all its cells needs no further attempt (its broken-down
+  // event, should it come later, asks for one).
+  const bool plays = showsLiveTexture(deviceId) && !hasBrokenCell(deviceId);
+  if (stillWanted() && !plays && !isReconnectAttemptScheduled(deviceId)) _scheduleReconnectAttempt(deviceId);
+  syncReconnectingCells();
+}
+
+void LiveReconnectLogic::syncReconnectingCells() {
+  std::map<int, LiveReconnectingSlot> cells;
+  const auto& ids = state().textureIds.value();
+  for (const auto& [position, broken] : state().cells.disconnectedSlots) {
+    if (!_pendingLiveReconnectDeviceIds.contains(broken.deviceId) && !_awaitingLivePicture.contains(broken.deviceId))
+      continue;
+    if (position < 0 || position >= static_cast<int>(ids.size()) || ids[static_cast<size_t>(position)] >= 0) continue;
+    LiveReconnectingSlot slot{broken.deviceId, broken.channel, {}, LivePreviewWaitingReason::connecting};
+    if (auto entry = devices_.getDModelById(broken.deviceId)) {
+      slot.title = entry->getName(broken.channel);
+      if (!entry->isNvr && entry->ownDevice().isSupportLowPower.value() == std::optional<bool>(true))
+        slot.reason = LivePreviewWaitingReason::waking;
+    }
+    cells[position] = std::move(slot);
+  }
+  if (cells != state().liveReconnectingSlots.value()) state().liveReconnectingSlots.set(std::move(cells));
 }
 
 QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnection(std::string deviceId) {
   auto self = core::guard(this);
-  LiveSharedTaskPtr task;
-  if (auto running = _liveReconnectStarts.find(deviceId); running != _liveReconnectStarts.end()) {
-    task = running->second;
-  } else {
-    task = LiveSharedTask::start(_restartLivePlayAfterConnectionInternal(deviceId));
-    if (!task->done()) _liveReconnectStarts[deviceId] = task;
-  }
+  const auto task = joinOrStartLiveTask(_liveReconnectStarts, deviceId,
+                                        [&] { return _restartLivePlayAfterConnectionInternal(deviceId); });
   auto waiting = task->outcome();
   const auto failure = co_await std::move(waiting);
   if (self) forgetLiveTask(_liveReconnectStarts, deviceId, task);
@@ -186,13 +349,14 @@ QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnectionInternal(st
   }
   auto entry = devices_.getDModelById(deviceId);
   if (!entry || !isConnected(entry->ownDevice())) co_return;
-  for (int check = 0; check < kReleaseChecks && showsLiveTexture(deviceId); ++check) {
-    auto waiting = core::sleepFor(kReleaseCheckInterval);
+  const auto& times = core::RecoveryTimes::current();
+  for (int check = 0; check < times.restartReleaseChecks && showsLiveTexture(deviceId); ++check) {
+    auto waiting = core::sleepFor(times.restartReleaseCheck);
     co_await std::move(waiting);
     CORE_GUARD_OR_RETURN(self);
   }
   if (showsLiveTexture(deviceId)) co_return;  // it plays; it stays pending
-  auto settling = core::sleepFor(kRestartSettle);
+  auto settling = core::sleepFor(times.restartSettle);
   co_await std::move(settling);
   CORE_GUARD_OR_RETURN(self);
   entry = devices_.getDModelById(deviceId);
@@ -223,7 +387,7 @@ QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnectionInternal(st
     restarted = co_await std::move(starting);
   }
   CORE_GUARD_OR_RETURN(self);
-  if (restarted) _pendingLiveReconnectDeviceIds.erase(deviceId);
+  if (restarted) noteStreamRestarted(deviceId);
 }
 
 // ---- play all and stop all ----

@@ -1,8 +1,11 @@
-// Automatic starts of the live page: restarting a device's live view once it is
-// connected again, play all and stop all as numbered batches (devices that are not
-// connected are connected in the background, at most four at once, and started one
-// after the other through one queue), and pausing devices. Owned by the page's
-// controller; UI thread only. Every operation that awaits holds a guard of this part.
+// Automatic starts of the live page: bringing a device's live view back after its
+// stream broke (attempt after attempt, with a growing wait between them, for as long
+// as its cells want it: a session that no longer answers is taken down and connected
+// again, and the stream restarts in the cells it had), play all and stop all as
+// numbered batches (devices that are not connected are connected in the background,
+// at most four at once, and started one after the other through one queue), and
+// pausing devices. Owned by the page's controller; UI thread only. Every operation
+// that awaits holds a guard of this part.
 #pragma once
 
 #include <QCoroTask>
@@ -16,8 +19,10 @@
 #include <vector>
 
 #include "pages/app_video_preview/live_reconnect.h"
+#include "pages/app_video_preview/live_reconnect_back_off.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
+#include "core/clock.h"
 
 namespace model {
 class DeviceDesktop;
@@ -79,7 +84,26 @@ class LiveReconnectLogic final : public QObject {
   // The entry a waiting task works on when it runs (the list may have built it again).
   std::shared_ptr<model::DeviceDesktop> _currentEntry(const std::string& deviceId,
                                                       const std::weak_ptr<model::DeviceDesktop>& madeFor);
+  // The device's stream is to come back: it becomes pending and an attempt runs now
+  // (joined when one runs, left to the one that is due when one is scheduled, put off
+  // by its back-off after an attempt that brought no picture).
   QCoro::Task<void> _requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> entry);
+  // The retry of a reconnecting cell: its device's next attempt runs at once.
+  QCoro::Task<void> retryLiveReconnectNow(int cell);
+  // A picture of the device arrived: its attempts count from nothing again.
+  void noteLivePicture(const std::string& deviceId);
+  // The reconnecting cells from the broken cells of the pending devices.
+  void syncReconnectingCells();
+  bool isReconnectAttemptScheduled(const std::string& deviceId) const {
+    const auto found = _nextReconnectAttempts.find(deviceId);
+    return found != _nextReconnectAttempts.end() && found->second.isActive();
+  }
+  const LiveReconnectBackOff& reconnectBackOff() const { return _reconnectBackOff; }
+  // The attempts of the device's last return: how many, and the longest one.
+  std::optional<LiveReconnectBackOff::Attempts> lastRecovery(const std::string& deviceId) const {
+    const auto found = _lastRecoveries.find(deviceId);
+    return found == _lastRecoveries.end() ? std::nullopt : std::optional(found->second);
+  }
   // The device's running restart, or a new one.
   QCoro::Task<void> _restartLivePlayAfterConnection(std::string deviceId);
   QCoro::Task<void> _restartLivePlayAfterConnectionInternal(std::string deviceId);
@@ -87,7 +111,10 @@ class LiveReconnectLogic final : public QObject {
     return _pendingLiveReconnectDeviceIds.contains(deviceId);
   }
   // A stop by the user (or a device that has nothing left to restart) ends its reconnect.
-  void forgetReconnect(const std::string& deviceId) { _pendingLiveReconnectDeviceIds.erase(deviceId); }
+  void forgetReconnect(const std::string& deviceId);
+  // The device's stream started again: it is no longer pending, and its cells go on
+  // showing that they reconnect until its first picture (which ends the count).
+  void noteStreamRestarted(const std::string& deviceId);
   const std::set<std::string>& pendingLiveReconnectDeviceIds() const { return _pendingLiveReconnectDeviceIds; }
 
   // ---- play all and stop all ----
@@ -120,6 +147,12 @@ class LiveReconnectLogic final : public QObject {
 
  private:
   AppVideoPreviewState& state() const { return state_; }
+  // One attempt, shared by everyone who asks for it while it runs.
+  QCoro::Task<void> _runReconnectAttempt(std::string deviceId);
+  QCoro::Task<void> _reconnectAttempt(std::string deviceId);
+  void _scheduleReconnectAttempt(const std::string& deviceId);
+  // A main cell of the device keeps its place broken down.
+  bool hasBrokenCell(const std::string& deviceId) const;
 
   AppVideoPreviewState& state_;
   player_binding::AppPlayerDesktop& player_;
@@ -136,7 +169,14 @@ class LiveReconnectLogic final : public QObject {
   // Waiting and running background connections of play all.
   DeferredPlayAllConnections _pendingDeferredPlayAllConnections;
   std::set<std::string> _pendingLiveReconnectDeviceIds;
+  // Restarted by a reconnect, their first picture still to come: their cells go on
+  // showing that they reconnect (a stream that brings none breaks down again).
+  std::set<std::string> _awaitingLivePicture;
   std::map<std::string, LiveSharedTaskPtr> _liveReconnectStarts;
+  std::map<std::string, LiveSharedTaskPtr> _liveReconnectAttempts;
+  std::map<std::string, core::TimerHandle> _nextReconnectAttempts;
+  LiveReconnectBackOff _reconnectBackOff;
+  std::map<std::string, LiveReconnectBackOff::Attempts> _lastRecoveries;
   SerialChain _deferredPlayAllStartTail{"play all start after connection"};
 };
 

@@ -38,6 +38,7 @@ void PageCellLayer::followCells(AppVideoPreviewState& state, const std::function
   state.textureIds.listen(this, rebuildOnChange);
   state.livePreviewTimedOutSlots.listen(this, rebuildOnChange);
   state.livePreviewWaitingSlots.listen(this, rebuildOnChange);
+  state.liveReconnectingSlots.listen(this, rebuildOnChange);
 }
 
 void PageCellLayer::clearCells() {

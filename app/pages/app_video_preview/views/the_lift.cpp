@@ -86,6 +86,7 @@ TheLift::TheLift(AppVideoPreviewLogic& controller, engine::TextureSource* textur
   binding_->grid()->setParent(layers_);
   new PtzOverlayLayer(controller, layers_);
   waiting_ = new TimedOutActionOverlay(controller, SlotCellKind::waiting, layers_);
+  reconnecting_ = new TimedOutActionOverlay(controller, SlotCellKind::reconnecting, layers_);
   ended_ = new TimedOutActionOverlay(controller, SlotCellKind::ended, layers_);
   drop_ = new LiveDropOverlay(controller, layers_);
   performance_ = new PerformanceModeView(controller, textures);
@@ -130,8 +131,8 @@ bool TheLift::eventFilter(QObject* watched, QEvent* event) {
   if (watched == layers_ && event->type() == QEvent::Resize) {
     const QRect area = layers_->rect();
     binding_->grid()->setGeometry(area);
-    for (QWidget* layer : {static_cast<QWidget*>(waiting_), static_cast<QWidget*>(ended_),
-                           static_cast<QWidget*>(drop_)}) {
+    for (QWidget* layer : {static_cast<QWidget*>(waiting_), static_cast<QWidget*>(reconnecting_),
+                           static_cast<QWidget*>(ended_), static_cast<QWidget*>(drop_)}) {
       layer->setGeometry(area);
     }
   }

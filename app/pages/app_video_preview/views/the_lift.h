@@ -68,6 +68,7 @@ class TheLift : public QWidget {
   LiveDropOverlay* dropOverlay() const { return drop_; }
   TimedOutActionOverlay* waitingOverlay() const { return waiting_; }
   TimedOutActionOverlay* timedOutOverlay() const { return ended_; }
+  TimedOutActionOverlay* reconnectingOverlay() const { return reconnecting_; }
   PerformanceModeView* performanceView() const { return performance_; }
   // The grid and its layers (hidden in performance mode).
   QWidget* liveLayers() const { return layers_; }
@@ -84,6 +85,7 @@ class TheLift : public QWidget {
   LiveDropOverlay* drop_ = nullptr;
   TimedOutActionOverlay* waiting_ = nullptr;
   TimedOutActionOverlay* ended_ = nullptr;
+  TimedOutActionOverlay* reconnecting_ = nullptr;
   PerformanceModeView* performance_ = nullptr;
   QWidget* toolbars_ = nullptr;
   QPointer<QWidget> top_, bottom_;

@@ -981,6 +981,38 @@ TEST_F(CloudPlayLogicTest, TheNextEntryFollowsOnlyWhilePlaying) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.currentCloudReplayPlayingFileName(*model_) == "second.kq"; }, 5000));
 }
 
+// A picture-only message between two recordings is passed over at the end of the first;
+// one at the end of the day ends the replay as the day's end does.
+TEST_F(CloudPlayLogicTest, TheNextEntryPassesOverAPictureOnlyMessage) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  controller.deviceLogic.state().devices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  auto picture = recording("picture.jpg");
+  picture.previewOnly = true;
+  picture.startTime = 200;
+  picture.endTime = 200;
+  auto second = recording("second.kq");
+  second.startTime = 300;
+  second.endTime = 400;
+  auto last = recording("last.jpg");
+  last.previewOnly = true;
+  last.startTime = 500;
+  last.endTime = 500;
+  controller.state().timelineRecordings.put(kCamera, {recording("first.kq"), picture, second, last});
+  ASSERT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, recording("first.kq"), 0)).code, "ok");
+  send({EncodableValue(kHandle), EncodableValue("CloudFilePlayEnd_first.kq")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cloudReplay").size() == 2; }, 5000));
+  EXPECT_EQ(std::get<std::string>(std::get<EncodableList>(player_.callsOf("cloudReplay")[1].arguments)[3]), "second.kq");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.currentCloudReplayPlayingFileName(*model_) == "second.kq"; }, 5000));
+
+  send({EncodableValue(kHandle), EncodableValue("CloudFilePlayEnd_second.kq")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.currentCloudReplayPlayingFileName(*model_).empty(); }, 5000))
+      << "the day's last playable entry ended: the replay ends";
+  EXPECT_EQ(player_.callsOf("cloudReplay").size(), 2u) << "the picture is not started";
+}
+
 // The player's download of a file moves its entry; a broken load of the playing file stops it.
 TEST_F(CloudPlayLogicTest, LoadEventsMoveTheEntryAndABreakStopsThePlayingFile) {
   auto& controller = make();

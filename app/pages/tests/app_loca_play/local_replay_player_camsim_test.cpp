@@ -4,7 +4,7 @@
 // end of one while the device plays, and the device paused with no playing name after
 // the last; a card timeline taking turns on stream channels 3 and 2; an NVR slot's
 // pause and speed, a breakdown of the NVR's link, and a channel another client session
-// replays.
+// replays; a camera that stops sending in the middle of a card file.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* kCamera = "LPCAM1";
 constexpr const char* kNvr = "LPNVR1";
+// A camera whose card sends slowly, so that a replay still loads when the camera stalls.
+constexpr const char* kSlow = "LPCAM2";
 constexpr int kWaitMs = 30000;
 
 nlohmann::json cardFile(const char* start, int frames = 45) {
@@ -41,6 +43,9 @@ nlohmann::json fixture() {
                 {cardFile("20261217100000"), cardFile("20261217101000"),
                  // 200 pictures, 13 s: a day of its own, so the 17th's list keeps two files.
                  cardFile("20261218100000", 200)}}}}},
+            {{"id", kSlow},
+             {"password", "pw"},
+             {"card", {{"files", {cardFile("20261219100000", 600)}}, {"download_kib_per_s", 24}}}},
             {{"id", kNvr},
              {"kind", "nvr"},
              {"password", "pw"},
@@ -150,6 +155,43 @@ class LocalReplayPlayerCamsimTest : public testing::LocalRealPlayerWorld {
     logic_->state().desktopDevices.assign({logic_->state().desktopDevices.value().front(), nvr.entry});
     nvr.handle = nvr.info->device()->clientPtr().value_or(0);
     return nvr;
+  }
+  // A second camera listed and connected beside the first, with its day's files on the
+  // timeline.
+  std::shared_ptr<model::DeviceModel> addCamera(const char* id, const std::string& day) {
+    auto info = listed(id, "pw", "IPC");
+    if (!info || !info->device()) return nullptr;
+    if (await(info->device()->connect(true, false)).value_or(device::CameraConnectState::none) !=
+        device::CameraConnectState::connected)
+      return nullptr;
+    auto camera = std::make_shared<model::DeviceModel>(id, info);
+    camera->onLineStatus.set(model::DeviceOnLineState::online);
+    camera->connectState.set(model::DeviceConnectState::connected);
+    logic_->state().devices.assign({camera_, camera});
+    logic_->state().desktopDevices.assign(
+        {logic_->state().desktopDevices.value().front(), std::make_shared<model::DeviceDesktop>(camera)});
+    device::RecordFileQuery query;
+    query.cache = false;
+    query.dateName = day;
+    auto files = await(info->device()->layer<device::CardCommand>()->getRecordFile(query));
+    if (!files) return nullptr;
+    AppLocalPlayState::Timeline timeline;
+    std::vector<std::shared_ptr<model::RecordFileModel>> recordings;
+    for (const auto& file : *files) {
+      if (!file.record_name.starts_with(day)) continue;
+      recordings.push_back(std::make_shared<model::RecordFileModel>(
+          file.record_name, 0, QDateTime(QDate(2026, 12, 19), QTime(10, 0)), file.record_size, nlohmann::json()));
+      widgets::RecordFileTimeline entry;
+      entry.fileName = file.record_name;
+      entry.startTime = 36000;
+      entry.endTime = 36040;
+      entry.duration = 40;
+      timeline.push_back(entry);
+    }
+    if (timeline.empty()) return nullptr;
+    state_.recordings.put(id, recordings);
+    state_.timelineRecordings.put(id, timeline);
+    return camera;
   }
   bool cellShown(const std::string& deviceId) {
     return QTest::qWaitFor([&] { return sync_->deviceIdToVideoMapRplay.find(deviceId) != nullptr; }, kWaitMs);
@@ -375,6 +417,45 @@ TEST_F(LocalReplayPlayerCamsimTest, AChannelAnotherSessionReplaysIsRefused) {
   EXPECT_EQ(notices_, (std::vector<QString>{QStringLiteral("当前播放通道已被其他用户占用,请稍候再试")}));
   EXPECT_EQ(nvr->entry->pindexs.data(), -1);
   EXPECT_EQ(nvr->entry->replayPlayMaskNvr.value(), 0);
+}
+
+// A camera that stops sending while its card file still loads: the player breaks the
+// replay off, the cell keeps its place showing the broken state, the device no longer
+// plays and the user is told; once the camera sends again, a new start of the same file
+// asks the camera for it again and plays.
+TEST_F(LocalReplayPlayerCamsimTest, ACameraThatStopsSendingBreaksItsReplayAndANewStartReallyStarts) {
+  auto slow = addCamera(kSlow, "20261219");
+  ASSERT_TRUE(slow);
+  const std::string file = state_.timelineRecordings.find(kSlow)->front().fileName;
+  const std::string command = "livestream.cgi?streamid=4&filename=" + file + "&offset=0&download=1&";
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(slow, file, 0)).value_or(false));
+  ASSERT_TRUE(cellShown(kSlow));
+  const int64_t texture = sync_->deviceIdToVideoMapRplay.find(kSlow)->front();
+  ASSERT_GT(texture, 0);
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", kSlow}, {"state", "stall"}}));
+  const QString told = QStringLiteral("设备停止发送，回放已中断，请重新播放");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::count(notices_.begin(), notices_.end(), told) == 1; }, kWaitMs));
+  EXPECT_FALSE(state_.currentPlayingFileName.count(kSlow)) << "nothing plays";
+  EXPECT_TRUE(state_.currentDownloadFileName[kSlow].empty()) << "nothing downloads";
+  const auto control = state_.deviceControlStates.find(kSlow);
+  ASSERT_TRUE(control && *control);
+  EXPECT_FALSE((*control)->isPlaying.value());
+  const auto& ids = state_.textureIds.value();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(ids.begin(), ids.end(), -texture) == 1; }, kWaitMs))
+      << "the cell keeps its place, broken";
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", kSlow}, {"state", "resume"}}));
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(slow, file, 0)).value_or(false));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return commandsWith(kSlow, command).size() == 2; }, kWaitMs))
+      << "the new start asks the camera for the file again";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& now = state_.textureIds.value();
+        return std::any_of(now.begin(), now.end(), [&](int64_t id) { return id > 0 && id != texture; });
+      },
+      kWaitMs))
+      << "it plays again";
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class FakeStarts final : public LiveExtensionStartOps {
   QCoro::Task<void> connectDevice(std::shared_ptr<model::DeviceDesktop>) override {
     ++connects;
     if (retainOnConnect) retained = true;
+    if (closeOnConnect) closeOnConnect->closing = true;
     co_return;
   }
   QCoro::Task<bool> startLivePlay(std::string, bool) override {
@@ -43,7 +44,12 @@ class FakeStarts final : public LiveExtensionStartOps {
   }
   QCoro::Task<bool> playNvrLiveStream(std::string, uint64_t liveMask, uint64_t resolutionMask) override {
     nvrStarts.emplace_back(liveMask, resolutionMask);
+    if (closeOnStart) closeOnStart->closing = true;
     co_return nvrStarts.size() >= succeedOnAttempt;
+  }
+  QCoro::Task<void> withdrawLivePreview(std::string deviceId, std::optional<uint64_t> channels) override {
+    withdrawn.emplace_back(deviceId, channels);
+    co_return;
   }
 
   std::shared_ptr<model::DeviceDesktop> entry;
@@ -60,6 +66,10 @@ class FakeStarts final : public LiveExtensionStartOps {
   int connects = 0;
   std::vector<std::chrono::milliseconds> attempts;
   std::vector<std::pair<uint64_t, uint64_t>> nvrStarts;
+  // The window that closes while the device connects, or while the NVR starts.
+  LiveExtensionWindowContext* closeOnConnect = nullptr;
+  LiveExtensionWindowContext* closeOnStart = nullptr;
+  std::vector<std::pair<std::string, std::optional<uint64_t>>> withdrawn;
 };
 
 struct PreviewStartTest : ::testing::Test {
@@ -237,6 +247,36 @@ TEST_F(PreviewStartTest, TheMainWindowTakingTheDeviceBackOrAThrowingStartReturnT
     EXPECT_TRUE(window.streamOwners().empty()) << row.name;
     EXPECT_EQ(ops.connects, 1) << row.name;
   }
+}
+
+// The window closes while its start waits: closed during the connect, nothing starts;
+// closed while the NVR's channels start, what started is stopped again. Either way
+// every cell, owner and waiting cell goes back and the NVR's masks are as before.
+TEST_F(PreviewStartTest, AWindowClosingDuringTheStartStartsNothingOrTakesTheStartBack) {
+  ops.closeOnConnect = &window;
+  const auto camera = start(PreviewStartTest::camera());
+  EXPECT_FALSE(camera.success);
+  EXPECT_EQ(camera.error.value_or(""), "window closed while the preview started");
+  EXPECT_TRUE(ops.attempts.empty()) << "no start after the close";
+  EXPECT_TRUE(ops.withdrawn.empty());
+  EXPECT_TRUE(window.reservedPositions().empty());
+  EXPECT_TRUE(window.streamOwners().empty());
+
+  window.closing = false;
+  ops.closeOnConnect = nullptr;
+  ops.closeOnStart = &window;
+  ops.entry->isNvr = true;
+  ops.entry->livePlayMaskNvr.setValue(0b1000);
+  const auto channels = start(nvr(0b11));
+  EXPECT_FALSE(channels.success);
+  ASSERT_EQ(ops.nvrStarts.size(), 1u) << "the close came as the channels started";
+  ASSERT_EQ(ops.withdrawn.size(), 1u);
+  EXPECT_EQ(ops.withdrawn[0], std::make_pair(std::string("DEV"), std::optional<uint64_t>(0b11)))
+      << "only the channels of this start are stopped";
+  EXPECT_EQ(ops.entry->livePlayMaskNvr.value(), 0b1000);
+  EXPECT_TRUE(ops.waiting.empty());
+  EXPECT_TRUE(window.reservedPositions().empty());
+  EXPECT_TRUE(window.streamOwners().empty());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ class FakeDropOps final : public LiveExtensionDropOps {
  public:
   QCoro::Task<void> refreshSavedPositions() override {
     ++refreshes;
+    closeIf("refresh");
     co_return;
   }
   bool isSavedPositionReservedByAnotherOwner(int position, const std::string&, int) const override {
@@ -37,15 +38,24 @@ class FakeDropOps final : public LiveExtensionDropOps {
   void rememberConflictAction(LiveSavedPositionConflictAction action) override { remembered = action; }
   QCoro::Task<std::shared_ptr<model::DeviceDesktop>> waitForDesktopDevice(std::string) override {
     std::shared_ptr<model::DeviceDesktop> found = entry;
+    closeIf("lookup");
     co_return found;
   }
   QCoro::Task<uint64_t> missingNvrChannels(std::shared_ptr<model::DeviceDesktop>, LivePreviewDragPayload) override {
+    closeIf("channels");
     co_return missing;
   }
   QCoro::Task<bool> confirmNvrMainStreamIfNeeded(std::shared_ptr<model::DeviceDesktop>, uint64_t liveMask) override {
     confirmedMask = liveMask;
+    closeIf("question");
     co_return confirm;
   }
+  // The window closes during the wait named `closeDuring`.
+  void closeIf(const char* wait) {
+    if (closing && closeDuring == wait) closing->closing = true;
+  }
+  LiveExtensionWindowContext* closing = nullptr;
+  std::string closeDuring;
   bool isNvrMainStream(const model::DeviceDesktop&, uint64_t) const override { return mainStream; }
   int normalLiveRequiredSlots(const std::string&) const override { return lenses; }
   QCoro::Task<LiveExtensionPreviewResult> startLiveExtensionPreview(LiveExtensionWindowContext&,
@@ -274,6 +284,22 @@ TEST_F(WindowDropTest, SavingPositionsTakesTheWindowsDevicesOnceEachBrokenCellsI
   ops.userId.reset();
   ASSERT_TRUE(testsupport::awaitTaskVoid(drop._saveLiveExtensionPositions(window)));
   EXPECT_TRUE(ops.stored.empty()) << "nobody signed in: nothing saved";
+}
+
+// The window closes while the drop waits (for the saved positions, the device lookup,
+// the NVR's channels, the main-stream question): the drop answers cancelled and starts
+// nothing.
+TEST_F(WindowDropTest, AWindowThatClosesDuringAnyWaitStartsNothing) {
+  ops.closing = &window;
+  ops.missing = 0b100;
+  for (const char* wait : {"refresh", "lookup", "channels", "question"}) {
+    SCOPED_TRACE(wait);
+    window.closing = false;
+    ops.closeDuring = wait;
+    EXPECT_EQ(dropOn(Json{{"localIndex", 3}, {"payload", nvrChannel(2, false)}}),
+              (Json{{"success", false}, {"error", "cancelled"}}));
+    EXPECT_TRUE(ops.started.empty());
+  }
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ class LiveCamsimSuite : public testsupport::CamsimSuite {
     if (engine_ == nullptr) {
       setenv("DISPLAY", display, 1);
       ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
+      // A session request camsim holds unanswered (a stalled link) is given up after
+      // this, as every request is: loopback requests are answered in milliseconds.
+      ::setenv("CORVANE_P2P_CONNECT_TIMEOUT_MS", "4000", 0);
       IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
       engine_ = new engine::Engine();
       registerPlayer(*engine_);

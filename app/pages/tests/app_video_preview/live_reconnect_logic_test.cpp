@@ -1,12 +1,16 @@
 // The reconnect part alone over a state of its own and a recording live play: play all
 // starts each connected camera and stops a start again when a newer batch (stop all)
 // began while it ran; stop all stops every listed device and ends the time-limit tick;
-// a camera that is not connected is started once its connection is back.
+// a camera that is not connected is started once its connection is back; a camera that
+// does not come back is tried again and again with its back-off on the fake clock while
+// its cell shows that it reconnects.
 #include <gtest/gtest.h>
 #include <QTest>
 
 #include "await_task.h"
 #include "core/coro.h"
+#include "core/fake_clock.h"
+#include "core/recovery_times.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -18,6 +22,7 @@
 #include "pages/app_video_preview/parts/live_row_selection.h"
 #include "pages/app_video_preview/parts/live_time_limit_logic.h"
 #include "pages/app_video_preview/standins/live_extension_window_service.h"
+#include "model_list_device_provider.h"
 #include "placement_fixture.h"
 #include "platform/shared_reply.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -141,6 +146,116 @@ TEST_F(LiveReconnectPartTest, AStartOvertakenByStopAllIsStoppedAgainAndAWaitingC
   play.calls.clear();
   ASSERT_TRUE(testsupport::awaitTaskVoid(reconnect.switchAllLivePlay(true)));
   EXPECT_TRUE(play.calls.empty()) << "a closed part starts nothing";
+}
+
+// A device provider whose connects fail until the device is back, at the moments of
+// the fake clock they were asked.
+class ComingBackProvider final : public model::testing::ModelListDeviceProvider {
+ public:
+  explicit ComingBackProvider(core::FakeClock& clock) : clock_(clock) {}
+  QCoro::Task<DeviceConnectState> connectDevice(model::ModelPtr device, bool) override {
+    connects.push_back(clock_.monotonic());
+    device->connectState.set(back ? DeviceConnectState::connected : DeviceConnectState::offline);
+    co_return device->connectState.value();
+  }
+  bool back = false;
+  std::vector<std::chrono::milliseconds> connects;
+
+ private:
+  core::FakeClock& clock_;
+};
+
+// The reconnect part with that provider on the fake clock.
+class LiveReconnectAttemptsTest : public LiveReconnectPartTest {
+ protected:
+  void SetUp() override {
+    LiveReconnectPartTest::SetUp();
+    locator->put<model::IDeviceProvider>(provider);
+  }
+  core::FakeClock clock;
+  core::ScopedClock scoped{clock};
+  std::shared_ptr<ComingBackProvider> provider = std::make_shared<ComingBackProvider>(clock);
+};
+
+TEST_F(LiveReconnectAttemptsTest, ACameraThatDoesNotComeBackIsTriedWithItsBackOffUntilItPlaysAgain) {
+  using namespace std::chrono_literals;
+  auto entry = devices.entries[1];  // CAM2, disconnected
+  // Its broken cell keeps its place.
+  state.cells.disconnectedSlots[4] = DisconnectedMainLiveSlot{"CAM2", 0, 77};
+  state.textureIds.update([](auto& ids) { ids[4] = -77; });
+
+  const auto start = clock.monotonic();
+  core::launch(reconnect._requestLiveReconnect(entry), "reconnect");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return provider->connects.size() == 1; }, 2000));
+  EXPECT_TRUE(state.liveReconnectingSlots.value().contains(4)) << "the cell shows that it reconnects";
+  EXPECT_EQ(state.liveReconnectingSlots.value().at(4).deviceId, "CAM2");
+  // The waits grow 1, 2, 4, 8 s and stay at the longest.
+  for (int second = 0; second < 24; ++second) {
+    clock.advance(1s);
+    QCoreApplication::processEvents();
+  }
+  std::vector<int64_t> at;
+  for (const auto& moment : provider->connects) at.push_back((moment - start).count() / 1000);
+  EXPECT_EQ(at, (std::vector<int64_t>{0, 1, 3, 7, 15, 23}));
+  EXPECT_TRUE(play.calls.empty()) << "nothing starts while the device is away";
+  EXPECT_TRUE(reconnect.isReconnectPending("CAM2"));
+
+  // The retry of the cell tries at once; the device is back and plays in its cell.
+  provider->back = true;
+  const size_t before = provider->connects.size();
+  core::launch(reconnect.retryLiveReconnectNow(4), "retry");
+  EXPECT_EQ(provider->connects.size(), before + 1) << "at once";
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    clock.advance(100ms);
+    return !play.calls.empty();
+  }, 3000));
+  EXPECT_EQ(play.calls, (Calls{"start CAM2 reconnect"}));
+  EXPECT_FALSE(reconnect.isReconnectPending("CAM2"));
+  EXPECT_TRUE(state.liveReconnectingSlots.value().contains(4)) << "until its first picture";
+  reconnect.noteLivePicture("CAM2");
+  EXPECT_TRUE(state.liveReconnectingSlots.value().empty());
+  ASSERT_TRUE(reconnect.lastRecovery("CAM2"));
+  EXPECT_EQ(reconnect.lastRecovery("CAM2")->made, 7);
+  clock.advance(30s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(provider->connects.size(), before + 1) << "no attempt after the return";
+}
+
+TEST_F(LiveReconnectAttemptsTest, AStopEndsTheAttemptsAndARefusingStateIsNotTriedAgain) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(testsupport::awaitTaskVoid(reconnect._requestLiveReconnect(devices.entries[1])));
+  ASSERT_EQ(provider->connects.size(), 1u);
+  EXPECT_TRUE(reconnect.isReconnectAttemptScheduled("CAM2"));
+  reconnect.forgetReconnect("CAM2");  // the user stopped it
+  EXPECT_FALSE(reconnect.isReconnectAttemptScheduled("CAM2"));
+  clock.advance(20s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(provider->connects.size(), 1u);
+
+  ASSERT_TRUE(testsupport::awaitTaskVoid(reconnect._requestLiveReconnect(devices.entries[1])));
+  devices.entries[1]->ownDevice().connectState.set(DeviceConnectState::password);
+  clock.advance(20s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(provider->connects.size(), 2u) << "a wrong password ends the attempts";
+  EXPECT_FALSE(reconnect.isReconnectPending("CAM2"));
+}
+
+TEST(LiveReconnectBackOffTest, NothingFirstThenDoublingUpToTheLongest) {
+  using namespace std::chrono_literals;
+  const auto saved = core::RecoveryTimes::current();
+  core::RecoveryTimes::current().reconnectFirstWait = 500ms;
+  core::RecoveryTimes::current().reconnectLongestWait = 3s;
+  LiveReconnectBackOff backOff;
+  std::vector<int64_t> waits;
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    waits.push_back(backOff.waitBeforeNext("CAM").count());
+    backOff.noteAttempt("CAM");
+  }
+  EXPECT_EQ(waits, (std::vector<int64_t>{0, 500, 1000, 2000, 3000, 3000}));
+  EXPECT_EQ(backOff.waitBeforeNext("OTHER").count(), 0) << "counted per device";
+  backOff.forget("CAM");
+  EXPECT_EQ(backOff.waitBeforeNext("CAM").count(), 0);
+  core::RecoveryTimes::current() = saved;
 }
 
 }  // namespace

@@ -92,6 +92,14 @@ class LiveViewsTest : public ::testing::Test {
     state().livePreviewWaitingSlots.update(
         [&](auto& map) { map[g] = LivePreviewWaitingSlot{"NVR1", g, std::move(title), reason}; });
   }
+  // The grid cell or the slot cell that takes a click at a point of the lift's layers.
+  static QWidget* cellOwnerAt(TheLift& lift, QPoint at) {
+    QWidget* hit = lift.childAt(lift.liveLayers()->mapTo(&lift, at));
+    while (hit && !qobject_cast<video_grid::VideoCell*>(hit) && !qobject_cast<LiveSlotCell*>(hit)) {
+      hit = hit->parentWidget();
+    }
+    return hit;
+  }
   void setTimedOut(int g, std::string title) {
     state().livePreviewTimedOutSlots.update(
         [&](auto& map) { map[g] = LivePreviewTimedOutSlot{"CAM" + std::to_string(g), 0, 5 + g, std::move(title)}; });
@@ -389,13 +397,7 @@ TEST_F(LiveViewsTest, AWaitingCellLetsThePointerThroughAndAnEndedCellTakesIt) {
   QCoreApplication::processEvents();
   const QPoint waitingCentre = lift.grid()->cellRect(0).center().toPoint();
   const QPoint endedCorner = lift.grid()->cellRect(1).topLeft().toPoint() + QPoint(6, 6);
-  const auto owner = [&](QPoint at) -> QWidget* {
-    QWidget* hit = lift.childAt(lift.liveLayers()->mapTo(&lift, at));
-    while (hit && !qobject_cast<video_grid::VideoCell*>(hit) && !qobject_cast<LiveSlotCell*>(hit)) {
-      hit = hit->parentWidget();
-    }
-    return hit;
-  };
+  const auto owner = [&](QPoint at) { return cellOwnerAt(lift, at); };
   EXPECT_TRUE(qobject_cast<video_grid::VideoCell*>(owner(waitingCentre))) << "the grid cell beneath takes the click";
   EXPECT_TRUE(qobject_cast<LiveSlotCell*>(owner(endedCorner))) << "the ended cell covers its grid cell";
   EXPECT_TRUE(qobject_cast<video_grid::VideoCell*>(owner(lift.grid()->cellRect(3).center().toPoint())));
@@ -413,6 +415,44 @@ TEST_F(LiveViewsTest, AWaitingCellLetsThePointerThroughAndAnEndedCellTakesIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return snackShown() == 1; }, 2000));
   EXPECT_EQ(lift.timedOutOverlay()->cellAt(1), ended);
   testsupport::grabWidgetPng(&lift, "live_slots_grid2x2_waiting_and_ended");
+}
+
+// A reconnecting cell (a broken cell whose device the page connects again) shows the
+// waiting cell with a "重试": a click on the button asks for the next attempt at once
+// (here the part has nothing to retry, so nothing changes), a click anywhere else in the
+// cell reaches the grid cell beneath; a waiting or ended slot of the same cell wins.
+TEST_F(LiveViewsTest, AReconnectingCellOffersItsRetryAndLetsThePointerThroughElsewhere) {
+  state().currentLayoutMode.set(LayoutMode::grid2x2);
+  TheLift lift(*controller);
+  lift.resize(800, 450);
+  lift.show();
+  lift.activateWindow();
+  (void)QTest::qWaitForWindowActive(&lift);
+  state().liveReconnectingSlots.set({{0, LiveReconnectingSlot{"CAM1", 0, "Front door", LivePreviewWaitingReason::connecting}},
+                                     {2, LiveReconnectingSlot{"BAT1", 0, "Garage", LivePreviewWaitingReason::waking}},
+                                     {1, LiveReconnectingSlot{"CAM2", 0, "Yard", LivePreviewWaitingReason::connecting}}});
+  setTimedOut(1, "Yard");
+  QCoreApplication::processEvents();
+  LiveSlotCell* cell = lift.reconnectingOverlay()->cellAt(0);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->kind(), SlotCellKind::reconnecting);
+  EXPECT_EQ(cell->status(), QStringLiteral("正在连接设备..."));
+  EXPECT_EQ(lift.reconnectingOverlay()->cellAt(2)->status(), QStringLiteral("正在唤醒设备..."));
+  EXPECT_FALSE(lift.reconnectingOverlay()->cellAt(1)) << "the ended cell wins";
+  ASSERT_TRUE(lift.waitingOverlay()->cellAt(0)) << "its spinner and lines, beneath the button";
+  EXPECT_EQ(lift.waitingOverlay()->cellAt(0)->kind(), SlotCellKind::reconnecting);
+  ASSERT_FALSE(cell->retryButtonRect().isEmpty());
+  EXPECT_TRUE(cell->continueButtonRect().isEmpty());
+
+  const auto owner = [&](QPoint at) { return cellOwnerAt(lift, at); };
+  const QPoint corner = lift.grid()->cellRect(0).topLeft().toPoint() + QPoint(6, 6);
+  EXPECT_TRUE(qobject_cast<video_grid::VideoCell*>(owner(corner))) << "the grid cell takes a click beside the button";
+  const QPoint button = cell->mapTo(lift.liveLayers(), cell->retryButtonRect().center().toPoint());
+  EXPECT_EQ(owner(button), cell) << "the button takes its click";
+  QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, cell->retryButtonRect().center().toPoint());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(lift.reconnectingOverlay()->cellAt(0), cell);
+  testsupport::grabWidgetPng(&lift, "live_slots_grid2x2_reconnecting");
 }
 
 // A language change turns the shown waiting and ended cells in place: their status line,

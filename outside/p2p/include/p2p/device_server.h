@@ -3,6 +3,7 @@
 // the same eight duplex channels as the client side. See docs/p2p_wire.md.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ class P2P_API DeviceSession {
 
   void close();
   bool isOpen() const;
+  // Held: no bytes move either way while the connections stay open (see
+  // DeviceServer::setLinkStalled).
+  void hold(bool held);
 
   // For the owner's accept handler only (before the session runs): `onReceive` is called
   // on the session's I/O thread whenever bytes of the channel arrived (read them with
@@ -95,6 +99,20 @@ class P2P_API DeviceServer {
   std::vector<std::shared_ptr<DeviceSession>> sessions(const std::string& deviceId) const;
   void closeSessions(const std::string& deviceId);
   void setRequestObserver(RequestObserver observer);
+
+  // Link faults, as a device that hangs or leaves the network does. The empty id names
+  // the whole service (a router that restarts): every device, and the answers to
+  // queries too. False for an unknown id.
+  //
+  // Stalled: the device's open sessions are held (nothing is sent or read, the
+  // connections stay open) and its session requests wait unanswered, until the stall
+  // ends; the service's stall also holds the queries. A device stalled on its own
+  // stays stalled when the service's stall ends.
+  [[nodiscard]] bool setLinkStalled(const std::string& deviceId, bool stalled);
+  // Down for `duration`: the device's open sessions are closed, its session requests
+  // are answered P2P_ERR_DEVICE_OFFLINE and queries report it offline since the drop,
+  // until the time is up.
+  [[nodiscard]] bool dropLink(const std::string& deviceId, std::chrono::milliseconds duration);
 
   // Stops listening and closes every session; waits for the server threads.
   void stop();

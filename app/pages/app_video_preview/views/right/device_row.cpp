@@ -166,7 +166,10 @@ void LiveDeviceRow::listenToValues() {
   device.isNvrRelayFold.listen(this, again);
   entry_->liveCoverRefreshTick.listen(this, again);
   entry_->liveNvrPlayAll.listen(this, again);
-  if (context_.state) context_.state->currentLayoutMode.listen(this, again);
+  if (context_.state) {
+    context_.state->currentLayoutMode.listen(this, again);
+    context_.state->liveReconnectingSlots.listen(this, again);
+  }
   if (context_.cells) {
     context_.cells->deviceIdToVideoMapLivePlay.listen(this, again);
   }

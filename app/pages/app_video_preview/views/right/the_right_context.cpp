@@ -8,6 +8,12 @@
 namespace pages {
 
 bool TheRightContext::isPlaying(const std::string& deviceId) const {
+  if (state) {
+    const auto& reconnecting = state->liveReconnectingSlots.value();
+    if (std::any_of(reconnecting.begin(), reconnecting.end(),
+                    [&](const auto& cell) { return cell.second.deviceId == deviceId; }))
+      return true;
+  }
   if (!cells) return false;
   const auto* textures = cells->deviceIdToVideoMapLivePlay.find(deviceId);
   return textures && std::any_of(textures->begin(), textures->end(), [](int64_t t) { return t > 0; });

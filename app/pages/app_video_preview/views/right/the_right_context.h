@@ -33,7 +33,8 @@ struct TheRightContext {
   // The body of the PTZ section for a tab (0 controls, 1 presets); none: empty.
   std::function<QWidget*(int panelType)> buildPtzBody;
 
-  // At least one live cell shows the device (a texture id above 0).
+  // At least one live cell shows the device (a texture id above 0), or keeps its place
+  // while the page connects the device again.
   bool isPlaying(const std::string& deviceId) const;
   bool layoutNotSingle() const;
   // A live view may be dragged out of the list: a layout of more than one cell, or an

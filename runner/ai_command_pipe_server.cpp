@@ -8,10 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <system_error>
+#include <vector>
 
 #include "basedeps/main_thread_runner.h"
 #include "engine/engine.h"
@@ -109,8 +112,8 @@ ServerHolder& Holder() {
 
 struct AiCommandPipeServer::AnswerSlot {
   std::mutex mutex;
-  std::condition_variable filled;
   std::optional<std::string> text;
+  std::shared_ptr<int> answered;  // the server's eventfd, told of the fill
 
   void Fill(std::string value) {
     {
@@ -118,7 +121,214 @@ struct AiCommandPipeServer::AnswerSlot {
       if (text) return;
       text = std::move(value);
     }
-    filled.notify_all();
+    const uint64_t one = 1;
+    if (answered) (void)!::write(*answered, &one, sizeof one);
+  }
+  std::optional<std::string> Take() {
+    std::lock_guard lock(mutex);
+    return text;
+  }
+};
+
+// One connection, from its accept to its close.
+struct AiCommandPipeServer::Caller {
+  enum class Stage { reading, queued, answering, writing, draining };
+  int fd = -1;
+  Stage stage = Stage::reading;
+  std::string line;
+  std::string reply;  // with its LF, once known
+  size_t written = 0;
+  Clock::time_point opened;
+  Clock::time_point deadline;  // of the stage it is in
+  std::shared_ptr<AnswerSlot> slot;
+  bool done = false;  // to be closed at this turn
+
+  ~Caller() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The callers of the accept thread, and what it does with them at each turn.
+struct AiCommandPipeServer::Callers {
+  AiCommandPipeServer& server;
+  std::vector<std::unique_ptr<Caller>> all;
+  std::deque<Caller*> queue;  // lines read, waiting for the app logic in this order
+  Caller* answering = nullptr;
+
+  void Reply(Caller& caller, std::string text, std::chrono::milliseconds within) {
+    caller.reply = std::move(text) + "\n";
+    caller.written = 0;
+    caller.stage = Caller::Stage::writing;
+    caller.deadline = Clock::now() + within;
+  }
+  void ReadFailed(Caller& caller) {
+    Reply(caller, BuildErrorReply(kReadFailedCode, kReadFailedMessage), server.idle_limit_);
+  }
+  // The reply is due within the time-out from here, its wait for its turn included.
+  void Queue(Caller& caller) {
+    caller.stage = Caller::Stage::queued;
+    caller.deadline = Clock::now() + std::chrono::milliseconds(server.timeout_ms_);
+    queue.push_back(&caller);
+  }
+
+  void Read(Caller& caller) {
+    char buffer[kReadChunk];
+    const ssize_t got = ::read(caller.fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+      // The end of the stream: a line without its LF is still executed.
+      if (caller.line.empty()) {
+        ReadFailed(caller);
+      } else {
+        Queue(caller);
+      }
+      return;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') {
+        // The rest of this read, and anything sent later, is dropped.
+        if (caller.line.empty()) {
+          ReadFailed(caller);
+        } else {
+          Queue(caller);
+        }
+        return;
+      }
+      caller.line += buffer[i];
+      if (caller.line.size() > kMaxRequestBytes) {
+        caller.line.clear();
+        ReadFailed(caller);
+        return;
+      }
+    }
+  }
+
+  void Write(Caller& caller) {
+    while (caller.written < caller.reply.size()) {
+      const size_t piece = std::min(kWriteChunk, caller.reply.size() - caller.written);
+      const ssize_t sent = ::send(caller.fd, caller.reply.data() + caller.written, piece, MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0 && errno == EAGAIN) return;
+      if (sent <= 0) {
+        caller.done = true;  // the client left before its reply
+        return;
+      }
+      caller.written += static_cast<size_t>(sent);
+    }
+    // Shut the write side and drop what the client still sends, up to its end or a short
+    // limit, so that closing does not reset the connection before it read the reply.
+    ::shutdown(caller.fd, SHUT_WR);
+    caller.stage = Caller::Stage::draining;
+    caller.deadline = Clock::now() + kDrainLimit;
+  }
+
+  // False when the caller is done with.
+  bool Drain(Caller& caller) {
+    char sink[kReadChunk];
+    const ssize_t got = ::read(caller.fd, sink, sizeof sink);
+    return got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN));
+  }
+
+  void Expire(Caller& caller) {
+    switch (caller.stage) {
+      case Caller::Stage::reading:
+        ReadFailed(caller);
+        break;
+      case Caller::Stage::queued:
+        queue.erase(std::find(queue.begin(), queue.end(), &caller));
+        Reply(caller, BuildErrorReply(kTimeoutCode, kTimeoutMessage), server.idle_limit_);
+        break;
+      case Caller::Stage::answering:
+        // A request that timed out is not withdrawn: its late answer fills a slot nobody reads.
+        answering = nullptr;
+        server.ForgetSlot(caller.slot);
+        Reply(caller, BuildErrorReply(kTimeoutCode, kTimeoutMessage), server.idle_limit_);
+        break;
+      case Caller::Stage::writing:
+      case Caller::Stage::draining:
+        caller.done = true;
+        break;
+    }
+  }
+
+  void TakeAnswer() {
+    if (!answering) return;
+    std::optional<std::string> text = answering->slot->Take();
+    if (!text) return;
+    Caller& caller = *answering;
+    answering = nullptr;
+    server.ForgetSlot(caller.slot);
+    Reply(caller, text->empty() ? BuildErrorReply("empty_response", "AI command handler returned empty response")
+                                : std::move(*text),
+          server.idle_limit_);
+  }
+
+  void DispatchNext() {
+    if (answering || queue.empty()) return;
+    Caller& caller = *queue.front();
+    queue.pop_front();
+    caller.stage = Caller::Stage::answering;
+    caller.slot = server.DispatchToLumo(caller.line);
+    answering = &caller;
+  }
+
+  // Makes room for one more: the caller sending its line longest is answered "read_failed"
+  // at once. False when every caller has its line in.
+  bool MakeRoom() {
+    if (all.size() < kMaxCallers) return true;
+    Caller* oldest = nullptr;
+    for (const auto& caller : all) {
+      if (caller->stage == Caller::Stage::reading && (!oldest || caller->opened < oldest->opened)) oldest = caller.get();
+    }
+    if (!oldest) return false;
+    ReadFailed(*oldest);
+    Write(*oldest);
+    Remove(*oldest);
+    return true;
+  }
+
+  void Remove(Caller& caller) {
+    if (answering == &caller) answering = nullptr;
+    queue.erase(std::remove(queue.begin(), queue.end(), &caller), queue.end());
+    all.erase(std::find_if(all.begin(), all.end(), [&](const auto& held) { return held.get() == &caller; }));
+  }
+
+  // At the stop: every caller gets the reply it would get now, for a moment.
+  void Finish() {
+    const auto within = std::chrono::milliseconds(kStoppingWriteMs);
+    const Clock::time_point until = Clock::now() + within;
+    for (const auto& caller : all) {
+      switch (caller->stage) {
+        case Caller::Stage::reading:
+          Reply(*caller, BuildErrorReply(kReadFailedCode, kReadFailedMessage), within);
+          break;
+        case Caller::Stage::queued:
+          Reply(*caller, BuildErrorReply(kTimeoutCode, kTimeoutMessage), within);
+          break;
+        case Caller::Stage::answering: {
+          std::optional<std::string> text = caller->slot->Take();
+          Reply(*caller, text && !text->empty() ? *text : BuildErrorReply(kTimeoutCode, kTimeoutMessage), within);
+          break;
+        }
+        case Caller::Stage::writing:
+        case Caller::Stage::draining:
+          break;
+      }
+    }
+    // The replies together get the moment, not each its own.
+    for (const auto& caller : all) {
+      caller->deadline = until;
+      while (caller->stage == Caller::Stage::writing && !caller->done && Clock::now() < caller->deadline) {
+        Write(*caller);
+        if (caller->stage != Caller::Stage::writing) break;
+        pollfd ready{caller->fd, POLLOUT, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(caller->deadline - Clock::now());
+        (void)::poll(&ready, 1, static_cast<int>(std::max<int64_t>(1, left.count())));
+      }
+    }
+    all.clear();
+    queue.clear();
+    answering = nullptr;
   }
 };
 
@@ -127,6 +337,11 @@ AiCommandPipeServer::AiCommandPipeServer(engine::BinaryMessenger* messenger, std
       channel_(std::make_shared<engine::MethodChannel>(messenger, kAiCommandPipeChannel)),
       runtime_folder_(std::move(runtime_folder)),
       wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  const int answered = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (answered >= 0) answered_fd_ = std::shared_ptr<int>(new int(answered), [](int* fd) {
+    ::close(*fd);
+    delete fd;
+  });
   channel_->SetMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
     HandleMethodCall(call, std::move(result));
   });
@@ -201,7 +416,7 @@ bool AiCommandPipeServer::Start(const std::string& pipe_name, int32_t timeout_ms
   pipe_name_ = pipe_name;
   pipe_path_ = path ? *path : folder + "/" + pipe_name;
   timeout_ms_ = timeout_ms > 0 ? timeout_ms : kDefaultTimeoutMs;
-  if (!path || wake_fd_ < 0) return false;
+  if (!path || wake_fd_ < 0 || !answered_fd_) return false;
   uint64_t pending = 0;
   while (::read(wake_fd_, &pending, sizeof pending) > 0) {
   }
@@ -230,19 +445,6 @@ void AiCommandPipeServer::Stop() {
     if (current_slot_) current_slot_->Fill(BuildErrorReply(kTimeoutCode, kTimeoutMessage));
   }
   if (thread.joinable()) thread.join();
-}
-
-bool AiCommandPipeServer::WaitFor(int fd, short events, Clock::time_point deadline, bool until_stop) const {
-  while (!until_stop || running_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd fds[2] = {{fd, events, 0}, {wake_fd_, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 60000)));
-    if (ready < 0 && errno != EINTR) return false;
-    if (until_stop && fds[1].revents != 0) return false;
-    if (fds[0].revents != 0) return true;
-  }
-  return false;
 }
 
 bool AiCommandPipeServer::SleepUnlessStopped(std::chrono::milliseconds span) {
@@ -274,6 +476,8 @@ int AiCommandPipeServer::OpenListener() {
 void AiCommandPipeServer::ServerThreadProc() {
   int listener = -1;
   struct stat own {};
+  Callers callers{*this, {}, {}, nullptr};
+  std::vector<pollfd> fds;
   while (running_) {
     if (listener < 0) {
       listener = OpenListener();
@@ -283,14 +487,72 @@ void AiCommandPipeServer::ServerThreadProc() {
       }
       ::stat(pipe_path_.c_str(), &own);
     }
-    if (!WaitFor(listener, POLLIN, Clock::time_point::max())) continue;
-    const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (client < 0) continue;
-    ++accepted_;
-    // A connection taken while Stop begins is still answered ("read_failed").
-    if (PeerIsSameUser(client)) HandleClient(client);
-    ::close(client);
+    // Who is waited for, and until when.
+    fds.clear();
+    fds.push_back({wake_fd_, POLLIN, 0});
+    fds.push_back({*answered_fd_, POLLIN, 0});
+    const bool roomy = callers.all.size() < kMaxCallers ||
+                       std::any_of(callers.all.begin(), callers.all.end(),
+                                   [](const auto& caller) { return caller->stage == Caller::Stage::reading; });
+    fds.push_back({roomy ? listener : -1, POLLIN, 0});
+    Clock::time_point next = Clock::now() + std::chrono::seconds(60);
+    for (const auto& caller : callers.all) {
+      short events = 0;
+      if (caller->stage == Caller::Stage::reading || caller->stage == Caller::Stage::draining) events = POLLIN;
+      if (caller->stage == Caller::Stage::writing) events = POLLOUT;
+      fds.push_back({events != 0 ? caller->fd : -1, events, 0});
+      next = std::min(next, caller->deadline);
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<int64_t>(wait + 1, 0, 60000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (!running_ || fds[0].revents != 0) break;
+    if (fds[1].revents != 0) {
+      uint64_t count = 0;
+      while (::read(*answered_fd_, &count, sizeof count) > 0) {
+      }
+    }
+    // Each caller's turn: its bytes, then its deadline.
+    for (size_t i = 0; i < callers.all.size(); ++i) {
+      Caller& caller = *callers.all[i];
+      if (fds[3 + i].revents != 0) {
+        switch (caller.stage) {
+          case Caller::Stage::reading: callers.Read(caller); break;
+          case Caller::Stage::writing: callers.Write(caller); break;
+          case Caller::Stage::draining: caller.done = !callers.Drain(caller); break;
+          default: break;
+        }
+      }
+      if (caller.stage == Caller::Stage::writing && caller.written == 0) callers.Write(caller);
+      if (!caller.done && Clock::now() >= caller.deadline) callers.Expire(caller);
+    }
+    callers.TakeAnswer();
+    callers.DispatchNext();
+    for (size_t i = 0; i < callers.all.size();) {
+      if (callers.all[i]->done) {
+        callers.Remove(*callers.all[i]);
+      } else {
+        ++i;
+      }
+    }
+    if (roomy && fds[2].revents != 0 && callers.MakeRoom()) {
+      const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (client >= 0) {
+        ++accepted_;
+        if (!PeerIsSameUser(client)) {
+          ::close(client);  // another user's: unanswered
+          continue;
+        }
+        auto caller = std::make_unique<Caller>();
+        caller->fd = client;
+        caller->opened = Clock::now();
+        caller->deadline = caller->opened + idle_limit_;
+        callers.all.push_back(std::move(caller));
+      }
+    }
   }
+  // A connection taken while Stop began is still answered, for a moment.
+  callers.Finish();
   if (listener >= 0) {
     ::close(listener);
     // Remove the socket only while it is still the one this run made.
@@ -301,54 +563,20 @@ void AiCommandPipeServer::ServerThreadProc() {
   }
 }
 
-void AiCommandPipeServer::HandleClient(int client) {
-  std::string line;
-  if (ReadRequestLine(client, line) == ReadOutcome::Failed || line.empty()) {
-    WriteReply(client, BuildErrorReply(kReadFailedCode, kReadFailedMessage));
-  } else {
-    std::string reply = DispatchToLumo(line);
-    WriteReply(client, reply.empty() ? BuildErrorReply("empty_response", "AI command handler returned empty response")
-                                     : std::move(reply));
-  }
-  ::shutdown(client, SHUT_WR);
-  // Drop what the client still sends, up to its end or a short limit.
-  const auto deadline = Clock::now() + kDrainLimit;
-  char sink[kReadChunk];
-  while (WaitFor(client, POLLIN, deadline)) {
-    const ssize_t got = ::read(client, sink, sizeof sink);
-    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;
-  }
+void AiCommandPipeServer::ForgetSlot(const std::shared_ptr<AnswerSlot>& slot) {
+  std::lock_guard lock(slot_mutex_);
+  if (current_slot_ == slot) current_slot_.reset();
 }
 
-AiCommandPipeServer::ReadOutcome AiCommandPipeServer::ReadRequestLine(int client, std::string& line) {
-  line.clear();
-  char buffer[kReadChunk];
-  auto deadline = Clock::now() + idle_limit_;
-  while (running_) {
-    if (!WaitFor(client, POLLIN, deadline)) return ReadOutcome::Failed;
-    const ssize_t got = ::read(client, buffer, sizeof buffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return line.empty() ? ReadOutcome::Failed : ReadOutcome::Line;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (buffer[i] == '\n') return ReadOutcome::Line;
-      line += buffer[i];
-      if (line.size() > kMaxRequestBytes) {
-        line.clear();
-        return ReadOutcome::Failed;
-      }
-    }
-    deadline = Clock::now() + idle_limit_;
-  }
-  return ReadOutcome::Failed;
-}
-
-std::string AiCommandPipeServer::DispatchToLumo(const std::string& line) {
+std::shared_ptr<AiCommandPipeServer::AnswerSlot> AiCommandPipeServer::DispatchToLumo(const std::string& line) {
   auto slot = std::make_shared<AnswerSlot>();
+  slot->answered = answered_fd_;
   {
     std::lock_guard lock(slot_mutex_);
     current_slot_ = slot;
   }
   if (!running_) slot->Fill(BuildErrorReply(kTimeoutCode, kTimeoutMessage));
+  // Without a main-thread runner nothing is posted: the request times out.
   if (IMainThreadRunner* main = IMainThreadRunner::instance()) {
     std::weak_ptr<engine::MethodChannel> channel = channel_;
     main->post([channel, line, slot] {
@@ -374,31 +602,7 @@ std::string AiCommandPipeServer::DispatchToLumo(const std::string& line) {
               [slot] { slot->Fill(BuildErrorReply("lumo_handler_missing", "AI command Lumo handler is not registered")); }));
     });
   }
-  std::string answer;
-  {
-    std::unique_lock lock(slot->mutex);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
-    slot->filled.wait_until(lock, deadline, [&] { return slot->text.has_value(); });
-    answer = slot->text ? *slot->text : BuildErrorReply(kTimeoutCode, kTimeoutMessage);
-  }
-  std::lock_guard lock(slot_mutex_);
-  if (current_slot_ == slot) current_slot_.reset();
-  return answer;
-}
-
-void AiCommandPipeServer::WriteReply(int client, std::string text) {
-  text += '\n';
-  // A reply is still written once Stop began, but only for a moment.
-  const auto deadline = Clock::now() + (running_ ? idle_limit_ : std::chrono::milliseconds(kStoppingWriteMs));
-  size_t written = 0;
-  while (written < text.size()) {
-    if (!WaitFor(client, POLLOUT, deadline, false)) return;
-    const size_t piece = std::min(kWriteChunk, text.size() - written);
-    const ssize_t sent = ::send(client, text.data() + written, piece, MSG_NOSIGNAL);
-    if (sent < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (sent <= 0) return;
-    written += static_cast<size_t>(sent);
-  }
+  return slot;
 }
 
 void AiCommandPipeServer::HandleMethodCall(const engine::MethodCall& call,

@@ -6,11 +6,15 @@
 // On this system the pipe is a Unix stream socket named by the pipe name in the
 // runner's private runtime folder (mode 0700), the socket itself mode 0600; a peer
 // whose uid is not ours is closed unanswered.
+//
+// Callers are read side by side (at most kMaxCallers at once), each within one deadline
+// for its whole request line, so a caller that sends nothing, or a byte now and then,
+// holds no one else up. Their requests go to the app logic one at a time in the order
+// they were read, each waiting its turn within its own time-out.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,6 +44,9 @@ class AiCommandPipeServer {
   static constexpr size_t kWriteChunk = 65536;
   static constexpr int kRetryMs = 200;
   static constexpr int kStoppingWriteMs = 50;
+  // Callers served at once; a further one takes the place of the caller that has been
+  // sending its line longest ("read_failed"), or waits while all others have theirs.
+  static constexpr size_t kMaxCallers = 16;
 
   // `runtime_folder` empty: the runner's runtime folder.
   explicit AiCommandPipeServer(engine::BinaryMessenger* messenger, std::string runtime_folder = {});
@@ -58,7 +65,8 @@ class AiCommandPipeServer {
   std::string pipe_path() const;
   // Connections taken from the listen queue so far.
   uint64_t accepted() const { return accepted_.load(); }
-  // A connection that sends nothing for this long ends with "read_failed".
+  // A caller whose request line is not complete this long after its connection ends
+  // with "read_failed"; a reply not taken within it is dropped.
   void set_idle_limit(std::chrono::milliseconds limit) { idle_limit_ = limit; }
 
   // The socket path of a pipe name in `folder`; none when it does not fit sun_path.
@@ -75,17 +83,14 @@ class AiCommandPipeServer {
 
  private:
   struct AnswerSlot;
-  enum class ReadOutcome { Line, Failed };
+  struct Caller;
+  struct Callers;
 
   void ServerThreadProc();
   int OpenListener();  // the listening socket, or -1
-  void HandleClient(int client);
-  ReadOutcome ReadRequestLine(int client, std::string& line);
-  std::string DispatchToLumo(const std::string& line);
-  void WriteReply(int client, std::string text);
-  // Waits until `fd` is ready for `events` or `deadline` passes; when `until_stop`,
-  // also ends (false) once the server stops.
-  bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline, bool until_stop = true) const;
+  // Posts the line to the app logic; the slot is filled with the reply text.
+  std::shared_ptr<AnswerSlot> DispatchToLumo(const std::string& line);
+  void ForgetSlot(const std::shared_ptr<AnswerSlot>& slot);
   bool SleepUnlessStopped(std::chrono::milliseconds span);
 
   engine::BinaryMessenger* messenger_;
@@ -99,6 +104,7 @@ class AiCommandPipeServer {
   int32_t timeout_ms_ = kDefaultTimeoutMs;
   std::chrono::milliseconds idle_limit_{30000};
   int wake_fd_ = -1;  // eventfd: readable once Stop begins
+  std::shared_ptr<int> answered_fd_;  // eventfd: readable once a slot was filled (slots hold it)
   std::atomic<uint64_t> accepted_{0};
 
   std::mutex slot_mutex_;  // guards current_slot_

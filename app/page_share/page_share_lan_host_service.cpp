@@ -77,7 +77,11 @@ struct PageShareLanHostService::Connection {
   core::TimerHandle keepAliveTimer;
   bool awaitingPong = false;
   std::deque<QString> queue;
+  std::size_t queuedBytes = 0;  // of the texts in `queue`, as held (UTF-16)
   bool draining = false;
+  bool closing = false;  // closed by the host: later messages are dropped
+  // When it was last seen neither bound nor waiting for approval.
+  std::chrono::milliseconds unjoinedSince{0};
 };
 
 struct PageShareLanHostService::PendingRequest {
@@ -127,6 +131,7 @@ QCoro::Task<void> PageShareLanHostService::startMedia(QWebSocket* connection, Pa
 PageShareLanHostService::~PageShareLanHostService() {
   retryTimer_.cancel();
   deviceTargetTimer_.cancel();
+  joinSweepTimer_.cancel();
   for (auto& [socket, connection] : clients_) {
     socket->disconnect(this);
     socket->abort();
@@ -214,6 +219,8 @@ QCoro::Task<PageShareCheck> PageShareLanHostService::startHostIfNeeded() {
     co_return PageShareCheck::failure(PageShareError::state("page share LAN listen failed: " + reason));
   }
   connect(server_.get(), &QTcpServer::newConnection, this, &PageShareLanHostService::acceptTcpConnections);
+  joinSweepTimer_ = core::Clock::instance().repeating(std::chrono::seconds(1), this,
+                                                      [this] { closeUnjoinedPastDeadline(); });
   connect(server_.get(), &QTcpServer::acceptError, this, [](QAbstractSocket::SocketError) {
     KQLog::error("分页分享信令监听异常: accept failed\n");
   });
@@ -265,6 +272,8 @@ QCoro::Task<void> PageShareLanHostService::stopHost() {
   retryTimer_ = {};
   deviceTargetTimer_.cancel();
   deviceTargetTimer_ = {};
+  joinSweepTimer_.cancel();
+  joinSweepTimer_ = {};
   lastDeviceTargetPayloads_.clear();
   co_await environment_.stopAllPublishers();
   CORE_GUARD_OR_RETURN(self);
@@ -353,7 +362,8 @@ void PageShareLanHostService::acceptTcpConnections() {
     QTcpSocket* socket = server_->nextPendingConnection();
     if (socket == nullptr) break;
     socket->setParent(nullptr);
-    if (pendingRequests_.size() >= kMaxPendingRequests) {
+    if (pendingRequests_.size() >= kMaxPendingRequests ||
+        unjoinedFrom(peerText(socket->peerAddress())) >= kMaxUnjoinedPerAddress) {
       socket->abort();
       socket->deleteLater();
       continue;
@@ -431,6 +441,7 @@ void PageShareLanHostService::admit(QWebSocket* socket) {
   auto connection = std::make_unique<Connection>();
   connection->socket = socket;
   connection->peer = peerText(socket->peerAddress());
+  connection->unjoinedSince = core::Clock::instance().monotonic();
   connection->handshakeTimer = core::Clock::instance().singleShot(kLanHandshakeDeadline, this, [this, socket] {
     auto found = clients_.find(socket);
     if (found == clients_.end() || found->second->channel) return;
@@ -466,10 +477,25 @@ void PageShareLanHostService::admit(QWebSocket* socket) {
 
 void PageShareLanHostService::queueSocketMessage(QWebSocket* connection, QString text) {
   auto found = clients_.find(connection);
-  if (found == clients_.end()) return;
-  found->second->queue.push_back(std::move(text));
-  if (found->second->draining) return;
-  found->second->draining = true;
+  if (found == clients_.end() || found->second->closing) return;
+  Connection& record = *found->second;
+  // A handler may wait long (a password check, the share service's queue): what a peer
+  // sends meanwhile is held only up to a bound, far lower before it joined.
+  const bool joined = isJoined(connection);
+  const std::size_t bytes = static_cast<std::size_t>(text.size()) * sizeof(QChar);
+  if (record.queue.size() + 1 > (joined ? kMaxQueuedMessagesJoined : kMaxQueuedMessagesBeforeJoin) ||
+      record.queuedBytes + bytes > (joined ? kMaxQueuedBytesJoined : kMaxQueuedBytesBeforeJoin)) {
+    KQLog::warn("分页分享信令积压过多，关闭连接 remote=" + record.peer + " queued=" + std::to_string(record.queue.size()));
+    record.queue.clear();
+    record.queuedBytes = 0;
+    record.closing = true;
+    connection->close(QWebSocketProtocol::CloseCodePolicyViolated, "too many page share messages");
+    return;
+  }
+  record.queuedBytes += bytes;
+  record.queue.push_back(std::move(text));
+  if (record.draining) return;
+  record.draining = true;
   core::launch(drainQueue(connection), "page share LAN message");
 }
 
@@ -484,6 +510,7 @@ QCoro::Task<void> PageShareLanHostService::drainQueue(QWebSocket* connection) {
     }
     QString text = std::move(found->second->queue.front());
     found->second->queue.pop_front();
+    found->second->queuedBytes -= static_cast<std::size_t>(text.size()) * sizeof(QChar);
     PageShareCheck handled = co_await handleSocketMessage(connection, std::move(text));
     CORE_GUARD_OR_RETURN(self);
     auto still = clients_.find(connection);
@@ -491,7 +518,9 @@ QCoro::Task<void> PageShareLanHostService::drainQueue(QWebSocket* connection) {
     if (handled.ok()) continue;
     KQLog::warn("处理分页分享信令失败: " + errorText(handled) + "\n");
     still->second->queue.clear();
+    still->second->queuedBytes = 0;
     still->second->draining = false;
+    still->second->closing = true;
     if (still->second->channel) {
       sendJson(connection, pageShareLanInvalidRequest());
       connection->close(QWebSocketProtocol::CloseCodeProtocolError, "invalid secure message");
@@ -566,6 +595,38 @@ void PageShareLanHostService::sendJson(QWebSocket* connection, const OrderedJson
 }
 
 // ---- bindings and clean-up
+
+bool PageShareLanHostService::isJoined(QWebSocket* connection) const {
+  return socketBindings_.count(connection) != 0 || pendingSocketBindings_.count(connection) != 0;
+}
+
+int PageShareLanHostService::unjoinedFrom(const std::string& peer) const {
+  int count = 0;
+  for (const auto& [socket, pending] : pendingRequests_) {
+    if (peerText(pending->peer) == peer) ++count;
+  }
+  for (const auto& [socket, connection] : clients_) {
+    if (connection->peer == peer && !connection->closing && !isJoined(socket)) ++count;
+  }
+  return count;
+}
+
+void PageShareLanHostService::closeUnjoinedPastDeadline() {
+  const std::chrono::milliseconds now = core::Clock::instance().monotonic();
+  std::vector<QWebSocket*> late;
+  for (const auto& [socket, connection] : clients_) {
+    if (isJoined(socket)) {
+      connection->unjoinedSince = now;
+    } else if (!connection->closing && !connection->draining && now - connection->unjoinedSince >= kLanJoinDeadline) {
+      // A join being decided (its handler running) is waited for.
+      late.push_back(socket);
+    }
+  }
+  for (QWebSocket* socket : late) {
+    clients_.at(socket)->closing = true;
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "page share join timeout");
+  }
+}
 
 void PageShareLanHostService::replaceSocketBinding(QWebSocket* connection, PageShareSocketBinding binding) {
   std::vector<QWebSocket*> replaced;

@@ -26,6 +26,7 @@
 #include "core/subscription.h"
 #include "page_share/page_share_lan_crypto.h"
 #include "page_share/page_share_lan_host_environment.h"
+#include "page_share/page_share_lan_password_guard.h"
 #include "page_share/page_share_lan_rate_limiter.h"
 #include "page_share/page_share_operation_queue.h"
 
@@ -48,6 +49,18 @@ inline constexpr std::chrono::milliseconds kLanStartRetryDelay{5000};
 inline constexpr std::chrono::milliseconds kLanUnregisterLimit{5000};
 inline constexpr std::chrono::milliseconds kLanKeepAliveInterval{20000};
 inline constexpr std::chrono::milliseconds kLanDeviceTargetInterval{1000};
+// A connection that is neither bound to a share nor waiting for approval this long after
+// its upgrade (or after it last was) is closed 1008 "page share join timeout".
+inline constexpr std::chrono::milliseconds kLanJoinDeadline{10000};
+// Raw connections and connections not yet joined that one address may hold at once; more
+// are dropped as they come.
+inline constexpr int kMaxUnjoinedPerAddress = 4;
+// What a connection may have waiting for its handler, before and after it joined; one
+// more closes it 1008 "too many page share messages".
+inline constexpr std::size_t kMaxQueuedMessagesBeforeJoin = 8;
+inline constexpr std::size_t kMaxQueuedBytesBeforeJoin = 256 * 1024;
+inline constexpr std::size_t kMaxQueuedMessagesJoined = 256;
+inline constexpr std::size_t kMaxQueuedBytesJoined = 8 * 1024 * 1024;
 
 // A connection authorised for one share (the token empty while its join waits).
 struct PageShareSocketBinding {
@@ -87,6 +100,9 @@ class PageShareLanHostService : public QObject {
   // rate limiter, and the binding of a connection that was authorised.
   void sendJson(QWebSocket* connection, const OrderedJson& object);
   bool allowRequest(const std::string& key, int limit) { return limiter_.allow(key, limit); }
+  // Failed password checks per peer address (kept while the process runs).
+  PageShareLanPasswordGuard& passwordGuard() { return passwordGuard_; }
+  std::size_t rateKeyCount() const { return limiter_.keyCount(); }
   void replaceSocketBinding(QWebSocket* connection, PageShareSocketBinding binding);
   void removeSocketBinding(QWebSocket* connection) { socketBindings_.erase(connection); }
   // Starts the media of a newly bound connection (the media messages' part); nothing
@@ -122,6 +138,10 @@ class PageShareLanHostService : public QObject {
   void answerAndClose(QTcpSocket* socket, int status);
   void admitWebSockets();
   void admit(QWebSocket* socket);
+  bool isJoined(QWebSocket* connection) const;
+  // Raw connections waiting for their head and connections not joined from `peer`.
+  int unjoinedFrom(const std::string& peer) const;
+  void closeUnjoinedPastDeadline();
 
   void queueSocketMessage(QWebSocket* connection, QString text);
   QCoro::Task<void> drainQueue(QWebSocket* connection);
@@ -144,12 +164,14 @@ class PageShareLanHostService : public QObject {
   std::unique_ptr<PageShareLanShareDesk> shareDesk_;
   std::unique_ptr<PageShareLanMediaDesk> mediaDesk_;
   PageShareLanRateLimiter limiter_;
+  PageShareLanPasswordGuard passwordGuard_;
   std::unique_ptr<QTcpServer> server_;
   std::unique_ptr<QWebSocketServer> upgrader_;
   std::shared_ptr<mdns::MdnsAnnouncer> announcer_;
   std::shared_ptr<const PageShareLanCryptoIdentity> identity_;
   core::TimerHandle retryTimer_;
   core::TimerHandle deviceTargetTimer_;
+  core::TimerHandle joinSweepTimer_;
   core::Subscription sessionsSubscription_;
   PageShareOperationQueue operations_;
   bool running_ = false;

@@ -4,8 +4,10 @@
 
 #include "core/coro.h"
 #include "logging/kq_log.h"
+#include "page_share/page_share_invite_code.h"
 #include "page_share/page_share_lan_records.h"
 #include "page_share/page_share_lan_messages.h"
+#include "page_share/page_share_text.h"
 
 namespace page_share {
 
@@ -18,6 +20,22 @@ constexpr int kPasswordLimit = 6;
 // The approval wait's key: one wait per connection, share and receiver.
 std::string decisionKey(const QWebSocket* connection, const std::string& sessionId, const std::string& receiverId) {
   return std::to_string(reinterpret_cast<std::uintptr_t>(connection)) + ":" + sessionId + ":" + receiverId;
+}
+
+// The session whose password a join would have checked, as its password window's key: an
+// invite's own session (whatever "sessionId" says), else the named session when it is a
+// share's, else "invite" (nothing named) or "unknown" (no such share: nothing is checked).
+std::string checkedSessionKey(const PageShareJoinRequest& join, const std::vector<PageShareSession>& sessions) {
+  if (join.inviteCode && !trimWhiteSpace(*join.inviteCode).empty()) {
+    const std::optional<PageShareInvitePayload> invite = PageShareInviteCodec::tryDecode(*join.inviteCode);
+    return invite ? invite->sessionId : "unknown";
+  }
+  const std::string named = join.sessionId ? trimWhiteSpace(*join.sessionId) : std::string();
+  if (named.empty()) return "invite";
+  for (const PageShareSession& session : sessions) {
+    if (session.sessionId == named) return named;
+  }
+  return "unknown";
 }
 
 }  // namespace
@@ -72,8 +90,12 @@ QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleJoin(PageShareLanReques
   const PageShareReceiverIdentity receiver = join.receiver;
 
   bool allowed = host_.allowRequest("join:" + request.peerAddress, kJoinLimit);
-  if (allowed && join.password) {
-    allowed = host_.allowRequest("password:" + request.peerAddress + ":" + join.sessionId.value_or("invite"),
+  const bool withPassword = join.password.has_value();
+  if (allowed && withPassword) {
+    // Keyed by what is really checked: a new session text or connection starts nothing anew.
+    allowed = host_.passwordGuard().mayTry(request.peerAddress) &&
+              host_.allowRequest("password:" + request.peerAddress + ":" +
+                                     checkedSessionKey(join, environment_.sessions()),
                                  kPasswordLimit);
   }
   if (!allowed) {
@@ -87,6 +109,11 @@ QCoro::Task<PageShareCheck> PageShareLanShareDesk::handleJoin(PageShareLanReques
   auto asking = environment_.requestJoin(std::move(join));
   PageShareJoinResult result = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, PageShareCheck::success());
+  if (withPassword && result.status == PageShareJoinStatus::invalidPassword) {
+    host_.passwordGuard().recordFailure(request.peerAddress);
+  } else if (withPassword && result.status == PageShareJoinStatus::accepted) {
+    host_.passwordGuard().recordSuccess(request.peerAddress);
+  }
   KQLog::info("分页分享加入判定 session=" + result.sessionId.value_or(requestedSession.value_or("")) +
               " status=" + std::string(pageShareEnumName(result.status)) + " remote=" + request.peerAddress);
   if (!host_.isConnected(connection)) {

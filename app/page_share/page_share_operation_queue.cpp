@@ -6,17 +6,17 @@
 namespace page_share {
 
 bool PageShareOperationQueue::WaitTurn::await_ready() const noexcept {
-  if (state->busy) return false;
-  state->busy = true;
+  if (state->free == 0 || !state->waiting.empty()) return false;
+  --state->free;
   return true;
 }
 
 void PageShareOperationQueue::State::leave() {
   if (waiting.empty()) {
-    busy = false;
+    ++free;
     return;
   }
-  // The turn passes straight to the next operation (the queue stays busy); it resumes
+  // The turn passes straight to the next operation (it stays held); it resumes
   // on the event loop, not inside the frame of the one that just ended.
   const std::coroutine_handle<> next = waiting.front();
   waiting.pop_front();

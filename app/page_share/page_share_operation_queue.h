@@ -1,7 +1,7 @@
-// Runs the asynchronous operations of one service one at a time, in the order they
-// asked: an operation awaits its turn (`co_await queue.enter()`), holds it in the
-// returned `Turn` across its own awaits, and the next waiting operation starts on a
-// later turn of the event loop once that `Turn` is gone. An operation that ends early,
+// Runs the asynchronous operations of one service one at a time (or a few at a time,
+// `turns`), in the order they asked: an operation awaits its turn (`co_await
+// queue.enter()`), holds it in the returned `Turn` across its own awaits, and the next
+// waiting operation starts on a later turn of the event loop once a `Turn` is gone. An operation that ends early,
 // by a failure value or an exception, gives its turn up like any other. A queued
 // operation never waits for the turn of its own queue (it would wait forever). UI
 // thread only.
@@ -17,12 +17,18 @@ namespace page_share {
 
 class PageShareOperationQueue {
   struct State {
-    bool busy = false;
+    int free = 1;  // turns nobody holds
+    int turns = 1;
     std::deque<std::coroutine_handle<>> waiting;
     void leave();
   };
 
  public:
+  explicit PageShareOperationQueue(int turns = 1) {
+    state_->free = turns;
+    state_->turns = turns;
+  }
+
   // The running operation's hold on the queue; move-only.
   class Turn {
    public:
@@ -48,9 +54,10 @@ class PageShareOperationQueue {
     std::shared_ptr<State> state_;
   };
 
-  // Completes when every operation that entered earlier has given its turn up.
+  // Completes when a turn is free and every operation that entered earlier has one.
   QCoro::Task<Turn> enter();
-  bool idle() const { return !state_->busy; }
+  bool idle() const { return state_->free == state_->turns; }
+  int held() const { return state_->turns - state_->free; }
 
  private:
   struct WaitTurn {

@@ -10,6 +10,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -29,6 +33,7 @@
 #include "engine/method_channel.h"
 #include "engine/method_result.h"
 #include "main_thread_runner.h"
+#include "probe_figures.h"
 
 namespace runner::pipe_test {
 namespace {
@@ -399,6 +404,69 @@ TEST_F(AiCommandPipeServerTest, AConnectionSilentTooLongIsAnsweredReadFailed) {
   StartServing("idle");
   auto reply = Exchange(PathOf("idle"), "");
   EXPECT_EQ(Await(reply), kReadFailed + "\n");
+  EXPECT_TRUE(requests_.empty());
+}
+
+// The hostile callers' script (ai_pipe_hostile_callers.py) against the server's socket.
+class HostileCallers {
+ public:
+  HostileCallers(const std::string& path, int idle, int dribblers, int bytes, double interval) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start("/usr/bin/python3", {AI_PIPE_HOSTILE_CALLERS, QString::fromStdString(path), QString::number(idle),
+                                        QString::number(dribblers), QString::number(bytes), QString::number(interval)});
+  }
+  ~HostileCallers() {
+    process_.kill();
+    process_.waitForFinished(3000);
+  }
+  // The next line it printed, the event loop running meanwhile; an empty object when none came.
+  QJsonObject NextLine(int limit_ms) {
+    SpinUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, limit_ms);
+    return process_.canReadLine() ? QJsonDocument::fromJson(process_.readLine()).object() : QJsonObject{};
+  }
+  void EndInput() { process_.closeWriteChannel(); }
+
+ private:
+  QProcess process_;
+};
+
+// Eighteen callers that never send a byte and one that sends a byte now and then hold their
+// connections; a real caller behind them is answered at once, while they still wait.
+TEST_F(AiCommandPipeServerTest, CallersThatSendNoLineHoldNoOneUp) {
+  server_->set_idle_limit(std::chrono::seconds(60));
+  StartServing("stuck");
+  HostileCallers stuck(PathOf("stuck"), 18, 1, 1000, 0.5);
+  ASSERT_EQ(stuck.NextLine(10000)["connected"].toInt(), 19);
+
+  const testsupport::ProbeFigures probe("ai_pipe_caller_behind_stuck_ones");
+  auto reply = Exchange(PathOf("stuck"), "real\n");
+  EXPECT_EQ(Await(reply, 20000), "{\"ok\":true}\n");
+  probe.answered();
+  EXPECT_EQ(requests_, std::vector<std::string>{"real"});
+
+  stuck.EndInput();
+  const QJsonObject ended = stuck.NextLine(10000);
+  // Sixteen at once: the longest waiting made room for the later ones, "read_failed".
+  int answered = 0;
+  for (const QJsonValue& idle : ended["idle"].toArray()) {
+    if (idle.isString()) {
+      EXPECT_EQ(idle.toString().toStdString(), kReadFailed + "\n");
+      ++answered;
+    }
+  }
+  EXPECT_LE(ended["idle"].toArray().size() - answered, static_cast<int>(AiCommandPipeServer::kMaxCallers));
+}
+
+// The idle limit is a deadline for the whole request: a byte now and then does not renew it.
+TEST_F(AiCommandPipeServerTest, ACallerDribblingItsLineEndsAtItsDeadline) {
+  server_->set_idle_limit(std::chrono::milliseconds(500));
+  StartServing("dribble");
+  HostileCallers dribbler(PathOf("dribble"), 0, 1, 40, 0.1);
+  ASSERT_EQ(dribbler.NextLine(10000)["connected"].toInt(), 1);
+  const QJsonObject ended = dribbler.NextLine(20000);
+  const QJsonObject caller = ended["dribblers"].toArray().at(0).toObject();
+  EXPECT_EQ(caller["reply"].toString().toStdString(), kReadFailed + "\n");
+  EXPECT_LT(caller["sentBeforeReply"].toInt(), 40) << "answered only once the line stopped coming";
   EXPECT_TRUE(requests_.empty());
 }
 

@@ -9,6 +9,10 @@
 #include <QWidget>
 #include <QCoreApplication>
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "single_instance.h"
@@ -83,6 +87,38 @@ TEST(RuntimeFolder, OnlyThisUsersPrivateFolderIsAccepted) {
   for (const Refused& r : refused) {
     const std::string reason = CheckPrivateFolder(r.path, r.owner);
     EXPECT_NE(reason.find(r.reason), std::string::npos) << r.path << ": " << reason;
+  }
+}
+
+// $XDG_RUNTIME_DIR is trusted only as the fallback folder is: one that is open to others,
+// another user's (as root: handed to uid 65534), a link or missing is passed over for
+// <tmp>/corvane-<uid>.
+TEST(RuntimeFolder, AnXdgRuntimeFolderIsCheckedAsTheFallbackIs) {
+  QTemporaryDir dir;
+  const auto path = [&](const char* name) { return dir.filePath(name).toStdString(); };
+  ASSERT_EQ(::mkdir(path("own").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(path("open").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(path("open").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(path("other").c_str(), 0700), 0);
+  const bool root = ::geteuid() == 0 && ::chown(path("other").c_str(), 65534, 65534) == 0;
+  ASSERT_EQ(::symlink(path("own").c_str(), path("link").c_str()), 0);
+
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  struct Restore {
+    const std::optional<std::string>& saved;
+    ~Restore() { saved ? (void)::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1) : (void)::unsetenv("XDG_RUNTIME_DIR"); }
+  } restore{saved};
+
+  ::setenv("XDG_RUNTIME_DIR", path("own").c_str(), 1);
+  EXPECT_EQ(RuntimeFolder().path, path("own"));
+  std::vector<std::string> untrusted{path("open"), path("link"), path("missing")};
+  if (root) untrusted.push_back(path("other"));
+  for (const std::string& folder : untrusted) {
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    const RuntimeFolderChoice chosen = RuntimeFolder();
+    EXPECT_NE(chosen.path, folder);
+    EXPECT_TRUE(chosen.path.ends_with("/corvane-" + std::to_string(::getuid()))) << folder << ": " << chosen.path;
   }
 }
 

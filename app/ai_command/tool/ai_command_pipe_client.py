@@ -7,8 +7,20 @@ import socket
 import sys
 
 
+def own_private_folder(path):
+    """Whether path is a real folder of this user with mode 0700, as the client requires."""
+    try:
+        info = os.lstat(path)
+    except OSError:
+        return False
+    return os.path.isdir(path) and not os.path.islink(path) and info.st_uid == os.getuid() and \
+        (info.st_mode & 0o7777) == 0o700
+
+
 def default_socket(app_name):
-    folder = os.environ.get("XDG_RUNTIME_DIR") or "/tmp/corvane-%d" % os.getuid()
+    folder = os.environ.get("XDG_RUNTIME_DIR")
+    if not folder or not own_private_folder(folder):
+        folder = "/tmp/corvane-%d" % os.getuid()
     return os.path.join(folder, "tolmek_%s_ai_command" % app_name)
 
 

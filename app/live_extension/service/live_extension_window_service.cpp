@@ -47,6 +47,8 @@ void LiveExtensionWindowService::rebuildContexts() {
 
 void LiveExtensionWindowService::refreshWindowSummaries() {
   rebuildContexts();
+  // The windows' loopback port listens only while a window launches or is connected.
+  if (windows_.connections.empty() && windows_.pending.empty()) admission_.closeServer();
   std::vector<pages::LiveExtensionWindowSummary> list;
   for (const auto& [id, window] : windows_.connections)
     if (WindowTable::isUsable(*window)) list.push_back({id, window->context->basePosition()});

@@ -164,6 +164,12 @@ QCoro::Task<ExtensionWindowPtr> WindowLaunch::launchExtensionWindow() {
   pending->window = window;
   needs_.windows.pending[token] = pending;
   needs_.rebuildContexts();
+  // The port may have closed with the last window while this one was allocated.
+  if (!needs_.admission.ensureServer()) {
+    needs_.windows.pending.erase(token);
+    needs_.refreshWindowSummaries();
+    co_return ExtensionWindowPtr{};
+  }
 
   // The token goes through the environment, which only the child's owner can read.
   ChildStart start;

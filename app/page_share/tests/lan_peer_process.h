@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTest>
 #include <memory>
@@ -45,5 +46,21 @@ class LanPeerProcess {
  private:
   QProcess process_;
 };
+
+// Gives the peer namespace's link the further addresses 10.94.0.FIRST and on (the peer's
+// own is 10.94.0.2): several machines of the LAN, as far as the host can tell. The
+// addresses as a JSON list for the script's "localAddresses"; empty when `ip` refused.
+inline QJsonArray addPeerAddresses(const test_support::LanNamespaces& spaces, int first, int count) {
+  QJsonArray added;
+  for (int i = 0; i < count; ++i) {
+    const QString address = QString("10.94.0.%1").arg(first + i);
+    QProcess ip;
+    ip.start("ip", {"-n", QString::fromStdString(spaces.name(test_support::LanNamespaces::Side::peer)), "addr", "add",
+                    address + "/24", "dev", "lan0"});
+    if (!ip.waitForFinished(5000) || ip.exitCode() != 0) return {};
+    added.append(address);
+  }
+  return added;
+}
 
 }  // namespace page_share_test

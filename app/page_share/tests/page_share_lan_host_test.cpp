@@ -15,6 +15,7 @@
 #include "core/rx.h"
 #include "lan_namespaces.h"
 #include "lan_peer_process.h"
+#include "probe_figures.h"
 #include "page_share/page_share_lan_host_service.h"
 #include "page_share/page_share_completer.h"
 #include "page_share/page_share_lan_messages.h"
@@ -87,6 +88,11 @@ class LanHostFixture {
     // share, and knows no other share.
     environment.requestJoin = [this](PageShareJoinRequest request) -> QCoro::Task<PageShareJoinResult> {
       joinRequests.push_back(request);
+      if (holdJoins) {
+        // As slow as the share service can be (a password check behind others).
+        PageShareCompleter<bool> waiting = joinsReleased;
+        co_await waiting.wait();
+      }
       PageShareJoinResult result;
       const std::string sessionId = request.sessionId.value_or(kSessionId);
       if (sessionId == kApprovalSessionId) {
@@ -184,6 +190,8 @@ class LanHostFixture {
   std::vector<PageShareJoinRequest> joinRequests;
   std::vector<PageShareDeviceTarget> targets;
   PageShareCompleter<PageShareJoinResult> decision;
+  bool holdJoins = false;
+  PageShareCompleter<bool> joinsReleased;
   std::unique_ptr<PageShareLanHostService> host;
 };
 
@@ -304,8 +312,17 @@ TEST(PageShareLanHostTest, AdmitsLanPeersOnlyAndAtMostThirtyTwoConnections) {
   LanPeerProcess get(*spaces, LanNamespaces::Side::peer, "get", {{"url", fixture.url(LanNamespaces::kHostAddress).replace("ws:", "http:")}});
   EXPECT_EQ(get.nextLine(15000)["status"].toInt(), 404);
 
+  // A few places per address: the crowd comes from eight machines, the later two
+  // upgrades from a ninth.
+  const QJsonArray addresses = page_share_test::addPeerAddresses(*spaces, 10, 9);
+  ASSERT_EQ(addresses.size(), 9);
+  QJsonArray crowdAddresses = addresses;
+  crowdAddresses.removeLast();
   LanPeerProcess crowd(*spaces, LanNamespaces::Side::peer, "crowd",
-                       {{"url", fixture.url(LanNamespaces::kHostAddress)}, {"count", kMaxLanConnections}});
+                       {{"url", fixture.url(LanNamespaces::kHostAddress)},
+                        {"count", kMaxLanConnections},
+                        {"localAddresses", crowdAddresses},
+                        {"laterAddress", addresses.last()}});
   const QJsonObject crowded = crowd.nextLine(30000);
   EXPECT_EQ(crowded["extra"].toInt(), 503) << crowded["error"].toString().toStdString();
   EXPECT_EQ(crowded["afterClose"].toInt(), 101);
@@ -647,6 +664,103 @@ TEST(PageShareLanHostTest, MediaSignalsAreAuthorisedBoundedAndAudioControlAnswer
   // One window per address for all three types: the first viewer's two signals and the
   // seven refused rows' ones were counted before these.
   EXPECT_EQ(candidates, 180 - 2 - 7);
+}
+
+// Eight peers, each from an address of its own, send a join that the share service takes
+// its time over (as a password check behind others does) and flood text frames meanwhile:
+// each is closed once what it has waiting passes the bound, before its join is answered.
+TEST(PageShareLanHostTest, APeerFloodingBeforeItJoinedIsClosedAtTheQueueBound) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  const QJsonArray addresses = page_share_test::addPeerAddresses(*spaces, 10, 8);
+  ASSERT_EQ(addresses.size(), 8);
+  LanHostFixture fixture;
+  fixture.holdJoins = true;
+  fixture.sessions.assign({session(PageShareSessionStatus::active, std::nullopt)});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+
+  const testsupport::ProbeFigures probe("lan_flood_before_join");
+  std::vector<std::unique_ptr<LanPeerProcess>> peers;
+  for (int i = 0; i < addresses.size(); ++i) {
+    QJsonObject request = fixture.sessionRequest({});
+    request["receiver"] = QJsonObject{{"receiverId", QString("flooding-receiver-%1-0123456789").arg(i)},
+                                      {"clientInstanceId", "client-instance-0123456789"},
+                                      {"displayName", "Flood"}};
+    request["join"] = QJsonObject{{"sessionId", kSessionId}, {"password", "guess"}};
+    request["messages"] = 200;
+    request["size"] = 60000;
+    request["wait"] = 20;
+    request["localAddresses"] = QJsonArray{addresses[i]};
+    peers.push_back(std::make_unique<LanPeerProcess>(*spaces, LanNamespaces::Side::peer, "flood", request));
+  }
+  // Closed 1008 "too many page share messages"; the peer, still sending, may see the
+  // connection reset (its unread frames) before it reads the close.
+  for (auto& peer : peers) {
+    const QJsonObject result = peer->nextLine(60000);
+    EXPECT_FALSE(result.contains("timedOut")) << QJsonDocument(result).toJson().toStdString();
+    EXPECT_LT(result["sent"].toInt(), 200) << "cut off before the flood was through";
+    EXPECT_TRUE(result["closeCode"].toInt() == 1008 || result["closeCode"].toInt() == 1006)
+        << QJsonDocument(result).toJson().toStdString();
+    if (result["closeCode"].toInt() == 1008) {
+      EXPECT_EQ(result["closeReason"].toString(), "too many page share messages");
+    }
+  }
+  probe.answered();
+  EXPECT_EQ(fixture.joinRequests.size(), addresses.size()) << "every join reached the share service and waits";
+  fixture.joinsReleased.complete(true);
+}
+
+// One machine holds 32 connections that finish their hello and never join, and 64 raw ones
+// that never send their request: it keeps only a few places, a viewer of another machine
+// gets in, and the held connections end at the join deadline.
+TEST(PageShareLanHostTest, SilentConnectionsOfOneAddressLeaveRoomForAViewerAndEndAtTheJoinDeadline) {
+  CORVANE_LAN_NAMESPACES(spaces);
+  ASSERT_TRUE(spaces->enterHost());
+  const QJsonArray viewerAddress = page_share_test::addPeerAddresses(*spaces, 10, 1);
+  ASSERT_EQ(viewerAddress.size(), 1);
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  ASSERT_TRUE(PageShareLanCryptoIdentity::instance().ok());
+  LanHostFixture fixture;
+  fixture.sessions.assign({session(PageShareSessionStatus::active, std::nullopt)});
+  fixture.host->initialize();
+  ASSERT_TRUE(fixture.waitUntil([&] { return fixture.host->isRunning(); }, 15000));
+
+  const testsupport::ProbeFigures probe("lan_silent_joiners");
+  QJsonObject holdRequest = fixture.sessionRequest({});
+  holdRequest["secured"] = kMaxLanConnections;
+  holdRequest["raw"] = QJsonObject{{"host", LanNamespaces::kHostAddress}, {"port", fixture.host->port().value_or(0)},
+                                   {"count", 64}};
+  LanPeerProcess holder(*spaces, LanNamespaces::Side::peer, "hold", holdRequest);
+  const QJsonObject holding = holder.nextLine(60000);
+  ASSERT_TRUE(holding.contains("held")) << QJsonDocument(holding).toJson().toStdString();
+  EXPECT_LE(holding["held"].toInt(), kMaxUnjoinedPerAddress);
+
+  QJsonObject viewer = fixture.sessionRequest(
+      {QJsonObject{{"hello", QJsonObject{}}},
+       QJsonObject{{"sealed", sealed("join", "j", {{"sessionId", kSessionId}, {"receiver", receiverJson(kReceiverOne)}})}},
+       QJsonObject{{"receive", 10}}});
+  viewer["localAddresses"] = viewerAddress;
+  LanPeerProcess viewing(*spaces, LanNamespaces::Side::peer, "session", viewer);
+  const QJsonObject viewed = viewing.nextLine(30000);
+  ASSERT_EQ(viewed["steps"].toArray().size(), 3) << QJsonDocument(viewed).toJson().toStdString();
+  EXPECT_EQ(stepAnswer(viewed, 2)["sealed"].toObject()["status"].toString(), "accepted")
+      << QJsonDocument(viewed).toJson().toStdString();
+  probe.answered();
+
+  for (int second = 0; second < 11; ++second) {
+    clock.advance(std::chrono::seconds(1));
+    QTest::qWait(50);
+  }
+  holder.closeInput();
+  const QJsonObject ended = holder.nextLine(30000);
+  const QJsonArray closes = ended["closes"].toArray();
+  ASSERT_EQ(closes.size(), holding["held"].toInt());
+  for (const QJsonValue& close : closes) {
+    EXPECT_EQ(close.toArray(), (QJsonArray{1008, "page share join timeout"}));
+  }
+  EXPECT_EQ(ended["rawEnded"].toInt(), holding["rawHeld"].toInt());
 }
 
 // No descriptor is left while the share becomes active, so the server cannot listen; the

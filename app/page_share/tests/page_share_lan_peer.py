@@ -11,7 +11,8 @@ and sealed envelopes with the channel of page_share_peer.py.
 - announce {"name", "type", "port", "txt"}: publishes an instance from this host, prints
   {"registered": true} on a line of its own, withdraws it when standard input ends, and
   prints {"unregistered": true}.
-- session {"url", "steps", "timeout"}: connects and runs the steps in order; prints
+- session {"url", "steps", "timeout", "localAddresses"}: connects (from the first of
+  "localAddresses" when given) and runs the steps in order; prints
   {"steps": [one answer per step], "closeCode", "closeReason"}. Steps:
     {"hello": {overrides}}        plain hello, then reads helloAck and opens the channel
     {"sealed": object}            sends object sealed with the next sequence number
@@ -28,7 +29,8 @@ and sealed envelopes with the channel of page_share_peer.py.
     {"mark": text}                prints {"mark": text} on a line of its own at once
     {"untilClosed": seconds}      waits for the close, with every message until then
   A heard message carries "at", its arrival in wall-clock milliseconds.
-- crowd and get: see their functions.
+- crowd, get, guess, flood and hold: see their functions (the last three are hostile
+  peers: password guesses, a flood before joining, silent connections that hold places).
 """
 
 import asyncio
@@ -161,7 +163,7 @@ async def run_session(request):
     steps = request["steps"]
     answers = []
     async with websockets.connect(request["url"], max_size=None, open_timeout=10, ping_interval=None,
-                                  close_timeout=2) as ws:
+                                  close_timeout=2, **local_address(request, 0)) as ws:
         session = Session(ws)
         session.sender_key = request.get("senderKey", "")
         for step in steps:
@@ -265,12 +267,24 @@ def session(request):
         return {"error": str(error) or type(error).__name__}
 
 
+def local_address(request, index):
+    """The source address of the index-th connection: "localAddresses" in turn, else any."""
+    addresses = request.get("localAddresses") or []
+    return {"local_addr": (addresses[index % len(addresses)], 0)} if addresses else {}
+
+
 async def run_crowd(request):
     import websockets
 
-    async def upgrade():
+    count = [0]
+
+    async def upgrade(later=False):
+        place = {"local_addr": (request["laterAddress"], 0)} if later and request.get("laterAddress") else \
+            local_address(request, count[0])
+        count[0] += 1
         try:
-            return await websockets.connect(request["url"], open_timeout=5, ping_interval=None, close_timeout=1), 101
+            return await websockets.connect(request["url"], open_timeout=5, ping_interval=None, close_timeout=1,
+                                            **place), 101
         except websockets.InvalidStatusCode as error:
             return None, error.status_code
 
@@ -280,18 +294,19 @@ async def run_crowd(request):
         if ws is None:
             return {"error": "upgrade %d refused with %d" % (len(held) + 1, status)}
         held.append(ws)
-    extra, extra_status = await upgrade()
+    extra, extra_status = await upgrade(later=True)
     await held.pop().close()
     await asyncio.sleep(0.5)
-    after, after_status = await upgrade()
+    after, after_status = await upgrade(later=True)
     for ws in held + [w for w in (extra, after) if w is not None]:
         await ws.close()
     return {"extra": extra_status, "afterClose": after_status}
 
 
 def crowd(request):
-    """{"url", "count"}: holds count upgraded connections, tries one more ("extra": its
-    HTTP status), closes one and tries again ("afterClose")."""
+    """{"url", "count", "localAddresses", "laterAddress"}: holds count upgraded
+    connections, tries one more ("extra": its HTTP status), closes one and tries again
+    ("afterClose"); the later two from "laterAddress" when given."""
     return asyncio.run(run_crowd(request))
 
 
@@ -311,7 +326,139 @@ def http_get(request):
         connection.close()
 
 
-COMMANDS = {"resolve": resolve, "announce": announce, "session": session, "crowd": crowd, "get": http_get}
+def join_message(request, index, **fields):
+    message = {"v": 1, "type": "join", "id": "join-%d" % index, "receiver": request["receiver"]}
+    message.update(fields)
+    return message
+
+
+async def secured(request, index):
+    """A connection from the index-th source address with its hello answered."""
+    import websockets
+
+    ws = await websockets.connect(request["url"], max_size=None, open_timeout=10, ping_interval=None,
+                                  close_timeout=1, **local_address(request, index))
+    session_ = Session(ws)
+    session_.sender_key = request["senderKey"]
+    await session_.hello({})
+    return ws, session_
+
+
+async def run_guess(request):
+    import websockets
+
+    statuses = []
+    for index in range(int(request["tries"])):
+        # Every guess a connection and a session text of its own, beside the invite code.
+        try:
+            ws, session_ = await secured(request, index)
+            fields = {"sessionId": channel.b64_encode(os.urandom(16)), "password": "guess-%d" % index}
+            if request.get("inviteCode"):
+                fields["inviteCode"] = request["inviteCode"]
+            if request.get("password") and index == int(request["tries"]) - 1:
+                fields["password"] = request["password"]
+            await ws.send(session_.seal(join_message(request, index, **fields)))
+            answer = session_.open(await asyncio.wait_for(ws.recv(), 30))
+            statuses.append(answer.get("sealed", {}).get("status", "unreadable"))
+            await ws.close()
+        except (OSError, asyncio.TimeoutError, websockets.WebSocketException) as error:
+            statuses.append("error: " + (str(error) or type(error).__name__))
+    return {"statuses": statuses}
+
+
+def guess(request):
+    """{"url", "senderKey", "receiver", "tries", "inviteCode", "password",
+    "localAddresses"}: a wrong password per try, each on a new connection with a new
+    random "sessionId" (and the invite code when given); the last try uses "password"
+    when given. {"statuses": [each join's status]}."""
+    return asyncio.run(run_guess(request))
+
+
+async def run_flood(request):
+    import websockets
+
+    sent = 0
+    try:
+        ws, session_ = await secured(request, 0)
+        await ws.send(session_.seal(join_message(request, 0, **request.get("join", {}))))
+        frame = "f" * int(request["size"])
+        for _ in range(int(request["messages"])):
+            await ws.send(frame)
+            sent += 1
+        started = time.monotonic()
+        try:
+            while True:
+                await asyncio.wait_for(ws.recv(), max(0.01, float(request.get("wait", 20)) - (time.monotonic() - started)))
+        except websockets.ConnectionClosed:
+            pass
+        except asyncio.TimeoutError:
+            return {"sent": sent, "timedOut": True}
+        return {"sent": sent, "closeCode": ws.close_code, "closeReason": ws.close_reason}
+    except websockets.ConnectionClosed as closed:
+        return {"sent": sent, "closeCode": closed.code, "closeReason": closed.reason}
+    except (OSError, asyncio.TimeoutError, websockets.WebSocketException) as error:
+        return {"sent": sent, "error": str(error) or type(error).__name__}
+
+
+def flood(request):
+    """{"url", "senderKey", "receiver", "join", "messages", "size", "wait",
+    "localAddresses"}: hello and a join, then at once "messages" text frames of "size"
+    bytes without waiting for the join's answer; {"sent", "closeCode", "closeReason"}, or
+    "timedOut" when the host did not close within "wait" seconds."""
+    return asyncio.run(run_flood(request))
+
+
+async def run_hold(request):
+    import websockets
+
+    held = []
+    failed = 0
+    for index in range(int(request["secured"])):
+        try:
+            held.append(await secured(request, index))
+        except (OSError, asyncio.TimeoutError, websockets.WebSocketException):
+            failed += 1
+    host, port = request["raw"]["host"], int(request["raw"]["port"])
+    raw = []
+    for index in range(int(request["raw"]["count"])):
+        try:
+            raw.append(socket.create_connection((host, port), timeout=5,
+                                                source_address=local_address(request, index).get("local_addr")))
+        except OSError:
+            failed += 1
+    emit({"held": len(held), "rawHeld": len(raw), "failed": failed})
+    # Until told to stop: then how each held connection ended.
+    await asyncio.get_running_loop().run_in_executor(None, sys.stdin.readline)
+    closes = []
+    for ws, _ in held:
+        try:
+            await asyncio.wait_for(ws.wait_closed(), 0.2)
+        except asyncio.TimeoutError:
+            pass
+        closes.append([ws.close_code, ws.close_reason] if ws.closed else ["open"])
+    raw_ended = 0
+    for sock in raw:
+        sock.setblocking(False)
+        try:
+            raw_ended += 1 if sock.recv(1) == b"" else 0
+        except BlockingIOError:
+            pass
+        except OSError:
+            raw_ended += 1
+        sock.close()
+    return {"closes": closes, "rawEnded": raw_ended}
+
+
+def hold(request):
+    """{"url", "senderKey", "secured", "raw": {"host", "port", "count"}, "localAddresses"}:
+    "secured" connections that send their hello and then nothing, and "raw" TCP
+    connections that send nothing at all; prints {"held", "rawHeld", "failed"}, then
+    after a line on standard input {"closes": [[code, reason] or ["open"]], "rawEnded"}."""
+    return asyncio.run(run_hold(request))
+
+
+COMMANDS = {"resolve": resolve, "announce": announce, "session": session, "crowd": crowd, "get": http_get,
+            "guess": guess, "flood": flood, "hold": hold}
 
 
 def main():

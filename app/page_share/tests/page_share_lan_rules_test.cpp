@@ -5,6 +5,7 @@
 #include "core/fake_clock.h"
 #include "page_share/page_share_lan_admission.h"
 #include "page_share/page_share_lan_messages.h"
+#include "page_share/page_share_lan_password_guard.h"
 #include "page_share/page_share_lan_rate_limiter.h"
 
 namespace page_share {
@@ -81,6 +82,67 @@ TEST(PageShareLanRulesTest, WindowsSlideOverSixtySecondsAndARefusalIsNotCounted)
   EXPECT_FALSE(limiter.allow("list:10.0.0.2", 30));
   limiter.clear();
   EXPECT_TRUE(limiter.allow("list:10.0.0.2", 30));
+}
+
+// Keys that peers choose are not kept for good: an emptied window is forgotten at the next
+// sweep, and past the bound a new key replaces the one used longest ago.
+TEST(PageShareLanRulesTest, EmptiedWindowsAreForgottenAndTheKeysBounded) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  PageShareLanRateLimiter limiter;
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(limiter.allow("password:10.0.0.2:session-" + std::to_string(i), 6));
+  EXPECT_EQ(limiter.keyCount(), 100u);
+  clock.advance(std::chrono::seconds(61));
+  EXPECT_TRUE(limiter.allow("list:10.0.0.2", 30));
+  EXPECT_EQ(limiter.keyCount(), 1u);
+
+  for (size_t i = 0; i < kMaxLanRateKeys + 10; ++i) {
+    EXPECT_TRUE(limiter.allow("join:" + std::to_string(i), 20));
+    if (i == 0) clock.advance(std::chrono::milliseconds(1));  // the first is the oldest
+  }
+  EXPECT_EQ(limiter.keyCount(), kMaxLanRateKeys);
+  // The oldest went; the newest keeps its window.
+  for (int i = 1; i < 20; ++i) EXPECT_TRUE(limiter.allow("join:" + std::to_string(kMaxLanRateKeys + 9), 20)) << i;
+  EXPECT_FALSE(limiter.allow("join:" + std::to_string(kMaxLanRateKeys + 9), 20));
+}
+
+// Six failures of an address are free; each later one locks it out for twice as long as the
+// one before, at most an hour; the right password clears it, and other addresses are apart.
+TEST(PageShareLanRulesTest, RepeatedPasswordFailuresLockAnAddressOutForLongerEachTime) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  PageShareLanPasswordGuard guard;
+  const std::string peer = "10.0.0.2";
+  for (int i = 0; i < PageShareLanPasswordGuard::kFreeFailures; ++i) {
+    EXPECT_TRUE(guard.mayTry(peer)) << i;
+    guard.recordFailure(peer);
+  }
+  EXPECT_TRUE(guard.mayTry(peer));
+  const std::chrono::seconds lockOuts[] = {std::chrono::seconds(30),  std::chrono::seconds(60),
+                                           std::chrono::seconds(120), std::chrono::seconds(240),
+                                           std::chrono::seconds(480), std::chrono::seconds(960),
+                                           std::chrono::seconds(1920), std::chrono::seconds(3600),
+                                           std::chrono::seconds(3600)};
+  for (const auto lockOut : lockOuts) {
+    guard.recordFailure(peer);
+    EXPECT_FALSE(guard.mayTry(peer)) << lockOut.count();
+    EXPECT_TRUE(guard.mayTry("10.0.0.3"));
+    clock.advance(lockOut - std::chrono::milliseconds(1));
+    EXPECT_FALSE(guard.mayTry(peer)) << lockOut.count();
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(guard.mayTry(peer)) << lockOut.count();
+  }
+  guard.recordSuccess(peer);
+  for (int i = 0; i < PageShareLanPasswordGuard::kFreeFailures; ++i) guard.recordFailure(peer);
+  EXPECT_TRUE(guard.mayTry(peer)) << "counted afresh after the right password";
+
+  // The addresses kept are bounded: the one quiet longest makes room.
+  PageShareLanPasswordGuard many;
+  for (size_t i = 0; i < PageShareLanPasswordGuard::kMaxAddresses + 5; ++i) {
+    many.recordFailure("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+    clock.advance(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(many.addressCount(), PageShareLanPasswordGuard::kMaxAddresses);
 }
 
 TEST(PageShareLanRulesTest, HelloAndHeaderReadersRefuseWhatTheProtocolRefuses) {

@@ -87,6 +87,7 @@ void PageShareGuestDiscovery::pause(bool clearShares) {
     endpointsBySender_.clear();
     senderByServiceName_.clear();
     publicShares_.clear();
+    overflowLogged_ = false;
   }
   notify();
 }
@@ -104,6 +105,16 @@ QCoro::Task<void> PageShareGuestDiscovery::refresh() {
 QCoro::Task<void> PageShareGuestDiscovery::serviceFound(mdns::MdnsService service) {
   auto endpoint = pageShareGuestEndpointFromService(service);
   if (!endpoint) co_return;
+  const bool knownName = senderByServiceName_.count(service.name) != 0;
+  const bool knownSender = endpointsBySender_.count(endpoint->senderInstanceId) != 0;
+  // Each sender is named by one service at most once: the names are bounded with it.
+  if ((!knownSender && endpointsBySender_.size() >= kPageShareGuestMaxSenders) ||
+      (!knownName && senderByServiceName_.size() >= kPageShareGuestMaxSenders * 2)) {
+    if (!std::exchange(overflowLogged_, true)) {
+      KQLog::warn("分页分享发送端过多，后来的不再列出 kept=" + std::to_string(endpointsBySender_.size()));
+    }
+    co_return;
+  }
   senderByServiceName_[service.name] = endpoint->senderInstanceId;
   endpointsBySender_[endpoint->senderInstanceId] = *endpoint;
   co_await refreshSender(*endpoint);
@@ -122,7 +133,16 @@ QCoro::Task<void> PageShareGuestDiscovery::refreshSender(PageShareLanEndpoint en
   const std::string sender = endpoint.senderInstanceId;
   if (!refreshingSenders_.insert(sender).second) co_return;
   auto self = core::guard(this);
+  // A few queries at a time: the sender waits its turn, and may be gone by then.
+  page_share::PageShareOperationQueue::Turn turn = co_await queries_.enter();
+  CORE_GUARD_OR_RETURN(self);
   PageShareLanEndpoint asked = std::move(endpoint);
+  if (const auto still = endpointsBySender_.find(sender); still == endpointsBySender_.end()) {
+    refreshingSenders_.erase(sender);
+    co_return;
+  } else {
+    asked = still->second;
+  }
   for (;;) {
     QCoro::Task<PageShareGuestPublicListAnswer> query = queryList_(asked);
     PageShareGuestPublicListAnswer answer = co_await std::move(query);

@@ -2,6 +2,10 @@
 // service type, the endpoint of every sender found (forgotten when its service is
 // lost), one public-list query per sender at a time, and the lookup of one sender's
 // endpoint for invite codes and the history. Timers on core::Clock.
+//
+// Anyone on the LAN can announce senders: at most kPageShareGuestMaxSenders are kept
+// (later ones are passed over until one is lost), and at most
+// kPageShareGuestMaxListQueries list queries run at once, the others waiting their turn.
 #pragma once
 
 #include <QCoroTask>
@@ -18,6 +22,7 @@
 #include "core/result.h"
 #include "page_share/mdns/mdns_browser.h"
 #include "page_share/page_share_lan_records.h"
+#include "page_share/page_share_operation_queue.h"
 #include "services/page_share_guest/page_share_guest_list_query.h"
 
 namespace services {
@@ -29,6 +34,8 @@ inline constexpr std::chrono::milliseconds kPageShareGuestOwnBrowseLimit{6000};
 // responder repeats a record on a link at most once a second, so an address asked for
 // again soon after a previous lookup can come a second late.
 inline constexpr std::chrono::milliseconds kPageShareGuestNameOnlyGrace{2000};
+inline constexpr std::size_t kPageShareGuestMaxSenders = 64;
+inline constexpr int kPageShareGuestMaxListQueries = 4;
 
 // A running browse; destroying it stops it.
 class PageShareGuestBrowse {
@@ -72,6 +79,8 @@ class PageShareGuestDiscovery final : public QObject {
   const std::map<std::string, page_share::PageShareLanEndpoint>& endpoints() const { return endpointsBySender_; }
   // Called after every change of discovering() or publicShares().
   std::function<void()> changed;
+  // List queries running now.
+  int queriesRunning() const { return queries_.held(); }
 
  private:
   QCoro::Task<void> serviceFound(page_share::mdns::MdnsService service);
@@ -88,6 +97,8 @@ class PageShareGuestDiscovery final : public QObject {
   std::map<std::string, page_share::PageShareLanEndpoint> endpointsBySender_;
   std::map<std::string, std::string> senderByServiceName_;
   std::set<std::string> refreshingSenders_;
+  page_share::PageShareOperationQueue queries_{kPageShareGuestMaxListQueries};
+  bool overflowLogged_ = false;
 };
 
 }  // namespace services

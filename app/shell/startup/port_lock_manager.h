@@ -1,6 +1,8 @@
 // One main window per edition and machine: the main window holds a listening TCP
 // socket on 127.0.0.1 at its edition's lock port for its whole life. The socket
-// accepts nothing; holding the port is its only purpose. UI thread only.
+// accepts nothing; holding the port is its only purpose. The port is a hint beside the
+// runner's lock file: a port held only by other users' processes does not stop a start.
+// UI thread only.
 #pragma once
 
 #include <chrono>
@@ -27,7 +29,8 @@ class PortLockManager {
   static void setLockPortOverride(std::optional<uint16_t> port);
 
   // Binds 127.0.0.1:port and keeps the socket. True when the lock was taken (or is
-  // already held by this process).
+  // already held by this process), and when only other users' processes listen there
+  // (then nothing is held).
   [[nodiscard]] static bool ensureSingleInstance(uint16_t port = lockPort());
   // ensureSingleInstance, then up to kRetries more tries kRetryDelay apart (through
   // core::Clock). False after the last failure.

@@ -1,18 +1,21 @@
-// Fuzz target: bytes as they arrive on the render pipe. They are cut into packets by
-// their 32-byte heads, fragments are joined, and every message is read as the
-// consumer and the producer read it: shared-frame descriptors ("PSTX"), pixel
-// frames ("PFRM", copied into a session's picture by their stride) and consumer
-// texts. Encoding a decoded head must give the same bytes back.
+// Fuzz target: bytes as they arrive on the render pipe, in pieces, through the packet
+// reader of each side (its caps by type), fragments joined, and every message read as
+// the consumer and the producer read it: shared-frame descriptors ("PSTX"), pixel
+// frames ("PFRM", copied into a session's picture by their stride) and consumer texts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "fuzz_target.h"
 #include "ipc/fragment_assembler.h"
 #include "ipc/ipc_packet.h"
 #include "ipc/ipc_session.h"
+#include "ipc/packet_reader.h"
 #include "ipc/render_pipe_messages.h"
 #include "ipc/shared_frames.h"
 
@@ -40,33 +43,46 @@ void ReadMessage(const ipc::Packet& packet, ipc::unix_domain::UnixSession& sessi
   if (text.consumerStage.size() > payload.size()) std::abort();
 }
 
+// Bytes read as one side reads them, in pieces of `step` bytes: every packet handed on
+// keeps to its head's length and to what its type may carry there.
+void ReadAs(const ipc::PacketCaps& caps, const uint8_t* data, size_t size, size_t step,
+            ipc::unix_domain::UnixSession& session) {
+  ipc::PacketReader reader(caps);
+  ipc::FragmentAssembler assembler(caps.message);
+  std::vector<ipc::UniqueFd> fds;
+  const ipc::PacketReader::Deliver deliver = [&](ipc::Packet& packet) {
+    if (packet.payload.size() != packet.length || packet.length > caps.forType(packet.type)) std::abort();
+    const auto header = ipc::EncodeHeader(packet, packet.length);
+    ipc::Packet again;
+    if (!ipc::DecodeHeader(header.data(), &again) || again.type != packet.type || again.flags != packet.flags) {
+      std::abort();
+    }
+    if (ipc::FragmentAssembler::IsFragment(packet)) {
+      if (auto whole = assembler.Add(packet)) {
+        if (whole->payload.size() > caps.message || whole->flags != 0) std::abort();
+        ReadMessage(*whole, session);
+        assembler.Recycle(std::move(*whole));
+      }
+      return;
+    }
+    ReadMessage(packet, session);
+  };
+  for (size_t at = 0; at < size; at += step) {
+    if (!reader.Feed(std::span<const uint8_t>(data + at, std::min(step, size - at)), fds, deliver)) return;
+    if (reader.buffered() > std::max(caps.bytes, caps.other)) std::abort();
+  }
+}
+
 }  // namespace
 
 int render_pipe_fuzz_input(const uint8_t* data, size_t size) {
   // A session without a socket, for its picture only (one for every input: its end logs).
   static ipc::unix_domain::UnixSession session(ipc::UniqueFd(), 1, ipc::unix_domain::UnixSession::Side::client);
-  ipc::FragmentAssembler assembler;
-  size_t at = 0;
-  while (size - at >= ipc::kHeaderSize) {
-    ipc::Packet packet;
-    const bool valid = ipc::DecodeHeader(data + at, &packet);
-    const auto header = ipc::EncodeHeader(packet, packet.length);
-    if (valid && std::memcmp(header.data(), data + at, ipc::kHeaderSize) != 0) std::abort();
-    at += ipc::kHeaderSize;
-    if (!valid) continue;  // a reader stops here; the rest is read as the next head
-    const size_t take = std::min<size_t>(packet.length, size - at);
-    packet.payload.assign(data + at, data + at + take);
-    at += take;
-    if (ipc::FragmentAssembler::IsFragment(packet)) {
-      if (auto whole = assembler.Add(packet)) {
-        if (whole->payload.size() > ipc::kMaxPayload || whole->flags != 0) std::abort();
-        ReadMessage(*whole, session);
-        assembler.Recycle(std::move(*whole));
-      }
-      continue;
-    }
-    ReadMessage(packet, session);
-  }
+  if (size == 0) return 0;
+  // The last byte picks the pieces the bytes arrive in.
+  const size_t step = 1 + data[size - 1] % 97;
+  ReadAs(ipc::kConsumerCaps, data, size, step, session);
+  ReadAs(ipc::kProducerCaps, data, size, size, session);
   return 0;
 }
 

@@ -8,7 +8,7 @@ std::optional<Packet> FragmentAssembler::Add(const Packet& fragment) {
     assembling_ = true;
   }
   if (!assembling_) return std::nullopt;  // a stray fragment
-  if (buffer_.size() + fragment.payload.size() > kMaxPayload) {
+  if (buffer_.size() + fragment.payload.size() > maxMessage_) {
     buffer_.clear();
     assembling_ = false;
     return std::nullopt;

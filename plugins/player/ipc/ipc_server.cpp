@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -58,67 +59,134 @@ bool ClearStalePath(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-bool PeerIsThisUser(int fd, uid_t* uid) {
+bool PeerIsThisUser(int fd, uid_t* uid, pid_t* pid) {
   ucred credentials{};
   socklen_t length = sizeof credentials;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
   *uid = credentials.uid;
+  *pid = credentials.pid;
   return credentials.uid == ::geteuid();
 }
+
+using SteadyClock = std::chrono::steady_clock;
 
 }  // namespace
 
 struct UnixServer::State {
+  struct Entry {
+    std::shared_ptr<UnixSession> session;
+    pid_t pid = 0;
+    SteadyClock::time_point opened;
+  };
+
+  explicit State(ServerLimits given) : limits(given) {}
+
+  const ServerLimits limits;
   std::atomic<bool> running{false};
   UniqueFd listener;
   UniqueFd wake;
   dev_t device = 0;
   ino_t inode = 0;
-  std::thread acceptThread;
+  std::thread serveThread;
   std::atomic<uint64_t> nextSessionId{1};
 
   mutable std::mutex mutex;  // sessions, handlers, in-flight closed calls
   std::condition_variable idle;
-  std::unordered_map<uint64_t, std::shared_ptr<UnixSession>> sessions;
+  std::unordered_map<uint64_t, Entry> sessions;
   SessionHandler sessionHandler;
   SessionClosedHandler closedHandler;
   int closedCalls = 0;
+  // Refused clients, logged at most once a second: a flood of them floods no log.
+  uint64_t refusedUnlogged = 0;
+  SteadyClock::time_point lastRefusalLog{};
 
-  void AcceptLoop(const std::shared_ptr<State>& self);
+  void ServeLoop(const std::shared_ptr<State>& self);
+  void Accept(const std::shared_ptr<State>& self);
   void Admit(const std::shared_ptr<State>& self, UniqueFd socket);
 };
 
-void UnixServer::State::AcceptLoop(const std::shared_ptr<State>& self) {
+// One thread: the listener, and every session's bytes as they come.
+void UnixServer::State::ServeLoop(const std::shared_ptr<State>& self) {
+  std::vector<pollfd> waits;
+  std::vector<Entry> polled;
   while (running) {
-    pollfd waits[2] = {{listener.get(), POLLIN, 0}, {wake.get(), POLLIN, 0}};
-    const int ready = ::poll(waits, 2, -1);
+    waits.assign({{listener.get(), POLLIN, 0}, {wake.get(), POLLIN, 0}});
+    polled.clear();
+    const SteadyClock::time_point now = SteadyClock::now();
+    std::optional<SteadyClock::time_point> next;
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      for (const auto& [id, entry] : sessions) {
+        polled.push_back(entry);
+        waits.push_back({entry.session->socket_for_polling(), POLLIN, 0});
+        if (!entry.session->heard()) next = std::min(next.value_or(SteadyClock::time_point::max()), entry.opened + limits.firstPacket);
+      }
+    }
+    int timeout = -1;
+    if (next) timeout = static_cast<int>(std::clamp<int64_t>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(*next - now).count() + 1, 0, 60000));
+    const int ready = ::poll(waits.data(), waits.size(), timeout);
     if (!running) break;
-    if (ready < 0) {
-      if (errno == EINTR) continue;
+    if (ready < 0 && errno != EINTR) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
-    if ((waits[0].revents & POLLIN) == 0) continue;
-    UniqueFd socket(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!socket.valid()) {
-      if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (size_t i = 0; i < polled.size(); ++i) {
+      UnixSession& session = *polled[i].session;
+      int32_t error = 0;
+      if (waits[2 + i].fd < 0) {
+        session.Finish(0);  // closed on our side
+      } else if (waits[2 + i].revents != 0) {
+        if (!session.Pump(&error)) session.Finish(error);
+      } else if (!session.heard() && SteadyClock::now() >= polled[i].opened + limits.firstPacket) {
+        IPC_LOG(error, "[Server] closed a client that sent nothing, sid=%llu",
+                static_cast<unsigned long long>(session.info().sessionId));
+        session.close();
       }
-      continue;
     }
-    Admit(self, std::move(socket));
+    polled.clear();  // the last holds of ended sessions go here, not under the lock
+    if ((waits[0].revents & POLLIN) != 0) Accept(self);
   }
+}
+
+void UnixServer::State::Accept(const std::shared_ptr<State>& self) {
+  UniqueFd socket(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (!socket.valid()) {
+    if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return;
+  }
+  Admit(self, std::move(socket));
 }
 
 void UnixServer::State::Admit(const std::shared_ptr<State>& self, UniqueFd socket) {
   uid_t uid = 0;
-  if (!PeerIsThisUser(socket.get(), &uid)) {
+  pid_t pid = 0;
+  if (!PeerIsThisUser(socket.get(), &uid, &pid)) {
     // Another user's process could otherwise name a scene and watch the cameras.
     IPC_LOG(error, "[Server] refused a client of user %u", static_cast<unsigned>(uid));
     return;
   }
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    const size_t ofProcess = static_cast<size_t>(std::count_if(
+        sessions.begin(), sessions.end(), [pid](const auto& entry) { return entry.second.pid == pid; }));
+    if (sessions.size() >= limits.sessions || ofProcess >= limits.sessionsPerProcess) {
+      ++refusedUnlogged;
+      const SteadyClock::time_point now = SteadyClock::now();
+      if (now - lastRefusalLog >= std::chrono::seconds(1)) {
+        IPC_LOG(error, "[Server] refused %llu clients, the last of process %d: %zu sessions, %zu of that process",
+                static_cast<unsigned long long>(refusedUnlogged), static_cast<int>(pid), sessions.size(), ofProcess);
+        refusedUnlogged = 0;
+        lastRefusalLog = now;
+      }
+      return;
+    }
+  }
   const uint64_t id = nextSessionId.fetch_add(1);
   auto session = std::make_shared<UnixSession>(std::move(socket), id, UnixSession::Side::server);
+  session->serve_from_shared_thread();
   std::weak_ptr<State> weak = self;
   session->set_closed_handler([weak](const SessionInfo& info, int32_t error) {
     const std::shared_ptr<State> state = weak.lock();
@@ -138,7 +206,7 @@ void UnixServer::State::Admit(const std::shared_ptr<State>& self, UniqueFd socke
   SessionHandler handler;
   {
     std::lock_guard<std::mutex> guard(mutex);
-    sessions.emplace(id, session);  // an id already present keeps its entry
+    sessions.emplace(id, Entry{session, pid, SteadyClock::now()});  // an id already present keeps its entry
     handler = sessionHandler;
   }
   Packet hello;
@@ -148,10 +216,10 @@ void UnixServer::State::Admit(const std::shared_ptr<State>& self, UniqueFd socke
   for (size_t i = 0; i < 8; ++i) hello.payload[i] = static_cast<uint8_t>(id >> (8 * i));
   (void)session->transmit_packet(hello);
   if (handler) handler(session);
-  session->start_recv();
 }
 
-UnixServer::UnixServer(std::string path) : path_(std::move(path)), state_(std::make_shared<State>()) {}
+UnixServer::UnixServer(std::string path, ServerLimits limits)
+    : path_(std::move(path)), state_(std::make_shared<State>(limits)) {}
 
 UnixServer::~UnixServer() {
   IPC_LOG(error, "---------------WinServer Release --------<<");
@@ -188,7 +256,7 @@ bool UnixServer::start() {
   }
   state_->device = info.st_dev;
   state_->inode = info.st_ino;
-  state_->acceptThread = std::thread([state = state_] { state->AcceptLoop(state); });
+  state_->serveThread = std::thread([state = state_] { state->ServeLoop(state); });
   return true;
 }
 
@@ -197,13 +265,13 @@ void UnixServer::stop() {
   IPC_LOG(error, "---------------WinServer stop --------<<");
   const uint64_t one = 1;
   (void)!::write(state_->wake.get(), &one, sizeof one);
-  if (state_->acceptThread.joinable()) state_->acceptThread.join();
-  std::unordered_map<uint64_t, std::shared_ptr<UnixSession>> sessions;
+  if (state_->serveThread.joinable()) state_->serveThread.join();
+  std::unordered_map<uint64_t, State::Entry> sessions;
   {
     std::lock_guard<std::mutex> guard(state_->mutex);
     sessions.swap(state_->sessions);
   }
-  for (auto& [id, session] : sessions) session->stop_recv();
+  for (auto& [id, entry] : sessions) entry.session->stop_recv();
   {
     // Closed handlers of sessions that ended on their own meanwhile finish too.
     std::unique_lock<std::mutex> guard(state_->mutex);
@@ -232,7 +300,7 @@ void UnixServer::transmit_packet_to_all(const Packet& packet) {
   std::vector<std::shared_ptr<UnixSession>> sessions;
   {
     std::lock_guard<std::mutex> guard(state_->mutex);
-    for (const auto& [id, session] : state_->sessions) sessions.push_back(session);
+    for (const auto& [id, entry] : state_->sessions) sessions.push_back(entry.session);
   }
   for (const auto& session : sessions) (void)session->transmit_packet(packet);
 }
@@ -241,7 +309,7 @@ void UnixServer::transmit_bytes_to_all(std::span<const uint8_t> bytes, uint64_t 
   std::vector<std::shared_ptr<UnixSession>> sessions;
   {
     std::lock_guard<std::mutex> guard(state_->mutex);
-    for (const auto& [id, session] : state_->sessions) sessions.push_back(session);
+    for (const auto& [id, entry] : state_->sessions) sessions.push_back(entry.session);
   }
   for (const auto& session : sessions) {
     (void)session->transmit_bytes(bytes, session_id != 0 ? session_id : session->info().sessionId);

@@ -1,8 +1,12 @@
 // The producer's end of the render pipe: a listening Unix socket (the Linux form
-// of the named-pipe server) whose accept thread takes any number of clients of
-// this user, gives each a session with the next id (from 1, never reused while
-// the server lives), greets it with the hello packet and hands it to the
-// new-session handler before its receive thread starts.
+// of the named-pipe server) whose one thread takes the clients of this user, gives
+// each a session with the next id (from 1, never reused while the server lives),
+// greets it with the hello packet and hands it to the new-session handler, and then
+// reads every session as its bytes come (no thread per client).
+//
+// Any process of this user can connect, so the sessions are bounded (ServerLimits): a number
+// at once and of one process (more are closed as they come, and logged), and a client
+// that sends nothing soon after its hello is closed.
 //
 // The socket file is made with mode 0600 in the user's runtime folder; a file left
 // at the path by an ended server is removed first, but only when it is this user's
@@ -10,6 +14,7 @@
 // hello, and logged. The file goes at stop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,9 +45,16 @@ class IpcServer {
 
 namespace unix_domain {
 
+// How many sessions a server keeps, and how long a silent one.
+struct ServerLimits {
+  size_t sessions = 32;
+  size_t sessionsPerProcess = 4;  // a window process has one
+  std::chrono::milliseconds firstPacket{10000};  // a consumer answers the greeting at once
+};
+
 class UnixServer final : public IpcServer {
  public:
-  explicit UnixServer(std::string path);
+  explicit UnixServer(std::string path, ServerLimits limits = {});
   ~UnixServer() override;
   UnixServer(const UnixServer&) = delete;
   UnixServer& operator=(const UnixServer&) = delete;

@@ -11,8 +11,11 @@
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
+
 #include "ipc/fragment_assembler.h"
 #include "ipc/ipc_log.h"
+#include "ipc/packet_reader.h"
 #include "ipc/socket_io.h"
 
 namespace ipc::unix_domain {
@@ -27,7 +30,11 @@ constexpr std::chrono::seconds kHandlerWait{2};
 }  // namespace
 
 struct UnixSession::Core {
-  Core(UniqueFd owned, uint64_t id, Side side) : socket(std::move(owned)), isServer(side == Side::server) {
+  Core(UniqueFd owned, uint64_t id, Side side)
+      : socket(std::move(owned)),
+        isServer(side == Side::server),
+        reader(isServer ? kProducerCaps : kConsumerCaps),
+        assembler(isServer ? kProducerCaps.message : kConsumerCaps.message) {
     info.sessionId = id;
   }
 
@@ -51,8 +58,17 @@ struct UnixSession::Core {
 
   std::atomic<bool> receiving{false};
   std::atomic<uint64_t> dropped{0};
+  std::atomic<bool> heard{false};
+  std::atomic<bool> finished{false};
 
-  FragmentAssembler assembler;  // receive thread only
+  // Read on one thread at a time: the receive thread, or the server's under `pumping`.
+  PacketReader reader;
+  FragmentAssembler assembler;
+  // Served by the server's thread: held while it reads this session, so that a stop on
+  // another thread waits for that read; `pumper` is the thread holding it.
+  bool shared = false;
+  std::mutex pumping;
+  std::atomic<std::thread::id> pumper{};
 
   int OpenSocket() {
     std::lock_guard<std::mutex> guard(handleMutex);
@@ -137,29 +153,31 @@ struct UnixSession::Core {
     assembler.Recycle(std::move(*whole));
   }
 
-  void ReceiveLoop() {
-    int32_t error = 0;
-    while (receiving) {
-      const int fd = OpenSocket();
-      if (fd < 0) {
-        IPC_LOG(error, isServer ? "---------------ServerSession INVALID_HANDLE_VALUE --------<<"
-                                : "---------------ClientSession INVALID_HANDLE_VALUE --------<<");
-        break;
-      }
-      Packet packet;
-      int code = 0;
-      if (!read_packet(fd, &packet, &code)) {
-        if (!receiving || OpenSocket() < 0) break;  // closed on our side
-        // The end of the stream (code 0) is the peer leaving: the session ends, on
-        // the server's side too.
-        error = code;
-        if (!isServer || code != 0) IPC_LOG(error, "---------------ClientSession Read Err=%d--------<<", code);
-        SetState(code != 0 || !isServer ? Failed : Closed, code);
-        break;
-      }
+  // Reads what the socket holds; false once the session is over.
+  bool Pump(int32_t* error) {
+    *error = 0;
+    const int fd = OpenSocket();
+    if (fd < 0) return false;
+    int code = 0;
+    const PacketReader::Status status = reader.ReadAvailable(fd, [this](Packet& packet) {
+      heard = true;
       OnPacket(packet);
-    }
+    }, &code);
+    if (status == PacketReader::Status::more) return true;
+    if (!receiving || OpenSocket() < 0) return false;  // closed on our side
+    // The end of the stream (code 0) is the peer leaving: the session ends, on the
+    // server's side too. A head refused (EPROTO) spoils the stream.
+    *error = code;
+    if (!isServer || code != 0) IPC_LOG(error, "---------------ClientSession Read Err=%d--------<<", code);
+    SetState(code != 0 || !isServer ? Failed : Closed, code);
+    return false;
+  }
+
+  // Once: the closed handler, then every handler slot emptied.
+  void Finish(int32_t error) {
+    if (finished.exchange(true)) return;
     receiving = false;
+    handlerSet.notify_all();
     ClosedHandler closed;
     {
       std::lock_guard<std::mutex> guard(infoMutex);
@@ -173,6 +191,24 @@ struct UnixSession::Core {
     std::lock_guard<std::mutex> state_guard(stateMutex);
     stateHandler = nullptr;
   }
+
+  void ReceiveLoop() {
+    int32_t error = 0;
+    while (receiving) {
+      const int fd = OpenSocket();
+      if (fd < 0) {
+        IPC_LOG(error, isServer ? "---------------ServerSession INVALID_HANDLE_VALUE --------<<"
+                                : "---------------ClientSession INVALID_HANDLE_VALUE --------<<");
+        break;
+      }
+      // A close on our side shuts the socket down, which wakes the wait.
+      pollfd wait{fd, POLLIN, 0};
+      if (::poll(&wait, 1, -1) < 0 && errno != EINTR) break;
+      if (!receiving) break;
+      if (!Pump(&error)) break;
+    }
+    Finish(error);
+  }
 };
 
 UnixSession::UnixSession(UniqueFd socket, uint64_t session_id, Side side)
@@ -185,17 +221,49 @@ UnixSession::~UnixSession() {
 
 void UnixSession::start_recv() {
   std::lock_guard<std::mutex> guard(threadMutex_);
-  if (started_) return;
+  if (started_ || core_->shared) return;
   started_ = true;
   core_->receiving = true;
   thread_ = std::thread([core = core_] { core->ReceiveLoop(); });
 }
+
+void UnixSession::serve_from_shared_thread() {
+  std::lock_guard<std::mutex> guard(threadMutex_);
+  if (started_) return;
+  core_->shared = true;
+  core_->receiving = true;
+}
+
+int UnixSession::socket_for_polling() const { return core_->OpenSocket(); }
+
+bool UnixSession::heard() const { return core_->heard.load(); }
+
+bool UnixSession::Pump(int32_t* error) {
+  std::lock_guard<std::mutex> guard(core_->pumping);
+  if (core_->finished || !core_->receiving) {
+    *error = 0;
+    return false;
+  }
+  core_->pumper = std::this_thread::get_id();
+  const bool going = core_->Pump(error);
+  core_->pumper = std::thread::id{};
+  return going;
+}
+
+void UnixSession::Finish(int32_t error) { core_->Finish(error); }
 
 void UnixSession::stop_recv() {
   IPC_LOG(error, "---------------WinSession stop_recv --------<<");
   core_->receiving = false;
   core_->handlerSet.notify_all();
   core_->Close();
+  if (core_->shared) {
+    // A read in progress on the server's thread ends first, unless this is that read.
+    if (core_->pumper.load() == std::this_thread::get_id()) return;
+    std::lock_guard<std::mutex> pumped(core_->pumping);
+    core_->Finish(0);
+    return;
+  }
   std::lock_guard<std::mutex> guard(threadMutex_);
   if (!thread_.joinable()) return;
   if (thread_.get_id() == std::this_thread::get_id()) {

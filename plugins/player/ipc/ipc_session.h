@@ -1,7 +1,9 @@
-// The connection of either side of the render pipe: its receive thread reads
-// packets and hands them to the packet handler (fragments reassembled first), its
-// transmit operations write packets under a write lock that keeps one packet's
-// bytes together, and its state is Connected until it is closed or a read fails.
+// The connection of either side of the render pipe: it reads packets as their bytes
+// arrive (each no longer than its kind may be on this side, packet_reader.h) and hands
+// them to the packet handler (fragments reassembled first), its transmit operations
+// write packets under a write lock that keeps one packet's bytes together, and its state
+// is Connected until it is closed or a read fails. A client's session reads on a thread
+// of its own; the server's sessions are read by the server's one thread (`Pump`).
 // Handler slots may be replaced while the receive thread runs: the thread calls a
 // copy taken under the info lock, and it drops them all once it ends (a handler
 // that holds its session then no longer keeps it alive).
@@ -58,7 +60,8 @@ class IpcSession {
 namespace unix_domain {
 
 // A session over a connected Unix stream socket (the Linux form of the named-pipe
-// session). The receive thread starts with start_recv.
+// session). Either its receive thread starts with start_recv, or the thread of its
+// server reads it with Pump and ends it with Finish.
 class UnixSession final : public IpcSession {
  public:
   enum class Side { server, client };
@@ -67,9 +70,21 @@ class UnixSession final : public IpcSession {
   UnixSession(const UnixSession&) = delete;
   UnixSession& operator=(const UnixSession&) = delete;
 
-  // Starts the receive thread (once).
+  // Starts the receive thread (once). Not for a session its server reads.
   void start_recv();
+  // The session is read by its server's thread from now on: stop_recv then ends it
+  // there, after a Pump in progress on another thread.
+  void serve_from_shared_thread();
   void stop_recv() override;
+
+  // For the server's thread: the socket to wait on (-1 once closed), a read of what it
+  // holds (false once the session is over, *error the read's code), and the end (the
+  // closed handler runs, once, and every handler slot is emptied).
+  int socket_for_polling() const;
+  [[nodiscard]] bool Pump(int32_t* error);
+  void Finish(int32_t error);
+  // Whether any packet came since the session began.
+  bool heard() const;
 
   SessionInfo info() const override;
   void set_frame(uint32_t width, uint32_t height, const uint8_t* pixels, size_t stride) override;

@@ -32,42 +32,86 @@ PipeFeed::PipeFeed(const std::atomic<int64_t>& texture_id) : textureId_(texture_
 
 PipeFeed::~PipeFeed() {
   {
-    std::lock_guard<std::mutex> guard(deliveryMutex_);
-    deliveryStopping_ = true;
-    pendingShared_ = Pending{};
-    pendingCpu_ = Pending{};
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& [id, lane] : lanes_) Retire(std::move(lane));
+    lanes_.clear();
   }
-  deliveryWake_.notify_all();
-  if (deliveryThread_.joinable()) {
-    if (deliveryThread_.get_id() == std::this_thread::get_id()) {
-      deliveryThread_.detach();
-    } else {
-      deliveryThread_.join();
-    }
-  }
+  JoinRetired(true);
 }
 
-void PipeFeed::AddPipeConsumer(std::shared_ptr<IpcSession> session, bool shared) {
+bool PipeFeed::AddPipeConsumer(std::shared_ptr<IpcSession> session, bool shared) {
   const uint64_t id = session->info().sessionId;
   std::lock_guard<std::mutex> guard(mutex_);
+  if (consumers_.count(id) == 0 && consumers_.size() >= kMaxConsumers) {
+    IPC_LOG(warn, "[LiveExtensionD3D11][Producer] refused consumer sid=%llu: %zu consumers, textureId=%lld",
+            static_cast<unsigned long long>(id), consumers_.size(), static_cast<long long>(textureId_.load()));
+    return false;
+  }
+  std::shared_ptr<Lane>& lane = lanes_[id];
+  if (!lane) lane = std::make_shared<Lane>();
+  lane->session = session;
   consumers_[id] = std::move(session);
   if (shared) {
     sharedConsumers_.insert(id);
   } else {
     sharedConsumers_.erase(id);
-    fallbacks_.erase(id);
+    lane->fallback = false;
   }
+  return true;
 }
 
 void PipeFeed::RemoveSession(uint64_t session_id) {
-  std::shared_ptr<Target> target;  // its buffers go outside the lock
   std::lock_guard<std::mutex> guard(mutex_);
   consumers_.erase(session_id);
   sharedConsumers_.erase(session_id);
-  fallbacks_.erase(session_id);
-  if (const auto it = targets_.find(session_id); it != targets_.end()) {
-    target = std::move(it->second);
-    targets_.erase(it);
+  if (const auto it = lanes_.find(session_id); it != lanes_.end()) {
+    Retire(std::move(it->second));
+    lanes_.erase(it);
+  }
+}
+
+void PipeFeed::Retire(std::shared_ptr<Lane> lane) {
+  {
+    std::lock_guard<std::mutex> guard(lane->mutex);
+    lane->stopping = true;
+    lane->waiting.reset();
+  }
+  lane->wake.notify_all();
+  retired_.push_back(std::move(lane));
+}
+
+void PipeFeed::JoinRetired(bool all) {
+  std::vector<std::shared_ptr<Lane>> ended;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto it = retired_.begin(); it != retired_.end();) {
+      bool finished = all || (*it)->done;
+      if (!finished) {
+        std::lock_guard<std::mutex> lane((*it)->mutex);
+        finished = !(*it)->thread.joinable();
+      }
+      if (finished) {
+        ended.push_back(std::move(*it));
+        it = retired_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // Joined outside the feed's lock: a sender may still finish a write (at most its
+  // stall limit).
+  for (const auto& lane : ended) {
+    std::thread thread;
+    {
+      std::lock_guard<std::mutex> guard(lane->mutex);
+      thread = std::move(lane->thread);
+    }
+    if (!thread.joinable()) continue;
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();  // the sender holds its lane and ends by itself
+    } else {
+      thread.join();
+    }
   }
 }
 
@@ -93,29 +137,35 @@ PipeFeedStats PipeFeed::stats() const {
 }
 
 bool PipeFeed::FrameDue(int64_t now_ns) {
-  dueShared_.clear();
-  dueCpu_.clear();
-  std::vector<std::shared_ptr<Target>> gone;
+  JoinRetired(false);
+  due_.clear();
   std::lock_guard<std::mutex> guard(mutex_);
+  bool fallback = false;
+  bool pixels = false;
   for (auto it = consumers_.begin(); it != consumers_.end();) {
     const uint64_t id = it->first;
-    if (!IsConnected(*it->second)) {
+    const auto lane = lanes_.find(id);
+    if (!IsConnected(*it->second) || lane == lanes_.end()) {
       sharedConsumers_.erase(id);
-      fallbacks_.erase(id);
-      if (const auto target = targets_.find(id); target != targets_.end()) {
-        gone.push_back(std::move(target->second));
-        targets_.erase(target);
+      if (lane != lanes_.end()) {
+        Retire(std::move(lane->second));
+        lanes_.erase(lane);
       }
       it = consumers_.erase(it);
       continue;
     }
-    (sharedConsumers_.count(id) != 0 ? dueShared_ : dueCpu_).push_back(it->second);
+    const bool shared = sharedConsumers_.count(id) != 0;
+    pixels = pixels || !shared;
+    fallback = fallback || lane->second->fallback;
+    due_.emplace_back(lane->second, shared ? Kind::shared : Kind::pixels);
     ++it;
   }
-  if (dueShared_.empty() && dueCpu_.empty()) return false;
-  const bool allShared = dueCpu_.empty() && fallbacks_.empty();
-  const auto interval = (allShared ? kSharedInterval : kPixelInterval) - kTickSlack;
-  if (lastPipeFrameNs_ != 0 && now_ns - lastPipeFrameNs_ < Nanoseconds(interval)) return false;
+  if (due_.empty()) return false;
+  const auto interval = (!pixels && !fallback ? kSharedInterval : kPixelInterval) - kTickSlack;
+  if (lastPipeFrameNs_ != 0 && now_ns - lastPipeFrameNs_ < Nanoseconds(interval)) {
+    due_.clear();
+    return false;
+  }
   lastPipeFrameNs_ = now_ns;
   return true;
 }
@@ -124,27 +174,24 @@ void PipeFeed::Deliver(const PipePicture& picture, int64_t now_ns) {
   if (picture.pixels == nullptr || picture.width == 0 || picture.height == 0) return;
   uint64_t frame_id = 0;
   const uint64_t time_ms = WallClockMs();
-  size_t shared_body = 0;
-  size_t cpu_body = 0;
+  size_t shared_clients = 0;
+  size_t cpu_clients = 0;
+  for (const auto& [lane, kind] : due_) (kind == Kind::shared ? shared_clients : cpu_clients) += 1;
   const uint64_t pixel_bytes = static_cast<uint64_t>(picture.width) * 4 * picture.height;
+  const bool pixels_fit = pixel_bytes <= std::numeric_limits<uint32_t>::max();
+  const size_t shared_body = shared_clients != 0 ? kPictureHeadBytes : 0;
+  const size_t cpu_body = cpu_clients != 0 && pixels_fit ? kPictureHeadBytes + pixel_bytes : 0;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     frame_id = ++pipeFrameId_;
-    if (!dueShared_.empty()) {
-      ++sharedFrames_;
-      shared_body = kPictureHeadBytes;
-    }
-    if (!dueCpu_.empty() && pixel_bytes <= std::numeric_limits<uint32_t>::max()) {
-      ++cpuFrames_;
-      cpu_body = kPictureHeadBytes + pixel_bytes;
-    }
+    if (shared_body != 0) ++sharedFrames_;
+    if (cpu_body != 0) ++cpuFrames_;
   }
-  const size_t shared_clients = dueShared_.size();
-  const size_t cpu_clients = dueCpu_.size();
-  if (shared_body != 0) QueueDelivery(Kind::shared, picture, std::move(dueShared_), frame_id, time_ms);
-  if (cpu_body != 0) QueueDelivery(Kind::pixels, picture, std::move(dueCpu_), frame_id, time_ms);
-  dueShared_.clear();
-  dueCpu_.clear();
+  for (const auto& [lane, kind] : due_) {
+    if (kind == Kind::pixels && !pixels_fit) continue;
+    Post(lane, Pending{kind, picture, frame_id, time_ms});
+  }
+  due_.clear();
   std::lock_guard<std::mutex> guard(mutex_);
   if (lastStatsLogNs_ == 0 || now_ns - lastStatsLogNs_ >= Nanoseconds(kStatsInterval)) {
     lastStatsLogNs_ = now_ns;
@@ -157,68 +204,48 @@ void PipeFeed::Deliver(const PipePicture& picture, int64_t now_ns) {
   }
 }
 
-void PipeFeed::QueueDelivery(Kind kind, const PipePicture& picture,
-                             std::vector<std::shared_ptr<IpcSession>> sessions, uint64_t frame_id, uint64_t time_ms) {
+void PipeFeed::Post(const std::shared_ptr<Lane>& lane, Pending frame) {
   {
-    std::lock_guard<std::mutex> guard(deliveryMutex_);
-    if (deliveryStopping_) return;
-    Pending& pending = kind == Kind::shared ? pendingShared_ : pendingCpu_;
-    if (pending.waiting) droppedFrames_.fetch_add(1);
-    pending = Pending{true, picture, std::move(sessions), frame_id, time_ms};
-    if (!deliveryThread_.joinable()) deliveryThread_ = std::thread([this] { DeliveryLoop(); });
+    std::lock_guard<std::mutex> guard(lane->mutex);
+    if (lane->stopping) return;
+    if (lane->waiting) droppedFrames_.fetch_add(1);
+    lane->waiting = std::move(frame);
+    if (!lane->thread.joinable()) lane->thread = std::thread([this, lane] { LaneLoop(*lane); });
   }
-  deliveryWake_.notify_one();
+  lane->wake.notify_one();
 }
 
-void PipeFeed::DeliveryLoop() {
+void PipeFeed::LaneLoop(Lane& lane) {
   for (;;) {
-    Pending shared;
-    Pending cpu;
+    Pending frame;
     {
-      std::unique_lock<std::mutex> guard(deliveryMutex_);
-      deliveryWake_.wait(guard,
-                         [&] { return deliveryStopping_ || pendingShared_.waiting || pendingCpu_.waiting; });
-      if (deliveryStopping_) return;
-      shared = std::exchange(pendingShared_, Pending{});
-      cpu = std::exchange(pendingCpu_, Pending{});
+      std::unique_lock<std::mutex> guard(lane.mutex);
+      lane.wake.wait(guard, [&] { return lane.stopping || lane.waiting.has_value(); });
+      if (lane.stopping) break;
+      frame = std::move(*lane.waiting);
+      lane.waiting.reset();
     }
-    for (const auto& session : shared.sessions) {
-      if (IsConnected(*session)) SendShared(*session, shared);
-    }
-    for (const auto& session : cpu.sessions) {
-      if (!IsConnected(*session)) continue;
-      const std::shared_ptr<Target> target = TargetOf(session->info().sessionId);
-      SendPixels(*session, cpu, *target);
+    if (!IsConnected(*lane.session)) continue;
+    if (frame.kind == Kind::shared) {
+      SendShared(lane, frame);
+    } else {
+      SendPixels(lane, frame);
     }
   }
+  lane.done = true;
 }
 
-std::shared_ptr<PipeFeed::Target> PipeFeed::TargetOf(uint64_t session_id) {
-  std::lock_guard<std::mutex> guard(mutex_);
-  std::shared_ptr<Target>& target = targets_[session_id];
-  if (!target) target = std::make_shared<Target>();
-  return target;
-}
-
-void PipeFeed::SetFallback(uint64_t session_id, bool on) {
-  std::lock_guard<std::mutex> guard(mutex_);
-  if (on) {
-    fallbacks_.insert(session_id);
-  } else {
-    fallbacks_.erase(session_id);
-  }
-}
-
-void PipeFeed::SendShared(IpcSession& session, const Pending& frame) {
+void PipeFeed::SendShared(Lane& lane, const Pending& frame) {
+  IpcSession& session = *lane.session;
   const uint64_t id = session.info().sessionId;
-  const std::shared_ptr<Target> target = TargetOf(id);
+  Target* target = &lane.target;
   const PipePicture& picture = frame.picture;
   const bool fits = target->set && target->set->width() == picture.width && target->set->height() == picture.height;
   if (!fits) {
     target->set.reset();
     const int64_t now = SteadyNs();
     if (target->lastFailureNs != 0 && now - target->lastFailureNs < Nanoseconds(kSharedRetry)) {
-      SendPixels(session, frame, *target);
+      SendPixels(lane, frame);
       return;
     }
     target->set = SharedFrameSet::Create(picture.width, picture.height, NextSetHandle());
@@ -228,12 +255,12 @@ void PipeFeed::SendShared(IpcSession& session, const Pending& frame) {
       target->lastFailureNs = now;
       IPC_LOG(warn, "[LiveExtensionD3D11][Producer] failed to create shared texture, textureId=%lld buffer=%zu size=%ux%u",
               static_cast<long long>(textureId_.load()), size_t{0}, picture.width, picture.height);
-      SetFallback(id, true);
-      SendPixels(session, frame, *target);
+      lane.fallback = true;
+      SendPixels(lane, frame);
       return;
     }
     target->lastFailureNs = 0;
-    SetFallback(id, false);
+    lane.fallback = false;
     IPC_LOG(info,
             "[LiveExtensionD3D11][Producer] stable shared texture ready, textureId=%lld size=%ux%u handle=0x%08x "
             "format=BGRA8_UNORM",
@@ -271,7 +298,9 @@ void PipeFeed::SendShared(IpcSession& session, const Pending& frame) {
   }
 }
 
-void PipeFeed::SendPixels(IpcSession& session, const Pending& frame, Target& target) {
+void PipeFeed::SendPixels(Lane& lane, const Pending& frame) {
+  IpcSession& session = *lane.session;
+  Target& target = lane.target;
   const PipePicture& picture = frame.picture;
   if (target.pixelSerial == picture.serial) return;
   const uint64_t pixel_bytes = static_cast<uint64_t>(picture.width) * 4 * picture.height;

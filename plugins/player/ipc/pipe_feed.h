@@ -1,8 +1,9 @@
-// A scene renderer's side of the render pipe: the consumers of its texture, the
-// pacing of pipe frames (a frame every 33 ms while every consumer takes the shared
-// form, else every 50 ms), and the delivery thread that sends them, so that a
-// slow consumer never holds up rendering. At most one frame of each form waits for
-// the delivery thread; a newer one replaces it (counted as dropped).
+// A scene renderer's side of the render pipe: the consumers of its texture (at most
+// kMaxConsumers), the pacing of pipe frames (a frame every 33 ms while every consumer
+// takes the shared form, else every 50 ms), and each consumer's sender: a thread of its
+// own that sends it its frames, so that a slow consumer never holds up rendering nor
+// the other consumers. At most one frame waits for a consumer's sender; a newer one
+// replaces it (counted as dropped).
 //
 // The shared form: each shared consumer gets a buffer set of its own
 // (shared_frames.h) whose descriptor goes with the first descriptor naming it; a
@@ -11,8 +12,8 @@
 // tried again at most every 10 s. The pixel form: "PFRM" with the rows.
 // A picture that did not change since a consumer's last frame is not sent again.
 //
-// Locks: the feed's lock is a leaf (taken inside the renderer's lock and the
-// renderer table's lock); the delivery thread takes it only to look things up.
+// Locks: the feed's lock is taken inside the renderer's lock and the renderer table's
+// lock; a sender's lock inside the feed's or alone. A sender never takes the feed's.
 #pragma once
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ipc/ipc_session.h"
@@ -60,16 +62,18 @@ class PipeFeed {
   static constexpr std::chrono::milliseconds kTickSlack{3};
   static constexpr std::chrono::seconds kSharedRetry{10};
   static constexpr std::chrono::seconds kStatsInterval{10};
+  static constexpr size_t kMaxConsumers = 8;
 
   // `texture_id`: the renderer's texture id, for the log lines.
   explicit PipeFeed(const std::atomic<int64_t>& texture_id);
-  // Ends the delivery thread (joined unless this is it) and drops what waits.
+  // Ends every sender (joined unless this is it) and drops what waits.
   ~PipeFeed();
   PipeFeed(const PipeFeed&) = delete;
   PipeFeed& operator=(const PipeFeed&) = delete;
 
-  // A consumer taking the shared form or pixel frames (a later call moves it).
-  void AddPipeConsumer(std::shared_ptr<IpcSession> session, bool shared);
+  // A consumer taking the shared form or pixel frames (a later call moves it). Past
+  // kMaxConsumers a new one is refused (false).
+  bool AddPipeConsumer(std::shared_ptr<IpcSession> session, bool shared);
   void RemoveSession(uint64_t session_id);
   bool HasConsumers() const;
 
@@ -86,13 +90,12 @@ class PipeFeed {
  private:
   enum class Kind { shared, pixels };
   struct Pending {
-    bool waiting = false;
+    Kind kind = Kind::pixels;
     PipePicture picture;
-    std::vector<std::shared_ptr<IpcSession>> sessions;
     uint64_t frameId = 0;
     uint64_t timeMs = 0;
   };
-  // What the delivery thread keeps per consumer.
+  // What a sender keeps for its consumer.
   struct Target {
     std::unique_ptr<SharedFrameSet> set;
     bool descriptorDelivered = false;
@@ -102,38 +105,45 @@ class PipeFeed {
     std::optional<uint64_t> sharedSerial;
     std::optional<uint64_t> pixelSerial;
   };
+  // One consumer's sender: its thread sends the frame posted last, one at a time.
+  struct Lane {
+    std::shared_ptr<IpcSession> session;
+    std::mutex mutex;  // waiting, stopping, thread
+    std::condition_variable wake;
+    std::optional<Pending> waiting;
+    bool stopping = false;
+    std::thread thread;
+    std::atomic<bool> done{false};
+    // A shared consumer whose buffers could not be made takes pixel frames for now.
+    std::atomic<bool> fallback{false};
+    Target target;  // its thread only
+  };
 
-  void QueueDelivery(Kind kind, const PipePicture& picture, std::vector<std::shared_ptr<IpcSession>> sessions,
-                     uint64_t frame_id, uint64_t time_ms);
-  void DeliveryLoop();
-  std::shared_ptr<Target> TargetOf(uint64_t session_id);
-  void SendShared(IpcSession& session, const Pending& frame);
-  void SendPixels(IpcSession& session, const Pending& frame, Target& target);
-  void SetFallback(uint64_t session_id, bool on);
+  void Post(const std::shared_ptr<Lane>& lane, Pending frame);
+  void LaneLoop(Lane& lane);
+  // Under the feed's lock: the sender is told to end and joined later.
+  void Retire(std::shared_ptr<Lane> lane);
+  // Joins the retired senders that ended (all of them, waiting, when `all`).
+  void JoinRetired(bool all);
+  void SendShared(Lane& lane, const Pending& frame);
+  void SendPixels(Lane& lane, const Pending& frame);
 
   const std::atomic<int64_t>& textureId_;
 
-  mutable std::mutex mutex_;  // consumers, targets, fallbacks, counters below
+  mutable std::mutex mutex_;  // consumers, senders, counters below
   std::map<uint64_t, std::shared_ptr<IpcSession>> consumers_;
   std::set<uint64_t> sharedConsumers_;
-  std::set<uint64_t> fallbacks_;  // shared consumers on pixel frames for now
-  std::map<uint64_t, std::shared_ptr<Target>> targets_;
+  std::map<uint64_t, std::shared_ptr<Lane>> lanes_;
+  std::vector<std::shared_ptr<Lane>> retired_;
   int64_t lastPipeFrameNs_ = 0;
   uint64_t pipeFrameId_ = 0;
   uint64_t sharedFrames_ = 0;
   uint64_t cpuFrames_ = 0;
   int64_t lastStatsLogNs_ = 0;
 
-  // Render thread only: the lists of the frame found due.
-  std::vector<std::shared_ptr<IpcSession>> dueShared_;
-  std::vector<std::shared_ptr<IpcSession>> dueCpu_;
+  // Render thread only: the senders of the frame found due, with their forms.
+  std::vector<std::pair<std::shared_ptr<Lane>, Kind>> due_;
 
-  std::mutex deliveryMutex_;
-  std::condition_variable deliveryWake_;
-  Pending pendingShared_;
-  Pending pendingCpu_;
-  bool deliveryStopping_ = false;
-  std::thread deliveryThread_;
   std::atomic<uint64_t> droppedFrames_{0};
   std::atomic<uint64_t> sentShared_{0};
   std::atomic<uint64_t> sentPixels_{0};

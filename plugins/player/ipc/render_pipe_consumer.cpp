@@ -40,6 +40,10 @@ struct PipeConnectionState {
   bool textureRegisteredSent = false;
   bool descriptorRequested = false;
   bool cpuFallbackRequested = false;
+  // The fallback was the view's silence (not unusable buffers): once the view pulls the
+  // pixel texture, the shared form is asked for again, once.
+  bool fallbackForSilence = false;
+  bool sharedAskedAgain = false;
   bool cpuFrameReceivedSent = false;
   uint32_t lastHandle = 0;
   uint64_t handleChanges = 0;
@@ -112,21 +116,29 @@ class SharedFrameTexture {
   std::shared_ptr<PipeConnectionState> state_;
 };
 
-// The pixel form's texture: the session's newest picture, held until the next pull.
+// The pixel form's texture: the session's newest picture, held until the next pull. A
+// consumer that fell back because its view had not pulled yet asks for the shared form
+// again at the first pull: pixel frames cost a copy on both sides for every frame.
 class PixelFrameTexture {
  public:
-  explicit PixelFrameTexture(std::weak_ptr<IpcSession> session) : session_(std::move(session)) {}
+  PixelFrameTexture(std::weak_ptr<IpcSession> session, std::shared_ptr<PipeConnectionState> state)
+      : session_(std::move(session)), state_(std::move(state)) {}
 
   void* Provide(int32_t* width, int32_t* height) {
     const std::shared_ptr<IpcSession> session = session_.lock();
     if (!session) return nullptr;
     const SessionInfo info = session->info();
     if (!info.frame || info.frameWidth == 0 || info.frameHeight == 0) return nullptr;
-    std::lock_guard<std::mutex> guard(mutex_);
-    offered_ = info.frame;
-    *width = static_cast<int32_t>(info.frameWidth);
-    *height = static_cast<int32_t>(info.frameHeight);
-    return const_cast<uint8_t*>(offered_->data());
+    void* pixels = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      offered_ = info.frame;
+      *width = static_cast<int32_t>(info.frameWidth);
+      *height = static_cast<int32_t>(info.frameHeight);
+      pixels = const_cast<uint8_t*>(offered_->data());
+    }
+    AskForTheSharedFormAgain(*session);
+    return pixels;
   }
 
   std::shared_ptr<void> Retain() {
@@ -135,7 +147,26 @@ class PixelFrameTexture {
   }
 
  private:
+  void AskForTheSharedFormAgain(IpcSession& session) {
+    uint64_t session_id = 0;
+    int64_t scene = -1;
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      if (!state_->fallbackForSilence || state_->sharedAskedAgain) return;
+      state_->sharedAskedAgain = true;
+      session_id = state_->sessionId;
+      scene = state_->fromSceneTextureId;
+    }
+    Packet ready;
+    ready.type = ClientText;
+    ready.sessionId = session_id;
+    const std::string text = ReadyText(scene);
+    ready.payload.assign(text.begin(), text.end());
+    (void)session.transmit_packet(ready);
+  }
+
   std::weak_ptr<IpcSession> session_;
+  std::shared_ptr<PipeConnectionState> state_;
   std::mutex mutex_;
   std::shared_ptr<const std::vector<uint8_t>> offered_;
 };
@@ -318,7 +349,7 @@ void RenderPipeConsumer::OnDescriptor(uint64_t generation, const std::shared_ptr
     } else if (!s.descriptorRequested && !s.cpuFallbackRequested &&
                now - s.firstSharedFrameAt >=
                    std::chrono::duration_cast<std::chrono::nanoseconds>(kDescriptorTimeout).count()) {
-      report_timeout = s.cpuFallbackRequested = true;
+      report_timeout = s.cpuFallbackRequested = s.fallbackForSilence = true;
     }
     if (s.lastHandle != 0 && s.lastHandle != d.handle) ++s.handleChanges;
     s.lastHandle = d.handle;
@@ -439,7 +470,7 @@ void RenderPipeConsumer::OnPixels(uint64_t generation, const std::shared_ptr<Pip
   if (!needed) {
     (void)textures_.MarkTextureFrameAvailable(current);
   } else {
-    const int64_t id = RegisterTexture(textures_, std::make_shared<PixelFrameTexture>(connection));
+    const int64_t id = RegisterTexture(textures_, std::make_shared<PixelFrameTexture>(connection, state));
     if (id < 0) return;
     bool kept = false;
     {

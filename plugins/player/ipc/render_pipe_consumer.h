@@ -4,7 +4,8 @@
 // texture of its own: the shared form's buffers read in place ("memfd-shared"), or
 // after a fallback the pixel frames it keeps ("pixel-copy"). It falls back when its
 // view has not asked for the picture 2 s after the first descriptor, or when the
-// buffers cannot be used. Each texture it registers or withdraws is told to the
+// buffers cannot be used; after the first, it asks for the shared form again (once)
+// as soon as its view pulls the pixel texture. Each texture it registers or withdraws is told to the
 // app logic ("VideoTextureOK", "VideoTextureChanged").
 //
 // Every CreateIpcClient starts a generation: the previous texture is withdrawn

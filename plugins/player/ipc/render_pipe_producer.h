@@ -22,7 +22,8 @@ using PipeTextCallback = std::function<void(const std::string& text)>;
 class PipeConsumerDirectory {
  public:
   virtual ~PipeConsumerDirectory() = default;
-  // False when no renderer is registered under the texture id.
+  // False when no renderer is registered under the texture id, or it takes no more
+  // consumers.
   [[nodiscard]] virtual bool AddPipeConsumer(int64_t texture_id, std::shared_ptr<IpcSession> session,
                                              bool shared) = 0;
   // The session leaves every renderer.

@@ -15,46 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kControlBytes = CMSG_SPACE(sizeof(int) * kMaxPacketFds);
 
-void TakeDescriptors(msghdr& message, std::vector<UniqueFd>* fds) {
-  for (cmsghdr* control = CMSG_FIRSTHDR(&message); control != nullptr; control = CMSG_NXTHDR(&message, control)) {
-    if (control->cmsg_level != SOL_SOCKET || control->cmsg_type != SCM_RIGHTS) continue;
-    const size_t count = (control->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (size_t i = 0; i < count; ++i) {
-      int received = -1;
-      std::memcpy(&received, CMSG_DATA(control) + i * sizeof(int), sizeof(int));
-      UniqueFd owned(received);
-      if (fds != nullptr && fds->size() < kMaxPacketFds) fds->push_back(std::move(owned));
-    }
-  }
-}
-
 }  // namespace
-
-bool read_all(int fd, uint8_t* buffer, size_t need, std::vector<UniqueFd>* fds, int* error) {
-  size_t got = 0;
-  while (got < need) {
-    iovec io{buffer + got, need - got};
-    alignas(cmsghdr) uint8_t control[kControlBytes];
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *error = errno;
-      return false;
-    }
-    TakeDescriptors(message, fds);
-    if (n == 0) {
-      *error = 0;
-      return false;
-    }
-    got += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 WriteOutcome write_all(int fd, std::span<const iovec> parts, std::span<const int> fds, WriteLimits limits) {
   if (fd < 0 || fds.size() > kMaxPacketFds) return WriteOutcome::failed;
@@ -108,19 +69,6 @@ WriteOutcome write_all(int fd, std::span<const iovec> parts, std::span<const int
     return WriteOutcome::failed;
   }
   return WriteOutcome::written;
-}
-
-bool read_packet(int fd, Packet* packet, int* error) {
-  uint8_t header[kHeaderSize];
-  packet->fds.clear();
-  if (!read_all(fd, header, kHeaderSize, &packet->fds, error)) return false;
-  if (!DecodeHeader(header, packet)) {
-    *error = EPROTO;
-    return false;
-  }
-  packet->payload.resize(packet->length);
-  if (packet->length == 0) return true;
-  return read_all(fd, packet->payload.data(), packet->length, &packet->fds, error);
 }
 
 WriteOutcome write_packet(int fd, const Packet& packet, std::span<const std::span<const uint8_t>> payload,

@@ -1,9 +1,8 @@
-// Whole packets over a connected Unix stream socket. Reads wait as long as it
-// takes (a closed socket ends them); writes never start a packet the socket cannot
-// take within the start limit (the packet is then not sent at all, so the stream
-// stays whole), and a packet once begun is finished unless the peer takes nothing
-// for the stall limit, which fails the write: the caller then closes the session,
-// since the peer would find half a packet.
+// Whole packets written to a connected Unix stream socket (reading is packet_reader.h).
+// A write never starts a packet the socket cannot take within the start limit (the
+// packet is then not sent at all, so the stream stays whole), and a packet once begun is
+// finished unless the peer takes nothing for the stall limit, which fails the write: the
+// caller then closes the session, since the peer would find half a packet.
 #pragma once
 
 #include <sys/uio.h>
@@ -26,17 +25,10 @@ struct WriteLimits {
   std::chrono::milliseconds stall{2000};
 };
 
-// Reads exactly `need` bytes, keeping the descriptors that come with them (at most
-// kMaxPacketFds; others are closed). False at the end of the stream (*error 0) or
-// on an error (*error the system's code).
-[[nodiscard]] bool read_all(int fd, uint8_t* buffer, size_t need, std::vector<UniqueFd>* fds, int* error);
 // Writes every byte of `parts`, with `fds` attached to the first bytes.
 [[nodiscard]] WriteOutcome write_all(int fd, std::span<const iovec> parts, std::span<const int> fds,
                                      WriteLimits limits);
 
-// A header (refused unless "1CIP", version 1, at most 16 MiB: *error EPROTO), then
-// its payload; descriptors sent with it land in packet->fds.
-[[nodiscard]] bool read_packet(int fd, Packet* packet, int* error);
 // The header made from `packet` with the length of `payload`, then the payload (in
 // parts, written as one); refused (failed) above 16 MiB or on an invalid socket.
 [[nodiscard]] WriteOutcome write_packet(int fd, const Packet& packet, std::span<const std::span<const uint8_t>> payload,

@@ -222,8 +222,7 @@ bool SceneTextures::AddPipeConsumer(int64_t texture_id, std::shared_ptr<ipc::Ipc
   std::lock_guard<std::mutex> guard(table_->mutex);
   const auto it = table_->renderers.find(texture_id);
   if (it == table_->renderers.end()) return false;
-  it->second->pipe().AddPipeConsumer(std::move(session), shared);
-  return true;
+  return it->second->pipe().AddPipeConsumer(std::move(session), shared);
 }
 
 void SceneTextures::RemovePipeSession(uint64_t session_id) {

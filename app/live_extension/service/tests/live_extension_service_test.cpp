@@ -319,6 +319,25 @@ TEST_F(ServiceFixture, AClosingWindowLeavesTheSummariesFirstAndGetsNoMoreEvents)
   gate->set(true);
 }
 
+// The windows' loopback port listens only while a window launches or is connected: once
+// the last window's process ended, a local process that connects there is refused.
+TEST_F(ServiceFixture, TheAdmissionPortClosesWhenTheLastWindowEnds) {
+  const auto index = openWindow();
+  ASSERT_TRUE(index);
+  const auto port = quint16(service->serverPort());
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(windows[*index]->command("close"));
+  (void)testsupport::awaitTaskVoid(windows[*index]->bridge.closeChildBridge());
+  launcher.started[0].process->exitLater(0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return service->serverPort() == 0; }, 5000)) << "the port outlived the window";
+  QTcpSocket late;
+  late.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_FALSE(late.waitForConnected(2000)) << "the ended window's port still listens";
+
+  ASSERT_TRUE(openWindow()) << "the next window is admitted on a port of its own";
+  EXPECT_NE(service->serverPort(), 0);
+}
+
 TEST_F(ServiceFixture, ClosingAllKillsAWindowThatIgnoresShutdownAfterSixSeconds) {
   const auto first = openWindow();
   const auto second = openWindow();

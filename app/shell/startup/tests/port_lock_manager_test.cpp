@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoroTask>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 
 #include "core/fake_clock.h"
@@ -87,6 +90,32 @@ TEST_F(PortLockManagerTest, AnotherPortIsNotAffectedByAHeldOne) {
   const uint16_t port = held.port();
   ASSERT_NE(port, 0);
   EXPECT_TRUE(PortLockManager::ensureSingleInstance(port));
+}
+
+// Another user's process (a child turned uid 65534) listens on the port: that is no main
+// window of this user's, and the start goes on without the port; a port this user's own
+// process holds still sends it away.
+TEST_F(PortLockManagerTest, APortHeldOnlyByAnotherUsersProcessDoesNotStopTheStart) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  QProcess stranger;
+  stranger.start("/usr/bin/setpriv",
+                 {"--reuid", "65534", "--regid", "65534", "--clear-groups", "/usr/bin/python3", "-c",
+                  "import socket, sys\n"
+                  "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)\n"
+                  "print(s.getsockname()[1], flush=True); sys.stdin.read()"});
+  ASSERT_TRUE(stranger.waitForReadyRead(10000)) << stranger.readAllStandardError().toStdString();
+  const uint16_t port = static_cast<uint16_t>(stranger.readLine().trimmed().toUInt());
+  ASSERT_NE(port, 0);
+
+  EXPECT_TRUE(PortLockManager::ensureSingleInstance(port));
+  EXPECT_FALSE(PortLockManager::isHeld()) << "nothing to hold: the stranger has the port";
+  PortLockManager::cleanup();
+
+  auto own = occupyAnyPort();
+  ASSERT_TRUE(own);
+  EXPECT_FALSE(PortLockManager::ensureSingleInstance(own->serverPort()));
+  stranger.closeWriteChannel();
+  stranger.waitForFinished(5000);
 }
 
 TEST_F(PortLockManagerTest, LockPortFollowsTheBrandUnlessOverridden) {

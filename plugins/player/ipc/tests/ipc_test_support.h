@@ -3,11 +3,13 @@
 // as a view does.
 #pragma once
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "ipc/packet_reader.h"
 #include "ipc/unique_fd.h"
 #include "scene/texture_part.h"
 
@@ -70,6 +73,32 @@ struct SocketPair {
     a.reset(fds[0]);
     b.reset(fds[1]);
   }
+};
+
+// The packets on a raw socket as a consumer reads them, one at a time, each waited for
+// as long as it takes.
+class RawPackets {
+ public:
+  explicit RawPackets(int fd) : fd_(fd) {}
+  // False at the end of the stream or on an error.
+  bool Next(ipc::Packet* packet) {
+    while (ready_.empty()) {
+      pollfd wait{fd_, POLLIN, 0};
+      if (::poll(&wait, 1, -1) < 0) return false;
+      int error = 0;
+      const auto status =
+          reader_.ReadAvailable(fd_, [&](ipc::Packet& whole) { ready_.push_back(std::move(whole)); }, &error);
+      if (ready_.empty() && status != ipc::PacketReader::Status::more) return false;
+    }
+    *packet = std::move(ready_.front());
+    ready_.pop_front();
+    return true;
+  }
+
+ private:
+  int fd_;
+  ipc::PacketReader reader_{ipc::kConsumerCaps};
+  std::deque<ipc::Packet> ready_;
 };
 
 // The texts a side hands to the app logic, in order.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "ipc/ipc_client.h"
@@ -188,6 +189,28 @@ TEST_F(PipeFeedTest, ASlowConsumerLosesWaitingFramesNotTheRenderer) {
   EXPECT_EQ(session->magics(), (std::vector<std::string>{"PFRM", "PFRM"}));
 }
 
+// A consumer whose socket takes nothing holds up only its own sender: the other one gets
+// every frame meanwhile, and the held one the newest once it takes again.
+TEST_F(PipeFeedTest, AHeldConsumerHoldsUpOnlyItself) {
+  auto held = std::make_shared<RecordingSession>(1);
+  auto healthy = std::make_shared<RecordingSession>(2);
+  feed_.AddPipeConsumer(held, false);
+  feed_.AddPipeConsumer(healthy, false);
+  held->holdSends();
+  int64_t now = 1000 * kMs;
+  for (uint8_t seed = 1; seed <= 4; ++seed) {
+    ASSERT_TRUE(feed_.FrameDue(now));
+    feed_.Deliver(MakePicture(8, 4, seed).pipe(), now);
+    ASSERT_TRUE(WaitUntil([&] { return healthy->frameIds().size() == seed; })) << "frame " << int{seed};
+    now += 60 * kMs;
+  }
+  EXPECT_EQ(healthy->frameIds(), (std::vector<uint64_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(held->waitingInSend());
+  held->releaseSends();
+  ASSERT_TRUE(WaitUntil([&] { return held->frameIds().size() == 2; }));
+  EXPECT_EQ(held->frameIds(), (std::vector<uint64_t>{1, 4}));
+}
+
 TEST_F(PipeFeedTest, AnUnchangedPictureIsNotSentAgain) {
   auto session = std::make_shared<RecordingSession>(1);
   feed_.AddPipeConsumer(session, false);
@@ -317,8 +340,9 @@ TEST_F(RenderPipeTest, TheConsumersTextureShowsTheProducersPictureInTheSharedFor
 
 // A consumer whose view never asks for the picture asks for pixel frames 2 s after
 // the first descriptor; its shared texture is withdrawn and a pixel texture shows
-// the same picture.
-TEST_F(RenderPipeTest, AConsumerThatIsNotPulledFallsBackToPixelFrames) {
+// the same picture. Once that one is pulled, the consumer asks for the shared form
+// again and is moved back to it.
+TEST_F(RenderPipeTest, AConsumerThatIsNotPulledUsesPixelFramesUntilItIsPainted) {
   ASSERT_TRUE(producer_.CreateIpcServer("preview.renderpipe.43", producerTexts_.callback()));
   ASSERT_TRUE(consumer_.CreateIpcClient(Arguments("preview.renderpipe.43", kSceneTexture), consumerTexts_.callback()));
   const TestPicture picture = MakePicture(32, 18, 5);
@@ -340,13 +364,25 @@ TEST_F(RenderPipeTest, AConsumerThatIsNotPulledFallsBackToPixelFrames) {
   EXPECT_GE(changed, 0);
   EXPECT_GT(pixels, changed) << "the shared texture is withdrawn before the pixel one is announced";
   EXPECT_FALSE(textures_.registered(shared));
-  const TestPicture last = MakePicture(32, 18, 200);
+  // The view paints the pixel texture (its first pull shows a received picture).
   const int64_t texture = TextureOk(consumerTexts_, kTransportPixelCopy);
-  ASSERT_TRUE(renderers_.PassUntil(last, [&] {
-    const auto now = textures_.pull(texture);
-    return now && now->rgba == *last.rgba;
-  }));
+  std::optional<PullingTextures::Picture> painted;
+  ASSERT_TRUE(WaitUntil([&] { return (painted = textures_.pull(texture)).has_value(); }));
+  EXPECT_EQ(std::make_pair(painted->width, painted->height), std::make_pair(32, 18));
   EXPECT_EQ(producerTexts_.count("cpuFrameReceived"), 1u);
+
+  const std::string ready = MessageText("收到Client 1 消息: " + ReadyText(kSceneTexture));
+  EXPECT_TRUE(producerTexts_.waitFor(ready, 2)) << "the shared form asked for again";
+  ASSERT_TRUE(WaitUntil([&] { return renderers_.feed().sharedConsumerCount() == 1; }));
+  const TestPicture back = MakePicture(32, 18, 201);
+  ASSERT_TRUE(renderers_.PassUntil(back, [&] {
+    const int64_t again = TextureOk(consumerTexts_, kTransportShared);
+    if (again <= shared) return false;
+    const auto now = textures_.pull(again);
+    return now && now->rgba == *back.rgba;
+  }));
+  EXPECT_FALSE(textures_.registered(texture)) << "the pixel texture is withdrawn";
+  EXPECT_EQ(producerTexts_.count(ready), 2u) << "once on the connection";
 }
 
 // A "ready" for a texture id below 2027 reaches no renderer; one for a texture no
@@ -616,21 +652,42 @@ TEST_F(HandProducerTest, UnusableBuffersAskForPixelFrames) {
 }
 
 // A consumer that stops reading its socket for a while (a stopped process) loses
-// frames, counted, and keeps its connection; frames flow again when it reads.
+// frames, counted, and keeps its connection; frames flow again when it reads. A healthy
+// consumer beside it gets its frames meanwhile.
 TEST(PipeFeedStall, AStalledConsumerLosesFramesNotItsConnection) {
   ScopedRuntimeFolder folder;
   std::atomic<int64_t> texture{kSceneTexture};
   PipeFeed feed(texture);
   unix_domain::UnixServer server(MakePipePath("preview.renderpipe.60"));
-  server.set_session_handler([&](std::shared_ptr<IpcSession> session) { feed.AddPipeConsumer(session, false); });
+  server.set_session_handler([&](std::shared_ptr<IpcSession> session) { (void)feed.AddPipeConsumer(session, false); });
   ASSERT_TRUE(server.start());
-  // A raw client that does not read yet.
-  UniqueFd raw(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, MakePipePath("preview.renderpipe.60").c_str());
-  ASSERT_EQ(::connect(raw.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_TRUE(WaitUntil([&] { return feed.HasConsumers(); }));
+  const auto connectRaw = [] {
+    UniqueFd raw(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, MakePipePath("preview.renderpipe.60").c_str());
+    EXPECT_EQ(::connect(raw.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return raw;
+  };
+  // A raw client that does not read yet, and one that reads all along.
+  UniqueFd raw = connectRaw();
+  ASSERT_TRUE(WaitUntil([&] { return feed.consumerCount() == 1; }));
+  UniqueFd healthy = connectRaw();
+  ASSERT_TRUE(WaitUntil([&] { return feed.consumerCount() == 2; }));
+  std::atomic<bool> reading{true};
+  std::atomic<int> healthyFrames{0};
+  const auto readFrames = [&](int fd, std::atomic<int>& frames) {
+    ipctest::RawPackets packets(fd);
+    while (reading) {
+      Packet packet;
+      if (!packets.Next(&packet)) break;
+      if (packet.type == Bytes && ((packet.flags & Fragmented) == 0 || (packet.flags & FragmentLast) != 0)) ++frames;
+      if (packet.type == SessionHello) {
+        EXPECT_EQ(packet.payload.size(), 8u);
+      }
+    }
+  };
+  std::thread healthyReader([&] { readFrames(healthy.get(), healthyFrames); });
 
   int64_t now = OneRenderer::SteadyNow();
   uint8_t seed = 0;
@@ -644,29 +701,24 @@ TEST(PipeFeedStall, AStalledConsumerLosesFramesNotItsConnection) {
   };
   run(milliseconds(1200));
   const PipeFeedStats stalled = feed.stats();
+  const int besideStalled = healthyFrames.load();
+  ::testing::Test::RecordProperty("render_pipe_healthy_frames_beside_stalled", besideStalled);
+  std::cout << "probe render_pipe_healthy_beside_stalled: " << besideStalled << " of " << stalled.cpuFrames
+            << " frames in 1.2 s\n";
   EXPECT_GT(stalled.droppedFrames, 0u);
+  EXPECT_GT(besideStalled, 0);
   EXPECT_TRUE(feed.HasConsumers()) << "still connected";
 
   // The consumer reads again: whole packets only, and new frames arrive.
-  std::atomic<bool> reading{true};
   std::atomic<int> frames{0};
-  std::thread reader([&] {
-    while (reading) {
-      Packet packet;
-      int error = 0;
-      if (!read_packet(raw.get(), &packet, &error)) break;
-      if (packet.type == Bytes && ((packet.flags & Fragmented) == 0 || (packet.flags & FragmentLast) != 0)) ++frames;
-      if (packet.type == SessionHello) {
-        EXPECT_EQ(packet.payload.size(), 8u);
-      }
-    }
-  });
+  std::thread reader([&] { readFrames(raw.get(), frames); });
   run(milliseconds(800));
   EXPECT_GT(feed.stats().sentPixels, stalled.sentPixels);
   EXPECT_TRUE(feed.HasConsumers());
   reading = false;
   server.stop();
   reader.join();
+  healthyReader.join();
   EXPECT_GT(frames.load(), 0);
 }
 

@@ -7,15 +7,20 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <QProcess>
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <string>
 
 #include "ipc/ipc_client.h"
 #include "ipc/ipc_server.h"
+#include "ipc/packet_reader.h"
 #include "ipc/pipe_path.h"
 #include "ipc/socket_io.h"
 #include "ipc_test_support.h"
+#include "probe_figures.h"
 
 namespace transport_test {
 
@@ -25,16 +30,17 @@ using ipc::Bytes;
 using ipctest::ScopedRuntimeFolder;
 using ipctest::SocketPair;
 using ipctest::WaitUntil;
+using unix_domain::ServerLimits;
 using unix_domain::UnixServer;
 using unix_domain::UnixSession;
 
 // The packets as they arrive on a raw socket.
 std::vector<Packet> ReadPackets(int fd, size_t count) {
+  ipctest::RawPackets raw(fd);
   std::vector<Packet> packets;
   for (size_t i = 0; i < count; ++i) {
     Packet packet;
-    int error = 0;
-    if (!read_packet(fd, &packet, &error)) break;
+    if (!raw.Next(&packet)) break;
     packets.push_back(std::move(packet));
   }
   return packets;
@@ -341,6 +347,97 @@ TEST_F(TransportTest, APacketIsSentWholeOrNotAtAll) {
   EXPECT_FALSE(sender.transmit_bytes(message, 1));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900)) << "the stall limit";
   EXPECT_NE(sender.state(), Connected);
+}
+
+// What a reader takes of a stream: a head past what its type may carry on that side ends
+// the stream; a payload that stalls holds only the bytes that came.
+TEST_F(TransportTest, PacketsAreReadAsTheirBytesComeWithinTheirKindsCaps) {
+  struct Case {
+    const char* name;
+    PacketCaps caps;
+    uint16_t type;
+    uint32_t length;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"producer: a text of 64 KiB", kProducerCaps, ClientText, kMaxPipeTextBytes, false},
+      {"producer: a text a byte longer", kProducerCaps, ClientText, kMaxPipeTextBytes + 1, true},
+      {"producer: a message of 16 MiB", kProducerCaps, Bytes, kMaxPayload, true},
+      {"consumer: a fragment of 1 MiB", kConsumerCaps, Bytes, static_cast<uint32_t>(kFragmentSize), false},
+      {"consumer: a fragment a byte longer", kConsumerCaps, Bytes, static_cast<uint32_t>(kFragmentSize) + 1, true},
+      {"consumer: a text of 1 MiB", kConsumerCaps, TextUtf8, static_cast<uint32_t>(kFragmentSize), true},
+  };
+  for (const Case& c : cases) {
+    PacketReader reader(c.caps);
+    Packet head;
+    head.type = c.type;
+    const auto bytes = EncodeHeader(head, c.length);
+    std::vector<UniqueFd> fds;
+    int delivered = 0;
+    const PacketReader::Deliver deliver = [&](Packet& packet) {
+      EXPECT_EQ(packet.payload.size(), c.length) << c.name;
+      ++delivered;
+    };
+    EXPECT_EQ(reader.Feed(bytes, fds, deliver), !c.refused) << c.name;
+    if (c.refused) {
+      EXPECT_FALSE(reader.Feed(std::vector<uint8_t>(10), fds, deliver)) << c.name << ": nothing more is read";
+      continue;
+    }
+    ASSERT_TRUE(reader.Feed(std::vector<uint8_t>(1024, 1), fds, deliver));
+    EXPECT_EQ(reader.buffered(), 1024u) << c.name << ": only what came";
+    EXPECT_EQ(delivered, 0);
+    ASSERT_TRUE(reader.Feed(std::vector<uint8_t>(c.length - 1024, 2), fds, deliver));
+    EXPECT_EQ(delivered, 1) << c.name;
+  }
+}
+
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+// Sixty peers that each claim a 16 MiB message and stall after 1 KiB of it (four to a
+// process), and a thousand idle ones of one process: the server keeps a bounded number
+// of sessions, reads them all from its one thread, closes the silent ones, and a real
+// client is still greeted.
+TEST_F(TransportTest, StalledAndIdlePeersAreBoundedAndServedByOneThread) {
+  const ServerLimits limits{32, 4, std::chrono::milliseconds(500)};
+  UnixServer server(MakePipePath("preview.renderpipe.61"), limits);
+  std::atomic<int> greeted{0};
+  server.set_session_handler([&](std::shared_ptr<IpcSession>) { ++greeted; });
+  ASSERT_TRUE(server.start());
+  const int threadsBefore = ThreadCount();
+
+  const testsupport::ProbeFigures probe("render_pipe_stalled_and_idle_peers");
+  QProcess peers;
+  peers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  peers.start("/usr/bin/python3", {RENDER_PIPE_HOSTILE_PEERS, QString::fromStdString(server.path()), "60", "1000"});
+  ASSERT_TRUE(peers.waitForReadyRead(60000)) << "the peers did not connect";
+  const std::string connected = peers.readLine().toStdString();
+  const int threadsDuring = ThreadCount();
+  const size_t sessionsDuring = server.sessionCount();
+  probe.answered();
+  ::testing::Test::RecordProperty("render_pipe_hostile_thread_growth", threadsDuring - threadsBefore);
+  std::cout << "probe render_pipe_stalled_and_idle_peers: " << connected << " threads " << threadsBefore << " -> "
+            << threadsDuring << ", sessions " << sessionsDuring << "\n";
+  EXPECT_LE(sessionsDuring, limits.sessions);
+
+  std::shared_ptr<IpcSession> real = unix_domain::UnixClient(server.path()).connect(std::chrono::seconds(2));
+  ASSERT_NE(real, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return real->info().sessionId != 0; })) << "the real client is greeted";
+  Packet ready;
+  ready.type = ClientText;
+  ready.payload = {'{', '}'};
+  ASSERT_TRUE(real->transmit_packet(ready));
+  // The peers that sent no whole packet are closed at the limit.
+  EXPECT_TRUE(WaitUntil([&] { return server.sessionCount() == 1; }, std::chrono::seconds(5)));
+  peers.closeWriteChannel();
+  ASSERT_TRUE(peers.waitForFinished(20000));
+  EXPECT_NE(peers.readLine().indexOf("idleEnded"), -1);
+  real->close();
 }
 
 }  // namespace transport_test

@@ -323,13 +323,13 @@ TEST_F(DetectCommandTest, DetectionReadsTakeFieldsByTheirOwnRules) {
   EXPECT_FALSE(**read);
   EXPECT_EQ(alarm.pirDetection, 4);
   EXPECT_EQ(alarm.pirLevel, 4);
-  EXPECT_EQ(alarm.distanceAdjust, 0);  // not a whole number
+  EXPECT_EQ(alarm.distanceAdjust, std::nullopt);  // not a whole number: not known
   EXPECT_EQ(alarm.humanoidDetection, 1);
   read = start(alarm.getDetectionRange());
   EXPECT_EQ(lastWrite(), "trans_cmd_string.cgi?cmd=2106&command=3&");
   reply("cmd=2106;command=3;result=-1;humanDetection=1;DistanceAdjust=5;HumanoidDetection=0;");
   EXPECT_FALSE(**read);
-  EXPECT_EQ(alarm.distanceAdjust, 0);
+  EXPECT_EQ(alarm.distanceAdjust, std::nullopt);  // unchanged
   EXPECT_EQ(alarm.pirLevel, 4);
   // The motion alarm keeps the length it used even when refused.
   auto motion = start(alarm.setAlarmMotionDetection(true, 50, 30));

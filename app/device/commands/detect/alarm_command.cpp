@@ -76,11 +76,13 @@ QCoro::Task<bool> AlarmCommand::getPirDetection() {
   auto pending = detect::request(session(), std::move(text), detect::transReply(kAlarmCmd, kDetectionRead));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!map || !detect::resultZero(*map)) co_return false;
+  if (!map) co_return false;
+  // The four fields follow the reply whatever its "result" says; a value it left out is
+  // not known afterwards.
   pirDetection = pirLevel = reported(*map, "humanDetection");
   distanceAdjust = reported(*map, "DistanceAdjust");
   humanoidDetection = reported(*map, "HumanoidDetection");
-  co_return true;
+  co_return detect::resultZero(*map);
 }
 
 QCoro::Task<bool> AlarmCommand::getDetectionRange() {

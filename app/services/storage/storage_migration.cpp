@@ -201,7 +201,7 @@ Result StorageMigration::moveOneFile(const fs::path& source, const fs::path& tar
   const int64_t bytes = error ? 0 : static_cast<int64_t>(length);
   fs::create_directories(target.parent_path(), error);
   if (error) return failed("cannot create the folder", target.parent_path(), error);
-  if (auto moved = moveFile(source, target, ReplaceTarget::no); !moved) return failed(*moved.error);
+  if (auto moved = moveFile(source, target, WhenTaken::fail); !moved) return failed(*moved.error);
   movedBytes_ += bytes;
   ++movedFiles_;
   if (progress_) {

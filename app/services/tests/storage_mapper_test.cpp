@@ -316,7 +316,7 @@ TEST_F(StorageMapperTest, ACopyAcrossFileSystemsThatFailsHalfWayLeavesNoPartialF
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1 << 20, 1 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const auto moved = moveFile(source, target, ReplaceTarget::no);
+    const auto moved = moveFile(source, target, WhenTaken::fail);
     ::_exit(!moved && moved.error->osError && moved.error->osError->code == EFBIG ? 0 : 1);
   }
   int status = 0;
@@ -325,11 +325,11 @@ TEST_F(StorageMapperTest, ACopyAcrossFileSystemsThatFailsHalfWayLeavesNoPartialF
   EXPECT_EQ(namesIn(target.parent_path()), std::vector<std::string>{}) << "neither the file nor its temporary";
   EXPECT_EQ(fs::file_size(source), size_t(3) << 20) << "the source stays";
 
-  ASSERT_TRUE(moveFile(source, target, ReplaceTarget::no)) << "a retry finds the way clear";
+  ASSERT_TRUE(moveFile(source, target, WhenTaken::fail)) << "a retry finds the way clear";
   EXPECT_EQ(fs::file_size(target), size_t(3) << 20);
   EXPECT_FALSE(fs::exists(source));
   writeFile(source, 1);
-  const auto refused = moveFile(source, target, ReplaceTarget::no);
+  const auto refused = moveFile(source, target, WhenTaken::fail);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error->osError->code, EEXIST) << "an existing target is never replaced";
   EXPECT_EQ(fs::file_size(target), size_t(3) << 20);

@@ -229,10 +229,7 @@ TEST_F(FilePlayerCoverTest, ACoverIsTakenAfterItsDelayAndReplacesThePreviousOne)
   // A snapshot that never comes leaves the previous cover and no temporary file.
   channel_.clear();
   bool done = false;
-  core::launch([&]() -> QCoro::Task<void> {
-    co_await covers().updateFromPlayer(client, video, std::nullopt);
-    done = true;
-  }(), "test cover");
+  covers().updateFromPlayer(client, video, std::nullopt).then([&done] { done = true; });
   ASSERT_TRUE(runUntil([&] { return done; }, milliseconds(50)));
   EXPECT_EQ(callCount("snapshot"), 1u);
   EXPECT_FALSE(QFileInfo::exists(cover + ".tmp.jpg"));

@@ -291,8 +291,7 @@ TEST_F(FilePlayerPanelTest, TheDeleteQuestionsAnswerWithTheirBox) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     std::optional<DeleteAnswer> answer;
-    core::launch([&]() -> QCoro::Task<void> { answer = co_await askDeleteQuestion(row.question, "/rec/a long name.mp4"); }(),
-                 "test question");
+    askDeleteQuestion(row.question, "/rec/a long name.mp4").then([&answer](DeleteAnswer given) { answer = given; });
     QWidget* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
       dialog = frame_.findChild<QWidget*>("filePlayerDeleteQuestion");

@@ -6,10 +6,26 @@
 #include <stdexcept>
 
 #include "core/json_util.h"
+#include "logging/kq_log.h"
 
 namespace ai_command {
 
-AiCommandLogger::AiCommandLogger(std::function<QString()> appDataPath) : appDataPath_(std::move(appDataPath)) {}
+AiCommandLogger::AiCommandLogger(std::function<QString()> appDataPath, int64_t maxFileSize)
+    : appDataPath_(std::move(appDataPath)), maxFileSize_(maxFileSize) {}
+
+int64_t AiCommandLogger::defaultMaxFileSize() { return kKQLogMaxFileSize; }
+
+void AiCommandLogger::putRawText(OrderedJson& details, const std::string& raw) {
+  if (raw.size() <= kRawPrefixBytes) {
+    details["raw"] = raw;
+    return;
+  }
+  size_t cut = kRawPrefixBytes;
+  // Back to the start of a UTF-8 sequence (continuation bytes are 10xxxxxx).
+  while (cut > 0 && (static_cast<unsigned char>(raw[cut]) & 0xC0) == 0x80) --cut;
+  details["raw"] = raw.substr(0, cut);
+  details["rawBytes"] = raw.size();
+}
 
 QString AiCommandLogger::fileNameFor(const QDate& date) {
   return QStringLiteral("AiCommand-%1-%2-%3.log")
@@ -47,7 +63,11 @@ void AiCommandLogger::write(const OrderedJson& details, const std::string& messa
   line["details"] = details.is_object() ? details : OrderedJson::object();
   const QByteArray bytes = QByteArray::fromStdString(core::json::dump(line) + "\n");
   QFile file(*logFile_);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+  // Past the limit the file starts again empty, as the app's log does.
+  const bool restart = file.size() + bytes.size() > maxFileSize_;
+  const QIODevice::OpenMode mode = restart ? QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered
+                                           : QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+  if (!file.open(mode)) {
     throw std::runtime_error("cannot open " + logFile_->toStdString() + ": " + file.errorString().toStdString());
   }
   if (file.write(bytes) != bytes.size() || !file.flush()) {

@@ -288,7 +288,7 @@ QCoro::Task<std::string> AiCommandService::handleRawCommand(std::string raw) {
       co_return sendResponse(answer);
     }
     OrderedJson details = OrderedJson::object();
-    details["raw"] = raw;
+    AiCommandLogger::putRawText(details, raw);
     logger.write(details, "收到 AI 指令", workingId, "request.received");
     markCommandActivity();
     response = co_await registry.handle(AiCommandContext{&registry, &logger}, *request);
@@ -304,7 +304,7 @@ QCoro::Task<std::string> AiCommandService::handleRawCommand(std::string raw) {
                                                     shell::trNoop("AI 指令 JSON 格式无效: ") + *failureText, workingId);
     OrderedJson details = OrderedJson::object();
     details["stackTrace"] = failureTrace;
-    if (!raw.empty()) details["raw"] = raw;
+    if (!raw.empty()) AiCommandLogger::putRawText(details, raw);
     logger.write(details, response->message, workingId, "request.error");
   }
   const AiCommandResponse answer = response->copyWith(elapsed(), logger.currentLogPath());

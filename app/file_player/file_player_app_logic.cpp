@@ -107,7 +107,12 @@ QCoro::Task<void> FilePlayerAppLogic::onReady() {
   co_await std::move(pending60);
   if (!self) co_return;
   QString entry = playlist_->normalize(initialFile);
-  bool playable = !initialFile.isEmpty() && playlist_->isSupportedFile(entry);
+  bool playable = false;
+  if (!initialFile.isEmpty()) {
+    auto testing = playlist_->isSupportedFile(entry);
+    playable = co_await std::move(testing);
+    if (!self) co_return;
+  }
   if (playable) {
     QStringList paths;
     paths << entry;

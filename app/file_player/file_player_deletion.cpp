@@ -71,7 +71,13 @@ QCoro::Task<void> FilePlayerDeletion::executePrimaryDeleteShortcut() {
       mode == FilePlayerContentMode::image ? state_.selectedImagePath.value() : state_.selectedFilePath.value();
   if (target.isEmpty() || state_.deleteActionOrder.empty()) co_return;
   const FilePlayerDeleteAction action = state_.deleteActionOrder[0];
-  if (action == FilePlayerDeleteAction::deleteFile && logic_.playlist().isPathMissing(target)) co_return;
+  if (action == FilePlayerDeleteAction::deleteFile) {
+    auto self = core::guard(&logic_);
+    auto testing = logic_.playlist().isPathMissing(target);
+    const bool missing = co_await std::move(testing);
+    CORE_GUARD_OR_RETURN(self);
+    if (missing) co_return;
+  }
   auto running = executeDeleteAction(action, target, mode);
   co_await std::move(running);
 }
@@ -143,11 +149,14 @@ QCoro::Task<void> FilePlayerDeletion::deletePlaylistRecord(QString path) {
 QCoro::Task<void> FilePlayerDeletion::deleteFileFromDisk(QString path) {
   FilePlayerPlaylist& playlist = logic_.playlist();
   const QString normalized = playlist.normalize(path);
-  if (playlist.isPathMissing(normalized)) {
+  auto self = core::guard(&logic_);
+  auto testing = playlist.isPathMissing(normalized);
+  const bool missing = co_await std::move(testing);
+  CORE_GUARD_OR_RETURN(self);
+  if (missing) {
     snack(shell::trKey("文件不存在"));
     co_return;
   }
-  auto self = core::guard(&logic_);
   auto asking = confirmAndPrepare(normalized);
   const bool mayGo = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self);

@@ -91,8 +91,13 @@ void FilePlayerCoverBox::show(const QString& file, const QString& identity, bool
     if (file.isEmpty()) {
       picture_ = QImage();
     } else {
-      const QImage next = FilePlayerPictureCache::instance().picture(file, QSize(kCoverWidth * 2, kCoverHeight * 2));
-      picture_ = next;  // a file that cannot be read shows the icon
+      // A file that cannot be read shows the icon; so does one still being read.
+      picture_ = FilePlayerPictureCache::instance().picture(
+          file, QSize(kCoverWidth * 2, kCoverHeight * 2), this, [this, identity](const QImage& image) {
+            if (identity_ != identity) return;
+            picture_ = image;
+            update();
+          });
     }
   }
   update();
@@ -281,7 +286,7 @@ void FilePlayerRecordRow::mouseReleaseEvent(QMouseEvent* event) {
   if (mode_ == FilePlayerContentMode::video) {
     core::launch(logic_->playback().assignFileToCurrentSlot(path_), "file player row");
   } else {
-    logic_->images().selectImage(path_);
+    core::launch(logic_->images().selectImage(path_), "file player row");
   }
 }
 

@@ -24,14 +24,21 @@ QCoro::Task<void> FilePlayerImages::openImagesFromPicker() {
   auto appending = logic_.playlist().appendImagePlaylist(chosen, true);
   const QStringList added = co_await std::move(appending);
   CORE_GUARD_OR_RETURN(self);
-  if (!added.isEmpty()) selectImage(added.front());
+  if (!added.isEmpty()) {
+    auto selecting = selectImage(added.front());
+    co_await std::move(selecting);
+  }
 }
 
-void FilePlayerImages::selectImage(const QString& path) {
+QCoro::Task<void> FilePlayerImages::selectImage(QString path) {
   const QString normalized = logic_.playlist().normalize(path);
-  if (!logic_.playlist().isSupportedImageFile(normalized)) {
+  auto self = core::guard(&logic_);
+  auto testing = logic_.playlist().isSupportedImageFile(normalized);
+  const bool present = co_await std::move(testing);
+  CORE_GUARD_OR_RETURN(self);
+  if (!present) {
     snack(shell::trKey("文件不存在"));
-    return;
+    co_return;
   }
   state_.selectedImagePath.set(normalized);
 }
@@ -47,7 +54,7 @@ void FilePlayerImages::stepImage(int step) {
   int next = 0;
   if (step > 0) next = index < 0 || index == last ? 0 : index + 1;
   if (step < 0) next = index <= 0 ? last : index - 1;
-  selectImage(list[size_t(next)]);
+  core::launch(selectImage(list[size_t(next)]), "file player picture");
 }
 
 QString FilePlayerImages::nextPathAfterRemovedIndex(const std::vector<QString>& list, size_t index) {
@@ -80,12 +87,15 @@ QCoro::Task<void> FilePlayerImages::deleteImageRecord(QString path) {
 QCoro::Task<void> FilePlayerImages::deleteImageFileFromDisk(QString path) {
   FilePlayerPlaylist& playlist = logic_.playlist();
   const QString normalized = playlist.normalize(path);
-  if (playlist.isPathMissing(normalized)) {
+  auto self = core::guard(&logic_);
+  auto testing = playlist.isPathMissing(normalized);
+  const bool missing = co_await std::move(testing);
+  CORE_GUARD_OR_RETURN(self);
+  if (missing) {
     snack(shell::trKey("文件不存在"));
     co_return;
   }
   FilePlayerDeletion& deletion = logic_.deletion();
-  auto self = core::guard(&logic_);
   auto asking = deletion.confirmAndPrepare(normalized);
   const bool mayGo = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self);

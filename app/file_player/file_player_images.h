@@ -19,7 +19,8 @@ class FilePlayerImages {
   explicit FilePlayerImages(FilePlayerAppLogic& logic);
 
   QCoro::Task<void> openImagesFromPicker();
-  void selectImage(const QString& path);
+  // Shows the picture unless it is missing now (asked off the UI thread).
+  QCoro::Task<void> selectImage(QString path);
   void selectNextImage() { stepImage(1); }
   void selectPreviousImage() { stepImage(-1); }
   QCoro::Task<void> deleteImageRecord(QString path);

@@ -124,11 +124,14 @@ QString FilePlayerLibrary::formatSeconds(const QString& text) {
 std::optional<QString> FilePlayerLibrary::findPlaylistFileForMessage(const QString& value) {
   const QString wanted = FilePlayerEvents::normalizeMessageFileValue(value);
   if (wanted.isEmpty()) return std::nullopt;
-  const QString wantedName = fileNameOf(wanted);
+  // The player names the file by the path it was given. Only that path decides: a bare
+  // name matched "/b/clip.kq" to an earlier "/a/clip.kq", which then took /b's seek,
+  // length and deletion.
   FilePlayerPlaylist& playlist = logic_.playlist();
   for (const QString& entry : state_.playlist.value()) {
-    const QString path = FilePlayerEvents::normalizeMessageFileValue(playlist.normalize(entry));
-    if (path == wanted || fileNameOf(path) == wantedName) return entry;
+    if (FilePlayerEvents::normalizeMessageFileValue(playlist.normalize(entry)) == wanted ||
+        FilePlayerEvents::normalizeMessageFileValue(entry) == wanted)
+      return entry;
   }
   return std::nullopt;
 }

@@ -4,7 +4,7 @@
 // kept under "file_player_recent_playlist_durations" (a JSON map of normalised path to
 // seconds), written 350 ms after the last change. A ".kq" recording's length becomes
 // its real playing length when its playback ends. Also matches the player's messages
-// to playlist entries. UI thread only.
+// to playlist entries, by the exact path the player names. UI thread only.
 #pragma once
 
 #include <QCoroTask>
@@ -36,6 +36,8 @@ class FilePlayerLibrary {
   std::optional<int> durationSecondsForFile(const QString& path);
   // "754" → "12:34", "3600" → "01:00:00"; text that is no number counts as 0.
   static QString formatSeconds(const QString& seconds);
+  // The playlist entry the player's message names: its path exactly (after "\" became
+  // "/"); a file of the same name in another folder is another file.
   std::optional<QString> findPlaylistFileForMessage(const QString& value);
   void restorePersistedDurations();
   QCoro::Task<void> persistPlaylistDurations();

@@ -31,15 +31,42 @@ QString fileExtOf(const QString& path) {
 bool hasVideoExtension(const QString& path) { return videoExtensions().contains(fileExtOf(path)); }
 bool hasImageExtension(const QString& path) { return imageExtensions().contains(fileExtOf(path)); }
 
+namespace {
+
+QString absoluteOf(const QString& text) { return QDir::cleanPath(QDir::current().absoluteFilePath(text)); }
+
+}  // namespace
+
 QString FilePlayerPaths::normalize(const QString& path) {
   const QString text = path.trimmed();
   if (text.isEmpty()) return {};
   if (const auto found = cache_.constFind(text); found != cache_.constEnd()) return *found;
-  const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(text));
-  const QString resolved = QFileInfo(absolute).canonicalFilePath();
-  const QString normalized = resolved.isEmpty() ? absolute : resolved;
+  const QString normalized = absoluteOf(text);
   cache_.insert(text, normalized);
   return normalized;
+}
+
+QStringList FilePlayerPaths::unseen(const QStringList& texts) const {
+  QStringList fresh;
+  for (const QString& path : texts) {
+    const QString text = path.trimmed();
+    if (!text.isEmpty() && !cache_.contains(text) && !fresh.contains(text)) fresh << text;
+  }
+  return fresh;
+}
+
+QStringList FilePlayerPaths::resolvedForms(const QStringList& texts) {
+  QStringList forms;
+  for (const QString& text : texts) {
+    const QString absolute = absoluteOf(text);
+    const QString real = QFileInfo(absolute).canonicalFilePath();
+    forms << (real.isEmpty() ? absolute : real);
+  }
+  return forms;
+}
+
+void FilePlayerPaths::remember(const QString& text, const QString& form) {
+  if (!cache_.contains(text)) cache_.insert(text, form);
 }
 
 QString FilePlayerPaths::identityKeyOfNormalized(const QString& normalized) {

@@ -132,7 +132,11 @@ void FilePlayerPlayback::forceRefreshVideoLayout() {
 
 QCoro::Task<void> FilePlayerPlayback::assignFileToCurrentSlot(QString path) {
   FilePlayerPlaylist& playlist = logic_.playlist();
-  if (!playlist.isSupportedFile(path)) {
+  auto self = core::guard(&logic_);
+  auto testing = playlist.isSupportedFile(path);
+  const bool playable = co_await std::move(testing);
+  CORE_GUARD_OR_RETURN(self);
+  if (!playable) {
     snack(shell::trKey("文件不存在或不支持播放"));
     co_return;
   }
@@ -141,7 +145,6 @@ QCoro::Task<void> FilePlayerPlayback::assignFileToCurrentSlot(QString path) {
   const std::optional<QString> old = state_.fileSlots[size_t(slot)];
   state_.setSlot(slot, normalized);
   state_.selectedFilePath.set(normalized);
-  auto self = core::guard(&logic_);
   if (old && !old->isEmpty() && !playlist.isSamePath(*old, normalized)) {
     auto pending6 = releaseFileClientIfUnused(*old, true);
     co_await std::move(pending6);

@@ -18,12 +18,43 @@
 #include "file_player/file_player_window.h"
 #include "logging/kq_log.h"
 #include "pages/chrome/fullscreen_controller.h"
+#include "services/pool_task.h"
 #include "translations/tr.h"
 
 namespace file_player {
 namespace {
 
-bool existsAsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+// Whether each path is a file (pool thread: the file system may hang).
+std::function<std::vector<bool>()> existenceJob(QStringList paths) {
+  return [paths = std::move(paths)] {
+    std::vector<bool> present;
+    for (const QString& path : paths) present.push_back(!path.isEmpty() && QFileInfo(path).isFile());
+    return present;
+  };
+}
+
+// The folder's files of the mode's types (pool thread); none when it is no folder.
+std::function<std::optional<QStringList>()> folderJob(QString folder, bool images) {
+  return [folder = std::move(folder), images]() -> std::optional<QStringList> {
+    if (!QFileInfo(folder).isDir()) return std::nullopt;
+    QStringList collected;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+      if (entry.isSymLink() || !entry.isFile()) continue;
+      const QString path = entry.absoluteFilePath();
+      if (images ? hasImageExtension(path) : hasVideoExtension(path)) collected << path;
+    }
+    return collected;
+  };
+}
+
+std::function<bool()> folderExistsJob(QString folder) {
+  return [folder = std::move(folder)] { return QFileInfo(folder).isDir(); };
+}
+
+std::function<QStringList()> resolveJob(QStringList texts) {
+  return [texts = std::move(texts)] { return FilePlayerPaths::resolvedForms(texts); };
+}
 
 // The lower-cased paths compared code unit by code unit; equal ones keep their order.
 void sortCaseBlind(std::vector<QString>& list) {
@@ -38,25 +69,50 @@ FilePlayerPlaylist::FilePlayerPlaylist(FilePlayerAppLogic& logic) : logic_(logic
 
 // Path forms and records.
 
-bool FilePlayerPlaylist::isSupportedFile(const QString& path) {
-  const QString normalized = normalize(path);
-  if (normalized.isEmpty()) return false;
-  const bool exists = existsAsFile(normalized);
-  setCachedRecordAvailability(normalized, exists);
-  return exists && hasVideoExtension(normalized);
+QCoro::Task<void> FilePlayerPlaylist::resolvePaths(QStringList paths) {
+  const QStringList fresh = paths_.unseen(paths);
+  if (fresh.isEmpty()) co_return;
+  auto self = core::guard(&logic_);
+  auto resolving = services::runOnPool<QStringList>("file player paths", resolveJob(fresh));
+  const std::optional<QStringList> forms = co_await std::move(resolving);
+  CORE_GUARD_OR_RETURN(self);
+  if (!forms) co_return;  // normalize gives the plain absolute forms
+  for (qsizetype i = 0; i < fresh.size() && i < forms->size(); ++i) paths_.remember(fresh[i], (*forms)[i]);
 }
 
-bool FilePlayerPlaylist::isSupportedImageFile(const QString& path) {
-  const QString normalized = normalize(path);
-  if (normalized.isEmpty()) return false;
-  const bool exists = existsAsFile(normalized);
-  setCachedRecordAvailability(normalized, exists);
-  return exists && hasImageExtension(normalized);
+QCoro::Task<std::vector<bool>> FilePlayerPlaylist::filesExist(QStringList normalized) {
+  const size_t count = size_t(normalized.size());
+  auto testing = services::runOnPool<std::vector<bool>>("file player existence", existenceJob(std::move(normalized)));
+  std::optional<std::vector<bool>> present = co_await std::move(testing);
+  co_return present && present->size() == count ? std::move(*present) : std::vector<bool>(count, false);
 }
 
-bool FilePlayerPlaylist::isPathMissing(const QString& path) {
+QCoro::Task<bool> FilePlayerPlaylist::isSupported(QString path, bool (*typed)(const QString&)) {
+  auto self = core::guard(&logic_);
+  auto resolving = resolvePaths({path});
+  co_await std::move(resolving);
+  CORE_GUARD_OR_RETURN(self, false);
   const QString normalized = normalize(path);
-  return normalized.isEmpty() || !QFileInfo::exists(normalized);
+  if (normalized.isEmpty()) co_return false;
+  auto testing = filesExist({normalized});
+  const std::vector<bool> present = co_await std::move(testing);
+  CORE_GUARD_OR_RETURN(self, false);
+  setCachedRecordAvailability(normalized, present.front());
+  co_return present.front() && typed(normalized);
+}
+
+QCoro::Task<bool> FilePlayerPlaylist::isSupportedFile(QString path) { return isSupported(std::move(path), hasVideoExtension); }
+
+QCoro::Task<bool> FilePlayerPlaylist::isSupportedImageFile(QString path) {
+  return isSupported(std::move(path), hasImageExtension);
+}
+
+QCoro::Task<bool> FilePlayerPlaylist::isPathMissing(QString path) {
+  const QString normalized = normalize(path);
+  if (normalized.isEmpty()) co_return true;
+  auto testing = filesExist({normalized});
+  const std::vector<bool> present = co_await std::move(testing);
+  co_return !present.front();
 }
 
 bool FilePlayerPlaylist::isPathMissingForList(const QString& path) {
@@ -113,13 +169,34 @@ QCoro::Task<void> FilePlayerPlaylist::refreshRecordAvailability(QStringList path
       CORE_GUARD_OR_RETURN(self);
     }
     const size_t end = std::min(noted.size(), start + kAvailabilityBatch);
+    QStringList batch;
+    for (size_t i = start; i < end; ++i) batch << noted[i].second;
+    auto testing = filesExist(batch);
+    const std::vector<bool> present = co_await std::move(testing);
+    CORE_GUARD_OR_RETURN(self);
     for (size_t i = start; i < end; ++i) {
       const auto& [key, normalized] = noted[i];
       // A record removed while the batch waited is not made again.
       if (pendingAvailabilityChecks_.erase(key) == 0) continue;
-      setCachedRecordAvailability(normalized, QFileInfo::exists(normalized));
+      setCachedRecordAvailability(normalized, present[i - start]);
     }
   }
+}
+
+QCoro::Task<std::vector<bool>> FilePlayerPlaylist::prepareCandidates(QStringList candidates, bool verified) {
+  auto self = core::guard(&logic_);
+  auto resolving = resolvePaths(candidates);
+  co_await std::move(resolving);
+  CORE_GUARD_OR_RETURN(self, std::vector<bool>());
+  if (verified) co_return std::vector<bool>();
+  auto testing = filesExist(normalizedAll(candidates));
+  co_return co_await std::move(testing);
+}
+
+QStringList FilePlayerPlaylist::normalizedAll(const QStringList& paths) {
+  QStringList normalized;
+  for (const QString& path : paths) normalized << normalize(path);
+  return normalized;
 }
 
 // Start-up assembly.
@@ -169,7 +246,8 @@ void FilePlayerPlaylist::initPlaylistAndSlots(const QString& initialFile, const 
   logic_.covers().pruneToPlaylist();
   if (!videos.empty()) state_.selectedFilePath.set(videos.front());
   if (!images.empty()) state_.selectedImagePath.set(images.front());
-  if (!initialFile.trimmed().isEmpty() && isSupportedImageFile(normalize(initialFile))) {
+  // By its name only: whether it exists is asked off the UI thread with the others below.
+  if (!initialFile.trimmed().isEmpty() && hasImageExtension(normalize(initialFile))) {
     state_.contentMode.set(FilePlayerContentMode::image);
   }
   state_.fileSlots.update([&](auto& cells) {
@@ -187,6 +265,10 @@ void FilePlayerPlaylist::initPlaylistAndSlots(const QString& initialFile, const 
 QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidates, bool candidatesVerified,
                                                             bool showNoNewMessage) {
   if (candidates.isEmpty()) co_return QStringList();
+  auto self = core::guard(&logic_);
+  auto preparing = prepareCandidates(candidates, candidatesVerified);
+  const std::vector<bool> present = co_await std::move(preparing);
+  CORE_GUARD_OR_RETURN(self, QStringList());
   bool changed = false;
   std::vector<QString> rebuilt;
   std::set<QString> keys;
@@ -199,10 +281,11 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidat
   }
   QStringList added;
   QStringList tested;
-  for (const QString& candidate : candidates) {
-    const QString normalized = normalize(candidate);
+  for (qsizetype i = 0; i < candidates.size(); ++i) {
+    const QString normalized = normalize(candidates[i]);
     if (normalized.isEmpty()) continue;
-    const bool qualifies = candidatesVerified ? hasVideoExtension(normalized) : isSupportedFile(normalized);
+    if (!candidatesVerified) setCachedRecordAvailability(normalized, present[size_t(i)]);
+    const bool qualifies = hasVideoExtension(normalized) && (candidatesVerified || present[size_t(i)]);
     if (!qualifies) continue;
     tested << normalized;
     if (!keys.insert(FilePlayerPaths::identityKeyOfNormalized(normalized)).second) continue;
@@ -210,7 +293,6 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidat
     added << normalized;
   }
   core::launch(refreshRecordAvailability(tested), "file player existence tests");
-  auto self = core::guard(&logic_);
   FilePlayerLibrary& library = logic_.library();
   if (!added.isEmpty()) {
     auto pending32 = persistSecurityScopedFiles();
@@ -248,6 +330,10 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidat
 QCoro::Task<QStringList> FilePlayerPlaylist::appendImagePlaylist(QStringList candidates, bool candidatesVerified,
                                                                  bool showNoNewMessage) {
   if (candidates.isEmpty()) co_return QStringList();
+  auto self = core::guard(&logic_);
+  auto preparing = prepareCandidates(candidates, candidatesVerified);
+  const std::vector<bool> present = co_await std::move(preparing);
+  CORE_GUARD_OR_RETURN(self, QStringList());
   std::vector<QString> list;
   std::set<QString> keys;
   bool changed = false;
@@ -261,15 +347,15 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendImagePlaylist(QStringList can
     list.push_back(normalized);
   }
   QStringList added;
-  for (const QString& candidate : candidates) {
-    const QString normalized = normalize(candidate);
+  for (qsizetype i = 0; i < candidates.size(); ++i) {
+    const QString normalized = normalize(candidates[i]);
     if (normalized.isEmpty()) continue;
-    const bool qualifies = candidatesVerified ? hasImageExtension(normalized) : isSupportedImageFile(normalized);
+    if (!candidatesVerified) setCachedRecordAvailability(normalized, present[size_t(i)]);
+    const bool qualifies = hasImageExtension(normalized) && (candidatesVerified || present[size_t(i)]);
     if (!qualifies || !keys.insert(FilePlayerPaths::identityKeyOfNormalized(normalized)).second) continue;
     list.push_back(normalized);
     added << normalized;
   }
-  auto self = core::guard(&logic_);
   if (!added.isEmpty()) {
     auto scoping = persistSecurityScopedFiles();
     co_await std::move(scoping);
@@ -361,28 +447,29 @@ QCoro::Task<void> FilePlayerPlaylist::openFolderFromPicker() {
   const auto& pick = logic_.needs().pickFolder;
   if (!pick) co_return;
   const QString folder = pick(shell::trKey("选择"));
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) co_return;
+  if (folder.isEmpty()) co_return;
   const bool images = state_.contentMode.value() == FilePlayerContentMode::image;
-  QStringList collected;
-  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& entry : entries) {
-    if (entry.isSymLink() || !entry.isFile()) continue;
-    const QString path = entry.absoluteFilePath();
-    if (images ? hasImageExtension(path) : hasVideoExtension(path)) collected << path;
-  }
-  if (collected.isEmpty()) {
+  auto self = core::guard(&logic_);
+  auto listing = services::runOnPool<std::optional<QStringList>>("file player folder", folderJob(folder, images));
+  const std::optional<std::optional<QStringList>> listed = co_await std::move(listing);
+  CORE_GUARD_OR_RETURN(self);
+  if (!listed || !*listed) co_return;  // no folder there
+  const QStringList* collected = &**listed;
+  if (collected->isEmpty()) {
     snack(shell::trKey("所选文件夹没有可播放文件"));
     co_return;
   }
-  auto self = core::guard(&logic_);
   if (images) {
-    auto pending41 = appendImagePlaylist(collected, true);
+    auto pending41 = appendImagePlaylist(*collected, true);
     const QStringList added = co_await std::move(pending41);
     CORE_GUARD_OR_RETURN(self);
-    if (!added.isEmpty()) logic_.images().selectImage(added.front());
+    if (!added.isEmpty()) {
+      auto selecting = logic_.images().selectImage(added.front());
+      co_await std::move(selecting);
+    }
     co_return;
   }
-  auto pending42 = appendPlaylist(collected, true);
+  auto pending42 = appendPlaylist(*collected, true);
   const QStringList added = co_await std::move(pending42);
   CORE_GUARD_OR_RETURN(self);
   auto pending43 = playFirstNew(added);
@@ -392,12 +479,15 @@ QCoro::Task<void> FilePlayerPlaylist::openFolderFromPicker() {
 QCoro::Task<void> FilePlayerPlaylist::openFileLocation(QString path) {
   if (path.trimmed().isEmpty()) co_return;
   const QString absolute = QFileInfo(normalize(path)).absoluteFilePath();
-  if (!QFileInfo(QFileInfo(absolute).absolutePath()).isDir()) {
+  auto self = core::guard(&logic_);
+  auto testing = services::runOnPool<bool>("file player folder", folderExistsJob(QFileInfo(absolute).absolutePath()));
+  const std::optional<bool> folderThere = co_await std::move(testing);
+  CORE_GUARD_OR_RETURN(self);
+  if (!folderThere.value_or(false)) {
     snack(shell::trKey("文件夹不存在"));
     co_return;
   }
   const auto& reveal = logic_.needs().revealFile;
-  auto self = core::guard(&logic_);
   bool shown = false;
   if (reveal) {
     auto revealing = reveal(absolute);
@@ -411,22 +501,36 @@ QCoro::Task<void> FilePlayerPlaylist::handleExternalOpenRequest(shell::FilePlaye
   if (request.focusOnly) co_return;
   QStringList candidates{request.entryFile};
   candidates << request.playlist;
-  const QString entry = normalize(request.entryFile);
   auto self = core::guard(&logic_);
-  if (!entry.isEmpty() && isSupportedImageFile(entry)) {
+  auto resolving = resolvePaths(candidates);
+  co_await std::move(resolving);
+  CORE_GUARD_OR_RETURN(self);
+  const QString entry = normalize(request.entryFile);
+  bool entryIsPicture = false;
+  if (!entry.isEmpty()) {
+    auto picture = isSupportedImageFile(entry);
+    entryIsPicture = co_await std::move(picture);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  if (entryIsPicture) {
     auto pending44 = appendImagePlaylist(candidates, false, false);
     (void)co_await std::move(pending44);
     CORE_GUARD_OR_RETURN(self);
     auto pending45 = switchContentMode(FilePlayerContentMode::image);
     co_await std::move(pending45);
     CORE_GUARD_OR_RETURN(self);
-    logic_.images().selectImage(entry);
+    auto selecting = logic_.images().selectImage(entry);
+    co_await std::move(selecting);
     co_return;
   }
   auto pending46 = appendPlaylist(candidates, false, false);
   (void)co_await std::move(pending46);
   CORE_GUARD_OR_RETURN(self);
-  if (entry.isEmpty() || !isSupportedFile(entry)) co_return;
+  if (entry.isEmpty()) co_return;
+  auto video = isSupportedFile(entry);
+  const bool playable = co_await std::move(video);
+  CORE_GUARD_OR_RETURN(self);
+  if (!playable) co_return;
   auto pending47 = switchContentMode(FilePlayerContentMode::video);
   co_await std::move(pending47);
   CORE_GUARD_OR_RETURN(self);

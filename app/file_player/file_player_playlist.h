@@ -1,5 +1,6 @@
 // The file player's lists and what it keeps: path forms (through FilePlayerPaths), the
-// record of every listed file, existence tests (32 at a time with a yield between), the
+// record of every listed file, existence tests (32 at a time with a yield between; every
+// question to the file system, links and existence, is asked off the UI thread), the
 // start-up assembly of the video and picture lists, appending (sorted, free slots
 // filled), the file and folder pickers, the open requests of later launches, revealing a
 // file, clearing, the video/picture switch and the settings box keys:
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "file_player/file_player_app_state.h"
 #include "file_player/file_player_paths.h"
@@ -38,11 +40,15 @@ class FilePlayerPlaylist {
   QString normalize(const QString& path) { return paths_.normalize(path); }
   QString identityKey(const QString& path) { return paths_.identityKey(path); }
   bool isSamePath(const QString& a, const QString& b) { return paths_.isSamePath(a, b); }
+  // Resolves the links of paths that come in (normalize then gives their resolved form).
+  QCoro::Task<void> resolvePaths(QStringList paths);
+  // Whether each normalised path is a file now; false for all when the pool is gone.
+  QCoro::Task<std::vector<bool>> filesExist(QStringList normalized);
   // The file exists now and has a video extension (the outcome goes into its record).
-  bool isSupportedFile(const QString& path);
+  QCoro::Task<bool> isSupportedFile(QString path);
   // The file exists now and has a picture extension.
-  bool isSupportedImageFile(const QString& path);
-  bool isPathMissing(const QString& path);
+  QCoro::Task<bool> isSupportedImageFile(QString path);
+  QCoro::Task<bool> isPathMissing(QString path);
   // Only what the record says: a file never tested counts as present.
   bool isPathMissingForList(const QString& path);
 
@@ -83,6 +89,10 @@ class FilePlayerPlaylist {
   QCoro::Task<void> switchContentMode(FilePlayerContentMode mode);
 
  private:
+  QCoro::Task<bool> isSupported(QString path, bool (*typed)(const QString&));
+  QStringList normalizedAll(const QStringList& paths);
+  // Resolves the candidates' links; then, unless verified, whether each is a file.
+  QCoro::Task<std::vector<bool>> prepareCandidates(QStringList candidates, bool verified);
   QCoro::Task<void> openVideoFilesFromPicker();
   QCoro::Task<void> playFirstNew(const QStringList& added);
   void writeList(const char* key, const std::vector<QString>& list);

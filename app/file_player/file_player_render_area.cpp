@@ -12,6 +12,8 @@
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_events.h"
 #include "file_player/file_player_page_rules.h"
+#include "file_player/file_player_paths.h"
+#include "file_player/file_player_picture_cache.h"
 #include "file_player/file_player_playlist.h"
 #include "file_player/file_player_window.h"
 #include "translations/tr.h"
@@ -37,13 +39,23 @@ void FilePlayerPictureArea::refresh() {
     zoom_ = 1.0;
     pan_ = {};
     picture_ = QPixmap();
-    if (!path.isEmpty() && logic_->playlist().isSupportedImageFile(path)) {
-      picture_.load(path);
-      shows_ = picture_.isNull() ? Shows::unreadable : Shows::picture;
+    if (!path.isEmpty() && hasImageExtension(path)) {
+      shows_ = Shows::loading;
+      core::launch(load(path), "file player picture");
     } else {
       shows_ = Shows::nothing;
     }
   }
+  update();
+}
+
+QCoro::Task<void> FilePlayerPictureArea::load(QString path) {
+  QPointer<FilePlayerPictureArea> self(this);
+  auto decoding = FilePlayerPictureCache::decodeOffThread(path, QSize());
+  const QImage image = co_await std::move(decoding);
+  if (!self || loaded_ != path) co_return;  // another picture was chosen meanwhile
+  picture_ = QPixmap::fromImage(image);
+  shows_ = picture_.isNull() ? Shows::unreadable : Shows::picture;
   update();
 }
 
@@ -58,6 +70,7 @@ void FilePlayerPictureArea::paintEvent(QPaintEvent*) {
     p.drawPixmap(target, picture_, QRectF(picture_.rect()));
     return;
   }
+  if (shows_ == Shows::loading) return;
   const QString text = shows_ == Shows::unreadable ? shell::trKey("文件不存在")
                                                    : shell::trKey("选择") + QLatin1Char(' ') + shell::trKey("图片");
   p.drawText(rect(), Qt::AlignCenter, text);

@@ -6,6 +6,7 @@
 // screen, and the grid's own cell interactions work beneath.
 #pragma once
 
+#include <QCoroTask>
 #include <QPixmap>
 #include <QPointer>
 #include <QEvent>
@@ -23,8 +24,9 @@ class FilePlayerPictureArea final : public QWidget {
   explicit FilePlayerPictureArea(FilePlayerAppLogic& logic, QWidget* parent = nullptr);
   void refresh();
   double zoom() const { return zoom_; }
-  // What shows: the picture, "文件不存在" or the empty prompt.
-  enum class Shows { picture, unreadable, nothing };
+  // What shows: the picture, "文件不存在", the empty prompt, or nothing while the
+  // picture is read (off the UI thread).
+  enum class Shows { picture, unreadable, nothing, loading };
   Shows shows() const { return shows_; }
 
  protected:
@@ -34,6 +36,8 @@ class FilePlayerPictureArea final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  QCoro::Task<void> load(QString path);
+
   QPointer<FilePlayerAppLogic> logic_;
   QPixmap picture_;
   QString loaded_;

@@ -386,6 +386,45 @@ TEST_F(AiCommandServiceTest, TheLogFileIsNamedByTheDayOfItsFirstLine) {
   EXPECT_EQ(logLines().size(), 3u);
 }
 
+TEST_F(AiCommandServiceTest, LargeRequestsLeaveABoundedPrefixInTheLog) {
+  startService();
+  const QFileInfo log(QString::fromStdString(*service_->logger.currentLogPath()));
+  const qint64 before = QFileInfo(log.filePath()).size();
+  // Each request 1 MiB, with a three-byte character across the prefix's end.
+  std::string raw;
+  for (int i = 0; i < 40; ++i) {
+    const std::string head = R"({"action":"list_skills","requestId":"big-)" + std::to_string(i) + R"(","note":")";
+    raw = head + std::string(AiCommandLogger::kRawPrefixBytes - 1 - head.size(), 'x') + "中中";
+    raw.resize((1 << 20) - 2, 'y');
+    raw += R"("})";
+    EXPECT_EQ(send(raw)["code"], "ok");
+  }
+  const qint64 grown = QFileInfo(log.filePath()).size() - before;
+  EXPECT_LT(grown, 40 * 16 * 1024) << "40 requests of 1 MiB added " << grown << " bytes";
+  const auto lines = logLines();
+  ASSERT_GE(lines.size(), 2u);
+  const OrderedJson& received = lines[lines.size() - 2];
+  ASSERT_EQ(received["stage"], "request.received");
+  const std::string kept = received["details"]["raw"].get<std::string>();
+  EXPECT_EQ(kept.size(), AiCommandLogger::kRawPrefixBytes - 1) << "cut before the character, not inside it";
+  EXPECT_EQ(raw.compare(0, kept.size(), kept), 0);
+  EXPECT_EQ(received["details"]["rawBytes"], raw.size());
+}
+
+TEST_F(AiCommandServiceTest, ALogPastItsLimitStartsAgainEmpty) {
+  AiCommandLogger logger([this] { return folder_.path(); }, 4096);
+  OrderedJson details = OrderedJson::object();
+  details["text"] = std::string(1000, 'a');
+  for (int i = 0; i < 12; ++i) logger.write(details, "step", "r" + std::to_string(i), "test.step");
+  QFile file(QString::fromStdString(*logger.currentLogPath()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  EXPECT_LE(file.size(), 4096);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_NE(lines[lines.size() - 2].indexOf("\"requestId\":\"r11\""), -1) << "the last line is kept";
+  EXPECT_EQ(lines[0].indexOf("\"requestId\":\"r0\""), -1) << "the first lines went with the restart";
+}
+
 TEST_F(AiCommandServiceTest, TheRunnerReachesTheServiceThroughTheChannel) {
   const auto call = [&](EncodableValue arguments) {
     const auto answer = testsupport::CallChannel(engine_.native_messenger(), kAiCommandPipeChannel, "handlePipeCommand",

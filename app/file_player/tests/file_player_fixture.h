@@ -133,6 +133,23 @@ class FilePlayerFixture : public ::testing::Test {
     event({EncodableValue(h), EncodableValue("RecordPlayOK"), EncodableValue(t), EncodableValue(int32_t(n)),
            c ? EncodableValue(int32_t(*c)) : EncodableValue(), EncodableValue(int32_t(0))});
   }
+  // The player's file events name the file by the path it was asked to play:
+  // "RecordFilePlayProgress_" + path (milliseconds played), "RecordFilePlayEnd_" + path,
+  // "RecordFileLoadDone_" + path (with the length it measured, 0 for none).
+  void fileEvent(int64_t h, const std::string& command, const QString& file, int64_t a = 0, int32_t seconds = 0) {
+    event({EncodableValue(h), EncodableValue(command + "_" + file.toStdString()), EncodableValue(a),
+           EncodableValue(int64_t(0)), EncodableValue(int32_t(0)), EncodableValue(seconds)});
+  }
+  void progressOf(int64_t h, const QString& file, int64_t milliseconds) {
+    fileEvent(h, "RecordFilePlayProgress", file, milliseconds);
+  }
+  void endOf(int64_t h, const QString& file) { fileEvent(h, "RecordFilePlayEnd", file); }
+  // The path the player was last asked to play.
+  QString playedPath() const {
+    const EncodableList arguments = lastArguments("playFileByPath");
+    const auto* path = arguments.size() > 1 ? arguments[1].GetIf<std::string>() : nullptr;
+    return path ? QString::fromStdString(*path) : QString();
+  }
   void released(int64_t h, int64_t t) {
     event({EncodableValue(h), EncodableValue("RecordModeTextureSizeChanged"), EncodableValue(t), EncodableValue(int64_t(-1)),
            EncodableValue(int32_t(0)), EncodableValue(int32_t(0))});

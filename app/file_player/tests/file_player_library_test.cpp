@@ -229,10 +229,7 @@ TEST_F(FilePlayerCoverTest, ACoverIsTakenAfterItsDelayAndReplacesThePreviousOne)
   // A snapshot that never comes leaves the previous cover and no temporary file.
   channel_.clear();
   bool done = false;
-  core::launch([&]() -> QCoro::Task<void> {
-    co_await covers().updateFromPlayer(client, video, std::nullopt);
-    done = true;
-  }(), "test cover");
+  covers().updateFromPlayer(client, video, std::nullopt).then([&done] { done = true; });
   ASSERT_TRUE(runUntil([&] { return done; }, milliseconds(50)));
   EXPECT_EQ(callCount("snapshot"), 1u);
   EXPECT_FALSE(QFileInfo::exists(cover + ".tmp.jpg"));
@@ -251,8 +248,7 @@ TEST_F(FilePlayerCoverTest, ARecordingPlayedPastItsStoredLengthKeepsThePlayedLen
   const auto started = clock_.monotonic();
   ASSERT_TRUE(runUntil([&] { return clock_.monotonic() - started >= milliseconds(5300); }, milliseconds(50), 2000));
   EXPECT_EQ(state().currentProgressSeconds.value(), 3) << "the shown time stops at the stored length";
-  event({EncodableValue(client), EncodableValue("RecordFilePlayEnd"), EncodableValue(int64_t(0)), EncodableValue(int64_t(0)),
-         EncodableValue(int32_t(0)), EncodableValue(int32_t(0))});
+  endOf(client, playedPath());
   ASSERT_TRUE(runUntil([&] { return callCount("setFileAttribute") == 1; }, milliseconds(10)));
   EXPECT_EQ(library().durationSecondsForFile(recording), 5);
   EXPECT_EQ(lastArguments("setFileAttribute")[2], EncodableValue("5"));
@@ -624,13 +620,13 @@ TEST_F(FilePlayerLibraryTest, ThePictureWalkGoesRoundTheEndsAndStopsAtAMissingPi
   for (const Row& row : rows) {
     state().selectedImagePath.set(row.from);
     row.step > 0 ? images.selectNextImage() : images.selectPreviousImage();
-    EXPECT_EQ(state().selectedImagePath.value(), row.to);
+    EXPECT_TRUE(runUntil([&] { return state().selectedImagePath.value() == row.to; })) << row.to.toStdString();
   }
   QFile::remove(pictures[1]);
   state().selectedImagePath.set(pictures[0]);
   images.selectNextImage();
+  EXPECT_TRUE(runUntil([&] { return snackText() == shell::trKey("文件不存在"); }));
   EXPECT_EQ(state().selectedImagePath.value(), pictures[0]);
-  EXPECT_EQ(snackText(), shell::trKey("文件不存在"));
   EXPECT_FALSE(images.isImagePathViewableForList(pictures[1]));
   EXPECT_TRUE(images.isImagePathViewableForList(pictures[2]));
   EXPECT_FALSE(images.isImagePathViewableForList(path("photo.jpg.txt")));

@@ -19,6 +19,7 @@
 #include "file_player/file_player_file_panel.h"
 #include "file_player/file_player_history_list.h"
 #include "file_player/file_player_history_rows.h"
+#include "file_player/file_player_render_area.h"
 #include "file_player_fixture.h"
 #include "translations/tr.h"
 #include "widget_grab.h"
@@ -185,7 +186,7 @@ TEST_F(FilePlayerPanelTest, RecordRowsFollowTheirRecords) {
   meta.coverTick = 1;
   meta.refresh();
   settle();
-  EXPECT_TRUE(row->coverBox()->hasPicture());
+  EXPECT_TRUE(runUntil([&] { return row->coverBox()->hasPicture(); })) << "decoded off the UI thread, then shown";
   EXPECT_FALSE(testsupport::grabWidgetPng(panel(), "file_player_panel_missing_row").isEmpty());
   // The missing file's row does nothing on a click; the other plays.
   QTest::mouseClick(missing, Qt::LeftButton, {}, QPoint(120, 20));
@@ -256,10 +257,13 @@ TEST_F(FilePlayerPanelTest, PictureRowsShowTheirThumbnails) {
   EXPECT_EQ(label("filePanelTitle"), shell::trKey("图片") + " · " + shell::trKey("文件列表"));
   auto* row = this->row<FilePlayerRecordRow>("image-history-" + pictures[1]);
   ASSERT_NE(row, nullptr);
-  EXPECT_TRUE(row->coverBox()->hasPicture());
+  EXPECT_TRUE(runUntil([&] { return row->coverBox()->hasPicture(); }));
   QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
   settle();
-  EXPECT_EQ(state().selectedImagePath.value(), pictures[1]);
+  EXPECT_TRUE(runUntil([&] { return state().selectedImagePath.value() == pictures[1]; }));
+  auto* viewer = view_->findChild<FilePlayerPictureArea*>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(runUntil([&] { return viewer->shows() == FilePlayerPictureArea::Shows::picture; }));
   EXPECT_FALSE(testsupport::grabWidgetPng(view_.get(), "file_player_panel_images").isEmpty());
   // The floating panel over the picture area.
   state().panelPinned.set(false);
@@ -287,8 +291,7 @@ TEST_F(FilePlayerPanelTest, TheDeleteQuestionsAnswerWithTheirBox) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     std::optional<DeleteAnswer> answer;
-    core::launch([&]() -> QCoro::Task<void> { answer = co_await askDeleteQuestion(row.question, "/rec/a long name.mp4"); }(),
-                 "test question");
+    askDeleteQuestion(row.question, "/rec/a long name.mp4").then([&answer](DeleteAnswer given) { answer = given; });
     QWidget* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
       dialog = frame_.findChild<QWidget*>("filePlayerDeleteQuestion");

@@ -18,9 +18,10 @@ class FilePlayerPlaybackTest : public FilePlayerFixture {
     playOk(client, texture, state().activeSlot.value(), 0);
     return client;
   }
+  // A progress report of the file the client was last asked to play.
   void progress(int64_t client, int64_t milliseconds) {
-    event({EncodableValue(client), EncodableValue("RecordFilePlayProgress"), EncodableValue(milliseconds),
-           EncodableValue(int64_t(0)), EncodableValue(int32_t(0)), EncodableValue(int32_t(0))});
+    const QString* file = state().clientFilePaths.find(client);
+    progressOf(client, file ? *file : playedPath(), milliseconds);
   }
   double lastSpeed() const {
     const EncodableList arguments = lastArguments("setReplaySpeed");
@@ -120,8 +121,7 @@ TEST_F(FilePlayerPlaybackTest, PlayAfterTheEndReopensUnderANewHandleAtTheSameSpe
   const int64_t first = play(a, 5001);
   ASSERT_TRUE(testsupport::awaitTaskVoid(logic_->events().setReplaySpeed(2.0)));
   state().currentDurationSeconds.set(30);
-  event({EncodableValue(first), EncodableValue("RecordFilePlayEnd"), EncodableValue(int64_t(0)), EncodableValue(int64_t(0)),
-         EncodableValue(int32_t(0)), EncodableValue(int32_t(0))});
+  endOf(first, playedPath());
   EXPECT_EQ(state().currentProgressSeconds.value(), 30) << "the end shows the full duration";
   EXPECT_TRUE(logic_->playback().isClientPlaybackEnded(first));
   EXPECT_FALSE((*state().videoControlStates.find(5001))->isPlaying.value());
@@ -173,7 +173,7 @@ TEST_F(FilePlayerPlaybackTest, ProgressReportsAndTheClockBetweenThem) {
   progress(client, 70'000);
   EXPECT_EQ(state().currentProgressSeconds.value(), 61) << "nothing while seeking";
   state().isUserSeeking.set(false);
-  event({EncodableValue(client), EncodableValue("RecordFilePlayProgress")});
+  event({EncodableValue(client), EncodableValue("RecordFilePlayProgress_" + playedPath().toStdString())});
   EXPECT_EQ(state().currentProgressSeconds.value(), 61) << "too short";
   event({EncodableValue("x")});
   logic_->events().onPlayerCommandListener(EncodableValue(int32_t(3)));
@@ -265,11 +265,55 @@ TEST_F(FilePlayerPlaybackTest, DurationsComeFromTheAttributeTheRecordingOrThePro
   state().playlist.assign({tagged});
   const int64_t client = play(tagged, 5001);
   EXPECT_EQ(state().currentDurationSeconds.value(), 95);
-  event({EncodableValue(client), EncodableValue("RecordFileLoadDone_tagged.mp4"), EncodableValue(int64_t(0)),
-         EncodableValue(int64_t(0)), EncodableValue(int32_t(0)), EncodableValue(int32_t(120))});
+  fileEvent(client, "RecordFileLoadDone", playedPath(), 0, 120);
   ASSERT_TRUE(runUntil([&] { return state().currentDurationSeconds.value() == 120; }));
   clock_.advance(milliseconds(350));
   EXPECT_NE(box_->getString(FilePlayerLibrary::kDurationsKey).value_or("").find("120"), std::string::npos);
+}
+
+TEST_F(FilePlayerPlaybackTest, TwoFilesOfOneNameInTwoFoldersAreNeverTakenForEachOther) {
+  channel_.answer("getFileAttribute", EncodableValue());
+  channel_.answer("computeKqFileDurationSeconds", EncodableValue());
+  channel_.answer("getMediaDurationSeconds", EncodableValue());
+  channel_.answer("setFileAttribute", EncodableValue(true));
+  const QString first = file("a/clip.kq");
+  const QString second = file("b/clip.kq");
+  ready(first, {first, second});
+  FilePlayerPlaylist& playlist = logic_->playlist();
+  ASSERT_EQ(state().playlist.value().front(), playlist.normalize(first)) << "the other file comes first in the list";
+  const int64_t client = play(second, 5001);
+  const QString b = playedPath();
+  ASSERT_EQ(b, playlist.normalize(second));
+
+  // The player measures /b, reports its progress and plays it to its end.
+  fileEvent(client, "RecordFileLoadDone", b, 0, 40);
+  ASSERT_TRUE(runUntil([&] { return logic_->library().durationSecondsForFile(second) == 40; }));
+  progressOf(client, b, 30'000);
+  EXPECT_EQ(state().currentPlayingFile.value(), b);
+  EXPECT_EQ(state().selectedFilePath.value(), b);
+  EXPECT_EQ(state().currentDurationSeconds.value(), 40);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(logic_->events().seekToSeconds(12)));
+  EXPECT_EQ(playedPath(), b) << "the seek reopens the file that plays";
+  progressOf(client, b, 45'000);
+  endOf(client, b);
+  ASSERT_TRUE(runUntil([&] { return callCount("setFileAttribute") == 1; }));
+  EXPECT_EQ(lastArguments("setFileAttribute"),
+            (EncodableList{EncodableValue(b.toStdString()), EncodableValue("duration"), EncodableValue("45")}));
+  EXPECT_EQ(logic_->library().durationSecondsForFile(second), 45);
+  EXPECT_EQ(logic_->library().durationSecondsForFile(first), std::nullopt);
+
+  // Delete removes the selected file, the one that played.
+  ASSERT_TRUE(testsupport::awaitTaskVoid(logic_->deletion().moveDeleteActionUp(FilePlayerDeleteAction::deleteFile)));
+  bool deleted = false;
+  logic_->deletion().executePrimaryDeleteShortcut().then([&] { deleted = true; });
+  ASSERT_TRUE(runUntil([&] { return callCount("quitRecordPlay") > 0 || deleted; }));
+  released(client, 5001);
+  ASSERT_TRUE(runUntil([&] { return deleted; }, milliseconds(100)));
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].second, b);
+  EXPECT_FALSE(QFileInfo::exists(second));
+  EXPECT_TRUE(QFileInfo::exists(first));
+  EXPECT_EQ(state().playlist.value(), std::vector<QString>{playlist.normalize(first)});
 }
 
 TEST(FilePlayerProgressTextTest, MinutesBelowAnHourThenHours) {

@@ -1,7 +1,15 @@
 // The lists: start-up assembly, stored shapes, appending with free slots, the case of
 // letters telling files apart, pickers, folders, open requests and clearing.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "core/overlay_messages.h"
+#include "file_player/file_player_history_rows.h"
+#include "file_player/file_player_picture_cache.h"
+#include "file_player/file_player_render_area.h"
 #include "file_player_fixture.h"
+#include "hanging_file_system.h"
 
 namespace file_player::testing {
 namespace {
@@ -160,13 +168,64 @@ TEST_F(FilePlayerPlaylistTest, OpenRequestsPlayInTheFirstFreeSlotOrTheActiveOne)
   EXPECT_EQ(state().playlist.size(), 4u);
 }
 
+// Files on a network share that stopped answering: every question to the file system
+// (links, existence, folders, pictures) waits off the UI thread, so the window goes on;
+// once the share fails, each question ends as for a missing file.
+TEST_F(FilePlayerPlaylistTest, AShareThatStoppedAnsweringNeverHoldsTheWindow) {
+  testsupport::HangingFileSystem share;
+  if (!share.error().empty()) GTEST_SKIP() << share.error();
+  std::atomic<bool> done{false};
+  std::atomic<bool> released{false};
+  // Should the window wait for the share, this frees it after a while: the test fails.
+  std::thread watchdog([&] {
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    released = !done;
+    share.release();
+  });
+  const QString local = file("v/local.mp4");
+  const QString clip = QString::fromStdString((share.path() / "clip.mp4").string());
+  const QString shot = QString::fromStdString((share.path() / "shot.jpg").string());
+  start(local, {clip, shot});
+  std::vector<bool> finished(5, false);
+  int next = 0;
+  const auto track = [&](QCoro::Task<void>&& task) {
+    const int index = next++;
+    std::move(task).then([&finished, index] { finished[size_t(index)] = true; });
+  };
+  track(logic_->playback().assignFileToCurrentSlot(clip));
+  track(logic_->images().selectImage(shot));
+  track(logic_->deletion().deleteFileFromDisk(clip));
+  track(logic_->playlist().openFileLocation(clip));
+  track(logic_->playlist().handleExternalOpenRequest(shell::FilePlayerOpenRequest{shot, {clip}, false}));
+  FilePlayerPictureArea viewer(*logic_);
+  state().selectedImagePath.set(shot);
+  FilePlayerCoverBox cover(false);
+  cover.show(shot, shot + "-0", true);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(released) << "the window waited for the share";
+  EXPECT_EQ(viewer.shows(), FilePlayerPictureArea::Shows::loading);
+  EXPECT_FALSE(cover.hasPicture());
+
+  done = true;
+  share.release();
+  watchdog.join();
+  const auto oneMs = std::chrono::milliseconds(1);
+  ASSERT_TRUE(runUntil([&] { return std::all_of(finished.begin(), finished.end(), [](bool f) { return f; }); }, oneMs,
+                       4000));
+  ASSERT_TRUE(runUntil([&] { return viewer.shows() == FilePlayerPictureArea::Shows::unreadable; }, oneMs));
+  EXPECT_TRUE(runUntil([&] { return logic_->playlist().isPathMissingForList(clip); }, oneMs));
+  EXPECT_EQ(state().selectedImagePath.value(), shot) << "set before; the missing picture leaves it";
+  EXPECT_EQ(callCount("playFileByPath"), 0u);
+  EXPECT_TRUE(QFileInfo::exists(local));
+}
+
 TEST_F(FilePlayerPlaylistTest, RecordsAnswerFromTheirLastTestAndClearingKeepsPictures) {
   const QString video = file("v.mp4");
   const QString picture = file("p.png");
   start(video, {picture});
   const QString gone = path("gone.mp4");
   EXPECT_FALSE(logic_->playlist().isPathMissingForList(gone)) << "never tested";
-  EXPECT_TRUE(logic_->playlist().isPathMissing(gone));
+  EXPECT_EQ(testsupport::awaitTask(logic_->playlist().isPathMissing(gone)), std::optional<bool>(true));
   EXPECT_TRUE(logic_->playback().isPathPlayableForList(path("GONE.MP4")));
   EXPECT_FALSE(logic_->playback().isPathPlayableForList(path("notes.txt")));
   ASSERT_TRUE(testsupport::awaitTaskVoid(logic_->playlist().refreshRecordAvailability({gone, video})));

@@ -111,14 +111,19 @@ TEST(FilePlayerPathsTest, NormalisingResolvesOnceAndKeepsTheCase) {
   ASSERT_TRUE(QFile::link(real, link));
   FilePlayerPaths paths;
   const QString canonical = QFileInfo(real).canonicalFilePath();
+  const QString missing = QDir(folder.path()).filePath("later.mp4");
+  EXPECT_EQ(paths.unseen({"  " + link + "  ", link, "", missing}), (QStringList{link, missing})) << "trimmed, each once";
+  const QStringList forms = FilePlayerPaths::resolvedForms({link, folder.path() + "/sub/../clip.mp4", missing});
+  EXPECT_EQ(forms, (QStringList{canonical, canonical, missing})) << "resolved; a missing file stays absolute";
+  paths.remember(link, forms[0]);
   EXPECT_EQ(paths.normalize("  " + link + "  "), canonical) << "trimmed and resolved";
   EXPECT_EQ(paths.normalize(""), "");
-  EXPECT_EQ(paths.normalize(folder.path() + "/sub/../clip.mp4"), canonical);
-  const QString missing = QDir(folder.path()).filePath("later.mp4");
-  EXPECT_EQ(paths.normalize(missing), missing) << "absolute, unresolved";
+  EXPECT_EQ(paths.normalize(missing), missing) << "unresolved: absolute, no question to the file system";
   EXPECT_TRUE(QFile::link(real, missing));
+  paths.remember(missing, canonical);
   EXPECT_EQ(paths.normalize(missing), missing) << "the first answer stays";
-  EXPECT_TRUE(paths.isSamePath(link, real));
+  EXPECT_EQ(paths.unseen({missing, link}), QStringList{});
+  EXPECT_TRUE(paths.isSamePath(link, canonical));
   EXPECT_FALSE(paths.isSamePath("/v/a.mp4", "/v/A.mp4")) << "letter case tells files apart";
   EXPECT_EQ(FilePlayerPaths::identityKeyOfNormalized("/v\\A.mp4"), "/v/A.mp4");
 }

@@ -59,6 +59,16 @@ double percentAt(const EncodableList& list, size_t index) {
   return 0;
 }
 
+// A file of the device is being cached or exported (or this one is): the request is
+// refused, with the notice unless it asks for silence.
+bool refusedWhileCaching(const widgets::ReplayTimelineFilePanelControlState& panel, const std::string& deviceId,
+                         bool silentIfBusy) {
+  const auto inProgress = panel.cacheInProgressFilesByDevice.find(deviceId);
+  if (inProgress == panel.cacheInProgressFilesByDevice.end() || inProgress->second.empty()) return false;
+  if (!silentIfBusy) (void)core::Snack::show(shell::trKey("文件正在缓存,请稍候"), shell::trKey("提示"));
+  return true;
+}
+
 }  // namespace app_cloud_play_cache
 
 using namespace app_cloud_play_cache;
@@ -95,6 +105,7 @@ QCoro::Task<bool> AppCloudPlayLogic::exportRecordSourceM(std::shared_ptr<model::
   if (!device) co_return false;
   const auto target = cloud_play::cloudExportTargetPath(folder, fileName);
   if (!target) co_return false;
+  if (refusedWhileCaching(_panelControlState, device->id, silentIfBusy)) co_return false;
   if (state().recordDir.empty()) {
     co_await refreshCloudStorageDirectory();
     CORE_GUARD_OR_RETURN(self, false);
@@ -106,10 +117,13 @@ QCoro::Task<bool> AppCloudPlayLogic::exportRecordSourceM(std::shared_ptr<model::
     co_return false;
   }
   const std::string deviceId = device->id;
+  // Another request may have started while the folder was looked up: its pending move
+  // is its own.
+  if (refusedWhileCaching(_panelControlState, deviceId, silentIfBusy)) co_return false;
   _cleanupPendingNativeExportMove(deviceId);
   if (plan.value->needsBridge)
-    _panelControlState.pendingNativeExportMovesByMainId[deviceId] = {fileName, plan.value->nativeFilePath,
-                                                                      plan.value->targetFilePath};
+    if (const auto left = exportMoves_.begin(deviceId, {fileName, plan.value->nativeFilePath, plan.value->targetFilePath}))
+      KQLog::file("删除云回放导出临时文件失败: " + *left, "cloudPLAY");
   const std::string nativePath = plan.value->nativeFilePath;
   auto starting = _cacheOrExportCloudRecordSource(device, fileName, true, silentIfBusy, nativePath);
   const bool started = co_await std::move(starting);
@@ -130,11 +144,7 @@ QCoro::Task<bool> AppCloudPlayLogic::_cacheOrExportCloudRecordSource(std::shared
   auto self = core::guard(this);
   if (!device) co_return false;
   const std::string deviceId = device->id;
-  const auto inProgress = _panelControlState.cacheInProgressFilesByDevice.find(deviceId);
-  if (inProgress != _panelControlState.cacheInProgressFilesByDevice.end() && !inProgress->second.empty()) {
-    if (!silentIfBusy) (void)core::Snack::show(shell::trKey("文件正在缓存,请稍候"), shell::trKey("提示"));
-    co_return false;
-  }
+  if (refusedWhileCaching(_panelControlState, deviceId, silentIfBusy)) co_return false;
   const int64_t slot = cachePlayerSlot(deviceId);
   if (slot <= 0) {
     if (!silentIfBusy) (void)core::Snack::show(shell::trKey("未能获取到设备信息,操作失败"), shell::trKey("提示"));
@@ -156,11 +166,23 @@ QCoro::Task<bool> AppCloudPlayLogic::_cacheOrExportCloudRecordSource(std::shared
     groupDevice = (*message)->deviceId;
   const bool local = groupDevice == "CloudLocalFile";
 
+  // The job is marked before the first wait: a second request of the device meanwhile
+  // finds it busy, and a cancel meanwhile marks this file cancelled.
+  _allowCacheFileCallbacks(deviceId, fileName);
+  state().currentDownloadProgress[deviceId] = std::make_shared<core::Rx<double>>(0.0);
+  state().currentDownloadFileName[deviceId] = fileName;
+  _updateCacheMessageState(deviceId, "CacheRecordSourceStart", fileName);
+  _panelControlState.operationIsExportByMainId[deviceId] = isExport;
+  _setCacheOperationStatus(deviceId, true, shell::trKey(isExport ? "导出中" : "缓存中"));
+  // Cancelled while waiting: the cancel has given its status already.
+  const auto cancelled = [&] { return _isCanceledCacheFile(deviceId, fileName); };
+
   std::vector<std::string> urls;
   if (!local) {
     auto resolving = resolveCloudRecordUrls(entry);
     urls = co_await std::move(resolving);
     CORE_GUARD_OR_RETURN(self, false);
+    if (cancelled()) co_return false;
   }
   const int streams =
       cloud_play::cloudInterleavedVideoStreamCount(cloud_play::streamShapeOf(*device), useFfmpeg && !isAov);
@@ -171,15 +193,10 @@ QCoro::Task<bool> AppCloudPlayLogic::_cacheOrExportCloudRecordSource(std::shared
   auto informing = player_.updateDeviceInfo(slot, std::move(info));
   (void)co_await std::move(informing);
   CORE_GUARD_OR_RETURN(self, false);
+  if (cancelled()) co_return false;
 
   auto prepared = _prepareCloudReplaySourceUrls(entry, urls, isAov, useFfmpeg);
   const std::vector<std::string> first = prepared.ok() ? *prepared.value : std::vector<std::string>{};
-  _allowCacheFileCallbacks(deviceId, fileName);
-  state().currentDownloadProgress[deviceId] = std::make_shared<core::Rx<double>>(0.0);
-  state().currentDownloadFileName[deviceId] = fileName;
-  _updateCacheMessageState(deviceId, "CacheRecordSourceStart", fileName);
-  _panelControlState.operationIsExportByMainId[deviceId] = isExport;
-  _setCacheOperationStatus(deviceId, true, shell::trKey(isExport ? "导出中" : "缓存中"));
   const std::string target = isExport ? (exportFileName.empty() ? fileName : exportFileName) : std::string();
 
   auto sending = sendCacheJob(slot, useFfmpeg, cloud_play::cloudCacheSourceText(fileName, first), target);
@@ -189,6 +206,7 @@ QCoro::Task<bool> AppCloudPlayLogic::_cacheOrExportCloudRecordSource(std::shared
     auto refreshing = _refreshCloudRecordUrlsAfterOpenFailure(*device, entry);
     const std::vector<std::string> fresh = co_await std::move(refreshing);
     CORE_GUARD_OR_RETURN(self, false);
+    if (cancelled()) co_return false;
     auto again = _prepareCloudReplaySourceUrls(entry, fresh, isAov, useFfmpeg);
     if (again.ok() && !again.value->empty() && *again.value != first) {
       _allowCacheFileCallbacks(deviceId, fileName);
@@ -262,39 +280,20 @@ void AppCloudPlayLogic::finishSingleOperation(const std::string& deviceId, bool 
 }
 
 void AppCloudPlayLogic::_finishPendingNativeExportMove(const std::string& deviceId, std::string fileName) {
-  if (!_nativeExportMoveRunningDeviceIds.insert(deviceId).second) return;
-  const auto pending = _panelControlState.pendingNativeExportMovesByMainId.find(deviceId);
-  if (pending == _panelControlState.pendingNativeExportMovesByMainId.end()) {
-    _nativeExportMoveRunningDeviceIds.erase(deviceId);
-    return;
-  }
-  const widgets::PendingNativeExportMove move = pending->second;
-  if (fileName.empty()) fileName = move.fileName;
-  const auto moved = services::NativeExportPathBridge::finishBridgeMove(move.nativeFilePath, move.targetFilePath);
-  if (moved) {
-    _notifyBatchFileStatusByMessage(deviceId, fileName, true);
+  const auto finished = exportMoves_.finish(deviceId, std::move(fileName));
+  if (!finished) return;
+  if (!finished->moved) KQLog::file("移动云回放导出文件失败: " + finished->failure, "cloudPLAY");
+  if (finished->savedAs) KQLog::file("云回放导出文件名已存在, 另存为: " + *finished->savedAs, "cloudPLAY");
+  if (finished->cleanupFailure) KQLog::file("删除云回放导出临时文件失败: " + *finished->cleanupFailure, "cloudPLAY");
+  _notifyBatchFileStatusByMessage(deviceId, finished->fileName, finished->moved);
+  if (finished->moved)
     finishSingleOperation(deviceId, true);
-  } else {
-    KQLog::file("移动云回放导出文件失败: " + move.nativeFilePath + " -> " + move.targetFilePath +
-                    ", err=" + moved.error->text(),
-                "cloudPLAY");
-    _notifyBatchFileStatusByMessage(deviceId, fileName, false);
-    if (_isStandaloneCacheOperation(deviceId)) _completeStandaloneCacheOperation(deviceId, failedText(true));
-  }
-  const auto still = _panelControlState.pendingNativeExportMovesByMainId.find(deviceId);
-  if (still != _panelControlState.pendingNativeExportMovesByMainId.end() &&
-      still->second.nativeFilePath == move.nativeFilePath)
-    _panelControlState.pendingNativeExportMovesByMainId.erase(still);
-  _nativeExportMoveRunningDeviceIds.erase(deviceId);
+  else if (_isStandaloneCacheOperation(deviceId))
+    _completeStandaloneCacheOperation(deviceId, failedText(true));
 }
 
 void AppCloudPlayLogic::_cleanupPendingNativeExportMove(const std::string& deviceId) {
-  const auto pending = _panelControlState.pendingNativeExportMovesByMainId.find(deviceId);
-  if (pending == _panelControlState.pendingNativeExportMovesByMainId.end()) return;
-  const std::string temporary = pending->second.nativeFilePath;
-  _panelControlState.pendingNativeExportMovesByMainId.erase(pending);
-  const auto cleaned = services::NativeExportPathBridge::cleanupBridgeFile(temporary);
-  if (!cleaned) KQLog::file("删除云回放导出临时文件失败: " + temporary + ", err=" + cleaned.error->text(), "cloudPLAY");
+  if (const auto left = exportMoves_.cleanup(deviceId)) KQLog::file("删除云回放导出临时文件失败: " + *left, "cloudPLAY");
 }
 
 void AppCloudPlayLogic::_onCacheRecordSourceEvent(const EncodableList& event) {
@@ -333,7 +332,7 @@ void AppCloudPlayLogic::_onCacheRecordSourceEvent(const EncodableList& event) {
       _updateCacheMessageState(*deviceId, name, fileName);
       _updateCachedTimelineFiles(fileName, *deviceId, 1, true, true);
     }
-    const bool moving = _panelControlState.pendingNativeExportMovesByMainId.count(*deviceId) != 0;
+    const bool moving = exportMoves_.pending(*deviceId);
     const bool exportWaitsForItsMove = isExport && moving && name == "CacheRecordSourceFinished";
     if (!exportWaitsForItsMove) _notifyBatchFileStatusByMessage(*deviceId, fileName, true);
     if (_isStandaloneCacheOperation(*deviceId) && !exportWaitsForItsMove) {
@@ -347,7 +346,7 @@ void AppCloudPlayLogic::_onCacheRecordSourceEvent(const EncodableList& event) {
     const std::string done = active.empty() ? fileName : active;
     _updateCacheMessageState(*deviceId, name, done);
     active.clear();
-    if (_panelControlState.pendingNativeExportMovesByMainId.count(*deviceId)) {
+    if (exportMoves_.pending(*deviceId)) {
       _finishPendingNativeExportMove(*deviceId, done);
     } else {
       _notifyBatchFileStatusByMessage(*deviceId, done, true);

@@ -159,7 +159,7 @@ void AppCloudPlayLogic::onClose() {
   coverDelays_.clear();
   _panelControlState.clear();
   _deviceBatchRunningMainIds.clear();
-  _nativeExportMoveRunningDeviceIds.clear();
+  exportMoves_.clear();
   _canceledCacheFilesByDevice.clear();
   runtime_.clearAll();
   auto& locator = core::Locator::global();

@@ -29,6 +29,7 @@
 #include "pages/services/page_controls.h"
 #include "widgets/file_panel/file_panel_adapter.h"
 #include "widgets/file_panel/file_panel_control_state.h"
+#include "widgets/file_panel/native_export_moves.h"
 #include "widgets/file_panel/replay_timeline_load_policy.h"
 #include "widgets/services/replay_pause_control.h"
 
@@ -307,7 +308,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   cloud_play::CloudReplayRuntime runtime_;
   widgets::ReplayTimelineFilePanelControlState _panelControlState;
   std::set<std::string> _deviceBatchRunningMainIds;
-  std::set<std::string> _nativeExportMoveRunningDeviceIds;
+  widgets::NativeExportMoves exportMoves_{_panelControlState};
   std::map<std::string, std::set<std::string>> _canceledCacheFilesByDevice;
   std::unique_ptr<engine::EventStream> stream_;
   std::vector<core::TimerHandle> coverDelays_;  // cancelled at close

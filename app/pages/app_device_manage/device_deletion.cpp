@@ -10,6 +10,7 @@
 #include "model/interface/i_user_provider.h"
 #include "model/view_model/device_model.h"
 #include "stores/device_manager.h"
+#include "widgets/management/app_device_manage_state.h"
 
 namespace pages {
 namespace device_deletion {
@@ -65,6 +66,11 @@ QCoro::Task<bool> deleteDeviceAndTraces(DeviceDeletion deletion) {
   if (unreachableNvr && deletion.cleanupOfflineNvr) deletion.cleanupOfflineNvr();
   co_await clearTraces(device);
   co_return true;
+}
+
+bool isDeviceBeingDeleted(const widgets::AppDeviceManageState& state, const std::string& id) {
+  const bool* running = state.deleteFlag.find(id);
+  return running && *running;
 }
 
 }  // namespace pages

@@ -9,9 +9,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace model {
 class DeviceModel;
+}
+namespace widgets {
+class AppDeviceManageState;
 }
 
 namespace pages {
@@ -28,5 +32,10 @@ struct DeviceDeletion {
 
 // True when the deletion counts as done (the follow-ups have then run).
 QCoro::Task<bool> deleteDeviceAndTraces(DeviceDeletion deletion);
+
+// One deletion of a device at a time, wherever it starts: the management window's
+// per-id flag, which its list and the settings page both set while they delete (the
+// list's item is disabled meanwhile).
+bool isDeviceBeingDeleted(const widgets::AppDeviceManageState& state, const std::string& id);
 
 }  // namespace pages

@@ -313,23 +313,36 @@ QCoro::Task<void> AppDeviceSettingLogic::deleteClick() {
   }
   const auto device = desktop->device();
   if (!device) co_return;
+  // One deletion of a device at a time, also when the management list started it: the
+  // list's per-device flag is this deletion's too (and disables the list's item).
+  const std::string id = device->id;
+  if (isDeviceBeingDeleted(state().manage(), id)) co_return;
   const bool host = desktop->isNvr && desktop->deviceManageSelectedNvrChannel.value() == -1;
   const bool shared = device->isSharedDevice.value().value_or(false);
   auto asking = askDeviceDelete(dialogContext_.data(), host, shared);
   const std::optional<bool> confirmed = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self);
-  if (confirmed != true || deleteFlag.value()) co_return;
+  if (confirmed != true || deleteFlag.value() || isDeviceBeingDeleted(state().manage(), id)) co_return;
   deleteFlag.set(true);  // the delete button shows its spinner meanwhile
+  state().manage().deleteFlag.put(id, true);
   const QPointer<AppDeviceSettingLogic> cleanup = self;
   DeviceDeletion deletion{device, host, [cleanup, desktop] {
                             if (cleanup) cleanup->_cleanupOfflineNvrDevice(desktop);
                           }};
   const bool done = co_await deleteDeviceAndTraces(std::move(deletion));
   CORE_GUARD_OR_RETURN(self);
+  state().manage().deleteFlag.put(id, false);
   deleteFlag.set(false);
   if (!done) co_return;
   state().deviceModel.set(nullptr);
   if (auto* list = core::tryFind<widgets::AppDeviceLogic>()) core::launch(list->refreshData(), "device list after a deletion");
+}
+
+bool AppDeviceSettingLogic::deletionRunning() const {
+  if (deleteFlag.value()) return true;
+  const auto desktop = state().deviceModel.value();
+  const auto device = desktop ? desktop->device() : nullptr;
+  return device && isDeviceBeingDeleted(state().manage(), device->id);
 }
 
 void AppDeviceSettingLogic::_cleanupOfflineNvrDevice(const std::shared_ptr<model::DeviceDesktop>& desktop) {

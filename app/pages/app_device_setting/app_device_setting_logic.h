@@ -147,6 +147,8 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
 
   core::Rx<bool> deleteFlag{false};
   core::Rx<bool> rebootFlag{false};
+  // A deletion of the selected device runs, from this page or the management list.
+  bool deletionRunning() const;
 
   PilotLampLogic& pilotLamp() { return *pilotLamp_; }
   VolumeLogic& volume() { return *volume_; }

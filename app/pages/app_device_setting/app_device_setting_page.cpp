@@ -211,7 +211,7 @@ QWidget* AppDeviceSettingPage::rebootDeleteButton() {
   connect(remove, &QPushButton::clicked, this, [&logic] { core::launch(logic.deleteClick(), "settings deletion"); });
   const auto label = [this, remove, &logic] {
     auto device = controller().state().device();
-    if (logic.deleteFlag.value()) {
+    if (logic.deletionRunning()) {
       remove->setText(QStringLiteral("\u2026"));
       return;
     }
@@ -219,6 +219,7 @@ QWidget* AppDeviceSettingPage::rebootDeleteButton() {
     remove->setText(shell::trKey(shared ? "解除共享" : "删除设备"));
   };
   logic.deleteFlag.listen(remove, [label](const auto&) { label(); });
+  controller().state().manage().deleteFlag.listen(remove, [label](const auto&) { label(); });
   controller().state().deviceModel.listen(remove, [label](const auto&) { label(); });
   label();
   return row;

@@ -1,5 +1,6 @@
 #include "pages/app_loca_play/local_record_cache.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 
@@ -35,7 +36,8 @@ LocalRecordCache::LocalRecordCache(LocalRecordCachePorts ports, LocalCacheReadin
       controlState_(controlState),
       files_(controlState, state.timelineRecordings, state.currentDownloadProgress, state.currentDownloadFileName),
       sizeWatch_(state.currentDownloadBytes, state.currentDownloadFilePath),
-      readiness_(std::move(readinessPorts), controlState, state.localReplayBatchCancelRequested) {}
+      readiness_(std::move(readinessPorts), controlState, state.localReplayBatchCancelRequested),
+      exportMoves_(controlState) {}
 
 LocalRecordCache::~LocalRecordCache() = default;
 
@@ -48,7 +50,7 @@ void LocalRecordCache::close() {
   sizeWatch_.stopAll();
   readiness_.stopAll();
   controlState_.clear();
-  exportMoveRunningMainIds_.clear();
+  exportMoves_.clear();
 }
 
 bool LocalRecordCache::isStandaloneCacheOperation(const std::string& mainId) const {
@@ -86,6 +88,13 @@ void LocalRecordCache::failStart(const widgets::NvrCompatibleInfo& info, bool st
   if (standalone) controlState_.deviceBatchCancelFlags.erase(info.mainId);
 }
 
+bool LocalRecordCache::refusedWhileCaching(const std::string& deviceId, const std::string& recordName,
+                                           bool silentIfBusy) {
+  if (!files_.isDeviceCachingInProgress(deviceId) && !files_.isTargetFileCaching(deviceId, recordName)) return false;
+  if (!silentIfBusy) ports_.snack(shell::trKey("提示"), shell::trKey("文件正在缓存,请稍候"));
+  return true;
+}
+
 QCoro::Task<bool> LocalRecordCache::cacheRecordSourceM(CacheDevice device, std::string recordName, bool silentIfBusy) {
   auto starting = cacheOrExport(std::move(device), std::move(recordName), false, silentIfBusy, {});
   const bool started = co_await std::move(starting);
@@ -99,12 +108,10 @@ QCoro::Task<bool> LocalRecordCache::cacheOrExport(CacheDevice device, std::strin
   const widgets::NvrCompatibleInfo info = widgets::nvrCompatibleInfoOf(*device);
   const std::string& deviceId = info.deviceId;
   const std::string& mainId = info.mainId;
+  // Before the cancel flag is reset: it may belong to the running request.
+  if (refusedWhileCaching(deviceId, recordName, silentIfBusy)) co_return false;
   const bool standalone = batchRunningMainIds_.count(mainId) == 0;
   if (standalone) controlState_.deviceBatchCancelFlags[mainId] = false;
-  if (files_.isDeviceCachingInProgress(deviceId) || files_.isTargetFileCaching(deviceId, recordName)) {
-    if (!silentIfBusy) ports_.snack(shell::trKey("提示"), shell::trKey("文件正在缓存,请稍候"));
-    co_return false;
-  }
   std::shared_ptr<model::RecordFileModel> record;
   if (const auto* listed = state_.recordings.find(deviceId))
     for (const auto& candidate : *listed)
@@ -113,6 +120,14 @@ QCoro::Task<bool> LocalRecordCache::cacheOrExport(CacheDevice device, std::strin
     KQLog::debug("未找到指定文件 : " + recordName + " ", "localPLAY");
     co_return false;
   }
+  // The request is marked before its first wait, so that a second request of the
+  // device meanwhile finds it busy; every way out before the player takes the job
+  // takes the mark off again.
+  files_.markCacheRequestStarted(deviceId, recordName);
+  bool handedOver = false;
+  const auto unmark = qScopeGuard([&] {
+    if (!handedOver && self) files_.markCacheRequestFailed(deviceId, recordName);
+  });
   auto finding = ports_.cachedCopy(recordName + ".kq", deviceId);
   const std::optional<std::string> cached = co_await std::move(finding);
   CORE_GUARD_OR_RETURN(self, false);
@@ -205,7 +220,7 @@ QCoro::Task<bool> LocalRecordCache::cacheOrExport(CacheDevice device, std::strin
   if (!progress) progress = std::make_shared<core::Rx<double>>(0.0);
   progress->set(0.0);
   state_.currentDownloadFileName[deviceId] = recordName;
-  files_.markCacheRequestStarted(deviceId, recordName);
+  handedOver = true;
   controlState_.operationIsExportByMainId[mainId] = isExport;
   setCacheOperationStatus(mainId, true, (isExport ? shell::trKey("导出中") : shell::trKey("缓存中")));
   const std::string exportName = isExport ? (exportFileName.empty() ? recordName : exportFileName) : std::string();
@@ -239,6 +254,9 @@ QCoro::Task<bool> LocalRecordCache::exportRecordSourceM(CacheDevice device, std:
   if (!device) co_return false;
   const auto target = local_cache::localExportTargetPath(folderText, recordName);
   if (!target) co_return false;
+  const std::string deviceId = widgets::nvrCompatibleInfoOf(*device).deviceId;
+  // A running request of the device keeps its own pending move.
+  if (refusedWhileCaching(deviceId, recordName, silentIfBusy)) co_return false;
   if (state_.recordDir.empty()) {
     auto refreshing = refreshLocalStorageDirectory();
     co_await std::move(refreshing);
@@ -252,10 +270,11 @@ QCoro::Task<bool> LocalRecordCache::exportRecordSourceM(CacheDevice device, std:
     co_return false;
   }
   const std::string mainId = widgets::nvrCompatibleInfoOf(*device).mainId;
+  if (refusedWhileCaching(deviceId, recordName, silentIfBusy)) co_return false;
   cleanupPendingNativeExportMove(mainId);
   if (plan.value->needsBridge)
-    controlState_.pendingNativeExportMovesByMainId[mainId] = {recordName, plan.value->nativeFilePath,
-                                                               plan.value->targetFilePath};
+    if (const auto left = exportMoves_.begin(mainId, {recordName, plan.value->nativeFilePath, plan.value->targetFilePath}))
+      KQLog::file("删除本地回放导出临时文件失败: " + *left, "localPLAY");
   const std::string nativePath = plan.value->nativeFilePath;
   auto starting = cacheOrExport(device, recordName, true, silentIfBusy, nativePath);
   const bool started = co_await std::move(starting);
@@ -265,42 +284,20 @@ QCoro::Task<bool> LocalRecordCache::exportRecordSourceM(CacheDevice device, std:
 }
 
 void LocalRecordCache::finishPendingNativeExportMove(const std::string& mainId, std::string fileName) {
-  if (!exportMoveRunningMainIds_.insert(mainId).second) return;
-  const auto pending = controlState_.pendingNativeExportMovesByMainId.find(mainId);
-  if (pending == controlState_.pendingNativeExportMovesByMainId.end()) {
-    exportMoveRunningMainIds_.erase(mainId);
-    return;
-  }
-  const widgets::PendingNativeExportMove move = pending->second;
-  if (fileName.empty()) fileName = move.fileName;
   const bool standalone = isStandaloneCacheOperation(mainId);
-  const auto moved = services::NativeExportPathBridge::finishBridgeMove(move.nativeFilePath, move.targetFilePath);
-  if (moved) {
-    files_.notifyBatchFileStatusByMessage(mainId, fileName, true, true);
-    if (standalone) setCacheOperationStatus(mainId, false, local_cache::singleDoneText(true));
-  } else {
-    KQLog::file("移动本地回放导出文件失败: " + move.nativeFilePath + " -> " + move.targetFilePath +
-                    ", err=" + moved.error->text(),
-                "localPLAY");
-    files_.notifyBatchFileStatusByMessage(mainId, fileName, true, false);
-    if (standalone) {
-      setCacheOperationStatus(mainId, false, failedText(true));
-      controlState_.operationIsExportByMainId.erase(mainId);
-    }
-  }
-  const auto still = controlState_.pendingNativeExportMovesByMainId.find(mainId);
-  if (still != controlState_.pendingNativeExportMovesByMainId.end() && still->second.nativeFilePath == move.nativeFilePath)
-    controlState_.pendingNativeExportMovesByMainId.erase(still);
-  exportMoveRunningMainIds_.erase(mainId);
+  const auto finished = exportMoves_.finish(mainId, std::move(fileName));
+  if (!finished) return;
+  if (!finished->moved) KQLog::file("移动本地回放导出文件失败: " + finished->failure, "localPLAY");
+  if (finished->savedAs) KQLog::file("本地回放导出文件名已存在, 另存为: " + *finished->savedAs, "localPLAY");
+  if (finished->cleanupFailure) KQLog::file("删除本地回放导出临时文件失败: " + *finished->cleanupFailure, "localPLAY");
+  files_.notifyBatchFileStatusByMessage(mainId, finished->fileName, true, finished->moved);
+  if (!standalone) return;
+  setCacheOperationStatus(mainId, false, finished->moved ? local_cache::singleDoneText(true) : failedText(true));
+  if (!finished->moved) controlState_.operationIsExportByMainId.erase(mainId);
 }
 
 void LocalRecordCache::cleanupPendingNativeExportMove(const std::string& mainId) {
-  const auto pending = controlState_.pendingNativeExportMovesByMainId.find(mainId);
-  if (pending == controlState_.pendingNativeExportMovesByMainId.end()) return;
-  const std::string bridge = pending->second.nativeFilePath;
-  controlState_.pendingNativeExportMovesByMainId.erase(pending);
-  const auto cleaned = services::NativeExportPathBridge::cleanupBridgeFile(bridge);
-  if (!cleaned) KQLog::file("删除本地回放导出临时文件失败: " + bridge + ", err=" + cleaned.error->text(), "localPLAY");
+  if (const auto left = exportMoves_.cleanup(mainId)) KQLog::file("删除本地回放导出临时文件失败: " + *left, "localPLAY");
 }
 
 double LocalRecordCache::eventDisplayProgress(const LocalCacheEventTarget& target, const std::string& file,
@@ -364,7 +361,7 @@ void LocalRecordCache::handleCacheEvent(const engine::EncodableList& list) {
     if (f.empty()) f = g;
     const std::string k = !f.empty() ? f : e;
     files_.clearCacheActiveStateByMessage(deviceId, k);
-    if (controlState_.pendingNativeExportMovesByMainId.count(mainId))
+    if (exportMoves_.pending(mainId))
       finishPendingNativeExportMove(mainId, k);
     else if (isStandaloneCacheOperation(mainId))
       setCacheOperationStatus(mainId, false, local_cache::singleDoneText(true));
@@ -373,7 +370,7 @@ void LocalRecordCache::handleCacheEvent(const engine::EncodableList& list) {
   if (event->name == "CacheRecordSourceExists" || event->name == "CacheRecordSourceFinished") {
     if (!e.empty()) files_.updateCachedTimelineFiles(e, true, true, deviceId, 1);
     const bool x = isExportOperation(mainId);
-    const bool moving = controlState_.pendingNativeExportMovesByMainId.count(mainId) != 0;
+    const bool moving = exportMoves_.pending(mainId);
     const std::string watched = sizeWatch_.watchedPath(deviceId);
     sizeWatch_.updateBytes(deviceId, watched.empty() ? event->file : watched);
     sizeWatch_.stop(deviceId);

@@ -25,6 +25,7 @@
 #include "pages/app_loca_play/local_download_size_watch.h"
 #include "pages/app_loca_play/local_replay_file_state_controller.h"
 #include "widgets/file_panel/file_panel_adapter.h"
+#include "widgets/file_panel/native_export_moves.h"
 
 namespace model {
 class DeviceDesktop;
@@ -140,6 +141,8 @@ class LocalRecordCache : public QObject {
   QCoro::Task<bool> cacheOrExport(CacheDevice device, std::string recordName, bool isExport, bool silentIfBusy,
                                   std::string exportFileName);
   void failStart(const widgets::NvrCompatibleInfo& info, bool standalone, const QString& text);
+  // The device transfers a file (or this one): refused, with the notice unless silent.
+  bool refusedWhileCaching(const std::string& deviceId, const std::string& recordName, bool silentIfBusy);
   void finishPendingNativeExportMove(const std::string& mainId, std::string fileName);
   void cleanupPendingNativeExportMove(const std::string& mainId);
   void handleProgress(const LocalCacheEventTarget& target, const local_cache::CacheEvent& event);
@@ -153,7 +156,7 @@ class LocalRecordCache : public QObject {
   LocalDownloadSizeWatch sizeWatch_;
   LocalCacheReadiness readiness_;
   std::set<std::string> batchRunningMainIds_;
-  std::set<std::string> exportMoveRunningMainIds_;
+  widgets::NativeExportMoves exportMoves_;
   std::map<std::string, std::string> ownPlaybackFiles_;
   std::map<std::string, std::string>* playbackFiles_ = &ownPlaybackFiles_;
   int ownTimelineChannel_ = 2;

@@ -35,7 +35,7 @@ QString mergeText(const services::AppStorageDirectoryMergeRequest& request) {
          QStringLiteral(":\n") + QString::fromStdString(request.targetPath) + QStringLiteral("\n\n") +
          shell::trKey("合并后会将默认目录中的文件移动到目标同名文件夹；同名文件不会覆盖。") + QStringLiteral("\n") +
          shell::trKey("跳过后该文件夹会保留在旧目录备份中。") + QStringLiteral("\n") +
-         shell::trKey("取消会停止本次设置，已移动的文件不会自动移回。");
+         shell::trKey("取消会停止本次设置，已移动的文件会移回默认目录。");
 }
 
 class ProcessStorageDialogs final : public IStorageDialogs {

@@ -183,6 +183,12 @@ QCoro::Task<void> StorageSettings::setMappedDirectory(Type type) {
     if (!answer) co_return;
     migrate = *answer;
   }
+  // A cache or export may have started writing into the folder while the dialogs were
+  // open: the folder never moves under it.
+  if (system_settings::isStorageTaskRunning(type)) {
+    environment_.toast(Mark::none, system_settings::storageTaskRefusalText(type));
+    co_return;
+  }
 
   BusyScope busy(state->directorySettingBusy);
   environment_.showStatus(shell::trKey("设置中..."), std::nullopt);

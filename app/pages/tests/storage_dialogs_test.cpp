@@ -65,7 +65,7 @@ TEST_P(StorageDialogsTest, MergeQuestionShowsBothFoldersAndAnswers) {
     EXPECT_TRUE(text->toPlainText().startsWith("目标目录下已存在同名文件夹: 2024\n\n源目录:\n" +
                                                QString::fromStdString(request.sourcePath) + "\n\n目标目录:\n" +
                                                QString::fromStdString(request.targetPath) + "\n\n"));
-    EXPECT_TRUE(text->toPlainText().endsWith("取消会停止本次设置，已移动的文件不会自动移回。"));
+    EXPECT_TRUE(text->toPlainText().endsWith("取消会停止本次设置，已移动的文件会移回默认目录。"));
     EXPECT_LE(shownDialog()->card()->width(), 560);
     if (decision == Decision::merge) shoot(QStringLiteral("storage_merge_dialog"));
     clickAt(outsideTheCard());

@@ -115,13 +115,13 @@ Outcome<NativeExportPathPlan, FileSystemError> NativeExportPathBridge::prepare(c
   return Result::success(NativeExportPathPlan{(*folder / name).string(), target, true});
 }
 
-Done<FileSystemError> NativeExportPathBridge::finishBridgeMove(const std::string& nativeFilePath,
-                                                               const std::string& targetFilePath) {
-  using Result = Done<FileSystemError>;
+Outcome<std::string, FileSystemError> NativeExportPathBridge::finishBridgeMove(const std::string& nativeFilePath,
+                                                                                const std::string& targetFilePath) {
+  using Result = Outcome<std::string, FileSystemError>;
   std::error_code error;
   const bool nativeExists = fs::is_regular_file(nativeFilePath, error);
   if (!nativeExists) {
-    if (fs::exists(targetFilePath, error)) return Result::success();
+    if (fs::exists(targetFilePath, error)) return Result::success(targetFilePath);
     return Result::failure(FileSystemError{kNativeFileMissing, nativeFilePath, {}});
   }
   const fs::path target(targetFilePath);
@@ -131,7 +131,9 @@ Done<FileSystemError> NativeExportPathBridge::finishBridgeMove(const std::string
       return Result::failure(FileSystemError{"cannot create the target folder", target.parent_path().string(),
                                              OsError{error.value(), error.message()}});
   }
-  return moveFile(nativeFilePath, target, ReplaceTarget::yes);
+  auto moved = moveFile(nativeFilePath, target, WhenTaken::nextFreeName);
+  if (!moved) return Result::failure(std::move(*moved.error));
+  return Result::success(moved.value->string());
 }
 
 Done<FileSystemError> NativeExportPathBridge::cleanupBridgeFile(const std::string& nativeFilePath) {

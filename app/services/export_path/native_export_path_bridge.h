@@ -32,11 +32,13 @@ class NativeExportPathBridge {
   static Outcome<NativeExportPathPlan, FileSystemError> prepare(const std::string& preferredTempRoot,
                                                                 const std::string& suggestedFileName,
                                                                 const std::string& targetFilePath);
-  // Moves the finished export to the target, replacing a file there only once the copy
-  // is complete (a failed move leaves the old target as it was and the export where it
-  // is). Nothing when the export is gone but the target exists; kNativeFileMissing when
-  // neither exists.
-  static Done<FileSystemError> finishBridgeMove(const std::string& nativeFilePath, const std::string& targetFilePath);
+  // Moves the finished export to the target, or beside it under the first free
+  // numbered name ("clip (1).mp4") when a file of that name is there: a file the export
+  // did not make is never replaced. The path the export got. A failed move leaves the
+  // folder as it was and the export where it is. Nothing to move when the export is
+  // gone but the target exists (the target); kNativeFileMissing when neither exists.
+  static Outcome<std::string, FileSystemError> finishBridgeMove(const std::string& nativeFilePath,
+                                                                const std::string& targetFilePath);
   // Deletes the temporary export after a failed or cancelled export (nothing for an
   // empty path or no file).
   static Done<FileSystemError> cleanupBridgeFile(const std::string& nativeFilePath);

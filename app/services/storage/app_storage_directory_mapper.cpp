@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/clock.h"
@@ -170,14 +171,19 @@ Done<AppStorageFailure> switchOnPool(const SwitchInput& input, const AwaiterChan
   std::error_code error;
   fs::create_directories(fixed.parent_path(), error);
   if (error) return Result::failure(toDirectoryOperationException(errorOf("cannot create the folder", fixed.parent_path(), error)));
+  std::optional<StorageMigration> migration;
   if (input.plan.hasActiveMapping) {
     if (auto removed = removeMappedLink(fixed, false)) return Result::failure(toDirectoryOperationException(*removed));
   } else {
-    StorageMigration migration(ui, input.onMerge, input.onProgress, input.plan.defaultDirectoryStats, input.backupStamp);
-    if (Result prepared = migration.prepareDefaultDirectoryForLink(fixed, input.plan.targetPath, input.migrate); !prepared)
+    migration.emplace(ui, input.onMerge, input.onProgress, input.plan.defaultDirectoryStats, input.backupStamp);
+    if (Result prepared = migration->prepareDefaultDirectoryForLink(fixed, input.plan.targetPath, input.migrate); !prepared)
       return prepared;
   }
-  if (auto failed = createLink(fixed, input.plan.targetPath)) return Result::failure(toDirectoryOperationException(*failed));
+  if (auto failed = createLink(fixed, input.plan.targetPath)) {
+    // Without the link the client looks in the fixed path again: what was moved goes back.
+    if (migration) (void)migration->rollBack();
+    return Result::failure(toDirectoryOperationException(*failed));
+  }
   return Result::success();
 }
 

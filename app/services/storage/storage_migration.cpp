@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "logging/kq_log.h"
 #include "services/files/file_moves.h"
 #include "services/files/link_status.h"
 
@@ -129,18 +130,71 @@ Result StorageMigration::prepareDefaultDirectoryForLink(const fs::path& fixedPat
 
   // Folders only go; a file written since the plan was made stays and is handled below.
   if (stats_.fileCount == 0 && stats_.totalBytes == 0) removeEmptyFolders(fixedPath);
-  if (!fs::exists(linkStatusOf(fixedPath)) || removeIfEmpty(fixedPath)) return Result::success();
+  if (!fs::exists(linkStatusOf(fixedPath)) || removeIfEmpty(fixedPath)) {
+    steps_.push_back({Step::Kind::removedEmpty, fixedPath, {}});
+    return Result::success();
+  }
 
   if (migrate) {
     if (Result space = assertEnoughFreeSpace(fixedPath, target, stats_.totalBytes); !space) return space;
-    if (Result moved = moveDirectoryContents(fixedPath, target); !moved) return moved;
+    if (Result moved = undoneOnFailure(moveDirectoryContents(fixedPath, target)); !moved) return moved;
     removeEmptyFolders(fixedPath);
-    if (!fs::exists(linkStatusOf(fixedPath))) return Result::success();
+    if (!fs::exists(linkStatusOf(fixedPath))) {
+      steps_.push_back({Step::Kind::removedEmpty, fixedPath, {}});
+      return Result::success();
+    }
   }
   const fs::path backup = nextBackupPath(fixedPath, backupStamp_);
   fs::rename(fixedPath, backup, error);
-  if (error) return failed("cannot keep the folder under its backup name", fixedPath, error);
+  if (error) return undoneOnFailure(failed("cannot keep the folder under its backup name", fixedPath, error));
+  steps_.push_back({Step::Kind::backup, fixedPath, backup});
   return Result::success();
+}
+
+Result StorageMigration::undoneOnFailure(Result result) {
+  if (!result) (void)rollBack();
+  return result;
+}
+
+bool StorageMigration::rollBack() {
+  bool complete = true;
+  const auto report = [&](const char* what, const fs::path& path, const std::string& error) {
+    KQLog::error(std::string("存储目录迁移回退失败: ") + what + " " + path.string() + ", err=" + error + "\n");
+    complete = false;
+  };
+  for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+    std::error_code error;
+    switch (step->kind) {
+      case Step::Kind::backup:
+        fs::rename(step->to, step->from, error);
+        if (error) report("cannot rename the backup back", step->to, error.message());
+        break;
+      case Step::Kind::removedEmpty:
+        fs::create_directories(step->from, error);
+        if (error) report("cannot make the folder again", step->from, error.message());
+        break;
+      case Step::Kind::file: {
+        fs::create_directories(step->from.parent_path(), error);
+        const auto back = moveFile(step->to, step->from, WhenTaken::fail);
+        if (!back) report("cannot move the file back", step->to, back.error->text());
+        break;
+      }
+      case Step::Kind::link: {
+        const fs::path pointsTo = fs::read_symlink(step->to, error);
+        if (!error) fs::create_symlink(pointsTo, step->from, error);
+        if (!error) fs::remove(step->to, error);
+        if (error) report("cannot move the link back", step->to, error.message());
+        break;
+      }
+      case Step::Kind::folder:
+        fs::create_directories(step->from, error);
+        if (error) report("cannot make the folder again", step->from, error.message());
+        (void)removeIfEmpty(step->to);  // made by the move: it goes when nothing else is in it
+        break;
+    }
+  }
+  steps_.clear();
+  return complete;
 }
 
 Result StorageMigration::moveDirectoryContents(const fs::path& source, const fs::path& target) {
@@ -182,6 +236,7 @@ Result StorageMigration::moveChildren(const fs::path& source, const fs::path& ta
     } else if (fs::is_directory(status)) {
       fs::create_directory(entryTarget, error);
       if (error) return failed("cannot create the folder", entryTarget, error);
+      steps_.push_back({Step::Kind::folder, entry, entryTarget});
       if (Result moved = moveChildren(entry, entryTarget); !moved) return moved;
       (void)removeIfEmpty(entry);
     } else if (fs::is_symlink(status)) {
@@ -189,6 +244,7 @@ Result StorageMigration::moveChildren(const fs::path& source, const fs::path& ta
       if (!error) fs::create_symlink(pointsTo, entryTarget, error);
       if (!error) fs::remove(entry, error);
       if (error) return failed("cannot move the link", entry, error);
+      steps_.push_back({Step::Kind::link, entry, entryTarget});
     }
     // Sockets, pipes and devices stay where they are (and with the backup).
   }
@@ -201,7 +257,8 @@ Result StorageMigration::moveOneFile(const fs::path& source, const fs::path& tar
   const int64_t bytes = error ? 0 : static_cast<int64_t>(length);
   fs::create_directories(target.parent_path(), error);
   if (error) return failed("cannot create the folder", target.parent_path(), error);
-  if (auto moved = moveFile(source, target, ReplaceTarget::no); !moved) return failed(*moved.error);
+  if (auto moved = moveFile(source, target, WhenTaken::fail); !moved) return failed(*moved.error);
+  steps_.push_back({Step::Kind::file, source, target});
   movedBytes_ += bytes;
   ++movedFiles_;
   if (progress_) {

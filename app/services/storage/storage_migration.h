@@ -4,6 +4,11 @@
 // target asked about: merge, skip or cancel), and what stays behind is kept under a
 // backup name beside the fixed path. No file is ever deleted: a file written there
 // after the plan was made (a snapshot) is moved or kept like the others.
+//
+// A move that is cancelled or fails part-way is undone (`rollBack`, also called by
+// the mapper when the link cannot be made afterwards): every file, link and folder
+// goes back where it stood, in the reverse order, so that after any ending each file
+// is where the client looks. A file that cannot go back (logged) stays in the target.
 #pragma once
 
 #include <QDateTime>
@@ -11,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "services/pool_task.h"
 #include "services/storage/storage_types.h"
@@ -25,9 +31,13 @@ class StorageMigration {
   StorageMigration(const AwaiterChannel& ui, AppStorageMergeHandler merge, AppStorageProgressHandler progress,
                    AppStorageDirectoryStats stats, std::string backupStamp);
 
-  // Prepares the fixed path's folder for the link to `target`.
+  // Prepares the fixed path's folder for the link to `target`; a failure has undone
+  // what it moved.
   Done<AppStorageFailure> prepareDefaultDirectoryForLink(const std::filesystem::path& fixedPath,
                                                          const std::filesystem::path& target, bool migrate);
+  // Puts back what the preparation moved (the fixed path's folder again, its files in
+  // it); false when something could not go back.
+  bool rollBack();
 
   // ---- the parts, also on their own ----
   // Regular files and their bytes below `path`, links not followed; both 0 when `path`
@@ -49,6 +59,16 @@ class StorageMigration {
   Done<AppStorageFailure> moveChildren(const std::filesystem::path& source, const std::filesystem::path& target);
   Done<AppStorageFailure> moveOneFile(const std::filesystem::path& source, const std::filesystem::path& target);
   AppStorageDirectoryMergeDecision askMerge(const AppStorageDirectoryMergeRequest& request) const;
+  Done<AppStorageFailure> undoneOnFailure(Done<AppStorageFailure> result);
+
+  // One step of the preparation, to undo: a file or link moved from `from` to `to`, a
+  // folder made at `to` for the folder `from`, the fixed path's folder renamed to its
+  // backup `to`, or removed once empty.
+  struct Step {
+    enum class Kind { file, link, folder, backup, removedEmpty } kind;
+    std::filesystem::path from;
+    std::filesystem::path to;
+  };
 
   const AwaiterChannel& ui_;
   AppStorageMergeHandler merge_;
@@ -57,6 +77,7 @@ class StorageMigration {
   std::string backupStamp_;
   int64_t movedBytes_ = 0;
   int64_t movedFiles_ = 0;
+  std::vector<Step> steps_;
 };
 
 }  // namespace services

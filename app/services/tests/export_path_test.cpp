@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "file_text.h"
+#include "small_file_system.h"
 #include "services/export_path/native_export_path_bridge.h"
 
 namespace services {
@@ -122,18 +123,23 @@ TEST_F(NativeExportPathTest, AForeignOrOpenTemporaryFolderIsNeverUsed) {
   EXPECT_FALSE(Bridge::perUserTempFolder()) << "mode 0777";
 }
 
-TEST_F(NativeExportPathTest, FinishingMovesOverAnExistingTargetAndCleanupDeletes) {
+TEST_F(NativeExportPathTest, FinishingNeverReplacesAFileAndCleanupDeletes) {
   fs::create_directories(path("cache"));
   const std::string native = path("cache/1_2_export.mp4");
   std::ofstream(native) << "the export";
   const std::string target = path("导出/子目录/前门.mp4");
-  ASSERT_TRUE(Bridge::finishBridgeMove(native, target));
+  auto moved = Bridge::finishBridgeMove(native, target);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(*moved.value, target);
   EXPECT_EQ(readFileText(target), "the export");
   EXPECT_FALSE(fs::exists(native));
 
   std::ofstream(native) << "a newer export";
-  ASSERT_TRUE(Bridge::finishBridgeMove(native, target)) << "an existing target is replaced";
-  EXPECT_EQ(readFileText(target), "a newer export");
+  moved = Bridge::finishBridgeMove(native, target);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(*moved.value, path("导出/子目录/前门 (1).mp4")) << "the next free name";
+  EXPECT_EQ(readFileText(target), "the export") << "a file the export did not make stays";
+  EXPECT_EQ(readFileText(*moved.value), "a newer export");
   EXPECT_TRUE(Bridge::finishBridgeMove(native, target)) << "already moved: nothing to do";
   auto missing = Bridge::finishBridgeMove(native, path("导出/none.mp4"));
   ASSERT_FALSE(missing);
@@ -144,6 +150,28 @@ TEST_F(NativeExportPathTest, FinishingMovesOverAnExistingTargetAndCleanupDeletes
   EXPECT_TRUE(Bridge::cleanupBridgeFile(native));
   EXPECT_FALSE(fs::exists(native));
   EXPECT_TRUE(Bridge::cleanupBridgeFile(native)) << "no file: nothing to do";
+}
+
+TEST_F(NativeExportPathTest, AMoveOntoADiskThatFillsUpLeavesTheFolderAsItWas) {
+  testsupport::SmallFileSystem disk(256 << 10);
+  if (!disk.error().empty()) GTEST_SKIP() << disk.error();
+  const fs::path folder = disk.path() / "导出";
+  fs::create_directories(folder);
+  const fs::path target = folder / "前门.mp4";
+  std::ofstream(target) << "evidence";
+  fs::create_directories(path("cache"));
+  const std::string native = path("cache/1_2_export.mp4");
+  std::ofstream(native) << std::string(1 << 20, 'x');
+
+  auto moved = Bridge::finishBridgeMove(native, target.string());
+  ASSERT_FALSE(moved);
+  ASSERT_TRUE(moved.error->osError);
+  EXPECT_EQ(moved.error->osError->code, ENOSPC) << moved.error->text();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"前门.mp4"}) << "no partial copy under any name";
+  EXPECT_EQ(readFileText(target.string()), "evidence");
+  EXPECT_EQ(fs::file_size(native), size_t(1) << 20) << "the export stays for its clean-up";
 }
 
 }  // namespace

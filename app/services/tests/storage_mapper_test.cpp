@@ -172,6 +172,62 @@ TEST_F(StorageMapperTest, MergeSkipAndCancelAtEachLevel) {
   }
 }
 
+// A move that ends early puts back what it moved: after any ending each file is where
+// the client looks (the fixed path, unmapped), and the target holds what it held.
+TEST_F(StorageMapperTest, AMoveCancelledOrFailingPartWayPutsEveryFileBack) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, size_t>> fixedFiles;
+    std::vector<std::pair<std::string, size_t>> targetFiles;
+    std::map<std::string, Decision> answers;
+    bool cancelled;  // else failed
+  };
+  const Row rows[] = {
+      {"cancelled at a merge question after a file moved",
+       {{"0early.jpg", 3}, {"2024/a.jpg", 4}, {"2024/05/b.jpg", 5}, {"2024/06/c.jpg", 6}},
+       {{"2024/05/old.jpg", 7}},
+       {{"2024", Decision::merge}, {"05", Decision::cancel}},
+       true},
+      {"failing at a file of the same name after two moved",
+       {{"a.jpg", 1}, {"b.jpg", 2}, {"c.jpg", 3}, {"d/e.jpg", 4}},
+       {{"c.jpg", 9}},
+       {},
+       false},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Type type = Type::localVideoCache;
+    fs::remove_all(fixed(type).parent_path());
+    for (const auto& [name, bytes] : row.fixedFiles) writeFile(fixed(type) / name, bytes);
+    const fs::path target = place("back-" + std::to_string(n++));
+    for (const auto& [name, bytes] : row.targetFiles) writeFile(target / name, bytes);
+    const std::vector<std::string> fixedBefore = namesIn(fixed(type));
+    const std::vector<std::string> targetBefore = namesIn(target);
+
+    const auto done = switchTo(type, target, true, row.answers);
+    ASSERT_FALSE(done);
+    if (row.cancelled) {
+      EXPECT_TRUE(std::holds_alternative<AppStorageMigrationCancelledException>(*done.error));
+    } else {
+      EXPECT_EQ(operationFailure(done.error).reason, AppStorageDirectoryFailureReason::nameConflict);
+    }
+    EXPECT_FALSE(progress_.empty()) << "files had moved before the end";
+    EXPECT_EQ(namesIn(fixed(type)), fixedBefore) << "every file back in the fixed path";
+    for (const auto& [name, bytes] : row.fixedFiles) EXPECT_EQ(fs::file_size(fixed(type) / name), bytes) << name;
+    EXPECT_EQ(namesIn(target), targetBefore) << "the target as it was";
+    for (const auto& [name, bytes] : row.targetFiles) EXPECT_EQ(fs::file_size(target / name), bytes) << name;
+    EXPECT_FALSE(fs::is_symlink(fixed(type)));
+    const auto beside = namesIn(fixed(type).parent_path());
+    EXPECT_TRUE(std::none_of(beside.begin(), beside.end(), [](const std::string& name) {
+      return name.starts_with("RecordPlayVideos_backup");
+    })) << "no backup";
+    EXPECT_FALSE(Mapper::customTargetPath(type, kUser));
+    EXPECT_EQ(*Mapper::ensureDirectory(type, kUser).value, fixed(type).string()) << "where the client looks";
+    progress_.clear();
+  }
+}
+
 TEST_F(StorageMapperTest, TwoBackupsInOneSecondAndFilesWrittenAfterThePlan) {
   writeFile(fixed() / "a.jpg", 1);
   ASSERT_TRUE(switchTo(Type::snapshot, place("first"), false));
@@ -316,7 +372,7 @@ TEST_F(StorageMapperTest, ACopyAcrossFileSystemsThatFailsHalfWayLeavesNoPartialF
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1 << 20, 1 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const auto moved = moveFile(source, target, ReplaceTarget::no);
+    const auto moved = moveFile(source, target, WhenTaken::fail);
     ::_exit(!moved && moved.error->osError && moved.error->osError->code == EFBIG ? 0 : 1);
   }
   int status = 0;
@@ -325,11 +381,11 @@ TEST_F(StorageMapperTest, ACopyAcrossFileSystemsThatFailsHalfWayLeavesNoPartialF
   EXPECT_EQ(namesIn(target.parent_path()), std::vector<std::string>{}) << "neither the file nor its temporary";
   EXPECT_EQ(fs::file_size(source), size_t(3) << 20) << "the source stays";
 
-  ASSERT_TRUE(moveFile(source, target, ReplaceTarget::no)) << "a retry finds the way clear";
+  ASSERT_TRUE(moveFile(source, target, WhenTaken::fail)) << "a retry finds the way clear";
   EXPECT_EQ(fs::file_size(target), size_t(3) << 20);
   EXPECT_FALSE(fs::exists(source));
   writeFile(source, 1);
-  const auto refused = moveFile(source, target, ReplaceTarget::no);
+  const auto refused = moveFile(source, target, WhenTaken::fail);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error->osError->code, EEXIST) << "an existing target is never replaced";
   EXPECT_EQ(fs::file_size(target), size_t(3) << 20);

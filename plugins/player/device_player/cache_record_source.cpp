@@ -7,6 +7,7 @@
 
 #include "basedeps/thread_pool.h"
 #include "device_player/record_folders.h"
+#include "device_player/replay_cache.h"
 #include "device_player/ruv_device.h"
 #include "media/path_component.h"
 #include "plugin/player_log.h"
@@ -113,6 +114,7 @@ bool RUVDevice::CacheRecordSource(int32_t type, int64_t size, int32_t param, con
     }
   }
   if (exists && !export_wanted) {
+    ClaimCachedFile(cache_path);  // a copy a replay kept is now the user's
     if (callback) callback("CacheRecordSourceExists", cache_path, 100, param);
     return true;
   }

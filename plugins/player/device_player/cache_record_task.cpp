@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "basedeps/file_placing.h"
 #include "device_player/record_folders.h"
+#include "device_player/replay_cache.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "media/kq_mp4_export.h"
@@ -155,7 +157,10 @@ void RUVDevice::cacheRecordSourceTask(CacheTaskPlan plan) {
         PLAYER_LOG(warn, "CacheRecordSource cached file: %s", plan.cachePath.c_str());
         if (plan.exportWanted) {
           run_export(true);
+          // Downloaded for the export only: the cache's bound may take it later.
+          KeepInReplayCache(plan.cachePath, CacheRoot(plan.cloud));
         } else {
+          ClaimCachedFile(plan.cachePath);  // cached on purpose: out of the bound's reach
           done = true;
         }
         break;
@@ -220,28 +225,37 @@ bool RUVDevice::exportCacheRecordSource(const CacheTaskPlan& plan, const std::st
     send("CacheRecordSourceFailedCreateExportDir");
     return false;
   }
+  // The export has no name in the folder until it is whole; then it takes the target's
+  // name, or the next free one beside a file that is there (which stays as it was). The
+  // cached copy is held meanwhile, out of the cache bound's reach.
+  const FileReadLock reading(cached_path);
   std::vector<int32_t> streams;
   uint8_t has_audio = 0;
+  std::optional<std::filesystem::path> placed;
   if (LowerExtension(cached_path) != ".kq" && ProbeStandardMedia(cached_path, streams, has_audio, nullptr) &&
       !streams.empty()) {
-    std::filesystem::copy_file(cached_path, target, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
+    placed = basedeps::copyToPlace(cached_path, target, basedeps::WhenTaken::nextFreeName, ec);
+    if (!placed) {
       PLAYER_LOG(error, "CacheRecordSource failed: copy standard media failed, src=%s dst=%s err=%s",
                  cached_path.c_str(), target.c_str(), ec.message().c_str());
       send("CacheRecordSourceFailedExport");
       return false;
     }
-    send("CacheRecordSourceExportDone");
-    return true;
+  } else {
+    const auto pending = basedeps::PendingFile::create(folder, std::filesystem::path(target).filename().string(), ec);
+    if (pending && app_source_save_mp4(cached_path.c_str(), pending->writePath().c_str(), 255, 0, 0) >= 0)
+      placed = pending->place(target, basedeps::WhenTaken::nextFreeName, ec);
+    if (!placed) {
+      PLAYER_LOG(error, "CacheRecordSource failed: kq all-stream export failed, src=%s dst=%s err=%s",
+                 cached_path.c_str(), target.c_str(), ec ? ec.message().c_str() : "app_source_save_mp4(all streams) failed");
+      send("CacheRecordSourceFailedMergeExport");
+      return false;
+    }
   }
-  if (app_source_save_mp4(cached_path.c_str(), target.c_str(), 255, 0, 0) >= 0 && CacheFileExists(target)) {
-    send("CacheRecordSourceExportDone");
-    return true;
-  }
-  PLAYER_LOG(error, "CacheRecordSource failed: kq all-stream export failed, src=%s dst=%s err=%s",
-             cached_path.c_str(), target.c_str(), "app_source_save_mp4(all streams) failed");
-  send("CacheRecordSourceFailedMergeExport");
-  return false;
+  if (placed->string() != target)
+    PLAYER_LOG(warn, "CacheRecordSource export target exists, kept it and saved as %s", placed->c_str());
+  send("CacheRecordSourceExportDone");
+  return true;
 }
 
 }  // namespace device_player

@@ -9,6 +9,7 @@
 
 #include "basedeps/thread_pool.h"
 #include "device_player/record_folders.h"
+#include "device_player/replay_cache.h"
 #include "device_player/replay_audio.h"
 #include "device_player/stall_watch.h"
 #include "device_player/ruv_device.h"
@@ -96,6 +97,7 @@ void RUVDevice::cloudDownloadLoop(int32_t layout, int32_t start_offset) {
           if (cloud.cloudOwnsCache && CacheFileExists(path)) {
             (void)MarkStandardMultiTrackCache(path, info.cacheDuration);
             duration = info.cacheDuration;
+            KeepInReplayCache(path, CacheRoot(true));
           }
         } else {
           std::lock_guard<std::mutex> guard(cloudMutex);

@@ -9,6 +9,7 @@
 #include "basedeps/thread_pool.h"
 #include "device_player/record_file_writer.h"
 #include "device_player/record_folders.h"
+#include "device_player/replay_cache.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "media/path_component.h"
@@ -95,7 +96,9 @@ void RUVDevice::SaveSourceToFile(app_source* source, const std::string& name, ui
     PLAYER_LOG(error, "Failed to open file:%s", (name + suffix).c_str());
     return;
   }
-  SaveSourceToPath(source, (is_cloud ? cloud.cloudDir : record.recordDir) + "/" + name + suffix, duration);
+  const std::string path = (is_cloud ? cloud.cloudDir : record.recordDir) + "/" + name + suffix;
+  // What a replay keeps on its own is the cache that the bound keeps small.
+  if (SaveSourceToPath(source, path, duration)) KeepInReplayCache(path, CacheRoot(is_cloud));
 }
 
 // ---- requests ----

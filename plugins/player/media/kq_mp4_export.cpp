@@ -179,6 +179,8 @@ class Export {
     if (!copied) return Failed("cannot read " + source_);
     if (sound_.encoder) FlushSound();
     if (av_write_trailer(output_) < 0) return Failed("cannot finish " + target_);
+    // The last buffered bytes go out at the close: a full disk may refuse them.
+    if (avio_closep(&output_->pb) < 0) return Failed("cannot finish " + target_);
     return true;
   }
   const std::string& error() const { return error_; }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "media/media_log.h"
@@ -23,6 +24,8 @@ FILE* OpenRecordingFile(const std::string& path, uint64_t* size) {
     return nullptr;
   }
   *size = static_cast<uint64_t>(status.st_size);
+  // Held while the source reads: the replay cache's bound leaves a file in use alone.
+  (void)::flock(fileno(file), LOCK_SH | LOCK_NB);
   return file;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ std::unique_ptr<MediaBytes> OpenLocalMediaBytes(const std::string& path, std::st
     *error = "not a regular file";
     return nullptr;
   }
+  // Held while the source reads: the replay cache's bound leaves a file in use alone.
+  (void)flock(fd, LOCK_SH | LOCK_NB);
   return std::make_unique<media_bytes::LocalMediaBytes>(fd, static_cast<uint64_t>(status.st_size));
 }
 

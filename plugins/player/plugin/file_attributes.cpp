@@ -88,6 +88,8 @@ const char* FileAttributeCodeName(FileAttributeCode code) {
 
 namespace sidecar {
 
+std::string FolderOf(const std::string& path) { return SidecarFolder(path).string(); }
+
 FileAttributeCode Read(const std::string& path, const std::string& key, std::string& value) {
   const fs::path file = SidecarFolder(path) / key;
   std::error_code ec;

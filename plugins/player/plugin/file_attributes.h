@@ -30,6 +30,8 @@ const char* FileAttributeCodeName(FileAttributeCode code);
 
 // The sidecar store alone (what the functions above fall back to).
 namespace sidecar {
+// The folder of a file's sidecar values: ".<file name>.attrs" beside it.
+std::string FolderOf(const std::string& path);
 [[nodiscard]] FileAttributeCode Read(const std::string& path, const std::string& key, std::string& value);
 [[nodiscard]] FileAttributeCode Write(const std::string& path, const std::string& key, const std::string& value);
 [[nodiscard]] FileAttributeCode Remove(const std::string& path, const std::string& key);

@@ -3,7 +3,15 @@
 // and ffmpeg), refusals, cancellation and the replacement of a running task.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QProcess>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,12 +23,15 @@
 #include "card_listing.h"
 #include "device_link.h"
 #include "device_player/record_folders.h"
+#include "device_player/replay_cache.h"
 #include "device_player/ruv_device.h"
 #include "ffmpeg_tool.h"
 #include "media/record_file_reader.h"
+#include "p2p/file_unit.h"
 #include "plugin/file_attributes.h"
 #include "record_bytes.h"
 #include "scene/video_layout_manager.h"
+#include "small_file_system.h"
 
 namespace cachetest {
 namespace {
@@ -136,7 +147,8 @@ TEST_F(CacheRecordTest, ACardRecordingIsCachedAndExportedAsMp4) {
   EXPECT_EQ(errors, "");
 
   // Cached already: without an export the request answers at once; with one, the
-  // task only exports (overwriting the earlier file).
+  // task only exports, beside the earlier file, which stays as it was.
+  const auto firstSize = fs::file_size(target);
   EventLog again;
   EXPECT_TRUE(Cache(again, 0, size, 7, name, false));
   ASSERT_EQ(again.names(), std::vector<std::string>{"CacheRecordSourceExists"});
@@ -147,6 +159,8 @@ TEST_F(CacheRecordTest, ACardRecordingIsCachedAndExportedAsMp4) {
   ASSERT_TRUE(export_only.waitFor("CacheRecordSourceFinished"));
   EXPECT_EQ(export_only.names(), (std::vector<std::string>{"CacheRecordSourceStart", "CacheRecordSourceExportDone",
                                                            "CacheRecordSourceFinished"}));
+  EXPECT_EQ(fs::file_size(target), firstSize);
+  EXPECT_EQ(CountStreams(ProbeStreams(target.parent_path() / "sound (1).mp4"), "video"), 1) << "the next free name";
 }
 
 TEST_F(CacheRecordTest, ExportsOfStandardMediaAreByteCopiesAndFailuresAreReported) {
@@ -161,14 +175,15 @@ TEST_F(CacheRecordTest, ExportsOfStandardMediaAreByteCopiesAndFailuresAreReporte
       << log_text;
   ASSERT_TRUE(device_player::MarkStandardMultiTrackCache(cached.string(), 1));
   const fs::path target = out_.path() / "copy.mp4";
-  WriteFile(target, Bytes(10, 1));  // an older export is overwritten
+  WriteFile(target, Bytes(10, 1));  // a file of the export's name is never replaced
   EventLog copy;
   ASSERT_TRUE(Cache(copy, 1, 0, 3, name, true, target.string()));
   ASSERT_TRUE(copy.waitFor("CacheRecordSourceFinished"));
   EXPECT_EQ(copy.names(), (std::vector<std::string>{"CacheRecordSourceStart", "CacheRecordSourceExportDone",
                                                     "CacheRecordSourceFinished"}));
+  EXPECT_EQ(ReadFile(target), Bytes(10, 1));
   QProcess cmp;
-  cmp.start("cmp", {QString::fromStdString(cached.string()), QString::fromStdString(target.string())});
+  cmp.start("cmp", {QString::fromStdString(cached.string()), QString::fromStdString((out_.path() / "copy (1).mp4").string())});
   ASSERT_TRUE(cmp.waitForFinished(10000));
   EXPECT_EQ(cmp.exitCode(), 0) << "a byte copy";
 
@@ -276,6 +291,138 @@ TEST_F(CacheRecordTest, ASecondRequestCancelsTheRunningTaskFirst) {
   EXPECT_TRUE(first.named("CacheRecordSourceFinished").empty());
   EXPECT_TRUE(fs::exists(LocalCache(kSilent)));
   EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(LocalCache("20261217100000").string())));
+}
+
+// A standard media cache of several MiB (lossless pictures), as a download leaves it.
+void MakeLargeCloudCache(const fs::path& cached) {
+  fs::create_directories(cached.parent_path());
+  std::string log_text;
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=15", "-frames:v", "60", "-c:v", "libx264",
+                         "-qp", "0", "-pix_fmt", "yuv420p", QString::fromStdString(cached.string())},
+                        &log_text))
+      << log_text;
+  ASSERT_GT(fs::file_size(cached), uintmax_t{3} << 19) << "past the child's 1 MiB and the small disk";
+  ASSERT_TRUE(device_player::MarkStandardMultiTrackCache(cached.string(), 2));
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr const char* kLargeCache = "20261217_large.mp4";
+
+TEST_F(CacheRecordTest, AnExportOntoADiskThatFillsUpLeavesTheFolderAsItWas) {
+  testsupport::SmallFileSystem disk(256 << 10);
+  if (!disk.error().empty()) GTEST_SKIP() << disk.error();
+  ASSERT_NO_FATAL_FAILURE(MakeLargeCloudCache(CloudCache(kLargeCache)));
+  const fs::path target = disk.path() / "exports" / "copy.mp4";
+  fs::create_directories(target.parent_path());
+  WriteFile(target, Bytes(8, 5));  // an earlier file of the export's name
+  EventLog log;
+  ASSERT_TRUE(Cache(log, 1, 0, 3, kLargeCache, true, target.string()));
+  ASSERT_TRUE(log.waitFor("CacheRecordSourceFailedExport")) << ::testing::PrintToString(log.names());
+  ASSERT_TRUE(Eventually([&] { return device_->cacheTaskIdValue(1) == 0; }));
+  EXPECT_TRUE(log.named("CacheRecordSourceExportDone").empty());
+  EXPECT_EQ(NamesIn(target.parent_path()), std::vector<std::string>{"copy.mp4"}) << "no part of the export";
+  EXPECT_EQ(ReadFile(target), Bytes(8, 5));
+  EXPECT_TRUE(fs::exists(CloudCache(kLargeCache))) << "the cached copy stays";
+}
+
+// The cache of device recordings on a small disk, past its bound (a tenth of the disk)
+// once the download the export needed is kept: its oldest kept files go, not the one in
+// use, not the one just kept, not a file the user cached on purpose.
+TEST_F(CacheRecordTest, ACachePastItsBoundLetsItsOldestKeptFilesGo) {
+  testsupport::SmallFileSystem disk(4 << 20);
+  if (!disk.error().empty()) GTEST_SKIP() << disk.error();
+  const fs::path root = disk.path() / "RecordPlayVideos";
+  player::VideoLayoutManager::GetInstance()->UpdateUserInfo({{"id", "u1"}, {"record_play_videos_dir", root.string()}});
+  const uint64_t bound = device_player::DefaultReplayCacheBound(root);
+  ASSERT_GT(bound, 0u);
+  const auto keep = [&](const std::string& name, int days_old, bool kept) {
+    const fs::path file = root / "CAM1" / name.substr(0, 8) / (name + ".kq");
+    fs::create_directories(file.parent_path());
+    WriteFile(file, Bytes(static_cast<size_t>(bound / 2), 1));
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24 * days_old));
+    if (kept) EXPECT_EQ(player::WriteFileAttribute(file.string(), device_player::kKeptByReplayAttribute, "1"),
+                        player::FileAttributeCode::ok);
+    return file;
+  };
+  const fs::path mine = keep("20261101000000_010", 40, false);  // cached on purpose: no mark
+  const fs::path oldest = keep("20261201000000_010", 30, true);
+  const fs::path older = keep("20261202000000_010", 20, true);
+  const fs::path playing = keep("20261203000000_010", 25, true);
+  uint64_t size = 0;
+  FILE* reader = media::OpenRecordingFile(playing.string(), &size);  // a replay reads it
+  ASSERT_NE(reader, nullptr);
+
+  const int64_t card_size = CardSizes(handle_, "20261217", 3)[kSound];
+  StartCardDownload(kSound);
+  EventLog log;
+  ASSERT_TRUE(Cache(log, 0, card_size, 7, kSound, false, (out_.path() / "sound.mp4").string()));
+  ASSERT_TRUE(log.waitFor("CacheRecordSourceFinished")) << ::testing::PrintToString(log.names());
+  ASSERT_TRUE(Eventually([&] { return device_->cacheTaskIdValue(0) == 0; }));
+  const fs::path fresh = root / "CAM1" / "20261217" / (kSound + ".kq");
+  EXPECT_TRUE(fs::exists(fresh)) << "the file just kept stays";
+  EXPECT_FALSE(fs::exists(oldest));
+  EXPECT_FALSE(fs::exists(oldest.parent_path())) << "with its day's empty folder";
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_TRUE(fs::exists(playing)) << "a file in use stays, though older";
+  EXPECT_TRUE(fs::exists(mine)) << "a copy without the mark is never taken";
+  std::fclose(reader);
+
+  // Caching on purpose takes the mark off: the bound never takes that copy.
+  EventLog claim;
+  ASSERT_TRUE(Cache(claim, 0, card_size, 7, kSound, false));
+  ASSERT_EQ(claim.names(), std::vector<std::string>{"CacheRecordSourceExists"});
+  std::string value;
+  EXPECT_NE(player::ReadFileAttribute(fresh.string(), device_player::kKeptByReplayAttribute, value),
+            player::FileAttributeCode::ok);
+}
+
+constexpr const char* kExportChildTarget = "CORVANE_TEST_EXPORT_CHILD_TARGET";
+
+// The child of the test below, in a process of its own: exports the large cache under a
+// file-size limit whose crossing ends it with SIGKILL, in the middle of the export.
+TEST(CacheRecordKilledChild, ExportsUntilKilled) {
+  const char* target = std::getenv(kExportChildTarget);
+  if (target == nullptr) GTEST_SKIP() << "the child of AnExportKilledMidWriteLeavesNothingUnderItsName";
+  player::VideoLayoutManager::GetInstance()->UpdateUserInfo({{"id", "u1"}});
+  device_player::RUVDevice device(1);
+  device.UpdateDeviceInfo({{"id", "CAM1"}});
+  ::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+  const rlimit limit{1 << 20, 1 << 20};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  EventLog log;
+  ASSERT_TRUE(device.CacheRecordSource(1, 0, 3, kLargeCache, true, target, log.callback()));
+  (void)log.waitFor("CacheRecordSourceFinished");
+  FAIL() << "the export ended without being killed: " << ::testing::PrintToString(log.names());
+}
+
+TEST_F(CacheRecordTest, AnExportKilledMidWriteLeavesNothingUnderItsName) {
+  ASSERT_NO_FATAL_FAILURE(MakeLargeCloudCache(CloudCache(kLargeCache)));
+  const fs::path target = out_.path() / "copy.mp4";
+  WriteFile(target, Bytes(8, 5));
+  const std::string self = QCoreApplication::applicationFilePath().toStdString();
+  const std::string filter = "--gtest_filter=CacheRecordKilledChild.ExportsUntilKilled";
+  const std::string targetSetting = std::string(kExportChildTarget) + "=" + target.string();
+  std::vector<std::string> environment{targetSetting};
+  for (char** item = environ; *item != nullptr; ++item)
+    if (std::string(*item).rfind(kExportChildTarget, 0) != 0) environment.emplace_back(*item);
+  std::vector<char*> envp;
+  for (std::string& item : environment) envp.push_back(item.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "the child ended otherwise: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(NamesIn(target.parent_path()), std::vector<std::string>{"copy.mp4"}) << "nothing under any name";
+  EXPECT_EQ(ReadFile(target), Bytes(8, 5)) << "the file of that name unchanged";
 }
 
 }  // namespace

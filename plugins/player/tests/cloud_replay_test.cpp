@@ -164,6 +164,9 @@ TEST_F(CloudReplayTest, ThreeAddressesPlayInThreeCellsAndReplayFromTheCache) {
   const fs::path cached = CloudCache(name);
   ASSERT_TRUE(fs::exists(cached));
   EXPECT_TRUE(device_player::IsStandardMultiTrackCache(cached.string()));
+  std::string kept;
+  EXPECT_EQ(player::ReadFileAttribute(cached.string(), "kept_by_replay", kept), player::FileAttributeCode::ok)
+      << "what a replay keeps is in the cache's bound";
   const auto probe = playertest::ProbeStreams(cached);
   EXPECT_EQ(playertest::CountStreams(probe, "video"), 3) << probe.dump();
   EXPECT_EQ(playertest::CountStreams(probe, "audio"), 1);

@@ -134,6 +134,9 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
   ASSERT_TRUE(fs::exists(cached)) << cached;
   EXPECT_GE(static_cast<int64_t>(fs::file_size(cached)), silent_size);
   EXPECT_EQ(DurationAttribute(cached), std::to_string(done.d));
+  std::string kept;
+  EXPECT_EQ(player::ReadFileAttribute(cached.string(), "kept_by_replay", kept), player::FileAttributeCode::ok)
+      << "what a replay keeps is in the cache's bound";
 
   ASSERT_TRUE(WaitForEvent(handle, "RecordPlayOK"));
   std::vector<uint8_t> shown;

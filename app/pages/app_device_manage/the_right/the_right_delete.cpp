@@ -34,7 +34,7 @@ QCoro::Task<void> TheRightLogic::deleteClick() {
   const ModelPtr device = entry->device();
   if (!device) co_return;
   const std::string id = device->id;
-  if (const bool* running = state_.deleteFlag.find(id); running && *running) co_return;
+  if (isDeviceBeingDeleted(state_, id)) co_return;
   if (!state_.deleteFlag.find(id)) state_.deleteFlag.put(id, false);
   auto self = core::guard(this);
   const bool shared = device->isSharedDevice.value().value_or(false);
@@ -43,7 +43,7 @@ QCoro::Task<void> TheRightLogic::deleteClick() {
   CORE_GUARD_OR_RETURN(self);
   if (confirmed != true) co_return;
   // The answer may come after another request of the same device has started.
-  if (const bool* running = state_.deleteFlag.find(id); running && *running) co_return;
+  if (isDeviceBeingDeleted(state_, id)) co_return;
   core::LoadingIndicator::showStatus({}, std::nullopt, dialogContext_ ? dialogContext_->window() : nullptr);
   state_.deleteFlag.put(id, true);
   const QPointer<TheRightLogic> guardForCleanup = self;

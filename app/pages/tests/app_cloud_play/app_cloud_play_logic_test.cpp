@@ -570,6 +570,59 @@ TEST_F(CloudPlayLogicTest, AnExportIntoANonAsciiFolderIsMovedAtItsEnd) {
   EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), shell::trKey("导出失败"));
 }
 
+// Two quick exports of one device: the second, asked while the first still waits for
+// the player, is refused; the first's cancel ends only the first and deletes only its
+// temporary file. A cancel while a request waits keeps it from the player.
+TEST_F(CloudPlayLogicTest, TwoQuickExportsOfOneDeviceStartOnlyTheFirst) {
+  auto& controller = make();
+  controller.state().timelineRecordings.put(kCamera, {recording("c1.kq"), recording("c2.kq")});
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  player_.answer("cancelCacheRecordSource", EncodableValue(true));
+  ready();
+  const QString folder = dir_.path() + QString::fromUtf8("/导出");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  player_.hold("updateDeviceInfo");
+  std::optional<bool> first, second;
+  core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::string f,
+                  std::optional<bool>* out) -> QCoro::Task<void> { *out = co_await c->exportRecordSourceM(d, "c1.kq", f, true); }(
+                   &controller, model_, folder.toStdString(), &first),
+               "first export");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.heldCount("updateDeviceInfo") >= 1; }, 5000));
+  const auto pending = controller.panelControlState().pendingNativeExportMovesByMainId;
+  ASSERT_EQ(pending.count(kCamera), 1u);
+  const std::string firstTemporary = pending.at(kCamera).nativeFilePath;
+  second = QCoro::waitFor(controller.exportRecordSourceM(model_, "c2.kq", folder.toStdString(), true));
+  EXPECT_EQ(second, false) << "refused while the first waits";
+  EXPECT_EQ(controller.panelControlState().pendingNativeExportMovesByMainId.at(kCamera).nativeFilePath, firstTemporary)
+      << "the first keeps its own pending move";
+  player_.release("updateDeviceInfo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 5000));
+  EXPECT_EQ(first, true);
+  ASSERT_EQ(player_.callsOf("cacheRecordSource").size(), 1u) << "one job reached the player";
+  QFile written(QString::fromStdString(firstTemporary));
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.close();
+  send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceCanceled"), EncodableValue("c1.kq"),
+        EncodableValue(int64_t{0})});
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(firstTemporary)));
+  EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), shell::trKey("操作已取消"));
+  EXPECT_TRUE(controller.panelControlState().cacheInProgressFilesByDevice[kCamera].empty());
+
+  // Cancelled by the user while it waits: the job never reaches the player.
+  player_.hold("updateDeviceInfo");
+  std::optional<bool> third;
+  core::launch([](AppCloudPlayLogic* c, std::shared_ptr<model::DeviceModel> d, std::optional<bool>* out)
+                   -> QCoro::Task<void> { *out = co_await c->cacheRecordSourceM(d, "c2.kq", true); }(&controller, model_, &third),
+               "cache while waiting");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.heldCount("updateDeviceInfo") >= 1; }, 5000));
+  QCoro::waitFor(controller.cancelDeviceCacheDownloadTaskM(model_));
+  player_.release("updateDeviceInfo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return third.has_value(); }, 5000));
+  EXPECT_EQ(third, false);
+  EXPECT_EQ(player_.callsOf("cacheRecordSource").size(), 1u);
+  EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), shell::trKey("操作已取消"));
+}
+
 // The tab opened while the player still starts subscribes once the start ends.
 TEST_F(CloudPlayLogicTest, ATabOpenedWhileThePlayerStartsGetsItsEvents) {
   player_.hold("initialOBS");

@@ -8,12 +8,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "core/overlay_messages.h"
 #include "device_setting_world.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/records/plan_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_manage/device_delete_dialog.h"
+#include "pages/app_device_manage/device_deletion.h"
 #include "pages/app_device_setting/device_setting_selection.h"
 #include "pages/app_device_setting/event_notification_logic.h"
 #include "pages/app_device_setting/widgets/device_name/device_name.h"
@@ -97,6 +100,48 @@ TEST_F(DeviceSettingPageTest, EachKindOfSelectionShowsItsRows) {
   QWidget* section = settingsView_->row(SettingRow::nvrSettings);
   ASSERT_TRUE(section);
   EXPECT_TRUE(section->findChild<QWidget*>("rebootDeleteButton"));
+}
+
+// One deletion of a device at a time, whichever page starts it: the other page's
+// delete does nothing meanwhile, the list's item is disabled and the settings page's
+// button shows the deletion running.
+TEST_F(DeviceSettingPageTest, ADeviceIsDeletedOnceWhicheverPageStartsIt) {
+  provider_->deleteDelay = 3s;
+  AppDeviceSettingLogic& settings = makeSettings({camera("A"), camera("B")});
+  view_->resize(1200, 700);  // the list's questions cover its window
+  view_->show();
+  settingsView_->resize(900, 700);
+  settingsView_->show();
+  const auto confirmDialog = [] {
+    for (int i = 0; i < 50; ++i) {
+      if (auto* dialog = openDialog<DeviceDeleteDialogPage>()) {
+        dialog->findChild<QPushButton*>("confirm")->click();
+        return true;
+      }
+    }
+    return false;
+  };
+  auto* button = settingsView_->findChild<QPushButton*>("deleteButton");
+  ASSERT_TRUE(button);
+  for (const bool fromSettings : {true, false}) {
+    const std::string id = fromSettings ? "A" : "B";
+    SCOPED_TRACE(fromSettings ? "started on the settings page" : "started in the list");
+    ASSERT_NO_FATAL_FAILURE(select(id));
+    provider_->deleteLog.clear();
+    auto first = fromSettings ? settings.deleteClick() : page_->right().deleteClick();
+    ASSERT_TRUE(confirmDialog());
+    advance(1s);
+    EXPECT_TRUE(isDeviceBeingDeleted(page_->state(), id)) << "the list's item is disabled";
+    EXPECT_EQ(button->text(), QStringLiteral("\u2026"));
+    auto second = fromSettings ? page_->right().deleteClick() : settings.deleteClick();
+    QApplication::processEvents();
+    EXPECT_EQ(openDialog<DeviceDeleteDialogPage>(), nullptr) << "no second question";
+    EXPECT_TRUE(runOnClock(std::move(second), 1s));
+    EXPECT_TRUE(runOnClock(std::move(first)));
+    EXPECT_EQ(provider_->deleteLog, (std::vector<std::string>{"start " + id, "end " + id})) << "one deletion";
+    EXPECT_FALSE(isDeviceBeingDeleted(page_->state(), id));
+    core::LoadingIndicator::dismiss();
+  }
 }
 
 TEST_F(DeviceSettingPageTest, ALateAnswerOfAnEarlierSelectionWritesNothing) {

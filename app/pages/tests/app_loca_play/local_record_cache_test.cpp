@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,10 @@ using model::DeviceConnectState;
 QCoro::Task<bool> answer(bool value) { co_return value; }
 QCoro::Task<void> nothing() { co_return; }
 QCoro::Task<std::optional<std::string>> path(std::optional<std::string> value) { co_return value; }
+QCoro::Task<std::optional<std::string>> later(std::optional<std::string> value, std::chrono::milliseconds delay) {
+  co_await core::sleepFor(delay);
+  co_return value;
+}
 
 struct NativeCall {
   int64_t handle, size, stream, kind;
@@ -46,6 +52,7 @@ struct CacheWorld {
   std::shared_ptr<model::DeviceModel> nvr = deviceOf("nvr", "");
   std::shared_ptr<model::DeviceModel> channel = deviceOf("nvr_2", "nvr_2");
   std::map<std::string, std::string> cachedCopies;  // "<name>.kq" -> path
+  std::chrono::milliseconds lookupDelay{0};          // how long the cached-copy lookup takes on the clock
   bool nativeAnswer = true;
   std::vector<NativeCall> native;
   std::vector<std::string> wholeFiles;
@@ -68,7 +75,8 @@ struct CacheWorld {
     LocalRecordCachePorts ports;
     ports.cachedCopy = [this](std::string name, std::string) {
       const auto found = cachedCopies.find(name);
-      return path(found == cachedCopies.end() ? std::nullopt : std::optional<std::string>(found->second));
+      std::optional<std::string> copy = found == cachedCopies.end() ? std::nullopt : std::optional<std::string>(found->second);
+      return lookupDelay.count() > 0 ? later(std::move(copy), lookupDelay) : path(std::move(copy));
     };
     ports.listedMainDevice = [this](const std::string& mainId) { return mainId == "cam" ? camera : mainId == "nvr" ? nvr : nullptr; };
     ports.sessionHandle = [](const std::string& mainId) -> std::optional<int64_t> {
@@ -264,6 +272,32 @@ TEST(LocalRecordCache, ExportIntoANonAsciiFolderMovesTheBridgeFile) {
 
   EXPECT_EQ(w.run(w.cache->exportRecordSourceM(w.camera, kCard, "   ")), false);
   EXPECT_EQ(w.native.size(), 1u) << "a blank folder makes no call";
+}
+
+// Two quick exports of one camera: the second, asked while the first still looks for
+// its cached copy, is refused and leaves the first's pending move alone.
+TEST(LocalRecordCache, ASecondRequestWhileTheFirstWaitsIsRefused) {
+  CacheWorld w;
+  const std::string other = "20240305110000_001.mp4";
+  w.addRecord("cam", kCard);
+  w.addRecord("cam", other);
+  const QString folder = w.dir.path() + "/导出";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  w.lookupDelay = std::chrono::seconds(1);
+  std::optional<bool> first;
+  w.cache->exportRecordSourceM(w.camera, kCard, folder.toStdString()).then([&first](bool value) { first = value; });
+  ASSERT_FALSE(first.has_value()) << "the first waits for the lookup";
+  ASSERT_EQ(w.control.pendingNativeExportMovesByMainId.count("cam"), 1u);
+  const std::string firstBridge = w.control.pendingNativeExportMovesByMainId.at("cam").nativeFilePath;
+  EXPECT_EQ(w.run(w.cache->exportRecordSourceM(w.camera, other, folder.toStdString())), false);
+  EXPECT_EQ(w.snacks.back(), shell::trKey("文件正在缓存,请稍候"));
+  EXPECT_EQ(w.control.pendingNativeExportMovesByMainId.at("cam").nativeFilePath, firstBridge);
+  w.clock.advance(std::chrono::seconds(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first, true);
+  ASSERT_EQ(w.native.size(), 1u) << "one job reached the player";
+  EXPECT_EQ(w.native[0].name, kCard);
+  EXPECT_EQ(w.native[0].exportName, firstBridge);
 }
 
 TEST(LocalRecordCache, EndEventsSetTheStatus) {

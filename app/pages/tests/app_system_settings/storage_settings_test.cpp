@@ -136,6 +136,7 @@ TEST_F(StorageSettingsTest, MigrationMovesTheFilesAndLinksTheFixedPath) {
 
 TEST_F(StorageSettingsTest, CancelledQuestionsChangeNothing) {
   const auto type = AppStorageDirectoryType::localVideoCache;
+  writeFile(fixed(type) / "0first.kq", 2);  // moved before the merge question comes
   writeFile(fixed(type) / "2024/a.kq", 4);
   writeFile(fixed(type) / "2024/05/b.kq", 5);
   const fs::path target = place("videos");
@@ -164,6 +165,8 @@ TEST_F(StorageSettingsTest, CancelledQuestionsChangeNothing) {
   EXPECT_EQ(toasts_.back(), (Toast{LoadingIndicator::Mark::none, "已取消目录设置"}));
   EXPECT_FALSE(fs::is_symlink(fixed(type)));
   EXPECT_TRUE(fs::exists(target / "2024/old.kq")) << "what the target held stays";
+  EXPECT_TRUE(fs::exists(fixed(type) / "0first.kq")) << "a file moved before the cancel is back where the client looks";
+  EXPECT_FALSE(fs::exists(target / "0first.kq"));
   EXPECT_FALSE(AppStorageDirectoryMapper::customTargetPath(type, std::to_string(kUser)));
   EXPECT_GE(dismissals_, 2) << "dismissed for the question and after the failure";
   EXPECT_FALSE(logic.state().directorySettingBusy.value());
@@ -192,6 +195,26 @@ TEST_F(StorageSettingsTest, RunningCloudCacheRefusesOnlyItsOwnFolder) {
   run(logic.onClickSetCloudVideoDir());
   EXPECT_TRUE(fs::is_symlink(fixed(AppStorageDirectoryType::cloudVideoCache)));
   EXPECT_EQ(cloud.refreshes, 1) << "the cloud playback resolves its folder again";
+}
+
+TEST_F(StorageSettingsTest, ACacheStartedWhileTheQuestionIsOpenStopsTheMove) {
+  CachingCloudPlay cloud;
+  core::Locator::global().putRef<ICloudPlayControl>(cloud);
+  const auto type = AppStorageDirectoryType::cloudVideoCache;
+  writeFile(fixed(type) / "DEV-1/20240510/clip.mp4", 8);
+  AppSystemSettingsLogic& logic = open();
+  fs::create_directories(place("cloud"));
+  dialogs_->folder = QString::fromStdString(place("cloud").string());
+  dialogs_->migration = true;
+  dialogs_->whileAskingMigration = [&] { cloud.tasks.deviceCaching = true; };
+  run(logic.onClickSetCloudVideoDir());
+  ASSERT_EQ(dialogs_->migrationQuestions.size(), 1u);
+  EXPECT_EQ(toasts_.back(),
+            (Toast{LoadingIndicator::Mark::none, "云回放缓存或导出任务正在进行，请完成或取消后再修改目录"}));
+  EXPECT_FALSE(fs::is_symlink(fixed(type)));
+  EXPECT_TRUE(fs::exists(fixed(type) / "DEV-1/20240510/clip.mp4")) << "nothing moved under the writer";
+  EXPECT_TRUE(statuses_.empty());
+  EXPECT_FALSE(logic.state().directorySettingBusy.value());
 }
 
 TEST_F(StorageSettingsTest, MapperFailuresBecomeTheirToasts) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,7 @@ class ScriptedStorageDialogs final : public IStorageDialogs {
   std::vector<services::AppStorageDirectoryStats> migrationQuestions;
   std::vector<services::AppStorageDirectoryMergeRequest> mergeQuestions;
   std::vector<QString> openedFolders;
+  std::function<void()> whileAskingMigration;  // what happens while the question is open
 
   QCoro::Task<std::optional<QString>> chooseFolder(QString start) override {
     chooserStarts.push_back(start);
@@ -93,6 +95,7 @@ class ScriptedStorageDialogs final : public IStorageDialogs {
   }
   QCoro::Task<std::optional<bool>> askMigration(services::AppStorageDirectoryStats stats) override {
     migrationQuestions.push_back(stats);
+    if (whileAskingMigration) whileAskingMigration();
     const std::optional<bool> copy = migration;
     co_return copy;
   }

@@ -90,7 +90,8 @@ TranslationTables::TranslationTables(std::vector<Entry> entries) : entries_(std:
 TranslationTables::TranslationTables(const std::vector<std::pair<std::string, std::string>>& codeFiles, Reader read)
     : read_(std::move(read)) {
   for (const auto& [code, file] : codeFiles) {
-    const auto known = std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f->name == file; });
+    const auto known =
+        std::find_if(files_.begin(), files_.end(), [&file = file](const auto& f) { return f->name == file; });
     fileOf_.push_back(static_cast<size_t>(known - files_.begin()));
     if (known == files_.end()) {
       files_.push_back(std::make_unique<File>());

@@ -142,7 +142,7 @@ struct TalkState {
   std::array<uint8_t, kTalkRingBytes> talkRingStorage{};
   ring_buffer talkRing{};
   uint8_t talkRingReady = 0;
-  std::array<uint8_t, kTalkScratchBytes> talkScratch{};
+  alignas(int16_t) std::array<uint8_t, kTalkScratchBytes> talkScratch{};  // gained as 16-bit samples in place
   app_source_frame talkFrame;
   size_t talkChunkBytes = 0;  // PCM bytes of one talk packet
   std::unique_ptr<app_voice_coder, app_voice_coder_deleter> talkCoder;

@@ -55,8 +55,10 @@ class LegacyPowerLogic {
   static Written remember(const model::DeviceModel& device);
   static void restore(model::DeviceModel& device, const Written& written);
   static QCoro::Task<bool> sendLowPower(std::shared_ptr<model::DeviceModel> device, int64_t aov);
-  QCoro::Task<bool> sendModeOrRestore(std::shared_ptr<model::DeviceModel> device, Written before, model::LowMode mode,
-                                      int64_t aov);
+  // Static, as is everything a choice calls after its first wait: the page may have closed by
+  // the time the device answers.
+  static QCoro::Task<bool> sendModeOrRestore(std::shared_ptr<model::DeviceModel> device, Written before,
+                                             model::LowMode mode, int64_t aov);
   static QCoro::Task<bool> smartSleepOff(std::shared_ptr<model::DeviceModel> device);
   QCoro::Task<bool> confirmed(QString title, QString message);
 

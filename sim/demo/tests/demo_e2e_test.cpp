@@ -1416,7 +1416,10 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
       << "the log ends with:\n"
       << clientLogTail(20);
   EXPECT_EQ(ring->appName, "Corvane Durud");
-  EXPECT_EQ(ring->actions, (QStringList{"default", ""}));
+  // The click's action, labelled "打开" in the system's language (English or Chinese here).
+  ASSERT_EQ(ring->actions.size(), 2);
+  EXPECT_EQ(ring->actions[0], "default");
+  EXPECT_TRUE(ring->actions[1] == QStringLiteral("Open") || ring->actions[1] == QStringLiteral("打开")) << ring->actions[1].toStdString();
 
   // A click on it opens the doorbell live.
   const qsizetype logBefore = camsimLog().size();

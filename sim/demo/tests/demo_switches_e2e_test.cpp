@@ -33,12 +33,16 @@ size_t camsimEntriesWith(const QByteArray& log, const std::string& device, std::
   return count;
 }
 
+// The translation table named `code` ("en", "zh_CN", ...).
+QJsonObject tableOf(const QString& code) {
+  QFile file(QStringLiteral(DEMO_TRANSLATION_TABLES "/%1.json").arg(code));
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
 // A key's text in the languages the demo shows by default: the key itself (Chinese) and
 // its English text, as the test's machine chooses.
 QSet<QString> shownAs(const char* key) {
-  QFile file(QStringLiteral(DEMO_TRANSLATION_TABLES "/en.json"));
-  const QJsonObject english = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-  return {QString::fromUtf8(key), english.value(QString::fromUtf8(key)).toString()};
+  return {QString::fromUtf8(key), tableOf(QStringLiteral("en")).value(QString::fromUtf8(key)).toString()};
 }
 
 // The shown text of the widget named `name` in a texts file (empty when none is shown).
@@ -177,10 +181,6 @@ class DemoLanguageSwitchTest : public DemoSwitchesTest {
       if (file.open(QIODevice::ReadOnly))
         for (const ShownText& shown : parseShownTexts(file.readAll())) firstShown_.insert(shown.text.trimmed());
     }
-  }
-  static QJsonObject tableOf(const QString& code) {
-    QFile file(QStringLiteral(DEMO_TRANSLATION_TABLES "/%1.json").arg(code));
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
   }
   // Empty when the language was chosen and its card closed, else what went wrong.
   std::string switchTo(const LanguageStep& step) {

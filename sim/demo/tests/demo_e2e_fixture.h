@@ -445,18 +445,14 @@ class DemoEndToEndTest : public ::testing::Test {
   }
 
   // The gear, then its menu's first row once the menu shows it: the system settings
-  // window (80 % × 95 % of the home window); false when it did not show. A press the
-  // busy client took before its title bar was ready is lost: the gear is pressed once
-  // more, where the window stands then.
+  // window (80 % × 95 % of the home window); false when it did not show. The gear is
+  // pressed where the window stands now: the window manager may have placed it again
+  // since the sign-in measured it.
   bool openSystemSettings(const TestDisplay::Rect& home, TestDisplay::WindowId* settings, TestDisplay::Rect* box) {
     constexpr int kGearFromRight = 140, kGearY = 20;
-    bool opened = false;
-    for (int press = 0; press < 2 && !opened; ++press) {
-      const TestDisplay::Rect at = press == 0 || window_ == 0u ? home : display_->geometry(window_);
-      if (!display_->click(at.x + at.width - kGearFromRight, at.y + kGearY)) return false;
-      opened = clickSettled(QStringLiteral("systemSettingsRow"), 8000);
-    }
-    if (!opened) return false;
+    const TestDisplay::Rect at = window_ == 0u ? home : display_->geometry(window_);
+    if (!display_->click(at.x + at.width - kGearFromRight, at.y + kGearY)) return false;
+    if (!clickSettled(QStringLiteral("systemSettingsRow"), 10000)) return false;
     return waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), settings, box); }, 10000);
   }
 

@@ -5,10 +5,6 @@
 
 namespace stores {
 
-namespace {
-constexpr int64_t kMsPerDay = 86400000;
-}
-
 std::optional<QDateTime> parseDateTimeText(std::string_view text) {
   const QString trimmed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
@@ -32,7 +28,12 @@ std::optional<QTime> parseTimeOfDay(std::string_view text) {
 }
 
 int64_t wholeDaysBetween(const QDateTime& from, const QDateTime& to) {
-  return (to.toMSecsSinceEpoch() - from.toMSecsSinceEpoch()) / kMsPerDay;
+  const QDateTime start = from.toLocalTime();
+  const QDateTime end = to.toLocalTime();
+  int64_t days = start.date().daysTo(end.date());
+  if (days > 0 && start.addDays(days) > end) --days;
+  if (days < 0 && start.addDays(days) < end) ++days;
+  return days;
 }
 
 }  // namespace stores

@@ -16,7 +16,9 @@ std::optional<QDateTime> parseDateTimeText(std::string_view text);
 // "HH:mm" or "HH:mm:ss"; none for anything else.
 std::optional<QTime> parseTimeOfDay(std::string_view text);
 
-// Whole days from `from` to `to`, truncated toward zero (negative when `to` is earlier).
+// Whole calendar days from `from` to `to`, truncated toward zero (negative when `to` is
+// earlier): a day runs from a local time to the same time the next day, 23 or 25 hours
+// across a change of the zone's offset.
 int64_t wholeDaysBetween(const QDateTime& from, const QDateTime& to);
 
 }  // namespace stores

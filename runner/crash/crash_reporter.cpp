@@ -17,6 +17,7 @@
 #include "crash/crash_folder.h"
 #include "crash/crash_text.h"
 #include "crash/process_map.h"
+#include "crash/zone_offsets.h"
 
 #ifndef CORVANE_PRODUCT_NAME
 #define CORVANE_PRODUCT_NAME "Corvane Durud"
@@ -77,7 +78,7 @@ struct CrashEvent {
 char g_folder[kPathCapacity];
 char g_executable[kPathCapacity];
 char g_executable_folder[kPathCapacity];
-long g_utc_offset_seconds = 0;
+ZoneOffsets g_zone;  // the local offset at the moment of the report
 
 struct PreviousHandler {
   bool held = false;
@@ -142,9 +143,10 @@ void PrepareFolders() {
   JoinPath(g_folder, log_folder, "CrashDumps");
   MakeFolders(g_folder);
 
-  const std::time_t now = std::time(nullptr);
-  std::tm local {};
-  if (localtime_r(&now, &local)) g_utc_offset_seconds = local.tm_gmtoff;
+  // Once per process: a table a crash on another thread might be reading is not rebuilt.
+  static bool zone_prepared = false;
+  if (!zone_prepared) g_zone.Prepare(std::time(nullptr));
+  zone_prepared = true;
 }
 
 void InstallAlternateStack() {
@@ -163,7 +165,7 @@ std::int64_t Register(const ucontext_t* context, int index) { return context->uc
 void AddHeading(CrashText& text, const CrashEvent& event, const char* report_path) {
   timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  const CivilTime time = CivilTimeFromEpoch(now.tv_sec + g_utc_offset_seconds);
+  const CivilTime time = CivilTimeFromEpoch(now.tv_sec + g_zone.OffsetAt(now.tv_sec));
   text.Add("Native crash report").EndLine();
   text.Add("===================").EndLine();
   text.Add("Application: ").Add(CORVANE_PRODUCT_NAME).EndLine();
@@ -295,7 +297,7 @@ void WriteCrashReport(const CrashEvent& event) {
 
   timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  const CivilTime time = CivilTimeFromEpoch(now.tv_sec + g_utc_offset_seconds);
+  const CivilTime time = CivilTimeFromEpoch(now.tv_sec + g_zone.OffsetAt(now.tv_sec));
   CrashText path(g_path, sizeof g_path);
   path.Add(g_folder).Add("/Crash_").AddDec(time.year, 4).AddChar('-').AddDec(time.month, 2).AddChar('-');
   path.AddDec(time.day, 2).AddChar('_').AddDec(time.hour, 2).AddChar('-').AddDec(time.minute, 2).AddChar('-');

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -23,6 +26,8 @@
 #include "crash/crash_reporter.h"
 #include "crash/crash_text.h"
 #include "crash/process_map.h"
+#include "crash/zone_offsets.h"
+#include "core/scoped_time_zone.h"
 
 extern char** environ;
 
@@ -141,6 +146,7 @@ struct CrashRun {
   std::string stderr_text;
   std::vector<fs::path> reports;
   std::string report;  // the newest report's text
+  std::time_t sent_at = 0;  // when the signal was sent
 };
 
 class CrashProgramTest : public CrashFolderTest {
@@ -149,7 +155,7 @@ class CrashProgramTest : public CrashFolderTest {
 
   // Runs the program with the data home in the test's folder; with `send` the test
   // sends that signal once the program says it is ready.
-  CrashRun Run(const std::string& mode, int send = 0) {
+  CrashRun Run(const std::string& mode, int send = 0, const std::function<void()>& when_ready = {}) {
     CrashRun run;
     int out_pipe[2];
     int err_pipe[2];
@@ -179,6 +185,8 @@ class CrashProgramTest : public CrashFolderTest {
       char ready[6] = {};
       EXPECT_EQ(read(out_pipe[0], ready, 6), 6);
       EXPECT_EQ(std::string(ready, 6), "ready\n");
+      if (when_ready) when_ready();
+      run.sent_at = std::time(nullptr);
       kill(pid, send);
     }
     char chunk[4096];
@@ -286,6 +294,90 @@ TEST_F(CrashProgramTest, ACrashWithFortyOlderFilesKeepsThemAndWithFortyOneDelete
     EXPECT_EQ(fs::exists(CrashFolder() / "Crash_2025-01-01_00-00-00_1_0.txt"), before == 40) << before;
     EXPECT_TRUE(fs::is_directory(CrashFolder() / "Crash_folder.txt"));
   }
+}
+
+// "2025-03-07_09-05-41" and "2025-03-07 09:05:41" of a moment in this process's zone.
+std::pair<std::string, std::string> LocalStamps(std::time_t moment) {
+  std::tm local {};
+  localtime_r(&moment, &local);
+  char name[32], line[32];
+  std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S", &local);
+  std::strftime(line, sizeof line, "%Y-%m-%d %H:%M:%S", &local);
+  return {name, line};
+}
+
+// A report's name and "Timestamp:" line give the local time of the crash (a signal
+// sent at `sent_at`, handled within two seconds).
+void ExpectLocalStamp(const CrashRun& run) {
+  ASSERT_EQ(run.reports.size(), 1u);
+  const std::string name = run.reports[0].filename().string();
+  bool matched = false;
+  for (std::time_t at = run.sent_at; at <= run.sent_at + 2 && !matched; ++at) {
+    const auto [in_name, in_line] = LocalStamps(at);
+    matched = name.rfind("Crash_" + in_name + "_", 0) == 0 && run.report.find("Timestamp: " + in_line + "\r\n") != std::string::npos;
+  }
+  EXPECT_TRUE(matched) << name << " for " << LocalStamps(run.sent_at).first;
+}
+
+// The offset table against the C library's local time, on and around both change days.
+class ZoneOffsetsTest : public testsupport::ZoneTest {};
+
+TEST_P(ZoneOffsetsTest, GivesTheOffsetOfEachMomentOfALongRun) {
+  const auto local_offset = [](std::time_t moment) {
+    std::tm local {};
+    localtime_r(&moment, &local);
+    return local.tm_gmtoff;
+  };
+  runner::crash::ZoneOffsets zone;
+  const std::time_t start = QDate(2024, 1, 1).startOfDay().toSecsSinceEpoch();
+  zone.Prepare(start);
+  EXPECT_EQ(zone.changes() > 0, std::string(GetParam().name) != "UTC");
+  for (const QDate change : {GetParam().springForward, GetParam().fallBack}) {
+    const std::time_t day = change.startOfDay().toSecsSinceEpoch();
+    for (std::time_t at = day - 3600; at <= day + 26 * 3600; at += 60)
+      ASSERT_EQ(zone.OffsetAt(at), local_offset(at)) << QDateTime::fromSecsSinceEpoch(at).toString().toStdString();
+  }
+  const std::time_t later = QDate(2034, 7, 1).startOfDay().toSecsSinceEpoch();
+  EXPECT_EQ(zone.OffsetAt(later), local_offset(later)) << "ten years on";
+  EXPECT_EQ(zone.OffsetAt(start - 7 * 24 * 3600), local_offset(start - 24 * 3600)) << "before the table: its first";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ZoneOffsetsTest, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
+
+// A crash report's name and timestamp in UTC and two zones with daylight saving.
+class CrashStampTest : public CrashProgramTest, public ::testing::WithParamInterface<testsupport::TestZone> {
+ private:
+  testsupport::ScopedTimeZone zone_{GetParam().name};
+};
+
+TEST_P(CrashStampTest, NamesTheLocalTimeOfTheCrash) { ExpectLocalStamp(Run("wait", SIGSEGV)); }
+
+INSTANTIATE_TEST_SUITE_P(Zones, CrashStampTest, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
+
+// A run that outlives a change of the offset: the clocks go forward an hour two seconds
+// after the program starts, and its report a second later names the new local time.
+TEST_F(CrashProgramTest, AReportAfterAChangeOfTheOffsetNamesTheNewLocalTime) {
+  const std::time_t change = std::time(nullptr) + 2;
+  std::tm utc {};
+  gmtime_r(&change, &utc);
+  if (utc.tm_hour == 23 && utc.tm_min == 59) GTEST_SKIP() << "the rule's change time would pass midnight";
+  // A zone of UTC in winter and UTC+1 in summer, whose summer begins at `change` and
+  // ends a hundred days on (POSIX rules: zero-based day of the year, leap days counted).
+  char rule[96];
+  std::snprintf(rule, sizeof rule, "XST0XDT-1,%d/%02d:%02d:%02d,%d/0", utc.tm_yday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                (utc.tm_yday + 100) % 365);
+  testsupport::ScopedTimeZone zone(rule);
+  const CrashRun run = Run("wait", SIGSEGV, [change] {
+    ASSERT_LT(std::time(nullptr), change) << "the program started after the change";
+    while (std::time(nullptr) < change + 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  EXPECT_EQ(run.signal, SIGSEGV);
+  std::tm local {};
+  localtime_r(&run.sent_at, &local);
+  EXPECT_EQ(local.tm_gmtoff, 3600) << "the rule took effect";
+  ExpectLocalStamp(run);
 }
 
 }  // namespace

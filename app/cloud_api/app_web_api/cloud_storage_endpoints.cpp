@@ -49,11 +49,6 @@ std::string todayMark(int64_t startSeconds) {
   return day == core::Clock::instance().now().date() ? "ignoreKey" : "";
 }
 
-// "ignoreKey" when `beginMs` lies less than one whole day from now, either way.
-std::string recentMark(int64_t beginMs) {
-  return (core::Clock::instance().nowMsSinceEpoch() - beginMs) / kDayMs == 0 ? "ignoreKey" : "";
-}
-
 // The picture URL up to its first "?e".
 std::string coverKey(const std::string& url) { return url.substr(0, url.find("?e")); }
 
@@ -208,7 +203,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestUniteCloudOneDay(std::string url, std:
   http::RequestOptions options = co_await _requestOptions();
   options.cancelToken = std::move(cancelToken);
   setCache(options, kDayMs, !useCache, "/UCS/video/timelines",
-           "start=" + std::to_string(beginMs) + " and uid=" + deviceId + recentMark(beginMs));
+           "start=" + std::to_string(beginMs) + " and uid=" + deviceId + todayMark(beginMs / 1000));
   Json query = {{"deviceid", deviceId},
                 {"userid", userId},
                 {"channelTotal", channelTotal},

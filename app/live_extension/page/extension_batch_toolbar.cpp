@@ -50,18 +50,18 @@ ExtensionBatchToolbar::ExtensionBatchToolbar(LiveExtensionWindowPageState& state
   row->setContentsMargins(12, 4, 12, 4);
   row->setSpacing(0);
   auto* self = this;
-  auto* play = extensionToolbarButton(ToolbarIcon::play, shell::trKey("播放全部"), [self] {
+  auto* play = extensionToolbarButton(ToolbarIcon::play, shell::trNoop("播放全部"), [self] {
     self->state_.allPaused.set(false);
     sendToolbarAction(self->state_, "playAll", self->snack_);
   }, false, this);
   play->setObjectName("extensionPlayAll");
-  pauseButton_ = extensionToolbarButton(ToolbarIcon::pause, QString(), [self] {
+  pauseButton_ = extensionToolbarButton(ToolbarIcon::pause, nullptr, [self] {
     const bool paused = !self->state_.allPaused.value();
     self->state_.allPaused.set(paused);
     sendToolbarAction(self->state_, paused ? "pauseAll" : "playAll", self->snack_);
   }, false, this);
   pauseButton_->setObjectName("extensionPauseAll");
-  auto* stop = extensionToolbarButton(ToolbarIcon::stop, shell::trKey("停止全部"), [self] {
+  auto* stop = extensionToolbarButton(ToolbarIcon::stop, shell::trNoop("停止全部"), [self] {
     self->state_.allPaused.set(true);
     sendToolbarAction(self->state_, "stopAll", self->snack_);
   }, false, this);
@@ -72,7 +72,7 @@ ExtensionBatchToolbar::ExtensionBatchToolbar(LiveExtensionWindowPageState& state
   auto* groupRow = new QHBoxLayout(group);
   groupRow->setContentsMargins(2, 2, 2, 2);
   groupRow->setSpacing(0);
-  indexButton_ = extensionToolbarButton(ToolbarIcon::tag, QString(), [self] {
+  indexButton_ = extensionToolbarButton(ToolbarIcon::tag, nullptr, [self] {
     self->state_.setIndexVisibility(!displayFlagOn(self->state_.showIndex.value()));
   }, true, group);
   indexButton_->setObjectName("extensionIndexSwitch");
@@ -89,7 +89,7 @@ ExtensionBatchToolbar::ExtensionBatchToolbar(LiveExtensionWindowPageState& state
   groupRow->addSpacing(2);
   groupRow->addWidget(indexModeButton_);
 
-  titleButton_ = extensionToolbarButton(ToolbarIcon::title, QString(), [self] {
+  titleButton_ = extensionToolbarButton(ToolbarIcon::title, nullptr, [self] {
     self->state_.showTitle.set(!displayFlagOn(self->state_.showTitle.value()));
   }, true, this);
   titleButton_->setObjectName("extensionTitleSwitch");
@@ -105,7 +105,13 @@ ExtensionBatchToolbar::ExtensionBatchToolbar(LiveExtensionWindowPageState& state
   state_.showIndex.listen(this, again);
   state_.showGlobalIndex.listen(this, again);
   state_.showTitle.listen(this, again);
-  widgets::followTheme(this);
+  // The buttons' looks follow a theme change by themselves first; the faces that follow
+  // the state go on top.
+  widgets::rebuildOnThemeChange(this, [this] {
+    indexModeButton_->setLook(widgets::plainToolbarLook());
+    refresh();
+    update();
+  });
   core::followLanguage(this, [this] { refresh(); });
   refresh();
 }

@@ -50,19 +50,23 @@ QString extensionPageCounterText(int page, int pageCount) {
   return QString::number(page + 1) + QStringLiteral(" / ") + QString::number(pageCount);
 }
 
-DelayedHelpSign::DelayedHelpSign(QString text, QWidget* parent) : QLabel(parent), text_(std::move(text)) {
+DelayedHelpSign::DelayedHelpSign(std::function<QString()> text, QWidget* parent) : QLabel(parent), text_(std::move(text)) {
   setObjectName("subRenderWindowHelp");
   setFixedSize(28, 36);
   setAlignment(Qt::AlignCenter);
-  const QColor colour = widgets::withOpacity(widgets::colourOf(widgets::currentTheme().onSurface), 0.72);
-  setPixmap(widgets::toolbarIcon(ToolbarIcon::helpOutline, colour, 17, devicePixelRatioF()));
+  const auto paint = [this] {
+    const QColor colour = widgets::withOpacity(widgets::colourOf(widgets::currentTheme().onSurface), 0.72);
+    setPixmap(widgets::toolbarIcon(ToolbarIcon::helpOutline, colour, 17, devicePixelRatioF()));
+  };
+  paint();
+  widgets::rebuildOnThemeChange(this, paint);
 }
 
 bool DelayedHelpSign::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Enter:
       timer_ = core::Clock::instance().singleShot(kDelay, this, [this] {
-        QToolTip::showText(mapToGlobal(rect().center()), text_, this, rect(), kShownMs);
+        QToolTip::showText(mapToGlobal(rect().center()), text_(), this, rect(), kShownMs);
       });
       break;
     case QEvent::Leave:
@@ -93,14 +97,16 @@ ExtensionLayoutToolbar::ExtensionLayoutToolbar(LiveExtensionWindowPageState& sta
   auto* page = &state_;
   row->addWidget(parts_[kSwitcher].holder);
   row->addWidget(gap(16, this));
-  auto* subWindow = extensionToolbarButton(ToolbarIcon::brightnessSettings, shell::trKey("开启子渲染窗口"), [page] {
+  auto* subWindow = extensionToolbarButton(ToolbarIcon::brightnessSettings, shell::trNoop("开启子渲染窗口"), [page] {
     core::launch(page->openSubWindow(), "live extension sub window");
   }, false, this);
   subWindow->setObjectName("extensionOpenSubWindow");
   row->addWidget(subWindow);
   row->addWidget(new DelayedHelpSign(
-      shell::trKey("子渲染窗口基于当前布局创建独立画面显示窗口，可用于投屏或多显示器查看；") +
-          shell::trKey("它不会增加直播格子容量，直播、布局和翻页仍由当前窗口控制，关闭当前窗口时会一并关闭。"),
+      [] {
+        return shell::trKey("子渲染窗口基于当前布局创建独立画面显示窗口，可用于投屏或多显示器查看；") +
+               shell::trKey("它不会增加直播格子容量，直播、布局和翻页仍由当前窗口控制，关闭当前窗口时会一并关闭。");
+      },
       this));
   row->addWidget(gap(8, this));
   if (needs_.enablePageShare) {
@@ -113,14 +119,14 @@ ExtensionLayoutToolbar::ExtensionLayoutToolbar(LiveExtensionWindowPageState& sta
   row->addStretch();
   row->addWidget(parts_[kNavigation].holder);
   row->addStretch();
-  auto* fullscreen = extensionToolbarButton(ToolbarIcon::fullscreen, shell::trKey("全屏显示"), [page] {
+  auto* fullscreen = extensionToolbarButton(ToolbarIcon::fullscreen, shell::trNoop("全屏显示"), [page] {
     core::launch(page->toggleWindowFullscreen(), "live extension full screen");
   }, false, this);
   fullscreen->setObjectName("extensionFullscreen");
   row->addWidget(fullscreen);
   row->addWidget(gap(8, this));
   auto snack = needs_.snack;
-  auto* save = extensionToolbarButton(ToolbarIcon::saveOutline, shell::trKey("保存当前画面布局"), [page, snack] {
+  auto* save = extensionToolbarButton(ToolbarIcon::saveOutline, shell::trNoop("保存当前画面布局"), [page, snack] {
     sendToolbarAction(*page, "savePositions", snack);
   }, false, this);
   save->setObjectName("extensionSavePositions");
@@ -232,7 +238,7 @@ QWidget* ExtensionLayoutToolbar::buildNavigation(QWidget* parent) {
   row->setSpacing(0);
   const int current = state_.currentPage.value();
   const int pages = needs_.pageCount ? needs_.pageCount() : 1;
-  auto* previous = extensionToolbarButton(ToolbarIcon::chevronLeft, shell::trKey("上一页"), [page, current] {
+  auto* previous = extensionToolbarButton(ToolbarIcon::chevronLeft, shell::trNoop("上一页"), [page, current] {
     core::launch(page->changePage(current - 1), "live extension page");
   }, false, box);
   previous->setObjectName("extensionPreviousPage");
@@ -241,7 +247,7 @@ QWidget* ExtensionLayoutToolbar::buildNavigation(QWidget* parent) {
   counter->setObjectName("extensionPageCounter");
   counter->setAlignment(Qt::AlignCenter);
   counter->setMinimumWidth(56);
-  auto* next = extensionToolbarButton(ToolbarIcon::chevronRight, shell::trKey("下一页"), [page, current] {
+  auto* next = extensionToolbarButton(ToolbarIcon::chevronRight, shell::trNoop("下一页"), [page, current] {
     core::launch(page->changePage(current + 1), "live extension page");
   }, false, box);
   next->setObjectName("extensionNextPage");

@@ -23,15 +23,16 @@ class DelayedHelpSign final : public QLabel {
  public:
   static constexpr std::chrono::milliseconds kDelay{300};
   static constexpr int kShownMs = 8000;
-  DelayedHelpSign(QString text, QWidget* parent);
-  const QString& helpText() const { return text_; }
+  // `text` is read each time the tooltip shows: in the language of that moment.
+  DelayedHelpSign(std::function<QString()> text, QWidget* parent);
+  QString helpText() const { return text_(); }
   bool tooltipPending() const { return timer_.isActive(); }
 
  protected:
   bool event(QEvent* event) override;
 
  private:
-  QString text_;
+  std::function<QString()> text_;
   core::TimerHandle timer_;
 };
 

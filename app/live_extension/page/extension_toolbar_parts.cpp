@@ -4,16 +4,23 @@
 
 #include "core/coro.h"
 #include "core/json_util.h"
+#include "core/language_follower.h"
 #include "live_extension/page/live_extension_window_page_state.h"
+#include "translations/tr.h"
 #include "widgets/controls/toolbar_look.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace live_extension {
 
-widgets::ToolbarIconButton* extensionToolbarButton(widgets::ToolbarIcon icon, const QString& tooltip,
+widgets::ToolbarIconButton* extensionToolbarButton(widgets::ToolbarIcon icon, const char* tooltipKey,
                                                    std::function<void()> onPressed, bool selected, QWidget* parent) {
   auto* button = new widgets::ToolbarIconButton(widgets::iconPainter(icon), QSize(32, 32), 20,
                                                 widgets::toolbarLook(selected, widgets::ToolbarTint::none), parent);
-  button->setToolTip(tooltip);
+  if (tooltipKey) core::followLanguage(button, [button, tooltipKey] { button->setToolTip(shell::trKey(tooltipKey)); });
+  // The look of the theme of the moment; an owner that changes the look sets it again after.
+  widgets::rebuildOnThemeChange(button, [button, selected] {
+    button->setLook(widgets::toolbarLook(selected, widgets::ToolbarTint::none));
+  });
   QObject::connect(button, &QAbstractButton::clicked, button, [onPressed = std::move(onPressed)] {
     if (onPressed) onPressed();
   });

@@ -13,9 +13,10 @@ namespace live_extension {
 
 class LiveExtensionWindowPageState;
 
-// An always-enabled icon button with `tooltip`; a selected one draws its icon in the
-// theme's primary colour.
-widgets::ToolbarIconButton* extensionToolbarButton(widgets::ToolbarIcon icon, const QString& tooltip,
+// An always-enabled icon button whose tooltip is the translation of `tooltipKey` in the
+// language of the moment (none: its owner sets it); a selected one draws its icon in the
+// theme's primary colour. Its look follows a theme change.
+widgets::ToolbarIconButton* extensionToolbarButton(widgets::ToolbarIcon icon, const char* tooltipKey,
                                                    std::function<void()> onPressed, bool selected, QWidget* parent);
 
 // Sends `action` with empty data; a refusal that carries an error text shows that text

@@ -8,7 +8,10 @@
 #include "core/timed_wait.h"
 #include "layout_geometry/layout_geometry.h"
 #include "logging/kq_log.h"
+#include "core/service_locator.h"
+#include "shell/brand/app_theme_controller.h"
 #include "shell/startup/live_extension_launch_args.h"
+#include "shell/startup/ui_language_change.h"
 #include "translations/app_translation_service.h"
 #include "translations/tr.h"
 
@@ -373,10 +376,20 @@ void LiveExtensionWindowPageState::applyMainWindowAppearance(const Json& snapsho
   const Json* value = core::json::member(snapshot, "appearance");
   if (!value) return;
   const auto appearance = shell::LiveExtensionAppearanceSnapshot::fromMap(*value);
-  if (!appearance || !appearance->locale) return;
-  if (shell::AppTranslationService::currentLocale() == appearance->locale) return;
-  shell::AppTranslationService::setCurrentLocale(appearance->locale);
-  updateLocalizedWindowTitle();
+  if (!appearance) return;
+  if (appearance->locale && shell::AppTranslationService::currentLocale() != appearance->locale) {
+    shell::AppTranslationService::setCurrentLocale(appearance->locale);
+    // Every view of the window sets its texts again, at every change of the main window's.
+    shell::retranslateAllWindows();
+    updateLocalizedWindowTitle();
+  }
+  auto* theme = core::Locator::global().tryFind<shell::AppThemeController>();
+  if (!theme) return;
+  if (appearance->primaryColor && *appearance->primaryColor != theme->brandTheme.value().primaryColor)
+    theme->setBrandTheme(shell::AppBrandTheme{*appearance->primaryColor});
+  if (appearance->themeMode && *appearance->themeMode < 3 &&
+      *appearance->themeMode != static_cast<int>(theme->themeMode.value()))
+    (void)theme->setThemeMode(static_cast<shell::AppThemeMode>(*appearance->themeMode));  // a refused store still applies
 }
 
 void LiveExtensionWindowPageState::updateLocalizedWindowTitle() {

@@ -100,6 +100,8 @@ std::optional<std::string> PlanModel::weeksStrOf(const std::string& weekData) {
   return text;
 }
 
+std::string PlanModel::shownWeeks() const { return weeksStrOf(weekData).value_or(weeksStr); }
+
 PlanModel PlanModel::fromCgi(int64_t word) {
   PlanModel plan;
   const bool negative = word < 0;

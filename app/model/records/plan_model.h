@@ -21,7 +21,7 @@ class PlanModel {
   std::string startTime;  // "HH:mm"
   std::string endTime;
   std::string weekData;  // weekday numbers joined by ","
-  std::string weeksStr;  // the translated weekday text
+  std::string weeksStr;  // the translated weekday text, in the language of its reading
   std::optional<int64_t> sum;  // the plan word; none for an empty place
   std::optional<int64_t> modeType;
   std::optional<int64_t> wakeInterval;
@@ -49,6 +49,9 @@ class PlanModel {
   // for the numbers 1..7 in order, each translated; other numbers skipped. None when an
   // element is not a decimal integer.
   static std::optional<std::string> weeksStrOf(const std::string& weekData);
+  // The weekday text in the language running now: weekData's text, or weeksStr where
+  // weekData is not a list of numbers.
+  std::string shownWeeks() const;
 };
 
 // One stop of a preset cruise line.

@@ -145,10 +145,17 @@ QCoro::Task<void> AppCloudPlayLogic::updateSingleDeviceCloudRecordings(std::shar
       CORE_GUARD_OR_RETURN(self);
     }
     if (groupSource && !device->isSupportLowPower.value().value_or(false)) {
-      const QDateTime midnight(day, QTime(0, 0));
-      const auto groups = co_await deviceLogic.dealGetCloudVideoOneDay(device, midnight, force, allowUnite);
+      const auto groups = co_await deviceLogic.dealGetCloudVideoOneDay(device, day.startOfDay(), force, allowUnite);
       (void)groups;
       CORE_GUARD_OR_RETURN(self);
+      // A recording of the day before may run into the day: that day's list (kept once
+      // loaded) gives its part.
+      const QDate before = day.addDays(-1);
+      if (hasDayOf(deviceLogic.state().existDateSourceCloud.find(id), before)) {
+        const auto earlier = co_await deviceLogic.dealGetCloudVideoOneDay(device, before.startOfDay(), false, allowUnite);
+        (void)earlier;
+        CORE_GUARD_OR_RETURN(self);
+      }
     }
     co_await generateCloudRecordTimelineFiles(device, day);
     CORE_GUARD_OR_RETURN(self);
@@ -171,15 +178,20 @@ QCoro::Task<void> AppCloudPlayLogic::generateCloudRecordTimelineFiles(std::share
   if (const auto found = state().filterMessageMap.find(id); found != state().filterMessageMap.end())
     if (const auto list = found->second.find(key); list != found->second.end()) messages = list->second;
   std::optional<widgets::AppDeviceLogic::CloudGroups> groups;
+  widgets::AppDeviceLogic::CloudGroups groupsBefore;
   const auto& groupDays = deviceLogic.state().filterMap;
-  if (const auto found = groupDays.find(id); found != groupDays.end())
+  if (const auto found = groupDays.find(id); found != groupDays.end()) {
     if (const auto list = found->second.find(key); list != found->second.end()) groups = list->second;
+    if (const auto list = found->second.find(core::dayKey(id, day.addDays(-1))); list != found->second.end())
+      groupsBefore = list->second;
+  }
   const bool dayHasMessages = messages && !messages->empty();
   const auto cache = cachedCopies(id, day);
 
   cloud_play::Timeline entries;
-  if (!lowPower && groups) {
-    entries = co_await cloud_play::groupTimelineEntries(*groups, day, cache);
+  if (!lowPower && (groups || !groupsBefore.empty())) {
+    entries = co_await cloud_play::groupTimelineEntries(groups.value_or(widgets::AppDeviceLogic::CloudGroups{}), day,
+                                                        cache, groupsBefore);
     CORE_GUARD_OR_RETURN(self);
   }
   if (messages && (lowPower || dayHasMessages)) {
@@ -223,9 +235,8 @@ QCoro::Task<bool> AppCloudPlayLogic::validateCloudSummaryDate(std::shared_ptr<mo
   }
   size_t groups = 0;
   if (!device->isSupportLowPower.value().value_or(false)) {
-    const QDateTime midnight(day, QTime(0, 0));
     const bool allowUnite = mayUseUniteBranch(*device, messageSources);
-    const auto found = co_await deviceLogic.dealGetCloudVideoOneDay(device, midnight, true, allowUnite);
+    const auto found = co_await deviceLogic.dealGetCloudVideoOneDay(device, day.startOfDay(), true, allowUnite);
     groups = found.size();
     CORE_GUARD_OR_RETURN(self, false);
   }

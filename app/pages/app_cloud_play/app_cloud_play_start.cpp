@@ -516,7 +516,8 @@ QCoro::Task<bool> AppCloudPlayLogic::startCloudRecordPlay(std::shared_ptr<model:
   CORE_GUARD_OR_RETURN(self, false);
   if (result.code == "cloud_replay_start_failed")
     (void)core::Snack::show(shell::trKey("云回放播放地址无效或录像不存在，已停止播放。"), shell::trKey("提示"));
-  else if (result.code == "cloud_replay_player_not_ready" || result.code == "cloud_replay_url_not_found")
+  else if (result.code == "cloud_replay_player_not_ready" || result.code == "cloud_replay_url_not_found" ||
+           result.code == "cloud_replay_time_not_found")
     (void)core::Snack::show(QString::fromStdString(result.message), shell::trKey("提示"));
   co_return result.ok;
 }

@@ -49,8 +49,9 @@ void logUniteFound(const std::string& deviceId) {
 QCoro::Task<Messages> requestCloudEventMessagesOneDay(CloudDayMessageSources sources, std::string deviceId, QDate day) {
   Messages list;
   if (sources.messages) {
-    const int64_t start = QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
-    const int64_t end = start + 86'400'000 - 1;
+    // The day's first and last millisecond: a day of 23 or 25 hours ends at the next midnight.
+    const int64_t start = day.startOfDay().toMSecsSinceEpoch();
+    const int64_t end = day.addDays(1).startOfDay().toMSecsSinceEpoch() - 1;
     std::vector<std::shared_ptr<model::MessageDeviceFilter>> devices;
     devices.push_back(std::make_shared<model::MessageDeviceFilter>(deviceId));
     list = co_await sources.messages->getMessagesV2(std::move(devices), {}, end, start);

@@ -18,7 +18,6 @@ namespace pages::cloud_play {
 namespace {
 
 constexpr std::string_view kFallbackLogTag = "Cloud";
-constexpr int64_t kDayMs = 86400LL * 1000;
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -61,9 +60,8 @@ QCoro::Task<void> ensureCloudAccess(std::shared_ptr<model::DeviceInfo> entry, st
 
 // The message's day, the day before and the day after.
 std::vector<QDateTime> searchDays(const QDateTime& moment) {
-  const int64_t at = moment.toMSecsSinceEpoch();
-  return {QDateTime::fromMSecsSinceEpoch(at), QDateTime::fromMSecsSinceEpoch(at - kDayMs),
-          QDateTime::fromMSecsSinceEpoch(at + kDayMs)};
+  const QDateTime local = moment.toLocalTime();
+  return {local, local.addDays(-1), local.addDays(1)};
 }
 
 std::vector<std::string> oneKey(const std::string& key) { return std::vector<std::string>(1, key); }

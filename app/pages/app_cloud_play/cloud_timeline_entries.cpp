@@ -19,6 +19,9 @@ namespace pages::cloud_play {
 namespace {
 
 constexpr int64_t kSecondsOfDay = 86400;
+// Seconds of a day up to the end of the next: a recording that runs past midnight ends
+// after 86400. Epoch seconds are far larger.
+constexpr int64_t kSecondsPastEnd = 2 * kSecondsOfDay;
 constexpr int kFileTypeEvent = 2;
 constexpr int kFileTypePlain = 4;
 constexpr int kFileTypeImage = 8;
@@ -55,9 +58,12 @@ std::string dayFolder(const QDate& day) { return day.toString("yyyyMMdd").toStdS
 
 }  // namespace
 
-int64_t secondOfDayFrom(int64_t value) {
-  if (value <= kSecondsOfDay) return value;
-  return secondOfDayOf(QDateTime::fromSecsSinceEpoch(value).time());
+int64_t secondOfDayFrom(int64_t value, const QDate& day) {
+  if (value <= kSecondsPastEnd) return value;
+  const QDateTime moment = QDateTime::fromSecsSinceEpoch(value);
+  if (moment.date() == day) return secondOfDayOf(moment.time());
+  if (moment.date() < day) return -moment.secsTo(day.startOfDay());
+  return kSecondsOfDay + day.addDays(1).startOfDay().secsTo(moment);
 }
 
 std::string fileTypeCode(int fileType) {
@@ -67,38 +73,52 @@ std::string fileTypeCode(int fileType) {
 }
 
 std::optional<std::string> groupTimelineFileName(const QDate& day, int64_t secondOfDay, int fileType, bool isAov) {
-  const auto time = secondsToTimeString(secondOfDay);
+  // A recording that began the day before is named by its own start.
+  const bool dayBefore = secondOfDay < 0;
+  const auto time = secondsToTimeString(dayBefore ? secondOfDay + kSecondsOfDay : secondOfDay);
   if (!time) return std::nullopt;
-  return dayFolder(day) + *time + "_" + fileTypeCode(fileType) + (isAov ? ".mp4" : ".kq");
+  return dayFolder(dayBefore ? day.addDays(-1) : day) + *time + "_" + fileTypeCode(fileType) + (isAov ? ".mp4" : ".kq");
 }
 
 QCoro::Task<Timeline> groupTimelineEntries(std::vector<std::shared_ptr<model::CloudVideoGroupModel>> groups, QDate day,
-                                           CachedCopies cache) {
+                                           CachedCopies cache, std::vector<std::shared_ptr<model::CloudVideoGroupModel>> dayBefore) {
   Timeline entries;
-  for (const auto& group : groups) {
-    if (!group) continue;
-    const auto& segments = group->original.value();
-    const bool marked = !segments.empty() && segments.front() && !segments.front()->eventMark.value().empty();
-    const int fileType = marked ? kFileTypeEvent : kFileTypePlain;
-    const bool isAov = group->isAovFile.value_or(false);
-    const int64_t start = secondOfDayFrom(group->startTime.value());
-    auto name = groupTimelineFileName(day, start, fileType, isAov);
-    if (!name) {
-      KQLog::file("云回放跳过时间无效的录像组: device=" + group->deviceId + " start=" + std::to_string(start), "cloudPLAY");
-      continue;
+  for (const bool ofDayBefore : {true, false}) {
+    for (const auto& group : ofDayBefore ? dayBefore : groups) {
+      if (!group) continue;
+      const auto& segments = group->original.value();
+      const bool marked = !segments.empty() && segments.front() && !segments.front()->eventMark.value().empty();
+      const int fileType = marked ? kFileTypeEvent : kFileTypePlain;
+      const bool isAov = group->isAovFile.value_or(false);
+      // Seconds of the day before count from its midnight: a day earlier on this day's clock.
+      const auto secondOf = [&](int64_t value) {
+        return ofDayBefore && value <= kSecondsPastEnd ? value - kSecondsOfDay : secondOfDayFrom(value, day);
+      };
+      const int64_t start = secondOf(group->startTime.value());
+      const int64_t end = secondOf(group->endTime.value());
+      // A group that began the day before shows the part inside the day; one that lies
+      // wholly outside it is skipped.
+      const bool inDay = start < kSecondsOfDay && (start >= 0 || end > 0);
+      if (ofDayBefore && !inDay) continue;  // the day before's own recordings
+      auto name = inDay ? groupTimelineFileName(day, start, fileType, isAov) : std::nullopt;
+      if (!name) {
+        KQLog::file("云回放跳过时间无效的录像组: device=" + group->deviceId + " start=" + std::to_string(start), "cloudPLAY");
+        continue;
+      }
+      widgets::RecordFileTimeline entry;
+      entry.startTime = static_cast<int>(start);
+      entry.endTime = static_cast<int>(end);
+      bool cached = false;
+      if (const auto seconds = co_await cachedDuration(cache, *name, &cached))
+        entry.endTime = static_cast<int>(start + *seconds);
+      entry.fileType = fileType;
+      entry.recordCategory = isAov ? kCategoryAov : (fileType == kFileTypePlain ? 0 : kCategoryOther);
+      entry.duration = static_cast<int>(group->duration.value());
+      entry.fileName = std::move(*name);
+      entry.isDownload = cached;
+      entry.usrData = group;
+      entries.push_back(std::move(entry));
     }
-    widgets::RecordFileTimeline entry;
-    entry.startTime = static_cast<int>(start);
-    entry.endTime = static_cast<int>(secondOfDayFrom(group->endTime.value()));
-    bool cached = false;
-    if (const auto seconds = co_await cachedDuration(cache, *name, &cached)) entry.endTime = static_cast<int>(start + *seconds);
-    entry.fileType = fileType;
-    entry.recordCategory = isAov ? kCategoryAov : (fileType == kFileTypePlain ? 0 : kCategoryOther);
-    entry.duration = static_cast<int>(group->duration.value());
-    entry.fileName = std::move(*name);
-    entry.isDownload = cached;
-    entry.usrData = group;
-    entries.push_back(std::move(entry));
   }
   co_return entries;
 }

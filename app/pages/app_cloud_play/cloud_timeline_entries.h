@@ -33,18 +33,25 @@ struct CachedCopies {
   std::function<QCoro::Task<std::optional<std::string>>(std::string path)> durationAttribute;
 };
 
-// A start or end up to 86400 is a second of the day already; a larger one is epoch
-// seconds and becomes the local second of its day.
-int64_t secondOfDayFrom(int64_t value);
+// A start or end up to 172800 is a second of `day` already (negative: before its
+// midnight; above 86400: past its end); a larger one is epoch seconds: the local clock
+// second within `day`, the seconds before its start as a negative value, or 86400 plus
+// the seconds after its end.
+int64_t secondOfDayFrom(int64_t value, const QDate& day);
 // The three-digit base-2 code of a file type (4 gives "100").
 std::string fileTypeCode(int fileType);
-// "yyyyMMddHHmmss_ttt.kq" (".mp4" for AOV); none when the start is outside the day.
+// "yyyyMMddHHmmss_ttt.kq" (".mp4" for AOV) of a start within the day, or a negative one
+// within the day before (named by that day); none for a start outside the two.
 std::optional<std::string> groupTimelineFileName(const QDate& day, int64_t secondOfDay, int fileType, bool isAov);
 
-// One entry per group, in list order; a group whose start is outside the day is
-// skipped (and logged) so that the rest of the day still shows.
+// One entry per group, in list order: first the groups of the day before's list (times
+// of that day) that run into the day, then the day's own. A group that began the day
+// before starts at a negative second (its part within the day is what the timeline
+// shows and a click plays); a group of the day's list wholly outside it is skipped (and
+// logged) so that the rest of the day still shows.
 QCoro::Task<Timeline> groupTimelineEntries(std::vector<std::shared_ptr<model::CloudVideoGroupModel>> groups, QDate day,
-                                           CachedCopies cache);
+                                           CachedCopies cache,
+                                           std::vector<std::shared_ptr<model::CloudVideoGroupModel>> dayBefore = {});
 // One entry per playable or picture-only message, in list order.
 QCoro::Task<Timeline> messageTimelineEntries(std::vector<std::shared_ptr<model::MessageModel>> messages, QDate day,
                                              CachedCopies cache);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "core/language_follower.h"
 #include "model/view_model/ai_detect_model.h"
 #include "model/view_model/ai_detect_model_v2.h"
 #include "model/view_model/device_model.h"
@@ -29,6 +30,8 @@ AppDeviceAiDetectionPage::AppDeviceAiDetectionPage(QWidget* parent)
   setObjectName(QStringLiteral("deviceAiDetectionPage"));
   can_back_ = true;
   can_blank_ = true;
+  // A kept tab page: its rows are built again in the new language (outside Qt's pass).
+  core::rebuildAfterLanguageChange(this, [this] { rebuildNow(); });
   widgets::followTheme(this);
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/overlay_messages.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_health/health_rows.h"
@@ -225,6 +226,8 @@ AppDeviceHealthPage::AppDeviceHealthPage(QWidget* parent)
   setObjectName(QStringLiteral("deviceHealthPage"));
   can_back_ = true;
   can_blank_ = true;
+  // A kept route: its rows are built again in the new language (outside Qt's pass).
+  core::rebuildAfterLanguageChange(this, [this] { rebuildNow(); });
 }
 
 QWidget* AppDeviceHealthPage::buildLayout() {

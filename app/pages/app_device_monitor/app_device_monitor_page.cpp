@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/monitor_layout.h"
@@ -28,6 +29,8 @@ AppDeviceMonitorPage::AppDeviceMonitorPage(QWidget* parent)
   setObjectName(QStringLiteral("deviceMonitorPage"));
   can_back_ = true;
   can_blank_ = true;
+  // A kept tab page: its rows are built again in the new language (outside Qt's pass).
+  core::rebuildAfterLanguageChange(this, [this] { rebuildNow(); });
   widgets::followTheme(this);
 }
 

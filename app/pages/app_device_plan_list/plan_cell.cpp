@@ -96,7 +96,7 @@ QWidget* makePlanCell(const model::PlanModel& plan, const PlanCellSpec& spec, co
   const int chipPoints = spec.privacyCard || language == "zh" ? 13 : 10;
   auto* chips = new QHBoxLayout;
   for (const QString& chip : weekChips) {
-    const bool lit = isWeekChipLit(plan.weeksStr, chip, language);
+    const bool lit = isWeekChipLit(plan.shownWeeks(), chip, language);
     auto* dot = label(chip, "");
     dot->setObjectName(QStringLiteral("planCellChip"));
     dot->setProperty("lit", lit);

@@ -96,10 +96,18 @@ AppDeviceSettingPage::AppDeviceSettingPage(QWidget* parent) : GetPageView(parent
   setObjectName(QStringLiteral("deviceSettingPage"));
   can_back_ = true;
   can_blank_ = true;
+  // A kept route: a language change builds every row again in the new language.
+  rebuilds_on_language_change_ = true;
   widgets::followTheme(this);
 }
 
 QWidget* AppDeviceSettingPage::buildLayout() {
+  // Also built again after a language change: the words the state keeps follow first,
+  // the rows of the former build are let go.
+  controller().state().followLanguage();
+  selection_.clear();
+  shown_.clear();
+  rows_.clear();
   controller().setDialogContext(this);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("deviceSettingScroll"));

@@ -1,6 +1,7 @@
 // The device settings page: one scrolling column of the settings cells and sections
-// for the selection of the device-management page. Every row is built once; which
-// rows show follows the selection (camera, NVR host or NVR channel) at once.
+// for the selection of the device-management page. Every row is built once, and again
+// in the new language after a language change; which rows show follows the selection
+// (camera, NVR host or NVR channel) at once.
 #pragma once
 
 #include <QCoroTask>

@@ -39,13 +39,21 @@ AppDeviceSettingState::AppDeviceSettingState() : AppDeviceSettingState(widgets::
 
 AppDeviceSettingState::AppDeviceSettingState(widgets::AppDeviceManageState& manage)
     : deviceModel(manage.deviceModel), currentIntercom(manage.currentIntercom), manage_(manage) {
-  otherLabel_ = shell::trKey("其他");
-  automaticLabel_ = shell::trKey("自动");
-  const QString& other = otherLabel_;
+  followLanguage();
+}
+
+void AppDeviceSettingState::followLanguage() {
+  const QString other = shell::trKey("其他");
+  const QString automatic = shell::trKey("自动");
+  if (!otherLabel_.isEmpty() && nvrRelayWifiChn.value() == otherLabel_.toStdString())
+    nvrRelayWifiChn.set(other.toStdString());
+  if (!automaticLabel_.isEmpty() && nvrRelayWifi5GChn.value() == automaticLabel_.toStdString())
+    nvrRelayWifi5GChn.set(automatic.toStdString());
+  otherLabel_ = other;
+  automaticLabel_ = automatic;
   std::vector<QString> mkk{other};
   for (const QString& label : numbered(1, 13)) mkk.push_back(label);
   wifiChnList = {mkk, numbered(1, 11), numbered(1, 13)};
-  const QString& automatic = automaticLabel_;
   const std::initializer_list<int> low{36, 40, 44, 48, 52, 56, 60, 64};
   const std::initializer_list<int> mid{100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140};
   const std::initializer_list<int> high{149, 153, 157, 161, 165};

@@ -126,6 +126,9 @@ class AppDeviceSettingState {
   std::optional<int> parse24GChannelText(const QString& text) const;
   std::optional<int> parse5GChannelText(const QString& text) const;
   bool is5GAutoChannelText(const QString& text) const { return text == automaticLabel_; }
+  // After a language change: the channel words ("其他", "自动") of the tables and of the
+  // channels shown now in the new language.
+  void followLanguage();
 
   // The selected entry's shown model (the channel's for a selected channel), or null.
   std::shared_ptr<model::DeviceModel> device() const;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_tf_video/tf_video_layout.h"
@@ -31,6 +32,8 @@ AppDeviceTfVideoPage::AppDeviceTfVideoPage(QWidget* parent)
     : GetPageView(parent), rebuild_(new CoalescedCall(this, [this] { rebuildNow(); })) {
   setObjectName(QStringLiteral("deviceTfVideoPage"));
   can_back_ = true;
+  // A kept tab page: its rows are built again in the new language (outside Qt's pass).
+  core::rebuildAfterLanguageChange(this, [this] { rebuildNow(); });
   widgets::followTheme(this);
 }
 

@@ -130,7 +130,7 @@ QWidget* planList(AppDeviceTfVideoLogic& logic, const std::shared_ptr<model::Dev
     if (!plans[i]) continue;
     Row row = tappableRow(QStringLiteral("tfPlanRow%1").arg(i), MotionRecordPlanLogic::getTimeString(*plans[i]), {});
     // The weekdays scroll when they are wider than the row leaves them.
-    auto* weeks = new QLabel(QString::fromStdString(plans[i]->weeksStr));
+    auto* weeks = new QLabel(QString::fromStdString(plans[i]->shownWeeks()));
     weeks->setObjectName(QStringLiteral("rowValue"));
     weeks->setStyleSheet(row.value->styleSheet());
     auto* marquee = new TextMarquee(weeks, kWeekdayMarquee);

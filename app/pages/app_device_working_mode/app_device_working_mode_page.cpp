@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_working_mode/feature_cells.h"
@@ -44,6 +45,8 @@ AppDeviceWorkingModePage::AppDeviceWorkingModePage(QWidget* parent)
     : GetPageView(parent), rebuild_(new CoalescedCall(this, [this] { rebuildNow(); })) {
   setObjectName(QStringLiteral("deviceWorkingModePage"));
   can_blank_ = true;
+  // A kept tab page: its rows are built again in the new language (outside Qt's pass).
+  core::rebuildAfterLanguageChange(this, [this] { rebuildNow(); });
   widgets::followTheme(this);
 }
 
@@ -58,7 +61,10 @@ QWidget* AppDeviceWorkingModePage::buildLayout() {
   column->setContentsMargins(25, 5, 25, 20);
   column->setSpacing(0);
   column->addSpacing(10);
-  auto* intro = new QLabel(shell::trKey("选择设备适合您的工作模式，以满足您的使用场景和需求。如果某个功能正在消耗更多的电力，可以点击调整其设置以降低电池使用量"));
+  auto* intro = new QLabel;
+  core::followLanguage(intro, [intro] {
+    intro->setText(shell::trKey("选择设备适合您的工作模式，以满足您的使用场景和需求。如果某个功能正在消耗更多的电力，可以点击调整其设置以降低电池使用量"));
+  });
   intro->setObjectName(QStringLiteral("workingModeIntro"));
   intro->setWordWrap(true);
   intro->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 15pt;"));

@@ -156,7 +156,8 @@ std::optional<widgets::RecordFileTimeline> findLocalReplayTimelineFileAt(const T
 std::optional<std::string> calculateDateTime(const std::string& text, int days, int64_t seconds) {
   const QDateTime time = QDateTime::fromString(QString::fromStdString(text), "yyyy-M-d H:m:s");
   if (!time.isValid()) return std::nullopt;
-  const QDateTime result = time.addSecs(int64_t{days} * kDaySeconds + seconds);
+  // Calendar days (the same clock time, whatever the day's length), then seconds.
+  const QDateTime result = time.addDays(days).addSecs(seconds);
   const QDate date = result.date();
   const QTime clock = result.time();
   return std::to_string(date.year()) + "," + std::to_string(date.month()) + "," + std::to_string(date.day()) + "," +

@@ -53,7 +53,7 @@ QCoro::Task<Timeline> localTimelineEntries(RecordFiles dayFiles, LocalCopies cop
 // the start).
 std::optional<widgets::RecordFileTimeline> findLocalReplayTimelineFileAt(const Timeline& entries, int second);
 
-// "yyyy-M-d H:m:s" read as local time, plus days and seconds, as the NVR's time list
+// "yyyy-M-d H:m:s" read as local time, plus calendar days and seconds, as the NVR's time list
 // "Y,M,D,h,m,s" without leading zeros; none for a text that is not such a time.
 std::optional<std::string> calculateDateTime(const std::string& text, int days, int64_t seconds);
 

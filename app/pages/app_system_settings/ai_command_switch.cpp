@@ -51,16 +51,21 @@ QCoro::Task<void> AiCommandSwitch::setAiCommandEnabled(bool enabled) {
     co_return;
   }
   auto self = core::guard(this);
-  BusyScope busy(state->aiCommandBusy);
   const std::shared_ptr<IAiCommandDialogs> dialogs = environment_.aiCommandDialogs;
   if (enabled) {
+    // The switch stays a switch while the user reads the notice; a second change meanwhile
+    // asks nothing more.
+    if (askingConsent_) co_return;
+    askingConsent_ = true;
     const bool consent = co_await dialogs->askRisk();
     CORE_GUARD_OR_RETURN(self);
-    if (!consent) {
-      state->aiCommandEnabled.set(false);
+    askingConsent_ = false;
+    if (!consent || state->aiCommandBusy.value()) {
+      if (!consent) state->aiCommandEnabled.set(false);
       co_return;
     }
   }
+  BusyScope busy(state->aiCommandBusy);
   shell::IAiCommandService* service = environment_.aiCommand();
   try {
     if (!service->setEnabled(enabled)) throw std::runtime_error("the switch could not be stored");

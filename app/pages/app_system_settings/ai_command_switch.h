@@ -28,6 +28,7 @@ class AiCommandSwitch : public QObject {
 
   std::shared_ptr<AppSystemSettingsState> state_;
   SystemSettingsEnvironment& environment_;
+  bool askingConsent_ = false;  // the risk notice is open
 };
 
 }  // namespace pages

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
+#include "pages/app_system_settings/avatar_crop_frame.h"
 #include "pages/app_system_settings/question_dialog.h"
 #include "translations/tr.h"
 
@@ -25,33 +27,38 @@ using system_settings::host;
 
 constexpr int kCropWidth = 500, kCropHeight = 600, kCropMargin = 20;
 
-// The picture fitted into the area with the largest centred square as the cut: the
-// square framed, a circular guide in it, the rest veiled at 60 % (black in the dark
-// theme, white otherwise).
+// The picture fitted into the area, the cut framed (the largest centred square at
+// first), a circular guide in it, the rest veiled at 60 % (black in the dark theme,
+// white otherwise). A drag inside the frame moves it; a drag of a corner (its handle)
+// grows or shrinks it from the opposite corner.
 class CropArea final : public QWidget {
  public:
-  CropArea(QImage picture, bool dark) : picture_(std::move(picture)), dark_(dark) {
+  static constexpr int kHandle = 10;  // the corner handles' size and reach on the screen
+
+  CropArea(QImage picture, bool dark) : picture_(std::move(picture)), dark_(dark), frame_(picture_.size()) {
     setObjectName(QStringLiteral("cropArea"));
     setMinimumSize(200, 200);
+    setMouseTracking(true);
   }
 
   // The cut in the picture's own pixels.
-  QRect cutInPicture() const {
-    const int side = std::min(picture_.width(), picture_.height());
-    return QRect((picture_.width() - side) / 2, (picture_.height() - side) / 2, side, side);
+  QRect cutInPicture() const { return frame_.cut(); }
+  // The frame on the screen, in the area's coordinates.
+  QRectF frameOnScreen() const {
+    const QRect cut = frame_.cut();
+    const QRectF shown = shownPicture();
+    const double scale = this->scale();
+    return QRectF(shown.left() + cut.left() * scale, shown.top() + cut.top() * scale, cut.width() * scale,
+                  cut.height() * scale);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect shown(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    const QRectF shown = shownPicture();
     painter.drawImage(shown, picture_);
-    const double scale = picture_.width() > 0 ? double(shown.width()) / picture_.width() : 1;
-    const QRect cut = cutInPicture();
-    const QRectF frame(shown.left() + cut.left() * scale, shown.top() + cut.top() * scale, cut.width() * scale,
-                       cut.height() * scale);
+    const QRectF frame = frameOnScreen();
     QPainterPath veil;
     veil.addRect(shown);
     veil.addRect(frame);
@@ -61,11 +68,56 @@ class CropArea final : public QWidget {
     painter.drawRect(frame);
     painter.setPen(QPen(QColor(255, 255, 255, 200), 1, Qt::DashLine));
     painter.drawEllipse(frame);
+    painter.setPen(QPen(QColor(0, 0, 0, 120), 1));
+    painter.setBrush(Qt::white);
+    for (const QPointF& corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()})
+      painter.drawRect(QRectF(corner.x() - kHandle / 2.0, corner.y() - kHandle / 2.0, kHandle, kHandle));
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = inPicture(event->position());
+    corner_ = system_settings::cropCornerAt(frame_.cut(), at, reachInPicture());
+    moving_ = !corner_ && frame_.cut().contains(at);
+    last_ = at;
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPoint at = inPicture(event->position());
+    if (corner_) {
+      frame_.dragCorner(*corner_, at);
+      update();
+    } else if (moving_) {
+      frame_.move(at - last_);
+      last_ = at;
+      update();
+    } else {
+      const bool onCorner = system_settings::cropCornerAt(frame_.cut(), at, reachInPicture()).has_value();
+      setCursor(onCorner ? Qt::SizeFDiagCursor : frame_.cut().contains(at) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    corner_.reset();
+    moving_ = false;
   }
 
  private:
+  QRectF shownPicture() const {
+    const QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRectF(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0), fitted);
+  }
+  double scale() const { return picture_.width() > 0 ? shownPicture().width() / picture_.width() : 1; }
+  QPoint inPicture(QPointF point) const {
+    const QRectF shown = shownPicture();
+    const double scale = this->scale();
+    return QPoint(qRound((point.x() - shown.left()) / scale), qRound((point.y() - shown.top()) / scale));
+  }
+  int reachInPicture() const { return std::max(1, qRound(kHandle / scale())); }
+
   QImage picture_;
   bool dark_;
+  system_settings::AvatarCropFrame frame_;
+  std::optional<system_settings::AvatarCropFrame::Corner> corner_;
+  bool moving_ = false;
+  QPoint last_;
 };
 
 class CropDialog final : public QDialog {

@@ -1,5 +1,6 @@
 // What the avatar change asks the user and shows: the picture picker, the crop dialog
-// (a square cut of the picture) and the snack message at the bottom of the window.
+// (a square cut of the picture, its frame moved and resized by the user) and the snack
+// message at the bottom of the window.
 // Tests script their own; the crop dialog's drawing comes with the settings page.
 #pragma once
 

@@ -1,9 +1,9 @@
 #include "pages/app_system_settings/system_settings_desktop.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 #include "pages/services/main_window_services.h"
+#include "services/policy/client_policy_service.h"
 #include "services/autostart/launch_at_startup.h"
 #include "services/store/store_update_service.h"
 #include "shell/brand/app_global.h"
@@ -71,7 +71,11 @@ class ProcessSystemSettingsDesktop final : public ISystemSettingsDesktop {
     auto* service = dynamic_cast<services::StoreUpdateService*>(shell::StartupServices::instance().storeUpdate.get());
     if (service) co_await service->checkAndInstallFromSettings(std::move(storeId));
   }
-  bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+  // Web links go through the client policy's opener, which opens http and https only.
+  bool openUrl(const QUrl& url) override {
+    auto* policy = dynamic_cast<services::ClientPolicyService*>(shell::StartupServices::instance().clientPolicy.get());
+    return policy && policy->openExternalUrl(url.toString().toStdString());
+  }
 
  private:
   static services::DesktopNotificationService* notifications() {

@@ -1,7 +1,10 @@
 #include "pages_test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -201,6 +204,28 @@ std::vector<std::string> MainWindowFixture::logLines() const {
 
 std::shared_ptr<model::UserModel> userNamed(int64_t id, const std::string& account) {
   return std::make_shared<model::UserModel>(id, "secret-key", account, model::UserSignType::general);
+}
+
+std::vector<std::string> shownHanTexts(const QWidget* root) {
+  const auto han = [](const QString& text) {
+    for (const char32_t c : text.toUcs4())
+      if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FFFF)) return true;
+    return false;
+  };
+  std::vector<std::string> found;
+  const auto check = [&](const QWidget* widget, const QString& text) {
+    if (han(text)) found.push_back((widget->objectName() + QStringLiteral(": ") + text).toStdString());
+  };
+  QList<const QWidget*> widgets{root};
+  for (const QWidget* child : root->findChildren<QWidget*>()) widgets.push_back(child);
+  for (const QWidget* widget : widgets) {
+    if (!widget->isVisibleTo(root) && widget != root) continue;
+    check(widget, widget->toolTip());
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) check(widget, label->text());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) check(widget, button->text());
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) check(widget, field->placeholderText());
+  }
+  return found;
 }
 
 }  // namespace pages::testing

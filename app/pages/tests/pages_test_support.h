@@ -142,4 +142,9 @@ class GradientTextures final : public engine::TextureSource {
 // A signed-in user record.
 std::shared_ptr<model::UserModel> userNamed(int64_t id, const std::string& account);
 
+// The shown texts under `root` (of labels, buttons, fields' placeholders, and tooltips)
+// that hold a Han character, as "objectName: text": what a page in a language that
+// writes none still shows in Chinese.
+std::vector<std::string> shownHanTexts(const QWidget* root);
+
 }  // namespace pages::testing

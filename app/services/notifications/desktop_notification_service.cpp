@@ -27,6 +27,7 @@
 #include "stores/device_rebind_history_manager.h"
 #include "stores/preferences.h"
 #include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace services {
 
@@ -400,14 +401,8 @@ std::vector<MessagePtr> DesktopNotificationService::filterByVisibilityRules(std:
     if (!device.listed) continue;
     if (message->dateTime < device.visibleStart) continue;
     if (device.cloudUpdate && message->dateTime.secsTo(*device.cloudUpdate) >= 3600) continue;
-    if (device.validDays <= 1) {
+    if (model::MessageProvider::isWithinRetention(message->dateTime, now, device.validDays, device.validDaysStored))
       kept.push_back(message);
-      continue;
-    }
-    const int64_t windowHours = !device.validDaysStored || device.validDays == 2 || device.validDays == 4
-                                    ? (device.validDays - 1) * 24
-                                    : device.validDays * 24;
-    if (message->dateTime.secsTo(now) / 3600 < windowHours) kept.push_back(message);
   }
   return kept;
 }
@@ -455,9 +450,8 @@ QCoro::Task<void> DesktopNotificationService::showMessageNotification(MessagePtr
   NotificationTarget target{QString::fromStdString(message->deviceId).trimmed().toStdString(), std::nullopt};
   if (isNvrChannelMessage(*message)) target.channel = static_cast<int>(*messageNvrChannel(*message));
   targets_[message->key] = target;
-  const QString title = escapedForNotification(notificationTitle(*message, appDisplayName()));
-  const QString body = escapedForNotification(notificationBody(*message));
-  const auto shown = co_await notifier_.show(message->key, title, body);
+  const auto shown = co_await notifier_.show(message->key, notificationTitle(*message, appDisplayName()),
+                                             notificationBody(*message), shell::trKey("打开"));
   CORE_GUARD_OR_RETURN(self);
   if (!shown) {
     targets_.erase(message->key);
@@ -478,8 +472,8 @@ QCoro::Task<bool> DesktopNotificationService::showAppNotification(std::string ke
   CORE_GUARD_OR_RETURN(self, false);
   if (!ready) co_return false;
   std::optional<FreedesktopNotifier::Action> button;
-  if (!buttonLabel.isEmpty()) button = FreedesktopNotifier::Action{kAppButtonAction, escapedForNotification(buttonLabel)};
-  auto shown = notifier_.show(key, escapedForNotification(title), escapedForNotification(body), button);
+  if (!buttonLabel.isEmpty()) button = FreedesktopNotifier::Action{kAppButtonAction, buttonLabel};
+  auto shown = notifier_.show(key, title, body, shell::trKey("打开"), button);
   const core::Result<uint32_t> id = co_await std::move(shown);
   CORE_GUARD_OR_RETURN(self, false);
   if (!id) co_return false;

@@ -99,7 +99,7 @@ class DesktopNotificationService final : public QObject, public IDesktopNotifica
   QCoro::Task<int64_t> getDeviceNotificationIntervalSeconds(std::string deviceKey) override;
   QCoro::Task<bool> setDeviceNotificationIntervalSeconds(std::string deviceKey, int64_t seconds) override;
 
-  // A notification of the app itself (not a message): title and body escaped, with one
+  // A notification of the app itself (not a message): title and body as plain text, with one
   // button labelled `buttonLabel` (none when empty) that runs `onButton`. False when
   // the notifier cannot be set up or the server refuses.
   QCoro::Task<bool> showAppNotification(std::string key, QString title, QString body, QString buttonLabel,

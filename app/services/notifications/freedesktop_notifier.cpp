@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "services/notifications/notification_rules.h"
+
 namespace services {
 
 namespace freedesktop_notifier {
@@ -50,6 +52,10 @@ QCoro::Task<core::Result<>> FreedesktopNotifier::setUp(Identity identity) {
   if (reply.type() != QDBusMessage::ReplyMessage)
     co_return core::Result<>::failure("no_notification_server", reply.errorMessage().toStdString());
   identity_ = std::move(identity);
+  auto capabilities = callAsync(callOf("GetCapabilities"));
+  const QDBusMessage offered = co_await std::move(capabilities);
+  bodyMarkup_ = offered.type() == QDBusMessage::ReplyMessage && !offered.arguments().isEmpty() &&
+                offered.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
   if (!connected_) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     connected_ = bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
@@ -62,13 +68,15 @@ QCoro::Task<core::Result<>> FreedesktopNotifier::setUp(Identity identity) {
 }
 
 QCoro::Task<core::Result<uint32_t>> FreedesktopNotifier::show(const std::string& key, const QString& title,
-                                                             const QString& body, std::optional<Action> button) {
+                                                             const QString& body, const QString& clickLabel,
+                                                             std::optional<Action> button) {
   QDBusMessage call = callOf("Notify");
   QVariantMap hints;
   if (!identity_.desktopEntry.isEmpty()) hints.insert(QStringLiteral("desktop-entry"), identity_.desktopEntry);
-  QStringList actions{QStringLiteral("default"), QString()};
+  QStringList actions{QStringLiteral("default"), clickLabel};
   if (button) actions << button->id << button->label;
-  call << identity_.displayName << uint(0) << QString() << title << body << actions << hints << int(-1);
+  call << identity_.displayName << uint(0) << QString() << title << (bodyMarkup_ ? escapedForNotification(body) : body)
+       << actions << hints << int(-1);
   auto sent = callAsync(call);
   const QDBusMessage reply = co_await std::move(sent);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

@@ -2,8 +2,9 @@
 // once the server answers, a notification shown with the "default" action (a click on
 // its body) and at most one button of its own, its server id mapped to the caller's
 // key, and the server's "ActionInvoked" (the click or the button) and
-// "NotificationClosed" reported by that key. Titles
-// and bodies go as given: callers escape what the server might read as markup.
+// "NotificationClosed" reported by that key. Every text is plain: the summary and the
+// labels are plain text to every server, and the body is escaped for a server that
+// reads markup in it ("body-markup" among its capabilities).
 #pragma once
 
 #include <QObject>
@@ -34,7 +35,8 @@ class FreedesktopNotifier final : public QObject {
   FreedesktopNotifier();
   ~FreedesktopNotifier() override;
 
-  // The server answers GetServerInformation; a failure names why not.
+  // The server answers GetServerInformation (and GetCapabilities: whether it reads
+  // markup in bodies); a failure names why not.
   QCoro::Task<core::Result<>> setUp(Identity identity);
   // A button of a notification: the action id the server reports and its label.
   struct Action {
@@ -43,8 +45,9 @@ class FreedesktopNotifier final : public QObject {
   };
 
   // The server's id of the shown notification.
+  // `clickLabel` names the click on the notification (some desktops show it as a button).
   QCoro::Task<core::Result<uint32_t>> show(const std::string& key, const QString& title, const QString& body,
-                                           std::optional<Action> button = std::nullopt);
+                                           const QString& clickLabel, std::optional<Action> button = std::nullopt);
   void unregister(const std::string& key);
 
   // A click on a notification of this process, and its close.
@@ -54,6 +57,7 @@ class FreedesktopNotifier final : public QObject {
   std::function<void(const std::string& key, const QString& action)> onAction;
 
   size_t registeredCount() const { return keys_.size(); }
+  bool bodyMarkup() const { return bodyMarkup_; }
 
  private slots:
   void actionInvoked(uint id, const QString& action);
@@ -62,6 +66,7 @@ class FreedesktopNotifier final : public QObject {
  private:
   Identity identity_;
   bool connected_ = false;
+  bool bodyMarkup_ = false;
   std::map<uint32_t, std::string> keys_;
 };
 

@@ -14,7 +14,7 @@ int64_t normalizeNotificationInterval(int64_t seconds) {
 }
 
 QDateTime notificationWindowStart(const QDateTime& now) {
-  const QDateTime midnight(now.date(), QTime(0, 0), now.timeSpec());
+  const QDateTime midnight = now.date().startOfDay(now.timeSpec());
   return std::max(midnight, now.addSecs(-7200));
 }
 

@@ -55,8 +55,8 @@ class SeenMessageKeys {
 QString notificationTitle(const model::MessageModel& message, const QString& appDisplayName);
 // The type name (else "通知"), two blanks and the message's time as HH:mm:ss.
 QString notificationBody(const model::MessageModel& message);
-// The notification server may read markup in a title or body: "&", "<" and ">" are
-// written as entities, so a device or type name stays text.
+// A body for a server that reads markup in it: "&", "<" and ">" written as entities,
+// so a device or type name stays text.
 QString escapedForNotification(const QString& text);
 
 }  // namespace services

@@ -213,18 +213,20 @@ QCoro::Task<void> ClientPolicyService::showNoticeDialog(ClientServerNotice notic
   if (!shown) warnNoWindow();
 }
 
-void ClientPolicyService::openExternalUrl(const std::string& url) const {
+bool ClientPolicyService::openExternalUrl(const std::string& url) const {
   const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
   const QString scheme = parsed.scheme().toLower();
   if (url.empty() || !parsed.isValid() || parsed.host().isEmpty() || (scheme != "https" && scheme != "http")) {
     KQLog::warn("服务端消息下发的 URL 无效: " + url);
-    return;
+    return false;
   }
   try {
-    if (!environment_.openLink || !environment_.openLink(parsed)) KQLog::warn("打开服务端消息 URL 失败: " + url);
+    if (environment_.openLink && environment_.openLink(parsed)) return true;
+    KQLog::warn("打开服务端消息 URL 失败: " + url);
   } catch (const std::exception& error) {
     KQLog::error(std::string("打开服务端消息 URL 异常: ") + error.what());
   }
+  return false;
 }
 
 QCoro::Task<void> ClientPolicyService::runNoticeAction(ClientNoticeAction action) {
@@ -234,7 +236,7 @@ QCoro::Task<void> ClientPolicyService::runNoticeAction(ClientNoticeAction action
     case ClientNoticeActionType::retry:
       co_return;
     case ClientNoticeActionType::openUrl:
-      openExternalUrl(action.url);
+      (void)openExternalUrl(action.url);  // a refusal is logged
       co_return;
     case ClientNoticeActionType::openStore:
       if (!action.storeId.empty()) {
@@ -247,7 +249,7 @@ QCoro::Task<void> ClientPolicyService::runNoticeAction(ClientNoticeAction action
           KQLog::warn(std::string("打开 Microsoft Store 失败，准备尝试 URL: ") + error.what());
         }
       }
-      openExternalUrl(action.url);
+      (void)openExternalUrl(action.url);  // a refusal is logged
       co_return;
     case ClientNoticeActionType::logout:
       co_await closeLiveExtensionWindowsBeforeAccountAction();

@@ -89,6 +89,9 @@ class ClientPolicyService final : public QObject, public shell::IClientPolicySer
   QCoro::Task<void> showServerNotice(ClientServerNotice notice);
 
   bool isOwnHost(const std::string& url) const;
+  // Opens a web link (http or https with a host) through the opener; anything else is
+  // refused and logged. True when the opener took it.
+  [[nodiscard]] bool openExternalUrl(const std::string& url) const;
   const std::string& startupPolicyBaseUrl() const { return startupPolicyBaseUrl_; }
   bool noticeShowing() const { return noticeShowing_; }
 
@@ -96,7 +99,6 @@ class ClientPolicyService final : public QObject, public shell::IClientPolicySer
   QCoro::Task<void> waitForNavigatorReady();
   QCoro::Task<void> showNoticeDialog(ClientServerNotice notice);
   QCoro::Task<void> runNoticeAction(ClientNoticeAction action);
-  void openExternalUrl(const std::string& url) const;
   QCoro::Task<void> closeLiveExtensionWindowsBeforeAccountAction();
 
   ClientPolicyEnvironment environment_;

@@ -543,14 +543,16 @@ QString StoreUpdateService::storeLink(const std::string& storeId) const {
 }
 
 void StoreUpdateService::openStoreProductPage(const std::string& storeId) {
-  const QString link = QString(kStoreLinkPrefix) + percentEncoded(storeId);
-  bool opened = false;
-  try {
-    opened = environment_.openUrl && environment_.openUrl(link);
-  } catch (const std::exception& error) {
-    KQLog::error(std::string("打开 Microsoft Store 协议失败，准备回退网页: ") + error.what());
+  if (environment_.storeLinksOpen) {
+    const QString link = QString(kStoreLinkPrefix) + percentEncoded(storeId);
+    bool opened = false;
+    try {
+      opened = environment_.openUrl && environment_.openUrl(link);
+    } catch (const std::exception& error) {
+      KQLog::error(std::string("打开 Microsoft Store 协议失败，准备回退网页: ") + error.what());
+    }
+    if (opened) return;
   }
-  if (opened) return;
   if (!environment_.storeWebPagePrefix.empty() && environment_.openUrl) {
     const QString page = QString::fromStdString(environment_.storeWebPagePrefix) + percentEncoded(storeId);
     try {

@@ -49,6 +49,14 @@ struct StoreUpdateEnvironment {
   std::function<std::unique_ptr<engine::EventStream>(engine::EventStream::OnEvent, engine::EventStream::OnError)> listen;
   std::function<QString()> markerPath;  // ".store_update_in_progress" in the app-data folder
   std::function<std::string()> versionText;  // version "+" build number
+  // Whether the system opens the Store's own "ms-windows-store:" links. Elsewhere an
+  // opener's answer says only that some handler started, never that the Store opened,
+  // so the web page is the path.
+#ifdef Q_OS_WIN
+  bool storeLinksOpen = true;
+#else
+  bool storeLinksOpen = false;
+#endif
   // The address the identifier is appended to when the Store link does not open.
   std::string storeWebPagePrefix = "https://apps.store.invalid/detail/";
   std::function<bool(const QString& url)> openUrl;

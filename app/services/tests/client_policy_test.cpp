@@ -364,6 +364,18 @@ TEST_F(ClientPolicyTest, ActionsOpenOnlyWebLinksAndSignOutOnlyAwayFromTheLoginPa
   EXPECT_EQ(recorder_.logins, 1);
   EXPECT_TRUE(press({{"type", "retry"}}, true));
   EXPECT_TRUE(recorder_.exits.empty());
+
+  // The opener the settings page's web links take too: web links with a host only, and
+  // true only when the opener took the link.
+  const size_t opened = recorder_.opened.size();
+  for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "https:///no-host", "mailto:a@b.example"})
+    EXPECT_FALSE(policy_->openExternalUrl(refused)) << refused;
+  EXPECT_EQ(recorder_.opened.size(), opened);
+  EXPECT_TRUE(policy_->openExternalUrl("https://partner.example/welcome"));
+  recorder_.openSucceeds = false;
+  EXPECT_FALSE(policy_->openExternalUrl("http://partner.example/welcome")) << "the opener did not take it";
+  recorder_.openSucceeds = true;
+  EXPECT_EQ(recorder_.opened.size(), opened + 2);
 }
 
 // A notice's texts are cut by code points: a character outside the basic plane (two

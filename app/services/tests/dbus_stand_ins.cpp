@@ -99,7 +99,15 @@ QString NotificationServerStandIn::GetServerInformation(QString& vendor, QString
   return QStringLiteral("stand-in");
 }
 
-QStringList NotificationServerStandIn::GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+QStringList NotificationServerStandIn::GetCapabilities() {
+  const QMutexLocker lock(&mutex_);
+  return capabilities_;
+}
+
+void NotificationServerStandIn::setCapabilities(QStringList capabilities) {
+  const QMutexLocker lock(&mutex_);
+  capabilities_ = std::move(capabilities);
+}
 
 uint NotificationServerStandIn::Notify(const QString& appName, uint, const QString&, const QString& summary,
                                       const QString& body, const QStringList& actions, const QVariantMap& hints, int) {

@@ -46,6 +46,8 @@ class NotificationServerStandIn : public QObject, protected QDBusContext {
   void close(uint id, uint reason = 2);
   // Makes Notify answer an error (the server refusing).
   std::atomic<bool> refuse = false;
+  // What GetCapabilities answers ("actions" and "body": plain bodies, unless set).
+  void setCapabilities(QStringList capabilities);
 
  public slots:
   QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
@@ -64,6 +66,7 @@ class NotificationServerStandIn : public QObject, protected QDBusContext {
   mutable QMutex mutex_;
   uint nextId_ = 1;
   std::vector<Shown> shown_;
+  QStringList capabilities_{QStringLiteral("actions"), QStringLiteral("body")};
 };
 
 class StatusNotifierWatcherStandIn : public QObject, protected QDBusContext {

@@ -24,6 +24,7 @@
 #include "stores/device_manager.h"
 #include "stores/device_rebind_history_manager.h"
 #include "stores/preferences.h"
+#include "translations/tr.h"
 
 namespace services {
 namespace {
@@ -178,11 +179,11 @@ TEST_F(NotificationServiceTest, TheFirstPollIsSilentAndSixNewGiveFive) {
   ASSERT_NO_FATAL_FAILURE(poll());
   ASSERT_EQ(server_.shown().size(), 5u);
   const auto first = server_.shown()[0];
-  EXPECT_EQ(first.summary, "前门 &amp; &lt;Door&gt;") << "the device name is text, never markup";
+  EXPECT_EQ(first.summary, "前门 & <Door>") << "the summary is plain text: the name as it is";
   EXPECT_TRUE(first.body.endsWith(added.addSecs(-60).toString("HH:mm:ss"))) << first.body.toStdString();
   EXPECT_TRUE(server_.shown()[4].body.endsWith(added.addSecs(-56).toString("HH:mm:ss"))) << "the oldest five";
   EXPECT_EQ(first.appName, "Corvane Durud");
-  EXPECT_EQ(first.actions, (QStringList{"default", ""})) << "only a click on the body";
+  EXPECT_EQ(first.actions, (QStringList{"default", shell::trKey("打开")})) << "only a click on the body, named";
   EXPECT_EQ(first.hints.value("desktop-entry").toString(), "Corvane Durud");
   ASSERT_NO_FATAL_FAILURE(poll());
   EXPECT_EQ(server_.shown().size(), 5u) << "the sixth was remembered, never shown later";
@@ -251,7 +252,7 @@ TEST_F(NotificationServiceTest, ThePerDeviceIntervalAndTheNvrChannelsKeyAndPushS
   ASSERT_NO_FATAL_FAILURE(poll());
   std::map<QString, int> perTitle;
   for (const auto& shown : server_.shown()) ++perTitle[shown.summary];
-  EXPECT_EQ(perTitle["前门 &amp; &lt;Door&gt;"], 1) << "two of the camera within 30 s: one";
+  EXPECT_EQ(perTitle["前门 & <Door>"], 1) << "two of the camera within 30 s: one";
   EXPECT_EQ(server_.shown().size(), 3u) << "the camera once, channel 2 once (its own key), the NVR itself once;"
                                            " channel 1 has push off";
 
@@ -358,8 +359,8 @@ TEST_F(NotificationServiceTest, AClickBringsTheWindowBackAndOpensTheDevice) {
   EXPECT_EQ(opened.size(), 1u) << "a closed one no longer opens anything";
 }
 
-// The app's own notifications (the Store update's): texts escaped as D-Bus arguments,
-// one button that runs its action, none without a label.
+// The app's own notifications (the Store update's): plain texts for a server that reads
+// no markup, one button that runs its action, none without a label.
 TEST_F(NotificationServiceTest, AnAppNotificationCarriesOneButtonThatRunsItsAction) {
   int opened = 0;
   auto shown = service_->showAppNotification("store_update_paused", QStringLiteral("版本更新"),
@@ -369,7 +370,7 @@ TEST_F(NotificationServiceTest, AnAppNotificationCarriesOneButtonThatRunsItsActi
   ASSERT_EQ(server_.shown().size(), 1u);
   const auto notification = server_.shown()[0];
   EXPECT_EQ(notification.summary, QStringLiteral("版本更新"));
-  EXPECT_EQ(notification.body, QStringLiteral("&lt;b&gt;暂停&lt;/b&gt; &amp; \"继续\""));
+  EXPECT_EQ(notification.body, QStringLiteral("<b>暂停</b> & \"继续\""));
   ASSERT_EQ(notification.actions.size(), 4);
   EXPECT_EQ(notification.actions[0], QStringLiteral("default"));
   EXPECT_EQ(notification.actions[3], QStringLiteral("打开 Microsoft Store"));
@@ -386,7 +387,21 @@ TEST_F(NotificationServiceTest, AnAppNotificationCarriesOneButtonThatRunsItsActi
   auto plain = service_->showAppNotification("store_update_installing", QStringLiteral("版本更新"), QStringLiteral("y"),
                                              QString(), {});
   ASSERT_EQ(testsupport::awaitTask(std::move(plain), std::chrono::seconds(3)), std::optional<bool>(true));
-  EXPECT_EQ(server_.shown()[2].actions, (QStringList{QStringLiteral("default"), QString()})) << "no button";
+  EXPECT_EQ(server_.shown()[2].actions, (QStringList{QStringLiteral("default"), shell::trKey("打开")})) << "no button";
+}
+
+// A server that reads markup in bodies ("body-markup"): the body's "&", "<" and ">" go
+// as entities, the summary and the labels still as plain text.
+TEST_F(NotificationServiceTest, ABodyIsEscapedOnlyForAServerThatReadsMarkup) {
+  server_.setCapabilities({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")});
+  auto shown = service_->showAppNotification("store_update_paused", QStringLiteral("A & <B>"),
+                                             QStringLiteral("<b>暂停</b> & 继续"), QStringLiteral("<继续>"), {});
+  ASSERT_EQ(testsupport::awaitTask(std::move(shown), std::chrono::seconds(3)), std::optional<bool>(true));
+  ASSERT_EQ(server_.shown().size(), 1u);
+  const auto notification = server_.shown()[0];
+  EXPECT_EQ(notification.summary, QStringLiteral("A & <B>"));
+  EXPECT_EQ(notification.body, QStringLiteral("&lt;b&gt;暂停&lt;/b&gt; &amp; 继续"));
+  EXPECT_EQ(notification.actions, (QStringList{"default", shell::trKey("打开"), "app_button", "<继续>"}));
 }
 
 TEST_F(NotificationServiceTest, AnUnknownAppGetsNoNotificationsAndAPackageUsesItsIdentity) {

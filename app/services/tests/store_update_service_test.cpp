@@ -93,6 +93,7 @@ class StoreUpdateFlowTest : public ::testing::Test {
     };
     e.markerPath = [this] { return markerPath(); };
     e.versionText = [] { return std::string("3.2.1+45"); };
+    e.storeLinksOpen = &engine == &engine_;  // the packaged flows as on the Store's own system
     e.openUrl = [this](const QString& url) {
       journal_.urls.push_back(url);
       return true;
@@ -395,7 +396,8 @@ TEST_F(StoreUpdateFlowTest, TheLinuxRunnerNeverBlocksAndKeepsTheBadgeOff) {
   linux->startPackageUpdateListener();
   await(linux->checkAndInstallFromSettings(kStoreId));
   ASSERT_TRUE(spinUntil([&] { return inFlight_ == 0; }));
-  EXPECT_EQ(journal_.urls, std::vector<QString>{QString("ms-windows-store://pdp/?ProductId=") + kStoreId});
+  EXPECT_EQ(journal_.urls, std::vector<QString>{QString("https://apps.store.invalid/detail/") + kStoreId})
+      << "no Store link on this system: the web page";
   EXPECT_TRUE(journal_.notifications.empty()) << "no package: no notification";
 
   KQLog::flush();

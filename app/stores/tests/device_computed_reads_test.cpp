@@ -1,7 +1,9 @@
 // Reads computed from stored values, against a fake clock at 2024-05-10 12:00 local.
 #include <nlohmann/json.hpp>
 
+#include "core/scoped_time_zone.h"
 #include "store_fixture.h"
+#include "stores/date_text.h"
 #include "stores/device_manager.h"
 #include "stores/label_store.h"
 
@@ -152,6 +154,29 @@ TEST_F(ComputedReadsTest, NameWatermarkAndTrackingText) {
     EXPECT_EQ(devices_.getTrackingStrShow("42"), t.expected);
   }
 }
+
+
+// Whole days are calendar days, on and around both change days of each zone: noon to
+// noon two days on is two days whether it spans 47, 48 or 49 hours.
+class WholeDaysInZones : public testsupport::ZoneTest {};
+
+TEST_P(WholeDaysInZones, CountsCalendarDays) {
+  for (const QDate change : {zone().springForward, zone().fallBack}) {
+    for (const int shift : {-1, 0, 1}) {
+      const QDateTime from(change.addDays(shift - 1), QTime(12, 0));
+      SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
+      const QDateTime twoOn(from.date().addDays(2), QTime(12, 0));
+      EXPECT_EQ(wholeDaysBetween(from, twoOn), 2);
+      EXPECT_EQ(wholeDaysBetween(from, twoOn.addSecs(-1)), 1);
+      EXPECT_EQ(wholeDaysBetween(twoOn, from), -2);
+      EXPECT_EQ(wholeDaysBetween(twoOn.addSecs(-1), from), -1);
+      EXPECT_EQ(wholeDaysBetween(from, from), 0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, WholeDaysInZones, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
 
 }  // namespace
 }  // namespace stores::testing::device_computed_reads

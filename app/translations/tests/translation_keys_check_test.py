@@ -101,6 +101,9 @@ class TranslationKeysCheck(unittest.TestCase):
         def exempt(entries):
             return write("exempt.json", json.dumps({"entries": entries}, ensure_ascii=False).encode("utf-8"))
 
+        def both(first, second):
+            return lambda root, t: (first(root, t), second(root, t))
+
         rows = [
             ("a missing key", drop("fr", "稍后"), 'FAULT missing-key fr: "稍后"'),
             ("a key of a conditional argument", drop("de", "播放"), 'FAULT missing-key de: "播放"'),
@@ -124,6 +127,18 @@ class TranslationKeysCheck(unittest.TestCase):
              'FAULT bad-file en.json: repeats the key "停止"'),
             ("an exempt entry without a reason", exempt([{"file": "app/page.cpp", "texts": ["设备回复文本"]}]),
              "FAULT bad-exempt exempt.json:"),
+            ("a reply's message that is no key", add_source('void f(Json& r) { r["message"] = ok ? "已应用。" : "失败。"; }'),
+             'FAULT reply-not-key app/extra.cpp:1: "失败。"'),
+            ("a failure reply's message that is no key",
+             add_source('auto r = AiCommandResponse::failure("bad", std::string("回复") + "文本", id);'),
+             'FAULT reply-not-key app/extra.cpp:1: "回复"'),
+            ("a success reply's message that is no key",
+             add_source('auto r = AiCommandResponse::success(data, "请求号", "已完成。");'),
+             'FAULT reply-not-key app/extra.cpp:1: "已完成。"'),
+            ("a reply's message exempted",
+             both(add_source('void f(Json& r) { r["message"] = "失败。"; }'),
+                  exempt([{"file": "app/extra.cpp", "reason": "wire text", "texts": ["失败。"]}])),
+             'FAULT bad-exempt exempt.json app/extra.cpp: a reply\'s message is a key, not exempt: "失败。"'),
         ]
         for name, change, expected in rows:
             with self.subTest(name):

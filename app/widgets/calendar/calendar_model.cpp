@@ -48,7 +48,8 @@ using namespace calendar_model;
 
 std::string _keyOf(const QDate& day) { return core::unpaddedDay(day); }
 
-QDateTime localMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), Qt::LocalTime); }
+// The day's first moment: 00:00, or the first time after a change that skips midnight.
+QDateTime localMidnight(const QDate& day) { return day.startOfDay(Qt::LocalTime); }
 
 void OrderedIds::add(const std::string& id) {
   if (!contains(id)) ids_.push_back(id);
@@ -134,7 +135,8 @@ bool CalendarRange::_isDateEnabled(const QDate& day) const {
 
 bool CalendarRange::intersects(const QDate& start, const QDate& end) const {
   const QDateTime first = localMidnight(firstDate.date());
-  const QDateTime lastExclusive = localMidnight(lastDate.date()).addSecs(86400);
+  // The next day's start, not 24 h on: the last day may be 23 or 25 hours long.
+  const QDateTime lastExclusive = localMidnight(lastDate.date().addDays(1));
   return !_DateCompare::isAtMost(localMidnight(end), first) && !_DateCompare::isAtLeast(localMidnight(start), lastExclusive);
 }
 
@@ -144,6 +146,8 @@ bool CalendarRange::_monthIntersectsRange(int year, int month) const {
 }
 
 bool CalendarRange::_yearIntersectsRange(int year) const { return intersects(QDate(year, 1, 1), QDate(year + 1, 1, 1)); }
+
+CalendarRange replayCalendarRange(const QDateTime& now) { return CalendarRange{now.addDays(-365), now}; }
 
 int yearBlockStart(int year) { return year / 12 * 12; }
 

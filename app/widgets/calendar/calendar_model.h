@@ -22,7 +22,7 @@ enum class CalendarViewMode { day, month, year };
 // The day key: year, month and day in decimal without leading zeros, joined by "-".
 std::string _keyOf(const QDate& day);
 
-// Local midnight of a calendar day.
+// Local midnight of a calendar day (the day's first moment where a change skips it).
 QDateTime localMidnight(const QDate& day);
 
 struct _DateCompare {
@@ -109,6 +109,10 @@ struct CalendarRange {
  private:
   bool intersects(const QDate& start, const QDate& end) const;
 };
+
+// The range both replay pages give: the 365 calendar days up to `now`, at now's time
+// of day (not 365 × 24 h: a year back from a summer noon is a winter noon).
+CalendarRange replayCalendarRange(const QDateTime& now);
 
 // The first year of the twelve-year block holding `year`.
 int yearBlockStart(int year);

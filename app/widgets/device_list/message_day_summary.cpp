@@ -130,7 +130,7 @@ QCoro::Task<AppDeviceLogic::MessageDays> AppDeviceLogic::_requestMessageCloudSum
       co_return result;
     }
     if (!body.contains("data") || !body["data"].is_array()) co_return result;
-    const QDateTime today(core::Clock::instance().now().date(), QTime(0, 0));
+    const QDateTime today = core::Clock::instance().now().date().startOfDay();
     const std::string userText = std::to_string(userId);
     const ModelList devices = state().devices.value();
     message_days::readDays(

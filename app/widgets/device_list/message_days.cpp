@@ -7,8 +7,7 @@
 namespace widgets::message_days {
 namespace {
 
-constexpr int64_t kDayMs = 24 * 3600 * 1000;
-// Retention beyond this many days is no limit (and keeps the product in range).
+// Retention beyond this many days is no limit (and keeps the date in range).
 constexpr int64_t kLongestRetentionDays = 1000000;
 
 std::string upper(const std::string& text) { return QString::fromStdString(text).toUpper().toStdString(); }
@@ -37,7 +36,7 @@ std::optional<QDateTime> dateOf(const nlohmann::ordered_json& value) {
   if (!parsed.isValid()) parsed = QDateTime::fromString(text, Qt::ISODate);
   if (!parsed.isValid()) {
     const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (day.isValid()) parsed = QDateTime(day, QTime(0, 0));
+    if (day.isValid()) parsed = day.startOfDay();
   }
   if (!parsed.isValid()) return std::nullopt;
   return parsed.toLocalTime();
@@ -56,7 +55,9 @@ void readDays(const nlohmann::ordered_json& data, const std::set<std::string>& i
     if (!ids.contains(key)) continue;
     const auto window = windowOf(key);
     if (!window) continue;
-    const QDateTime startDay(window->startDay, QTime(0, 0));
+    const QDateTime startDay = window->startDay.startOfDay();
+    const QDateTime keptFrom = today.addDays(-std::clamp(window->validDays, -kLongestRetentionDays, kLongestRetentionDays));
+    const QDateTime tomorrow = today.addDays(1);
     DateList days;
     for (const auto& entry : *summary) {
       if (!entry.is_object()) continue;
@@ -66,9 +67,10 @@ void readDays(const nlohmann::ordered_json& data, const std::set<std::string>& i
       const auto day = dateOf(*date);
       const auto number = count == entry.end() ? std::nullopt : countOf(*count);
       if (!day || !number || *number < 1) continue;
-      if (today.msecsTo(*day) >= kDayMs) continue;
-      if (day->msecsTo(today) >= std::min(window->validDays, kLongestRetentionDays) * kDayMs) continue;
-      if (window->updateTime && day->msecsTo(*window->updateTime) >= kDayMs) continue;
+      // Days are calendar days: a day of 23 or 25 hours is still one day.
+      if (*day >= tomorrow) continue;
+      if (*day <= keptFrom) continue;
+      if (window->updateTime && *window->updateTime >= day->addDays(1)) continue;
       if (*day < startDay) continue;
       if (std::find(days.begin(), days.end(), *day) != days.end()) continue;
       days.push_back(*day);

@@ -34,9 +34,9 @@ std::optional<int64_t> countOf(const nlohmann::ordered_json& value);
 std::optional<QDateTime> dateOf(const nlohmann::ordered_json& value);
 
 // The days of each device of `ids` the "data" list names, latest first: a count of at
-// least 1; not 24 h or more after `today` (local midnight); fewer than validDays days
-// before today; not 24 h or more before the update time; not before the start day;
-// each day once. `result` starts with an empty list per id and is filled in place.
+// least 1; not tomorrow or later (`today` is local midnight); fewer than validDays
+// calendar days before today; not a calendar day or more before the update time; not
+// before the start day; each day once. `result` starts with an empty list per id and is filled in place.
 void readDays(const nlohmann::ordered_json& data, const std::set<std::string>& ids, const QDateTime& today,
               const WindowOf& windowOf, DaysByDevice& result);
 

@@ -135,7 +135,7 @@ QCoro::Task<void> FilePanelActions::recacheOrCache(FilePanelDevice device, Recor
     file.isDownload = false;
     file.downloadProgress = 0;
   }
-  navigation_.selectFile(*device, file, file.startTime);
+  navigation_.selectFile(*device, file, file.firstSecondOfDay());
   const bool started = co_await adapter.cacheRecordSource(device, file.fileName);
   CORE_GUARD_OR_RETURN(self);
   navigation_.syncActiveDownloadProgress();

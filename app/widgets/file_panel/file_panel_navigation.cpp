@@ -86,7 +86,7 @@ QCoro::Task<void> FilePanelNavigation::locateCurrentPlayingFile(FilePanelDevice 
     co_return;
   }
   std::optional<int> second = adapter.currentPlaybackSecondOfDay(*device);
-  if (!second || *second < found->startTime || *second > found->endTime) second = found->startTime;
+  if (!second || *second < found->startTime || *second > found->endTime) second = found->firstSecondOfDay();
   co_await handleFileClick(device, *found, *second);
 }
 

@@ -254,11 +254,11 @@ void FilePanelRowWidget::mouseReleaseEvent(QMouseEvent* event) {
   const bool wasLong = longPressed_ || !longPress_.isActive();
   longPress_.stop();
   if (wasLong) return;
-  core::launch(logic_.handleFileClick(device_, file_, file_.startTime), "file panel row tap");
+  core::launch(logic_.handleFileClick(device_, file_, file_.firstSecondOfDay()), "file panel row tap");
 }
 
 void FilePanelRowWidget::enterEvent(QEnterEvent*) {
-  logic_.viewState().deviceHoverProgress.put(deviceId_, file_.startTime);
+  logic_.viewState().deviceHoverProgress.put(deviceId_, file_.firstSecondOfDay());
 }
 
 void FilePanelRowWidget::leaveEvent(QEvent*) { logic_.viewState().deviceHoverProgress.remove(deviceId_); }

@@ -26,7 +26,7 @@ int message_days_fuzz_input(const uint8_t* data, size_t size) {
   if (!core::json::depthWithin(text, 64)) return 0;
   const auto body = core::json::parseOrdered(text);
   if (!body || !body->is_object() || !body->contains("data")) return 0;
-  const QDateTime today(QDate(2024, 3, 6), QTime(0, 0));
+  const QDateTime today = QDate(2024, 3, 6).startOfDay();
   const QDate start(2024, 2, 20);
   const std::set<std::string> ids{"CAM1", "CAM2"};
   DaysByDevice days;
@@ -40,7 +40,7 @@ int message_days_fuzz_input(const uint8_t* data, size_t size) {
   for (const auto& [id, list] : days) {
     if (!ids.contains(id)) std::abort();
     for (size_t i = 0; i < list.size(); ++i) {
-      if (list[i] < QDateTime(start, QTime(0, 0)) || today.msecsTo(list[i]) >= 24 * 3600 * 1000) std::abort();
+      if (list[i] < start.startOfDay() || list[i] >= today.addDays(1)) std::abort();
       if (i > 0 && !(list[i] < list[i - 1])) std::abort();
     }
   }

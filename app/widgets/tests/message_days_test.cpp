@@ -1,6 +1,7 @@
 // The message-day summary reader: which days of the cloud's answer a device keeps.
 #include <gtest/gtest.h>
 
+#include "core/scoped_time_zone.h"
 #include "widgets/device_list/message_days.h"
 
 namespace widgets::message_days {
@@ -70,6 +71,39 @@ TEST(MessageDays, CountsAndDatesAsTheCloudWritesThem) {
   EXPECT_FALSE(dateOf(ordered_json("2024-02-30")));
   EXPECT_FALSE(dateOf(ordered_json(5)));
 }
+
+
+// Rows on and around both change days of each zone, with `today` the local midnight of
+// the row's day: tomorrow is left out even when today has 23 hours; a day three calendar
+// days back is past a retention of three days however many hours lie between; an update
+// just after midnight of the day after a day ends that day (a calendar day later).
+class MessageDaysInZones : public testsupport::ZoneTest {};
+
+TEST_P(MessageDaysInZones, DaysAreCalendarDays) {
+  const auto text = [](const QDate& date) { return date.toString(Qt::ISODate).toStdString(); };
+  for (const QDate change : {zone().springForward, zone().fallBack}) {
+    for (const int shift : {-1, 0, 1, 2, 3}) {
+      const QDate today = change.addDays(shift);
+      SCOPED_TRACE(text(today));
+      nlohmann::ordered_json summary = nlohmann::ordered_json::array();
+      for (int back = -1; back <= 3; ++back) summary.push_back({{"date", text(today.addDays(-back))}, {"count", 1}});
+      const nlohmann::ordered_json data = {{{"did", "KEPT"}, {"summary", summary}}, {{"did", "UPDATED"}, {"summary", summary}}};
+      DaysByDevice days;
+      readDays(data, {"KEPT", "UPDATED"}, today.startOfDay(),
+               [&today](const std::string& did) -> std::optional<DeviceWindow> {
+                 if (did == "KEPT") return DeviceWindow{3, std::nullopt, QDate(2000, 1, 1)};
+                 return DeviceWindow{30, QDateTime(today.addDays(-1), QTime(0, 30)), QDate(2000, 1, 1)};
+               },
+               days);
+      const auto local = [&today](int back) { return today.addDays(-back).startOfDay(); };
+      EXPECT_EQ(days["KEPT"], (DateList{local(0), local(1), local(2)}));
+      EXPECT_EQ(days["UPDATED"], (DateList{local(0), local(1)}));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, MessageDaysInZones, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
 
 }  // namespace message_days_test
 }  // namespace widgets::message_days

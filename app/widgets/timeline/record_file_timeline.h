@@ -20,7 +20,8 @@ struct RecordFileTimeline {
   using Source = std::variant<std::monostate, std::shared_ptr<model::RecordFileModel>,
                               std::shared_ptr<model::CloudVideoGroupModel>, std::shared_ptr<model::MessageModel>>;
 
-  int startTime = 0;  // second of the day the recording starts (0..86400 expected)
+  int startTime = 0;  // second of the day the recording starts (0..86400; negative for one that
+                      // began the day before, whose part from midnight on is what shows)
   int endTime = 0;    // second of the day it ends
   int duration = 0;   // seconds
   int fileType = 0;   // record type code; the pages' file-type colour is looked up by it
@@ -30,6 +31,9 @@ struct RecordFileTimeline {
   bool isDownload = false;        // already in the local cache
   bool previewOnly = false;       // only a preview (a message with a picture)
   Source usrData;
+
+  // The first second of the day the recording covers: where a play from its start begins.
+  int firstSecondOfDay() const { return startTime < 0 ? 0 : startTime; }
 };
 
 }  // namespace widgets

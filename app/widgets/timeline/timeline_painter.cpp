@@ -239,7 +239,7 @@ TimelinePainter::Tap TimelinePainter::tapAt(QPointF position) const {
   }
   if (nearest && nearestDistance <= kNearMiss) {
     tap.file = nearest->file;
-    tap.playFrom = nearest->file->startTime;
+    tap.playFrom = nearest->file->firstSecondOfDay();
   }
   return tap;
 }

@@ -445,10 +445,13 @@ class DemoEndToEndTest : public ::testing::Test {
   }
 
   // The gear, then its menu's first row once the menu shows it: the system settings
-  // window (80 % × 95 % of the home window); false when it did not show.
+  // window (80 % × 95 % of the home window); false when it did not show. The gear is
+  // pressed where the window stands now: the window manager may have placed it again
+  // since the sign-in measured it.
   bool openSystemSettings(const TestDisplay::Rect& home, TestDisplay::WindowId* settings, TestDisplay::Rect* box) {
     constexpr int kGearFromRight = 140, kGearY = 20;
-    if (!display_->click(home.x + home.width - kGearFromRight, home.y + kGearY)) return false;
+    const TestDisplay::Rect at = window_ == 0u ? home : display_->geometry(window_);
+    if (!display_->click(at.x + at.width - kGearFromRight, at.y + kGearY)) return false;
     if (!clickSettled(QStringLiteral("systemSettingsRow"), 10000)) return false;
     return waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), settings, box); }, 10000);
   }

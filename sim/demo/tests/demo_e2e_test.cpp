@@ -421,8 +421,8 @@ TEST_F(DemoLiveTest, FullScreenFromTheToolbarAndTheLayoutSwitcher) {
   // full-screen button right of the page selector.
   constexpr int kLayoutRowY = 801, kFirstLayoutX = 25, kLayoutStep = 34, kGrid4x4 = 7;
   constexpr int kFullscreenX = 845;
-  // A point of cell 7 in the 3 x 3 grid, which is cell 13 (empty) in the 4 x 4 one.
-  const QRect probe(60, 560, 100, 60);
+  // A point of cell 8 in the 3 x 3 grid, which is cell 14 (empty) in the 4 x 4 one.
+  const QRect probe(320, 560, 100, 60);
   ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   const TestDisplay::WindowId window = window_;
   const TestDisplay::Rect home = home_rect_;
@@ -494,7 +494,7 @@ TEST_F(DemoLiveTest, FullScreenFromTheToolbarAndTheLayoutSwitcher) {
   const TestDisplay::Rect back = display_->geometry(window);
   QThread::msleep(500);
 
-  // "4x4": cell 7 of the 3 x 3 grid becomes the empty cell 13.
+  // "4x4": cell 8 of the 3 x 3 grid becomes the empty cell 14.
   ASSERT_TRUE(display_->click(back.x + kFirstLayoutX + kGrid4x4 * kLayoutStep, back.y + kLayoutRowY));
   EXPECT_TRUE(waitUntil(
       [&] {
@@ -1416,7 +1416,10 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
       << "the log ends with:\n"
       << clientLogTail(20);
   EXPECT_EQ(ring->appName, "Corvane Durud");
-  EXPECT_EQ(ring->actions, (QStringList{"default", ""}));
+  // The click's action, labelled "打开" in the system's language (English or Chinese here).
+  ASSERT_EQ(ring->actions.size(), 2);
+  EXPECT_EQ(ring->actions[0], "default");
+  EXPECT_TRUE(ring->actions[1] == QStringLiteral("Open") || ring->actions[1] == QStringLiteral("打开")) << ring->actions[1].toStdString();
 
   // A click on it opens the doorbell live.
   const qsizetype logBefore = camsimLog().size();
@@ -2757,7 +2760,7 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   for (const auto& device : fixture["devices"]) {
     if (device.value("owner", 0) == 300001) expected.emplace_back(device["did"], device["record"]["name"]);
   }
-  ASSERT_EQ(expected.size(), 5u);
+  ASSERT_EQ(expected.size(), 6u);
   EXPECT_EQ(listed, expected) << devices.dump();
   EXPECT_EQ(devices["data"]["total"], listed.size());
 
@@ -4292,13 +4295,13 @@ TEST_F(DemoLiveExtensionShareTest, AWindowsShareButtonCreatesTheShareOfItsPageTh
   EXPECT_TRUE(clientEnds(20000));
 }
 
-// The demo's fleet with 53 more cameras: 52 of them online, so that play all fills the
+// The demo's fleet with 52 more cameras: 51 of them online, so that play all fills the
 // main window's 64 cells (56 cameras and the recorder's 8 channels), and the last one
 // offline until the test brings it up. The rooms' cloud entries are copies of the garden
 // camera's, their camsim entries small plain cameras (160 x 90 at 5 fps).
 class DemoLiveExtensionFullMainTest : public DemoLiveExtensionTest {
  protected:
-  static constexpr int kRooms = 53;
+  static constexpr int kRooms = 52;
   void SetUp() override {
     DemoLiveExtensionTest::SetUp();
     if (IsSkipped()) return;
@@ -4349,7 +4352,7 @@ class DemoLiveExtensionFullMainTest : public DemoLiveExtensionTest {
 };
 
 TEST_F(DemoLiveExtensionFullMainTest, WithTheMainWindowsCellsTakenTheNextCameraOpensWindowOneAfterCreateAndPlaysAt64) {
-  const std::string late = "DEMO-000253-ROOM";
+  const std::string late = "DEMO-000252-ROOM";
   ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
   size_t last = 0;
   int still = 0;
@@ -4374,7 +4377,7 @@ TEST_F(DemoLiveExtensionFullMainTest, WithTheMainWindowsCellsTakenTheNextCameraO
   // The user finds the room in the list and starts it: the question, then "创建".
   ASSERT_TRUE(click(1150, 105));  // "Search devices"
   QThread::msleep(300);
-  display_->typeText(window_, "Room 53");
+  display_->typeText(window_, "Room 52");
   QThread::msleep(1500);
   const std::optional<QPoint> avatar = avatarOf(QString::fromStdString(late));
   ASSERT_TRUE(avatar) << "the search shows no row of " << late;

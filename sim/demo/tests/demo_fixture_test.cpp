@@ -267,4 +267,27 @@ TEST(DemoFixtureTest, TheCardsHoldMinutesLongRecordingsOnTheDemosDays) {
   }
 }
 
+// The 4G camera with two SIM cards, whose network section offers the SIM switch: its 4G
+// module, both slots filled (operators of the switch dialog's rows), SIM 1 in use.
+TEST(DemoFixtureTest, TheBarnCameraIsA4GCameraWithTwoSimCards) {
+  const nlohmann::json barn = camsimCamera("DEMO-000108-BARN");
+  ASSERT_TRUE(barn.is_object());
+  EXPECT_EQ(barn["status"]["support_4G_module"], "1");
+  const nlohmann::json& params = barn["params"];
+  EXPECT_EQ(params["double_sim_switch"], "1");
+  EXPECT_EQ(params["current_sim"], "1");
+  EXPECT_EQ(params["auto"], "0");
+  EXPECT_NE(params["sim1_operator"], "0");
+  EXPECT_NE(params["sim2_operator"], "0");
+  const nlohmann::json cloud = load("demo-cloud.json");
+  bool listed = false;
+  for (const auto& device : cloud["devices"])
+    if (device["did"] == "DEMO-000108-BARN") {
+      listed = true;
+      EXPECT_EQ(device["owner"], cloud["accounts"][0]["userid"]);
+      EXPECT_EQ(device["record"]["mode"], "4G");
+    }
+  EXPECT_TRUE(listed);
+}
+
 }  // namespace

@@ -28,7 +28,8 @@ struct CameraTone {
   double hz;
 };
 constexpr CameraTone kCameraTones[] = {
-    {"DEMO-000101-FRONT", 440}, {"DEMO-000102-GARDEN", 523}, {"DEMO-000103-GARAGE", 659}, {"DEMO-000104-BELL", 784}};
+    {"DEMO-000101-FRONT", 440}, {"DEMO-000102-GARDEN", 523}, {"DEMO-000103-GARAGE", 659}, {"DEMO-000104-BELL", 784},
+    {"DEMO-000108-BARN", 880}};
 // The receiver's window beside the sender's: the sender keeps the left of the screen.
 constexpr int kGuestWindowX = 820, kGuestWindowY = 40, kGuestWindowWidth = 1090, kGuestWindowHeight = 760;
 

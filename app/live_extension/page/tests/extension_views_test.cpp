@@ -16,6 +16,8 @@
 
 #include "await_task.h"
 #include "core/fake_clock.h"
+#include "core/scoped_locator.h"
+#include "shell/brand/app_theme_controller.h"
 #include "engine/texture_registrar.h"
 #include "page_test_parts.h"
 #include "link_test_peer.h"
@@ -508,24 +510,37 @@ class PictureSource final : public engine::TextureSource {
   engine::PixelBuffer buffer_;
 };
 
+// The window's normal view over the composed picture in a 1280 × 860 top widget, its
+// grid bound: what the screenshots of the views show.
+struct NormalWindow {
+  explicit NormalWindow(LiveExtensionWindowPageState& page) {
+    top.resize(1280, 860);
+    auto* column = new QVBoxLayout(&top);
+    column->setContentsMargins(0, 0, 0, 0);
+    ExtensionNormalViewNeeds needs;
+    needs.textures = &pictures;
+    needs.toolbar.pageCount = [] { return 16; };
+    needs.toolbar.enablePageShare = true;
+    normal = new ExtensionNormalView(page, std::move(needs), &top);
+    column->addWidget(normal);
+    grid = std::make_unique<LiveExtensionGridBinding>(page, &pictures, normal->surface());
+    normal->setGrid(grid->grid(), {});
+  }
+  PictureSource pictures;
+  QWidget top;
+  ExtensionNormalView* normal = nullptr;
+  std::unique_ptr<LiveExtensionGridBinding> grid;
+};
+
 }  // namespace
 
 // Window 1 (base 64) in 2 × 2 on page 0: cells 0 and 1 play, 2 waits for its device,
 // 3 is free; the pictures are looked at in the note.
 TEST_F(ViewsFixture, ScreensOfTheNormalAndFullScreenViews) {
-  PictureSource pictures;
-  QWidget top;
-  top.resize(1280, 860);
-  auto* column = new QVBoxLayout(&top);
-  column->setContentsMargins(0, 0, 0, 0);
-  ExtensionNormalViewNeeds needs;
-  needs.textures = &pictures;
-  needs.toolbar.pageCount = [] { return 16; };
-  needs.toolbar.enablePageShare = true;
-  auto* normal = new ExtensionNormalView(*page, std::move(needs), &top);
-  column->addWidget(normal);
-  LiveExtensionGridBinding grid(*page, &pictures, normal->surface());
-  normal->setGrid(grid.grid(), {});
+  NormalWindow shown(*page);
+  PictureSource& pictures = shown.pictures;
+  QWidget& top = shown.top;
+  ExtensionNormalView* normal = shown.normal;
   page->applySnapshot({{"basePosition", 64}, {"layoutType", 1}, {"page", 0}, {"showPtzOverlayJoystick", true},
                        {"cells", {{{"textureId", 101}, {"deviceId", "front"}, {"channel", 0}, {"title", "Front door"}},
                                   {{"textureId", 102}, {"deviceId", "garden"}, {"channel", 0}, {"title", "Garden"}},
@@ -568,4 +583,47 @@ TEST_F(ViewsFixture, ScreensOfTheNormalAndFullScreenViews) {
   page->applySnapshot({{"layoutType", 0}, {"page", 0}});
   QTest::qWait(20);
   testsupport::grabWidgetPng(&full, "cell_fullscreen_single_layout");
+}
+
+// The main window's theme, colour and language switched while the window shows: each
+// state sync's appearance reaches the window, every time, and its views repaint and
+// retitle (the pictures are looked at in the note).
+TEST_F(ViewsFixture, TheMainWindowsThemeColourAndLanguageReachTheOpenWindowAtEachChange) {
+  testsupport::ScopedGlobalLocator locator;
+  auto& theme = locator->put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
+  (void)theme.setThemeMode(shell::AppThemeMode::light);
+  NormalWindow shown(*page);
+  QWidget& top = shown.top;
+  const Json cells = {{{"textureId", 101}, {"deviceId", "front"}, {"channel", 0}, {"title", "Front door"}}};
+  page->applySnapshot({{"layoutType", 1}, {"page", 0}, {"cells", cells}});
+  page->compositeTextureId.set(PictureSource::kTexture);
+  top.show();
+  QTest::qWait(50);
+  testsupport::grabWidgetPng(&top, "normal_view_before_theme_switch");
+
+  const auto appearance = [](int mode, uint32_t colour, const char* language) {
+    return Json{{"themeMode", mode}, {"primaryColor", colour}, {"locale", {{"languageCode", language}}}};
+  };
+  const auto saveTip = [&] { return child(&top, "extensionSavePositions")->toolTip(); };
+  page->applySnapshot({{"appearance", appearance(2, 0xFFE91E62, "de")}, {"cells", cells}});
+  QTest::qWait(50);
+  EXPECT_EQ(theme.themeMode.value(), shell::AppThemeMode::dark);
+  EXPECT_EQ(theme.brandTheme.value().primaryColor, 0xFFE91E62u);
+  EXPECT_TRUE(theme.currentTheme().isDark());
+  EXPECT_EQ(saveTip().toStdString(), shell::AppTranslationService::translate("保存当前画面布局", shell::UiLocale{"de", "", ""}));
+  ASSERT_FALSE(window.titles.empty());
+  EXPECT_EQ(window.titles.back(), shell::trKey("直播扩展窗口") + QStringLiteral(" 1"));
+  testsupport::grabWidgetPng(&top, "normal_view_after_theme_switch_dark_german");
+
+  // The next change reaches it too; an appearance like the window's changes nothing.
+  page->applySnapshot({{"appearance", appearance(1, 0xFF46BCD5, "en")}, {"cells", cells}});
+  QTest::qWait(50);
+  EXPECT_EQ(theme.themeMode.value(), shell::AppThemeMode::light);
+  EXPECT_EQ(theme.brandTheme.value().primaryColor, 0xFF46BCD5u);
+  EXPECT_EQ(saveTip(), QStringLiteral("Save the current cell layout"));
+  const size_t titles = window.titles.size();
+  page->applySnapshot({{"appearance", appearance(1, 0xFF46BCD5, "en")}, {"cells", cells}});
+  EXPECT_EQ(window.titles.size(), titles);
+  page->applySnapshot({{"appearance", {{"themeMode", 7}}}, {"cells", cells}});
+  EXPECT_EQ(theme.themeMode.value(), shell::AppThemeMode::light) << "no mode of that index";
 }

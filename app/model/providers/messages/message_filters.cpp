@@ -7,6 +7,7 @@
 #include "model/records/device_share_permission_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "stores/date_text.h"
 #include "stores/device_manager.h"
 
 namespace model {
@@ -18,9 +19,16 @@ bool MessageProvider::checkEndDate(const QDateTime& earliest, const QDateTime& t
 }
 
 bool MessageProvider::isLastDayOfTheMonth(const QDateTime& date) {
-  const QDate next = QDate(date.date().year(), date.date().month(), 1).addMonths(1);
-  const QDateTime lastDay = QDateTime(next, QTime(0, 0)).addSecs(-86400);
-  return lastDay.date().day() == date.date().day() && lastDay.date().month() == date.date().month();
+  // The day before the next month's first (a calendar day: the last day may have 23 hours).
+  const QDate lastDay = QDate(date.date().year(), date.date().month(), 1).addMonths(1).addDays(-1);
+  return lastDay.day() == date.date().day() && lastDay.month() == date.date().month();
+}
+
+bool MessageProvider::isWithinRetention(const QDateTime& time, const QDateTime& now, int64_t retentionDays,
+                                        bool retentionStored) {
+  if (retentionDays <= 1) return true;
+  const int64_t days = !retentionStored || retentionDays == 2 || retentionDays == 4 ? retentionDays - 1 : retentionDays;
+  return stores::wholeDaysBetween(time, now) < days;
 }
 
 bool MessageProvider::checkTypeFilter(const MessageTypeFilters& filters, const MessageModel&) {

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "logging/kq_log.h"
 #include "platform/user_manager.h"
+#include "stores/date_text.h"
 #include "stores/device_manager.h"
 #include "stores/key_parts.h"
 #include "stores/preferences.h"
@@ -23,7 +24,7 @@ std::optional<int64_t> decimal(std::string_view text) {
   return value;
 }
 
-QDateTime managerMidnight(const QDateTime& moment) { return QDateTime(moment.date(), QTime(0, 0)); }
+QDateTime managerMidnight(const QDateTime& moment) { return moment.date().startOfDay(); }
 
 MessageManager::TextList storedList(const stores::Key<std::vector<std::string>>& key, const std::string& uid) {
   return stores::Preferences::instance().get(key, uid).value_or(MessageManager::TextList{});
@@ -118,7 +119,7 @@ void MessageManager::cleanTimeOutReadMessage(const std::string& uid) {
     }
     const std::string did = entry.substr(0, dash);
     const int64_t retention = devices.getCloudValidDay(did, uid);
-    const int64_t days = QDateTime::fromMSecsSinceEpoch(*ms).secsTo(today) / 86400;
+    const int64_t days = stores::wholeDaysBetween(QDateTime::fromMSecsSinceEpoch(*ms), today);
     if (days < retention + 1) kept.push_back(entry);
   }
   if (kept.size() == stored->size()) return;

@@ -96,6 +96,11 @@ class MessageProvider final : public IMessageProvider {
   bool checkDeviceFilter(MessageFilters& filters, const MessageModel& message) const;
   static bool checkTypeFilter(const MessageTypeFilters& filters, const MessageModel& message);
   static bool isLastDayOfTheMonth(const QDateTime& date);
+  // A message's retention: kept while fewer than the retention's calendar days lie between
+  // its time and now (a day of 23 or 25 hours is one day); retention 2 and 4, and any
+  // retention not stored for the device, count one day less; 1 or less keeps everything.
+  static bool isWithinRetention(const QDateTime& time, const QDateTime& now, int64_t retentionDays,
+                                bool retentionStored);
 
   bool _isMessageDeviceDisabled(const std::string& deviceId) const;
   bool _hasMessageAlarmPermission(const std::string& deviceId) const;

@@ -212,16 +212,14 @@ QCoro::Task<void> MessageProvider::takeEntries(std::shared_ptr<DayLoad> load,
       continue;
     }
     if (detail->timeMs <= 0 || (visibleStart && detail->dateTime < *visibleStart)) continue;
-    const int64_t hours = detail->dateTime.secsTo(now) / 3600;
-    const int64_t limitDays = !storedRetention || retention == 4 || retention == 2 ? retention - 1 : retention;
-    if (retention > 1 && hours >= limitDays * 24) continue;
+    if (!isWithinRetention(detail->dateTime, now, retention, storedRetention)) continue;
     if (historyStart && detail->dateTime.secsTo(*historyStart) / 3600 >= 1) continue;
     if (detail->dz == "1x" || detail->dz == "48" || detail->dz == "126")
       detail = doorbells()._canonicalizeDoorbellDetail(detail, *load->target);
 
     const std::string deviceId = detail->did.value_or(id);
     MessageManager& manager = MessageManager::getInstance();
-    const QDateTime day(detail->dateTime.date(), QTime(0, 0));
+    const QDateTime day = detail->dateTime.date().startOfDay();
     manager.addSummary(day);
     if (load->perDevice) {
       auto& days = manager.summaryDeviceList[deviceId];

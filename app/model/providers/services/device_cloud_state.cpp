@@ -14,6 +14,7 @@
 #include "model/providers/services/config_json.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
+#include "stores/date_text.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
 
@@ -62,7 +63,7 @@ void rulePushedDeadline(CloudInfoModel& model, const std::string& did, const Jso
   model.expirationTime = end.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
   if (!stores::DeviceManager::getInstance().setExpirationTime(did, *model.expirationTime))
     KQLog::file("expiration not stored", kCloudTag);
-  model.diffDay = now.secsTo(end) / 86400 + 1;
+  model.diffDay = stores::wholeDaysBetween(now, end) + 1;
   model.isExpiration = now > end;
 }
 
@@ -84,7 +85,7 @@ void ruleAovExpiration(CloudInfoModel& model, const std::string& text, bool expi
   QDateTime end = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
   if (!end.isValid()) end = QDateTime::fromString(QString::fromStdString(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   if (!end.isValid()) return;
-  const int64_t days = core::Clock::instance().now().secsTo(end) / 86400;
+  const int64_t days = stores::wholeDaysBetween(core::Clock::instance().now(), end);
   model.diffDay = days + 1;
   model.isExpiration = expiredAtZero ? days <= 0 : days < 0;
 }
@@ -141,7 +142,7 @@ bool lowPowerOf(const std::string& did, std::optional<bool> hint) {
 }  // namespace device_cloud_state
 
 QDateTime DeviceCloudState::_getDateOnly(const QDateTime& moment) {
-  return QDateTime(moment.date(), QTime(0, 0), Qt::LocalTime);
+  return moment.date().startOfDay(Qt::LocalTime);
 }
 
 QCoro::Task<std::shared_ptr<CloudInfoModel>> DeviceCloudState::getDeviceCloudInfoModel(std::string deviceId,

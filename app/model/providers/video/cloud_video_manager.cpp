@@ -63,7 +63,7 @@ QCoro::Task<bool> CloudVideoManager::requestCloudVideoOneDay(QDateTime day, std:
   }
   if (read.value->empty()) co_return false;
 
-  const int64_t dayBase = QDateTime(day.date(), QTime(0, 0)).toSecsSinceEpoch();
+  const int64_t dayBase = day.date().startOfDay().toSecsSinceEpoch();
   const QDateTime added = device->time();
   const bool visibleDay = day.date() == added.date();
   const int64_t addedSecond = added.time().hour() * 3600 + added.time().minute() * 60 + added.time().second();

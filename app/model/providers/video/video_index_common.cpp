@@ -30,7 +30,7 @@ std::shared_ptr<DeviceInfo> deviceEntry(const std::string& deviceId) {
 
 DayWindow dayWindow(const QDateTime& day) {
   const QDate date = day.date();
-  return DayWindow{QDateTime(date, QTime(0, 0, 0)), QDateTime(date, QTime(23, 59, 59))};
+  return DayWindow{date.startOfDay(), QDateTime(date, QTime(23, 59, 59))};
 }
 
 bool visibleAfterDay(const QDateTime& visibleStart, const DayWindow& window) {
@@ -53,7 +53,7 @@ bool applySummaryRule(const std::vector<cloud_day::SummaryDay>& summary, DateLis
     QDate date = QDate::fromString(QString::fromStdString(day.date), Qt::ISODate);
     if (!date.isValid()) date = QDate::fromString(QString::fromStdString(day.date), "yyyyMMdd");
     if (!date.isValid()) return false;
-    const QDateTime moment(date, QTime(0, 0));
+    const QDateTime moment = date.startOfDay();
     if (moment > now) continue;
     found.push_back(moment);
     if (day.count > 0) counted.push_back(moment);
@@ -64,7 +64,7 @@ bool applySummaryRule(const std::vector<cloud_day::SummaryDay>& summary, DateLis
 }
 
 void dropDaysBefore(const QDateTime& visibleStart, DateList& days, DateList& countedDays) {
-  const QDateTime midnight(visibleStart.date(), QTime(0, 0));
+  const QDateTime midnight = visibleStart.date().startOfDay();
   const auto before = [&midnight](const QDateTime& day) { return day < midnight; };
   std::erase_if(days, before);
   std::erase_if(countedDays, before);

@@ -114,6 +114,23 @@ TEST_F(PlanModelTest, TimeTexts) {
 }
 
 // The words the plan pages send, as the device reads them.
+// A plan read in English and shown after a switch to German names its days in German;
+// a plan whose days are not numbers keeps the text it was read with.
+TEST_F(PlanModelTest, TheShownWeekdaysFollowTheLanguageRunningNow) {
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""});
+  const PlanModel saturday = PlanModel::fromCgi(720 + 780 * 4096 + (int64_t{1} << 30));
+  const PlanModel everyDay = PlanModel::fromCgi(720 + 780 * 4096 + kAllDays);
+  ASSERT_EQ(saturday.weeksStr, " Sat");
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"de", "", ""});
+  EXPECT_EQ(saturday.shownWeeks(), " Sa");
+  EXPECT_EQ(everyDay.shownWeeks(), "Täglich");
+  PlanModel unreadable;
+  unreadable.weekData = "x";
+  unreadable.weeksStr = " Sat";
+  EXPECT_EQ(unreadable.shownWeeks(), " Sat");
+  shell::AppTranslationService::setCurrentLocale(std::nullopt);
+}
+
 TEST_F(PlanModelTest, PlanWords) {
   struct Case {
     int64_t start, end;

@@ -25,15 +25,14 @@ namespace cloud_play {
 
 namespace {
 
-constexpr int64_t kYearSeconds = 31536000;
-
 widgets::CustomCalendarArgs calendarArgs(AppCloudPlayLogic& controller) {
   auto& state = controller.state();
   const QDateTime now = core::Clock::instance().now();
   widgets::CustomCalendarArgs args;
   args.initialDate = state.selectDate.value();
-  args.firstDate = now.addSecs(-kYearSeconds);
-  args.lastDate = now;
+  const widgets::CalendarRange range = widgets::replayCalendarRange(now);
+  args.firstDate = range.firstDate;
+  args.lastDate = range.lastDate;
   args.dateToDeviceMap = state.dateToDeviceMap.value();
   args.hiddenCloudDateToDeviceMap = state.hiddenCloudDateToDeviceMap.value();
   args.dateToDeviceMapLocal = state.dateToDeviceMapLocal.value();

@@ -19,6 +19,7 @@
 #include "pages/app_cloud_play/cloud_device_list/cloud_replay_timeline_file_panel_adapter.h"
 #include "pages/common/coalesced_call.h"
 #include "pages/common/replay_row_parts.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -83,7 +84,7 @@ CloudDeviceRow::Inputs CloudDeviceRow::readInputs() const {
   if (!in.isNvr) inputs.coverFile = cloud_play::cloudCoverFileOf(*entry_, 0);
   inputs.coverTick = entry_->liveCoverRefreshTick.value();
   inputs.deviceColour = cloudDeviceColorById(controller_.state(), id).rgba();
-  inputs.language = shell::trKey("有录像");
+  inputs.language = shell::AppTranslationService::currentLocale();
   return inputs;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "pages/app_cloud_play/cloud_device_list/cloud_device_row_rules.h"
+#include "translations/ui_locale.h"
 
 class QCheckBox;
 class QHBoxLayout;
@@ -61,7 +62,7 @@ class CloudDeviceRow final : public QWidget {
     int64_t coverTick = 0;
     QRgb deviceColour = 0;
     bool isNvr = false;
-    QString language;
+    std::optional<shell::UiLocale> language;  // the running language: the card's texts follow it
     bool operator==(const Inputs&) const = default;
   };
   Inputs readInputs() const;

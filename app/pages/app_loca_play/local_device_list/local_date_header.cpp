@@ -12,15 +12,14 @@ namespace pages {
 
 namespace {
 
-constexpr int64_t kYearSeconds = 31536000;
-
 widgets::CustomCalendarArgs calendarArgs(AppLocalPlayLogic& controller) {
   auto& state = controller.state();
   const QDateTime now = core::Clock::instance().now();
   widgets::CustomCalendarArgs args;
   args.initialDate = state.selectDateTime.value().value_or(now);
-  args.firstDate = now.addSecs(-kYearSeconds);
-  args.lastDate = now;
+  const widgets::CalendarRange range = widgets::replayCalendarRange(now);
+  args.firstDate = range.firstDate;
+  args.lastDate = range.lastDate;
   args.dateToDeviceMap = state.dateToDeviceMap.value();
   args.dateToDeviceMapLocal = state.dateToDeviceMapLocal.value();
   QPointer<AppLocalPlayLogic> guarded(&controller);

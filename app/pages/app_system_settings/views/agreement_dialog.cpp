@@ -13,12 +13,12 @@
 
 namespace pages::system_settings {
 
-AgreementDialog::AgreementDialog(QWidget* host, const char* titleKey, const QString& url)
+AgreementDialog::AgreementDialog(QWidget* host, const char* titleKey, const QString& url, int contentHeight)
     : MessageDialog(host, Outside::closes) {
   setObjectName(QStringLiteral("agreementDialog"));
   const widgets::WebviewTrust trust{QUrl(url).host(), cloud_api::http::extraCaCertificates()};
   const widgets::WebPageCard card =
-      widgets::makeWebPageCard(QStringLiteral("agreement"), int(host->height() * kHeightShare), url, trust,
+      widgets::makeWebPageCard(QStringLiteral("agreement"), contentHeight, url, trust,
                                {QColor(0x21, 0x21, 0x21), QColor(0xE0, 0xE0, 0xE0)});
   core::followLanguage(card.content, [title = card.title, close = card.close, titleKey] {
     title->setText(shell::trKey(titleKey));
@@ -38,10 +38,13 @@ QCoro::Task<void> showAgreementWebDialog(QWidget* context, const char* titleKey,
     KQLog::warn(std::string("协议地址为空, 不打开: ") + titleKey);
     co_return;
   }
-  // The window the page is in: the settings dialog, a window of its own.
+  // Drawn in the window the page is in (the settings dialog, a window of its own), its
+  // height a share of the main window's, which that dialog stands over.
   QWidget* host = context ? context->window() : nullptr;
   if (!host) co_return;
-  (void)co_await core::execDialog(new AgreementDialog(host, titleKey, QString::fromStdString(*url)),
+  const QWidget* main = host->parentWidget() ? host->parentWidget()->window() : host;
+  const int height = std::min(int(main->height() * AgreementDialog::kHeightShare), host->height());
+  (void)co_await core::execDialog(new AgreementDialog(host, titleKey, QString::fromStdString(*url), height),
                                   widgets::navigatorOf(context));
 }
 

@@ -21,15 +21,18 @@ class AgreementDialog final : public widgets::MessageDialog {
   static constexpr int kSideMargin = 20;
   static constexpr int kRadius = 16;
 
-  // `titleKey` is a translation key; `url` an https address of the deployment.
-  AgreementDialog(QWidget* host, const char* titleKey, const QString& url);
+  // `titleKey` is a translation key; `url` an https address of the deployment; the
+  // document's card is `contentHeight` high.
+  AgreementDialog(QWidget* host, const char* titleKey, const QString& url, int contentHeight);
 
  protected:
   int cardWidth(const QRect& area) const override;
 };
 
-// Opens the dialog over the window `context` is in and completes when it closed. Without an
-// address (the edition has no such document) nothing opens and the fact is logged.
+// Opens the dialog over the window `context` is in, at most 80 % of the main window's
+// height high (and no higher than the window it is drawn in), and completes when it
+// closed. Without an address (the edition has no such document) nothing opens and the
+// fact is logged.
 QCoro::Task<void> showAgreementWebDialog(QWidget* context, const char* titleKey, std::optional<std::string> url);
 
 }  // namespace pages::system_settings

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
@@ -229,6 +230,26 @@ QWidget* avatarRow(const CategoryContext& c) {
   return row;
 }
 
+// Runs `onClick` when the left button is released over `widget` (which keeps the event).
+class ClickRelay final : public QObject {
+ public:
+  ClickRelay(QWidget* widget, std::function<void()> onClick) : QObject(widget), onClick_(std::move(onClick)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* release = static_cast<QMouseEvent*>(event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (release->button() == Qt::LeftButton && widget->rect().contains(release->position().toPoint())) onClick_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onClick_;
+};
+
 QString accountOf(const AppSystemSettingsState& state) {
   const auto user = state.model.value();
   return user ? QString::fromStdString(user->account) : QString();
@@ -247,12 +268,16 @@ QWidget* accountRow(const CategoryContext& c) {
       value, MarqueeTiming{std::chrono::milliseconds(4000), std::chrono::milliseconds(800), std::chrono::milliseconds(1500)});
   marquee->setObjectName(QStringLiteral("accountMarquee"));
   row->addControl(marquee);
-  auto* copy = textButton(shell::trKey("复制"), "copyAccountButton", [&state, page = QPointer<QWidget>(c.page)] {
+  const auto copyAccount = [&state, page = QPointer<QWidget>(c.page)] {
     const QString account = accountOf(state);
     if (account.isEmpty()) return;
     QApplication::clipboard()->setText(account);
     core::launch(core::Toast::toast(page, shell::trKey("复制成功")), "copyAccountToast");
-  });
+  };
+  // A click on the account itself copies it as the button does.
+  new ClickRelay(marquee, copyAccount);
+  marquee->setCursor(Qt::PointingHandCursor);
+  auto* copy = textButton(shell::trKey("复制"), "copyAccountButton", copyAccount);
   copy->setToolTip(shell::trKey("复制"));
   copy->setAccessibleName(shell::trKey("复制"));
   row->addControl(copy);

@@ -51,10 +51,15 @@ QWidget* aiBlock(const CategoryContext& c) {
       QColor(0xE5, 0x39, 0x35));
   warning->setWordWrap(true);
   row->column()->addWidget(warning);
-  auto* docsNote = plainLabel(
-      shell::trKey(
-          "外部 AI 工具接入前请先阅读技能文档和 PowerShell 示例。文档会随安装包内置，并导出到当前平台的应用支持目录。"),
-      12, colours.secondary);
+  // The note names the examples the exported documents hold on this system.
+#ifdef Q_OS_WIN
+  const QString docsText = shell::trKey(
+      "外部 AI 工具接入前请先阅读技能文档和 PowerShell 示例。文档会随安装包内置，并导出到当前平台的应用支持目录。");
+#else
+  const QString docsText = shell::trKey(
+      "外部 AI 工具接入前请先阅读技能文档和 socat、python3 示例。文档会随安装包内置，并导出到当前平台的应用支持目录。");
+#endif
+  auto* docsNote = plainLabel(docsText, 12, colours.secondary);
   docsNote->setWordWrap(true);
   row->column()->addWidget(docsNote);
   auto* docsLine = new QHBoxLayout;

@@ -22,6 +22,7 @@
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "player_binding/video_control_state.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -177,11 +178,11 @@ QCoro::Task<nlohmann::ordered_json> LiveSoundLogic::applyLivePlayAudioForAi(std:
   nlohmann::ordered_json result;
   result["ok"] = true;
   result["code"] = "ok";
-  result["message"] = "直播声音设置已应用。";
+  result["message"] = shell::trNoop("直播声音设置已应用。");
   if (!entry) {
     result["ok"] = false;
     result["code"] = "live_audio_switch_failed";
-    result["message"] = "直播声音打开失败。";
+    result["message"] = shell::trNoop("直播声音打开失败。");
     co_return result;
   }
   if (listening) {
@@ -214,7 +215,7 @@ QCoro::Task<nlohmann::ordered_json> LiveSoundLogic::applyLivePlayAudioForAi(std:
     if (!applied) {
       result["ok"] = false;
       result["code"] = "live_audio_switch_failed";
-      result["message"] = *listening ? "直播声音打开失败。" : "直播声音关闭失败。";
+      result["message"] = *listening ? shell::trNoop("直播声音打开失败。") : shell::trNoop("直播声音关闭失败。");
     }
   }
   if (volume) {
@@ -231,7 +232,7 @@ QCoro::Task<nlohmann::ordered_json> LiveSoundLogic::applyLivePlayAudioForAi(std:
     if (!applied) {
       result["ok"] = false;
       if (result["code"] == "ok") result["code"] = "live_audio_volume_failed";
-      if (result["code"] == "live_audio_volume_failed") result["message"] = "直播声音音量设置失败。";
+      if (result["code"] == "live_audio_volume_failed") result["message"] = shell::trNoop("直播声音音量设置失败。");
     }
   }
   co_return result;

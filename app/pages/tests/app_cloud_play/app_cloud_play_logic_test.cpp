@@ -1191,10 +1191,11 @@ TEST_F(CloudPlayLogicTest, TodayIsFetchedOnEveryLoadAndAPastDayOnce) {
   size_t emptiedBeforeTheAsk = 0;
   auto watch = controller.state().allTimelineRecordings.listen([&](const auto& all) {
     const auto found = all.find(kCamera);
-    if (found != all.end() && found->second.empty() && provider->dayAsks.size() == 1) ++emptiedBeforeTheAsk;
+    if (found != all.end() && found->second.empty() && provider->dayAsks.size() == 2) ++emptiedBeforeTheAsk;
   });
   EXPECT_EQ(load(today), 1u);
-  EXPECT_EQ(provider->dayAsks, (std::vector<QDate>{today, today}));
+  // The day before's list, for a recording begun before midnight, is asked once.
+  EXPECT_EQ(provider->dayAsks, (std::vector<QDate>{today, today.addDays(-1), today}));
   EXPECT_GE(emptiedBeforeTheAsk, 1u);
   EXPECT_FALSE(*controller.state().deviceLoadingStates.find(kCamera));
   EXPECT_EQ(controller.state().replayFileListLoadedAt.count(core::dayKey(kCamera, today)), 1u);

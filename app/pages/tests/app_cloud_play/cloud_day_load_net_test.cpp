@@ -3,11 +3,14 @@
 // summary day that turns out empty.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "core/day_text.h"
+#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "engine/engine.h"
 #include "fake_player_channel.h"
@@ -21,6 +24,7 @@
 #include "player_binding/app_player_desktop.h"
 #include "video_world.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "translations/tr.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace model::testing {
@@ -74,9 +78,9 @@ class CloudDayLoadTest : public VideoCloudTest {
     QFile file(folder + "/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  std::vector<Row> rows() const {
+  std::vector<Row> rows(const std::string& deviceId = kD004Device) const {
     std::vector<Row> found;
-    if (const auto* entries = controller_->state().allTimelineRecordings.find(kD004Device))
+    if (const auto* entries = controller_->state().allTimelineRecordings.find(deviceId))
       for (const auto& e : *entries)
         found.push_back({e.startTime, e.endTime, e.fileType, e.recordCategory, e.fileName, e.isDownload});
     return found;
@@ -289,6 +293,54 @@ TEST_F(CloudDayLoadTest, AClickOnTheTimelinePlaysTheRecordingFromTheClickedSecon
   ASSERT_NE(controller_->state().devicePlayProgress.find(kD004Device), nullptr);
   EXPECT_EQ(*controller_->state().devicePlayProgress.find(kD004Device), entry.startTime + 2);
   EXPECT_EQ(controller_->currentCloudReplayPlayingFileName(*device_), entry.fileName);
+}
+
+
+// A recording of the day before that runs ten minutes past midnight: its part shows
+// from 00:00, a click plays it that far into the recording, and a click past its one
+// segment tells the user that nothing plays there.
+TEST_F(CloudDayLoadTest, ARecordingOfTheDayBeforeShowsAndPlaysItsPartOfTheDay) {
+  auto info = addDevice(kMidnightDevice);
+  ASSERT_TRUE(info && info->device());
+  info->device()->setClientPtr(4646);
+  auto night = std::make_shared<DeviceModel>(kMidnightDevice, info);
+  controller_->deviceLogic.state().devices.assign({device_, night});
+  controller_->deviceLogic.state().existDateSourceCloud.put(kMidnightDevice,
+                                                            {day().addDays(-1).startOfDay(), day().startOfDay()});
+  controller_->state().selectedDevices.add(night);
+  for (const char* method : {"initialOBS", "updateDeviceInfo", "quitCloudReplay", "setLayoutType", "cloudReplay", "setPause"})
+    player_.answer(method, engine::EncodableValue(true));
+  ASSERT_TRUE(runVoid(controller_->onReady()));
+  ASSERT_TRUE(runVoid(controller_->updateSingleDeviceCloudRecordings(night, day())));
+  const std::string before = day().addDays(-1).toString("yyyyMMdd").toStdString();
+  const std::string stamp = day().toString("yyyyMMdd").toStdString();
+  EXPECT_EQ(rows(kMidnightDevice), (std::vector<Row>{{-600, 600, 4, 0, before + "235000_100.kq", false},
+                                                     {3600, 3660, 4, 0, stamp + "010000_100.kq", false}}));
+  const auto* entries = controller_->state().timelineRecordings.find(kMidnightDevice);
+  ASSERT_TRUE(entries && entries->size() == 2u);
+  const auto entry = std::make_shared<widgets::RecordFileTimeline>(entries->front());
+  controller_->deviceLogic.state().supportTimeLine.put(kMidnightDevice, true);
+
+  QWidget window;  // where the snack message shows
+  window.resize(800, 600);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  pages::CloudVideoPanel panel;
+  ASSERT_TRUE(runVoid(panel.onFileClick(night, entry, 120)));  // 00:02, twelve minutes in
+  const auto replays = player_.callsOf("cloudReplay");
+  ASSERT_EQ(replays.size(), 1u);
+  ASSERT_NE(controller_->state().devicePlayProgress.find(kMidnightDevice), nullptr);
+  EXPECT_EQ(*controller_->state().devicePlayProgress.find(kMidnightDevice), 120);
+  EXPECT_EQ(controller_->currentCloudReplayPlayingFileName(*night), before + "235000_100.kq");
+  EXPECT_FALSE(core::Snack::isShowing());
+
+  ASSERT_TRUE(runVoid(panel.onFileClick(night, entry, 420)));  // 00:07: past the segment's end at 00:05
+  EXPECT_EQ(player_.callsOf("cloudReplay").size(), 1u) << "nothing more started";
+  QString shown;
+  if (core::Snack::isShowing())
+    for (auto* label : window.findChildren<QLabel*>(QStringLiteral("overlayText"))) shown = label->text();
+  core::Snack::hide();
+  EXPECT_EQ(shown, shell::trKey("指定时间点没有可播放的云回放录像。"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/scoped_time_zone.h"
 #include "model/providers/video/recording_payload.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/cloud_video_group_model.h"
@@ -187,64 +188,59 @@ TEST(CalendarCloudMarks, HiddenListFollowsTheChecks) {
   EXPECT_TRUE(state.cloudDateValidationResults["D2"]["2024-3-5"]);
 }
 
-// The days, marks and entries of a day that changes to summer time (31 March 2024 in
-// Berlin has 23 hours), under that zone and under UTC.
-class CloudDaysInAZone : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    const char* old = std::getenv("TZ");
-    saved_ = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("TZ", GetParam(), 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  std::optional<std::string> saved_;
-};
+// The days, marks and entries of both change days of each zone (a day of 23 hours and
+// one of 25), and of UTC's ordinary days.
+class CloudDaysInAZone : public testsupport::ZoneTest {};
 
 TEST_P(CloudDaysInAZone, MarksStatusAndEntriesFollowTheLocalDay) {
-  const QDate day(2024, 3, 31);
-  const QDateTime midnight(day, QTime(0, 0));
-  if (std::string(GetParam()) != "UTC") {  // summer time from 02:00: UTC+2 at ten, 23 hours long
-    ASSERT_EQ(QDateTime(day, QTime(10, 0)).offsetFromUtc() - midnight.offsetFromUtc(), 3600) << "no zone data";
-  }
-  const std::string dayKey = cloudDayKey(day);
-  AppCloudPlayState state;
-  EXPECT_TRUE(hasUnverifiedMessageSummary({midnight}, nullptr));
-  EXPECT_TRUE(hasTraditionalCloudData({midnight}, nullptr, nullptr));
-  // The check finds the day empty: it is hidden, refuted and no longer unverified.
-  updateCalendarCloudMarkVisibility(state, "D1", dayKey, false);
-  const auto* checked = &state.cloudDateValidationResults["D1"];
-  EXPECT_FALSE(hasUnverifiedMessageSummary({midnight}, checked));
-  EXPECT_FALSE(hasTraditionalCloudData({midnight}, checked, nullptr));
-  ASSERT_TRUE(state.hiddenCloudDateToDeviceMap.find(dayKey));
-  EXPECT_EQ(*state.hiddenCloudDateToDeviceMap.find(dayKey), std::vector<std::string>{"D1"});
-  EXPECT_EQ(cloudRecordStatusFromTimeline({}, {}, CloudDataOfDevice{}), kCloudStatusNothing);
+  for (const QDate day : {zone().springForward, zone().fallBack}) {
+    SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+    const QDateTime midnight = day.startOfDay();
+    const std::string dayKey = cloudDayKey(day);
+    AppCloudPlayState state;
+    EXPECT_TRUE(hasUnverifiedMessageSummary({midnight}, nullptr));
+    EXPECT_TRUE(hasTraditionalCloudData({midnight}, nullptr, nullptr));
+    // The check finds the day empty: it is hidden, refuted and no longer unverified.
+    updateCalendarCloudMarkVisibility(state, "D1", dayKey, false);
+    const auto* checked = &state.cloudDateValidationResults["D1"];
+    EXPECT_FALSE(hasUnverifiedMessageSummary({midnight}, checked));
+    EXPECT_FALSE(hasTraditionalCloudData({midnight}, checked, nullptr));
+    ASSERT_TRUE(state.hiddenCloudDateToDeviceMap.find(dayKey));
+    EXPECT_EQ(*state.hiddenCloudDateToDeviceMap.find(dayKey), std::vector<std::string>{"D1"});
+    EXPECT_EQ(cloudRecordStatusFromTimeline({}, {}, CloudDataOfDevice{}), kCloudStatusNothing);
 
-  // Entries take the clock time of the local day, not the seconds since its midnight.
-  const int64_t tenOClock = QDateTime(day, QTime(10, 0)).toSecsSinceEpoch();
-  EXPECT_EQ(secondOfDayFrom(tenOClock), 36000);
-  auto group = std::make_shared<model::CloudVideoGroupModel>("D1", Json::object());
-  group->startTime.set(tenOClock);
-  group->endTime.set(tenOClock + 60);
-  const auto groups = QCoro::waitFor(groupTimelineEntries({group}, day, {}));
-  ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(groups[0].fileName, "20240331100000_100.kq");
-  EXPECT_EQ(groups[0].endTime, 36060);
-  const auto late = message(QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch(), true, false);
-  const auto pictures = QCoro::waitFor(messageTimelineEntries({late}, day, {}));
-  ASSERT_EQ(pictures.size(), 1u);
-  EXPECT_EQ(pictures[0].startTime, 86399);
-  EXPECT_EQ(pictures[0].endTime, 86400);
-  EXPECT_EQ(cloudRecordStatusFromTimeline(pictures, {}, CloudDataOfDevice{}), kCloudStatusImageOnly);
+    // Entries take the clock time of the local day, not the seconds since its midnight;
+    // a group that began ten minutes before midnight starts at -600 and keeps its part.
+    const int64_t tenOClock = QDateTime(day, QTime(10, 0)).toSecsSinceEpoch();
+    EXPECT_EQ(secondOfDayFrom(tenOClock, day), 36000);
+    const int64_t beforeMidnight = midnight.toSecsSinceEpoch() - 600;
+    EXPECT_EQ(secondOfDayFrom(day.addDays(1).startOfDay().toSecsSinceEpoch() + 5, day), 86405);
+    const auto groupAt = [](int64_t start, int64_t end) {
+      auto group = std::make_shared<model::CloudVideoGroupModel>("D1", Json::object());
+      group->startTime.set(start);
+      group->endTime.set(end);
+      return group;
+    };
+    const auto groups = QCoro::waitFor(
+        groupTimelineEntries({groupAt(tenOClock, tenOClock + 60), groupAt(beforeMidnight, beforeMidnight + 1200)}, day, {}));
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].fileName, day.toString("yyyyMMdd").toStdString() + "100000_100.kq");
+    EXPECT_EQ(groups[0].endTime, 36060);
+    EXPECT_EQ(groups[1].startTime, -600);
+    EXPECT_EQ(groups[1].endTime, 600);
+    EXPECT_EQ(groups[1].firstSecondOfDay(), 0);
+    EXPECT_EQ(groups[1].fileName, day.addDays(-1).toString("yyyyMMdd").toStdString() + "235000_100.kq");
+    const auto late = message(QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch(), true, false);
+    const auto pictures = QCoro::waitFor(messageTimelineEntries({late}, day, {}));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].startTime, 86399);
+    EXPECT_EQ(pictures[0].endTime, 86400);
+    EXPECT_EQ(cloudRecordStatusFromTimeline(pictures, {}, CloudDataOfDevice{}), kCloudStatusImageOnly);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, CloudDaysInAZone, ::testing::Values("UTC", "Europe/Berlin"));
+INSTANTIATE_TEST_SUITE_P(Zones, CloudDaysInAZone, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
 
 }  // namespace
 }  // namespace pages::cloud_play

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <ctime>
 
+#include "core/scoped_time_zone.h"
 #include "model/providers/video/recording_payload.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/cloud_video_group_model.h"
@@ -16,26 +17,6 @@ namespace pages::cloud_play {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Runs the test in one time zone and puts the previous one back.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
-    qputenv("TZ", zone);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_)
-      qputenv("TZ", old_);
-    else
-      qunsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  bool had_;
-  QByteArray old_;
-};
 
 template <typename T>
 T run(QCoro::Task<T> task) {
@@ -85,26 +66,31 @@ CachedCopies cacheOf(std::map<std::string, std::optional<std::string>> copies) {
 
 class CloudTimelineEntries : public ::testing::Test {
  protected:
-  ScopedTimeZone zone_{"UTC"};
+  testsupport::ScopedTimeZone zone_{"UTC"};
   const QDate day_{2024, 3, 5};
 };
 
 TEST_F(CloudTimelineEntries, GroupsGiveTypesCategoriesNamesAndCachedEnds) {
   const auto entries = run(groupTimelineEntries(
       {group(1709600000, 1709600060, "ev"), group(36000, 36100, nullptr), group(-5, 30, nullptr),
-       group(40000, 40010, "", true), group(50000, 50010, nullptr)},
+       group(40000, 40010, "", true), group(50000, 50010, nullptr), group(1709596800 - 600, 1709596800 + 600, nullptr),
+       group(-100, 0, nullptr), group(1709596800 - 600, 1709596800, nullptr), group(1709683200 + 10, 1709683200 + 70, nullptr)},
       day_, cacheOf({{"20240305110640_100.mp4", "45"}, {"20240305135320_100.kq", "abc"}})));
   struct Row {
     int start, end, type, category;
     const char* name;
     bool cached;
   };
-  // 1709600000 is 00:53:20 UTC; the group starting below 0 is skipped, the rest stay. A
-  // cached copy's length sets the end; an attribute that is not a number counts as 0.
+  // 1709600000 is 00:53:20 UTC, 1709596800 the day's midnight. A group that began the
+  // day before starts at a negative second and is named by its own start; groups wholly
+  // before or after the day are skipped. A cached copy's length sets the end; an
+  // attribute that is not a number counts as 0.
   const std::vector<Row> expected = {{3200, 3260, 2, 2, "20240305005320_010.kq", false},
                                      {36000, 36100, 4, 0, "20240305100000_100.kq", false},
+                                     {-5, 30, 4, 0, "20240304235955_100.kq", false},
                                      {40000, 40045, 4, 1, "20240305110640_100.mp4", true},
-                                     {50000, 50000, 4, 0, "20240305135320_100.kq", true}};
+                                     {50000, 50000, 4, 0, "20240305135320_100.kq", true},
+                                     {-600, 600, 4, 0, "20240304235000_100.kq", false}};
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].name);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "core/overlay_messages.h"
 #include "device_setting_world.h"
@@ -22,6 +23,10 @@
 #include "pages/app_device_setting/widgets/device_name/device_name.h"
 #include "pages/app_device_setting/widgets/video_manage/night_vision_mode.h"
 #include "pages/app_device_setting/widgets/video_manage/night_vision_options.h"
+#include "pages/app_device_manage/the_lift/the_lift_logic.h"
+#include "pages_test_support.h"
+#include "shell/startup/ui_language_change.h"
+#include "translations/app_translation_service.h"
 #include "stores/device_manager.h"
 
 namespace pages::device_setting_test {
@@ -510,6 +515,39 @@ TEST_F(DeviceSettingPageTest, TheBlackLightSwitchTurnsTheFillLightOverAndARefusa
   scripted_->calls.clear();
   EXPECT_TRUE(runOnClock(night.heiguangClick(true)));
   EXPECT_TRUE(scripted_->calls.empty());
+}
+
+// The kept settings tab and the information tab switched to English while they show
+// (a camera, then an NVR host): no text of either keeps its Chinese, at once.
+TEST_F(DeviceSettingPageTest, ALanguageSwitchTurnsEveryRowOfTheKeptTabsAtOnce) {
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto restore = qScopeGuard([&] {
+    shell::AppTranslationService::setCurrentLocale(previous);
+    shell::retranslateAllWindows();
+  });
+  auto cam = camera("C", "Front door");
+  cam->isSupportledLight.set(true);
+  auto recorder = nvr("N", "Recorder");
+  keepChannels("N", {channel("N", 0, "Yard"), channel("N", 1, "Gate")});
+  makeSettings({cam, recorder});
+  QWidget* health = page_->lift().tabPage(widgets::DeviceTab::health);
+  ASSERT_TRUE(health);
+  health->resize(800, 900);
+  health->show();
+  ASSERT_NO_FATAL_FAILURE(select("C"));
+  advance(1s);
+  ASSERT_FALSE(testing::shownHanTexts(settingsView_).empty()) << "Chinese before the switch";
+  ASSERT_FALSE(testing::shownHanTexts(health).empty());
+
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""});
+  shell::retranslateAllWindows();
+  advance(100ms);
+  EXPECT_EQ(testing::shownHanTexts(settingsView_), std::vector<std::string>{});
+  EXPECT_EQ(testing::shownHanTexts(health), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(select("N"));
+  advance(1s);
+  EXPECT_EQ(testing::shownHanTexts(settingsView_), std::vector<std::string>{}) << "the NVR host's rows";
+  EXPECT_EQ(shownRows().back(), "nvrSettings") << "the rows still follow the selection";
 }
 
 }  // namespace

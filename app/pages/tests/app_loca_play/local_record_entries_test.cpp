@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "core/scoped_time_zone.h"
 #include "model/records/record_file_model.h"
 #include "pages/app_loca_play/local_record_entries.h"
 
@@ -148,6 +149,25 @@ TEST(LocalRecordEntriesTest, NvrTimeListsAddDaysAndSecondsInLocalTime) {
   EXPECT_EQ(calculateDateTime("2024-5-3 7:8:9", 0, 60), "2024,5,3,7,9,9");
   EXPECT_FALSE(calculateDateTime("3 May 2024", 0, 0));
 }
+
+// A day on is the same clock time the next day, across a day of 23 or 25 hours too.
+class NvrTimeListsInZones : public testsupport::ZoneTest {};
+
+TEST_P(NvrTimeListsInZones, ADayOnIsTheSameClockTime) {
+  for (const QDate change : {zone().springForward, zone().fallBack}) {
+    for (const int shift : {-1, 0}) {
+      const QDate day = change.addDays(shift);
+      const std::string begin = QDateTime(day, QTime(10, 0)).toString("yyyy-M-d H:m:s").toStdString();
+      const QDate next = day.addDays(1);
+      EXPECT_EQ(calculateDateTime(begin, 1, 0),
+                QStringLiteral("%1,%2,%3,10,0,0").arg(next.year()).arg(next.month()).arg(next.day()).toStdString())
+          << begin;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, NvrTimeListsInZones, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
 
 }  // namespace
 }  // namespace pages::local_play

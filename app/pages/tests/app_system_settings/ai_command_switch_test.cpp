@@ -38,6 +38,26 @@ TEST_F(AiCommandSwitchTest, DeclinedRiskStoresNothing) {
   EXPECT_TRUE(toasts_.empty());
 }
 
+// While the risk notice is up the switch is no busy ring, and a second turn-on asks
+// nothing more; the ring comes once the user consented.
+TEST_F(AiCommandSwitchTest, TheSwitchIsNoRingWhileTheNoticeIsUp) {
+  AppSystemSettingsLogic& logic = open();
+  std::vector<bool> busyWhileAsking;
+  bool secondDone = false;
+  aiDialogs_->whileAsking = [&] {
+    busyWhileAsking.push_back(logic.state().aiCommandBusy.value());
+    logic.setAiCommandEnabled(true).then([&] { secondDone = true; });
+  };
+  std::vector<bool> busy;
+  const auto watching = logic.state().aiCommandBusy.listen([&](bool value) { busy.push_back(value); });
+  set(logic, true);
+  EXPECT_TRUE(secondDone);
+  EXPECT_EQ(busyWhileAsking, std::vector<bool>{false});
+  EXPECT_EQ(aiDialogs_->risks, 1) << "the second change asked nothing";
+  EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "busy only after the consent";
+  EXPECT_TRUE(ai_->started);
+}
+
 TEST_F(AiCommandSwitchTest, FailedStartShowsItsMessageAndStoresOff) {
   ai_->startWorks = false;
   ai_->failure = "pipe refused by the runner (5)";

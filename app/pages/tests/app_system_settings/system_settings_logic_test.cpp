@@ -7,7 +7,12 @@
 #include "model/records/user_model.h"
 #include "pages/app_system_settings/category_highlight.h"
 #include "pages/app_system_settings/language_names.h"
+#include "pages/app_system_settings/system_settings_desktop.h"
+#include "services/policy/client_policy_service.h"
+#include "shell/startup/services/startup_services.h"
 #include "system_settings_world.h"
+
+#include <QScopeGuard>
 
 namespace pages::testing {
 namespace {
@@ -234,6 +239,30 @@ TEST_F(SystemSettingsLogicTest, RegisteredAsBannerRoleAndMadeAgainAfterDeletion)
   AppSystemSettingsLogic* second = core::Locator::global().tryFind<AppSystemSettingsLogic>();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(core::Locator::global().tryFind<WideviewLogic>(tag), static_cast<WideviewLogic*>(second));
+}
+
+// The page's web links (the Zelmora partner's site, the Wideview page) open through the
+// client policy's opener, which takes web links only; without it nothing opens.
+TEST(SystemSettingsDesktopTest, WebLinksGoThroughTheClientPolicysOpener) {
+  std::vector<QUrl> opened;
+  services::ClientPolicyEnvironment environment;
+  environment.openLink = [&opened](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  };
+  auto& slot = shell::StartupServices::instance().clientPolicy;
+  const auto saved = slot;
+  const auto restore = qScopeGuard([&] { slot = saved; });
+  slot = std::make_shared<services::ClientPolicyService>(std::move(environment));
+  const auto desktop = ISystemSettingsDesktop::processDefault();
+  EXPECT_FALSE(desktop->openUrl(QUrl(QStringLiteral("file:///etc/passwd"))));
+  EXPECT_FALSE(desktop->openUrl(QUrl(QStringLiteral("javascript:alert(1)"))));
+  EXPECT_TRUE(desktop->openUrl(QUrl(QStringLiteral("https://partner.example/welcome"))));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].toString(), QStringLiteral("https://partner.example/welcome"));
+  slot = nullptr;
+  EXPECT_FALSE(desktop->openUrl(QUrl(QStringLiteral("https://partner.example/welcome"))));
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 }  // namespace

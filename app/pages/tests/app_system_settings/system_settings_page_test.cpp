@@ -310,7 +310,7 @@ TEST_F(SystemSettingsPageTest, TheLanguageRowOpensTheLanguageDialogAboveTheSetti
 
 // "用户协议" opens the edition's document from the deployment's article host (cloudsim,
 // its certificate from the configuration's extra CA) in a card at most 600 wide and 80 %
-// of the settings window's height; a click outside the card closes it.
+// of the main window's height; a click outside the card closes it.
 TEST_F(SystemSettingsPageTest, TheUserAgreementShowsItsDocumentInACardThatAClickOutsideCloses) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // the engine's sandbox cannot start for root
   qputenv("CORVANE_PRODUCT_NAME", "Corvane Durud");
@@ -348,7 +348,8 @@ TEST_F(SystemSettingsPageTest, TheUserAgreementShowsItsDocumentInACardThatAClick
   EXPECT_EQ(shown->parentWidget(), dialog_.get()) << "drawn in the settings window";
   EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("agreementTitle"))->text(), QStringLiteral("用户协议"));
   EXPECT_LE(shown->card()->width(), system_settings::AgreementDialog::kMaxWidth);
-  EXPECT_EQ(shown->findChild<QWidget*>(QStringLiteral("agreementContent"))->height(), int(dialog_->height() * 0.8));
+  EXPECT_EQ(shown->findChild<QWidget*>(QStringLiteral("agreementContent"))->height(), int(main_->height() * 0.8))
+      << "a share of the main window's height, not of the settings window's";
   auto* view = shown->findChild<widgets::AppWebview*>();
   ASSERT_TRUE(view);
   EXPECT_EQ(view->url().toStdString(), "https://" + cloud.hostPort() + "/articlePage/" + id);

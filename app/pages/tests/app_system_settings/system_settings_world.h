@@ -2,6 +2,7 @@
 // and user record of the test's own, a recording account provider and a fake clock.
 #pragma once
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -151,8 +152,10 @@ class ScriptedAiDialogs final : public IAiCommandDialogs {
   bool copy = false;
   int risks = 0;
   std::vector<QString> guides;
+  std::function<void()> whileAsking;  // runs while the notice is up
   QCoro::Task<bool> askRisk() override {
     ++risks;
+    if (whileAsking) whileAsking();
     const bool answer = consent;
     co_return answer;
   }

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <array>
 
+#include "core/language_follower.h"
 #include "model/view_model/device_model.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
@@ -55,6 +56,9 @@ DeviceNetworkModeIcon::DeviceNetworkModeIcon(std::shared_ptr<model::DeviceModel>
   m.nvrNetType.listen(this, changed);
   m.nvrSignal.listen(this, changed);
   followTheme(this);
+  core::followLanguage(this, [this] {
+    if (const std::optional<NetworkMode> mode = shownMode()) setToolTip(tooltipOf(*mode));
+  });
   rebuild();
 }
 

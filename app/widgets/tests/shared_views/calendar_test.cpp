@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/fake_clock.h"
+#include "core/scoped_time_zone.h"
 #include "core/scoped_locator.h"
 #include "core/service_locator.h"
 #include "shell/brand/app_theme_controller.h"
@@ -104,27 +105,38 @@ TEST(CalendarModel, AggregatesOfMonthsAndYears) {
   EXPECT_FALSE(years[0].canInteract());
 }
 
-TEST(CalendarModel, ThePlaybackPagesRange) {
-  struct Row {
-    QDateTime built;
-    bool firstDayEnabled;
-  };
-  for (const Row& row : {Row{at(2024, 6, 15, 13, 30), false}, Row{at(2024, 6, 15, 0, 0), true}}) {
-    const CalendarRange range{row.built.addSecs(-365 * 86400), row.built};
-    const QDate today = row.built.date();
-    const QDate back = today.addDays(-365);
-    EXPECT_TRUE(range._isDateEnabled(today));
-    EXPECT_EQ(range._isDateEnabled(back), row.firstDayEnabled) << row.built.toString().toStdString();
-    EXPECT_FALSE(range._isDateEnabled(today.addDays(1)));
-    EXPECT_FALSE(range._isDateEnabled(back.addDays(-1)));
-    EXPECT_TRUE(range._monthIntersectsRange(back.year(), back.month()));
-    EXPECT_TRUE(range._yearIntersectsRange(back.year()));
-    EXPECT_TRUE(range._monthIntersectsRange(today.year(), today.month()));
-    EXPECT_FALSE(range._monthIntersectsRange(today.year(), today.month() + 1));
-    EXPECT_FALSE(range._yearIntersectsRange(today.year() + 1));
-    EXPECT_FALSE(range._yearIntersectsRange(back.year() - 1));
+// The range the replay pages give, built at noon and at midnight on and around both
+// change days of each zone: today is enabled, the day a year back only from a build at
+// midnight, the next month never (a 23-hour last day of a month ends before 24 h).
+class CalendarRangeInZones : public testsupport::ZoneTest {};
+
+TEST_P(CalendarRangeInZones, ThePlaybackPagesRange) {
+  for (const QDate change : {zone().springForward, zone().fallBack}) {
+    for (const int shift : {-1, 0, 1}) {
+      const QDate today = change.addDays(shift);
+      for (const bool midnight : {false, true}) {
+        const QDateTime built = midnight ? today.startOfDay() : QDateTime(today, QTime(13, 30));
+        const CalendarRange range = replayCalendarRange(built);
+        const QDate back = today.addDays(-365);
+        const QDate nextMonth = QDate(today.year(), today.month(), 1).addMonths(1);
+        SCOPED_TRACE(built.toString(Qt::ISODate).toStdString());
+        EXPECT_TRUE(range._isDateEnabled(today));
+        EXPECT_EQ(range._isDateEnabled(back), midnight);
+        EXPECT_FALSE(range._isDateEnabled(today.addDays(1)));
+        EXPECT_FALSE(range._isDateEnabled(back.addDays(-1)));
+        EXPECT_TRUE(range._monthIntersectsRange(back.year(), back.month()));
+        EXPECT_TRUE(range._yearIntersectsRange(back.year()));
+        EXPECT_TRUE(range._monthIntersectsRange(today.year(), today.month()));
+        EXPECT_FALSE(range._monthIntersectsRange(nextMonth.year(), nextMonth.month()));
+        EXPECT_FALSE(range._yearIntersectsRange(today.year() + 1));
+        EXPECT_FALSE(range._yearIntersectsRange(back.year() - 1));
+      }
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zones, CalendarRangeInZones, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
 
 TEST(CalendarModel, YearBlocksAndTheViewMoves) {
   for (int year = 2016; year <= 2027; ++year) {
@@ -158,7 +170,7 @@ class CalendarTest : public ::testing::Test {
     CustomCalendarArgs a;
     a.initialDate = at(2024, 6, 15);
     a.lastDate = clock.now();
-    a.firstDate = a.lastDate.addSecs(-365 * 86400);
+    a.firstDate = replayCalendarRange(a.lastDate).firstDate;
     a.onDateTimeChanged = [this](const QDateTime& day) {
       picked.push_back(day);
       seenSelected = calendar ? calendar->viewState()._selectedDate() : QDate();

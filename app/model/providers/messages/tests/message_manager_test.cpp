@@ -2,7 +2,9 @@
 // the pruning of read marks on a fake clock.
 #include <gtest/gtest.h>
 
+#include "core/scoped_time_zone.h"
 #include "model/providers/messages/message_manager.h"
+#include "model/providers/messages/message_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
 #include "store_fixture.h"
 #include "stores/device_manager.h"
@@ -26,7 +28,7 @@ class MessageManagerTest : public stores::testing::StoreTest {
   }
   // A message key of `did` whose time lies `days` whole days (and an hour) before today's midnight.
   std::string keyDaysBack(const std::string& did, int days) {
-    const QDateTime midnight(clock_.now().date(), QTime(0, 0));
+    const QDateTime midnight = clock_.now().date().startOfDay();
     return did + "-" + std::to_string(midnight.addDays(-days).addSecs(-3600).toMSecsSinceEpoch() + 3600 * 1000);
   }
 };
@@ -113,6 +115,36 @@ TEST_F(MessageManagerTest, CleanForgetsEverythingOfTheUser) {
   EXPECT_TRUE(manager().loadMessageHasVideo().empty());
   EXPECT_FALSE(kv().get("7-messageFlag").has_value());
 }
+
+
+// The messages' retention and the month's last day, on and around both change days of
+// each zone: retention counts calendar days, so a message three days old at the same
+// time of day is past a retention of three whatever the hours between; the last day of
+// a month is the last day even when it has 23 hours.
+class RetentionInZones : public testsupport::ZoneTest {};
+
+TEST_P(RetentionInZones, CountsCalendarDays) {
+  for (const QDate change : {zone().springForward, zone().fallBack}) {
+    for (const int shift : {-1, 0, 1, 2, 3}) {
+      const QDateTime now(change.addDays(shift), QTime(10, 0));
+      SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+      const auto daysBack = [&now](int days, int minutes = 0) { return now.addDays(-days).addSecs(60 * minutes); };
+      EXPECT_TRUE(MessageProvider::isWithinRetention(daysBack(2, 1), now, 3, true));
+      EXPECT_FALSE(MessageProvider::isWithinRetention(daysBack(3), now, 3, true));
+      EXPECT_TRUE(MessageProvider::isWithinRetention(daysBack(3, 1), now, 3, true));
+      EXPECT_FALSE(MessageProvider::isWithinRetention(daysBack(2), now, 3, false)) << "not stored: a day less";
+      EXPECT_FALSE(MessageProvider::isWithinRetention(daysBack(1), now, 2, true)) << "2 counts one day";
+      EXPECT_TRUE(MessageProvider::isWithinRetention(daysBack(400), now, 1, true));
+    }
+    const QDate last = QDate(change.year(), change.month(), 1).addMonths(1).addDays(-1);
+    EXPECT_TRUE(MessageProvider::isLastDayOfTheMonth(QDateTime(last, QTime(12, 0))));
+    EXPECT_FALSE(MessageProvider::isLastDayOfTheMonth(QDateTime(last.addDays(-1), QTime(12, 0))));
+  }
+  EXPECT_TRUE(MessageProvider::isLastDayOfTheMonth(QDateTime(QDate(2024, 3, 31), QTime(23, 30))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, RetentionInZones, ::testing::ValuesIn(testsupport::daylightSavingZones()),
+                         testsupport::zoneTestName);
 
 }  // namespace message_manager_test
 }  // namespace model

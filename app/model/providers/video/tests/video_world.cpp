@@ -94,6 +94,21 @@ Json videoDevices(QTemporaryDir& files) {
                                                              {"start_index", 3605},
                                                              {"end_index", 3610}}})}},
                                  {{"start", 7200}, {"end", 7260}, {"duration", 60}, {"original", Json::array()}}})}}}}));
+  devices.push_back(device(
+      kMidnightDevice,
+      {{"licenseKey", "lk-vid-08"},
+       {"summary", {{dayBefore(1), 1}, {dayText, 1}}},
+       {"days",
+        {{dayBefore(1), Json::array({{{"start", 85800},
+                                      {"end", 87000},
+                                      {"duration", 1200},
+                                      {"original", Json::array({{{"key", "seg-night"},
+                                                                 {"hour", "23"},
+                                                                 {"type", "t"},
+                                                                 {"eventMark", ""},
+                                                                 {"start_index", 85800},
+                                                                 {"end_index", 86700}}})}}})},
+         {dayText, Json::array({{{"start", 3600}, {"end", 3660}, {"duration", 60}, {"original", Json::array()}}})}}}}));
   devices.push_back(device(kEmptySummaryDevice, {{"licenseKey", "lk-vid-04"}, {"summary", Json::object()}}));
   devices.push_back(device(kNoCloudDevice, Json()));
   devices.push_back(device(kBatteryDevice, {{"licenseKey", "lk-vid-06"}}));

@@ -30,6 +30,9 @@ inline constexpr const char* kNoCloudDevice = "VID-NOCLOUD-05";
 inline constexpr const char* kBatteryDevice = "VID-BK-06";
 inline constexpr const char* kAovDevice = "VID-AOV-07";
 inline constexpr const char* kD004Key = "lk-vid-03-secret";
+// A D004 camera whose recording of the day before day() runs ten minutes past midnight
+// (23:50 to 00:10, its one segment ending at 00:05), and one group at 01:00 of day().
+inline constexpr const char* kMidnightDevice = "VID-D004-08";
 
 class VideoCloudTest : public ProviderCloudTest {
  public:

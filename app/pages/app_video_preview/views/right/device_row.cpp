@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/layout_swap.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -23,6 +24,7 @@
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_pill.h"
 #include "pages/app_video_preview/views/right/row_text.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -173,6 +175,8 @@ void LiveDeviceRow::listenToValues() {
   if (context_.cells) {
     context_.cells->deviceIdToVideoMapLivePlay.listen(this, again);
   }
+  // The card's texts (state, tooltips) are the language's of its building.
+  core::rebuildAfterLanguageChange(this, [this] { scheduleRebuild(); });
 }
 
 void LiveDeviceRow::scheduleRebuild() { rebuildCall_->schedule(); }
@@ -200,7 +204,7 @@ LiveDeviceRow::CardInputs LiveDeviceRow::readInputs() {
           .coverChannels = context_.logic->getLiveCoverChannels(*entry_),
           .onSurface = widgets::colourOf(theme.onSurface).rgba(),
           .primary = widgets::colourOf(theme.primary).rgba(),
-          .language = shell::trKey("离线")};
+          .language = shell::AppTranslationService::currentLocale()};
 }
 
 void LiveDeviceRow::rebuild() {

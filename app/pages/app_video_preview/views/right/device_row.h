@@ -21,6 +21,7 @@
 #include "pages/app_video_preview/views/right/device_row_menu.h"
 #include "pages/app_video_preview/views/right/device_row_rules.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
+#include "translations/ui_locale.h"
 
 class QVBoxLayout;
 
@@ -75,7 +76,7 @@ class LiveDeviceRow final : public QWidget {
     std::vector<int> coverChannels;
     QRgb onSurface = 0;
     QRgb primary = 0;
-    QString language;  // a translated word: the card's texts follow the language
+    std::optional<shell::UiLocale> language;  // the running language: the card's texts follow it
     bool operator==(const CardInputs&) const = default;
   };
 

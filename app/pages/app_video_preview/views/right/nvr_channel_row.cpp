@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
@@ -278,6 +279,7 @@ NvrChannelList::NvrChannelList(TheRightContext context, std::shared_ptr<model::D
   nvr_->deviceLiveSelectedNvrChannel.listen(this, again);
   nvr_->livePlayMaskNvr.flags.listen(this, again);
   if (context_.state) context_.state->currentLayoutMode.listen(this, again);
+  core::rebuildAfterLanguageChange(this, [this] { scheduleRefresh(); });  // the rows' texts
   refresh();
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,8 @@
 #include "pages/app_video_preview/views/right/nvr_channel_row.h"
 #include "pages/app_video_preview/views/right/row_pill.h"
 #include "right_panel_world.h"
+#include "shell/startup/ui_language_change.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
@@ -291,6 +294,48 @@ TEST_F(DeviceRowsTest, ACardIsBuiltAgainOnlyWhenWhatItShowsChanged) {
   card = row.card();
   row.rebuild();
   EXPECT_NE(row.card(), card);
+}
+
+// Rows built in English and switched to German, where "Online" and "Offline" read the
+// same: every tooltip of the cards turns at the switch, the network mark's included.
+TEST_F(DeviceRowsTest, ALanguageSwitchTurnsTheCardsTooltips) {
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto restore = qScopeGuard([&] {
+    shell::AppTranslationService::setCurrentLocale(previous);
+    shell::retranslateAllWindows();
+  });
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""});
+  const auto nvr = makeNvr("N1", 2);
+  nvr->ownDevice().nvrNetType.set(model::NvrNetType::wired);
+  LiveDeviceRow recorder(context(), nvr, false, 0);
+  LiveDeviceRow camera(context(), makeEntry({.id = "C1"}), false, 1);
+  const auto tooltips = [](const QWidget& row) {
+    QStringList shown;
+    for (const QWidget* widget : row.findChildren<QWidget*>())
+      if (!widget->toolTip().isEmpty()) shown << widget->objectName() + QLatin1Char('=') + widget->toolTip();
+    shown.sort();
+    return shown;
+  };
+  ASSERT_TRUE(tooltips(recorder).contains(QStringLiteral("=Wired")));
+  ASSERT_TRUE(tooltips(camera).contains(QStringLiteral("reorderHandle=Hold to reorder")));
+
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"de", "", ""});
+  shell::retranslateAllWindows();
+  for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  const QStringList expected{QStringLiteral("=Kabelgebunden"),
+                             QStringLiteral("=Wi-Fi"),  // the channels' network, the same in every language
+                             QStringLiteral("=Wi-Fi"),
+                             QStringLiteral("channelMenuButton=Menü anzeigen"),
+                             QStringLiteral("channelMenuButton=Menü anzeigen"),
+                             QStringLiteral("channelPlayButton=Abspielen"),
+                             QStringLiteral("channelPlayButton=Abspielen"),
+                             QStringLiteral("deviceAvatar=") + shell::trKey("点击预览/长按拖动"),
+                             QStringLiteral("foldButton=Kanäle ausblenden"),
+                             QStringLiteral("previewButton=") + shell::trKey("预览全部"),
+                             QStringLiteral("reorderHandle=Halten zum Sortieren")};
+  EXPECT_EQ(tooltips(recorder).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+  EXPECT_TRUE(tooltips(camera).contains(QStringLiteral("reorderHandle=Halten zum Sortieren")))
+      << tooltips(camera).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DeviceRowsTest, CoverShowsAfterTheTickWithoutANewList) {

@@ -39,6 +39,7 @@
 #include <set>
 
 #include "dbus_stand_ins.h"
+#include "ends_with_parent.h"
 #include "logging/log_coder.h"
 #include "own_x_display.h"
 #include "picture_change.h"
@@ -416,8 +417,9 @@ class DemoEndToEndTest : public ::testing::Test {
     client_ = std::make_unique<QProcess>();
     client_->setProcessEnvironment(env);
     client_->setProcessChannelMode(QProcess::MergedChannels);
-    // A client ended by a signal leaves no core file.
-    client_->setChildProcessModifier([] {
+    // A client ended by a signal leaves no core file; it ends with the test however the
+    // test ends (the backend then ends with it).
+    testsupport::endsWithParent(*client_, [] {
       rlimit noCore{0, 0};
       (void)setrlimit(RLIMIT_CORE, &noCore);
     });

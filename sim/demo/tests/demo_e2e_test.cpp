@@ -1298,7 +1298,7 @@ TEST_F(DemoEndToEndTest, TheStartUpNoticeShowsOverTheLoginPageUntilItsButtonClos
 // The demo joins a desktop: a session bus of the test's own (its dbus-daemon) where the
 // test plays the notification server and the tray's host. Closing the window asks;
 // "最小化到托盘" with "记住我的选择" hides it to the tray, whose "打开主窗口" brings it
-// back, and the next close hides at once. The doorbell rings (the backend's every 20 s
+// back, and the next close hides at once. The doorbell rings (the backend's every 3 s
 // here): a notification names it, and a click on it opens the doorbell live. The
 // start-up's policy check reached the cloud with the client headers.
 class DemoDesktopTest : public DemoEndToEndTest {
@@ -1315,7 +1315,12 @@ class DemoDesktopTest : public DemoEndToEndTest {
     ASSERT_FALSE(address.isEmpty());
     // The test's own bus connection, made once per process, names this daemon.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    extraEnvironment_ = {{"DBUS_SESSION_BUS_ADDRESS", address}, {"CORVANE_DEMO_RING_SECONDS", "20"}};
+    // The notification poll on shortened times (2 s, the cloud asked every 4 s, in place
+    // of 30 s and a minute), the doorbell ringing every 3 s.
+    extraEnvironment_ = {{"DBUS_SESSION_BUS_ADDRESS", address},
+                         {"CORVANE_DEMO_RING_SECONDS", "3"},
+                         {"CORVANE_DEMO_DURATIONS", R"({"client": {"desktopNotificationPollMs": 2000,
+                                                                    "desktopNotificationRefreshMs": 4000}})"}};
     notifications_ = std::make_unique<services::testing::NotificationServerStandIn>();
     watcher_ = std::make_unique<services::testing::StatusNotifierWatcherStandIn>();
     ASSERT_TRUE(notifications_->registered() && watcher_->registered());
@@ -1401,7 +1406,8 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
   ASSERT_TRUE(services::testing::activateTrayItem(item));
   ASSERT_TRUE(waitUntil([&] { return viewable(); }, 5000));
 
-  // The doorbell rings; the poll (every 30 s, the cloud asked every minute) shows it.
+  // The doorbell rings; the poll (every 30 s, the cloud asked every minute, here
+  // shortened) shows it.
   std::optional<services::testing::NotificationServerStandIn::Shown> ring;
   ASSERT_TRUE(waitUntil(
       [&] {

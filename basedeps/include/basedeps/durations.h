@@ -114,6 +114,7 @@ class Durations {
 inline constexpr NamedDuration kClientDurations[] = {
     {"desktopNotificationPollMs", std::chrono::seconds(30)},
     {"desktopNotificationRefreshMs", std::chrono::seconds(60)},
+    {"nvrAutoAddRepeatMs", std::chrono::seconds(10)},
 };
 
 using ClientDurations = Durations<kClientDurations>;

@@ -1993,6 +1993,9 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   constexpr int kNameCardX = 560, kNameCardY = 480;  // inside the name dialog's white card, off its texts
   constexpr unsigned int kShift = 1;  // X's ShiftMask
   const std::string nvr = "DEMO-000105-NVR";
+  // The automatic adding repeated every 2 s in place of 10 s.
+  extraEnvironment_.emplace_back(QStringLiteral("CORVANE_DEMO_DURATIONS"),
+                                 QStringLiteral(R"({"client": {"nvrAutoAddRepeatMs": 2000}})"));
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
@@ -2047,7 +2050,7 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   const int doneColourX = done.x - home.x + done.width / 8, doneY = done.y - home.y + done.height / 2;
   ASSERT_TRUE(showsAt(doneColourX, doneY, raised, "demo_device_setting_nvr_add")) << "the \"Done\" button is not raised";
   // The camera waiting near the NVR joins its free channel 9 while the dialog shows: the
-  // NVR takes it in at the adding's repeat 10 s on and tells of it in its heart.
+  // NVR takes it in at the adding's repeat (2 s on here) and tells of it in its heart.
   EXPECT_GT(shownWidget(QStringLiteral("cameraRow8"), 40000).width, 0)
       << "the waiting camera did not join; the client's log ends with:\n"
       << clientLogTail();

@@ -115,6 +115,7 @@ inline constexpr NamedDuration kClientDurations[] = {
     {"desktopNotificationPollMs", std::chrono::seconds(30)},
     {"desktopNotificationRefreshMs", std::chrono::seconds(60)},
     {"nvrAutoAddRepeatMs", std::chrono::seconds(10)},
+    {"replayOffPagePauseMs", std::chrono::seconds(10)},
 };
 
 using ClientDurations = Durations<kClientDurations>;

@@ -86,6 +86,9 @@ function(corvane_test)
         set_property(TEST ${listed} APPEND PROPERTY RESOURCE_LOCK ${T_SLOT_LOCK}_${slot})
         math(EXPR index "${index} + 1")
       endforeach()
+      # Cases a few slots keep one after another start before the rest (ctest starts
+      # the costliest first): their chain then runs beside the other tests, not after them.
+      set_tests_properties(${listed_tests} PROPERTIES COST 1000)
     endif()
   else()
     gtest_discover_tests(${T_NAME}

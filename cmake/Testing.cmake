@@ -18,10 +18,10 @@
 # SLOT_LOCK with SLOT_COUNT n lets at most n cases of the binary run at once: the k-th
 # listed case takes the lock "prefix_<k mod n>" (for cases that each bring what they
 # would otherwise share, but are too heavy to run all at once); they start before the
-# other tests. GROUPS names suites whose
-# cases share what they start (the demo's end-to-end cases that share one backend and
-# one signed-in client): each such suite is one entry "NAME.Suite" that runs its cases
-# in one process, in the order of the source, with a time limit of 120 s a case.
+# other tests. GROUPS names suites whose cases share what they start (the demo's
+# end-to-end cases that share one backend and one signed-in client): each such suite is
+# one entry "NAME.Suite" that runs its cases in one process, in the order of the source,
+# with a time limit of 120 s a case.
 # Screenshots of a test entry go to a folder of its own under this one (widget_grab.h):
 # NAME/ for the binary's cases, NAME.whole/ for its whole run.
 set(CORVANE_SCREENSHOT_ROOT ${CMAKE_BINARY_DIR}/bin/test-output/screenshots)

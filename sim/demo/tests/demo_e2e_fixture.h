@@ -199,7 +199,8 @@ class DemoEndToEndTest : public ::testing::Test {
       return;
     }
     // The group's last case leaves the demo to the group's end.
-    const bool last = ++sharedCasesRun() >= ::testing::UnitTest::GetInstance()->current_test_suite()->test_to_run_count();
+    const int cases = ::testing::UnitTest::GetInstance()->current_test_suite()->test_to_run_count();
+    const bool last = ++sharedCasesRun() >= cases;
     if (HasFailure() || IsSkipped() || !client_ || client_->state() != QProcess::Running ||
         (!last && !leaveForTheNextCase())) {
       endRun(*run_);
@@ -219,7 +220,6 @@ class DemoEndToEndTest : public ::testing::Test {
     if (sharedRun()) endRun(*sharedRun());
     sharedRun().reset();
   }
-  bool sharesItsDemo() const { return run_ == sharedRun(); }
 
   // The client asked to close (then killed), the backend killed, the display ended.
   static void endRun(DemoRun& run) {

@@ -1054,9 +1054,22 @@ TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
   EXPECT_EQ(seen[3].value("tilt").toInt(), keptTilt);
 }
 
+// The cases that start on the cloud playback tab. One group: the cases share one
+// signed-in client, each leaving its dialogs closed and the live tab shown, so that the
+// next one's click on "云回放" opens the tab as after a sign-in. What a case chooses there
+// (the single-cell layout, Front door ticked) is checked by no later case.
+class DemoCloudTabTest : public SharedDemo<DemoEndToEndTest> {
+ protected:
+  bool leaveForTheNextCase() override {
+    if (!closeDialogs()) return false;
+    return clickWidget(QStringLiteral("tab0")) &&
+           waitUntil([&] { return shownWidget(QStringLiteral("cloudDeviceList"), 0).width == 0; }, 5000);
+  }
+};
+
 // The cloud playback tab: a click on "云回放" shows its page, the video panel beside the
 // device list on the right, and the client keeps running.
-TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceList) {
+TEST_F(DemoCloudTabTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceList) {
   const TestDisplay::Rect list = openCloudTab();
   ASSERT_GT(list.width, 0);
   const TestDisplay::Rect video = shownWidget(QStringLiteral("cloudVideoPanel"));
@@ -1088,7 +1101,7 @@ TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceLis
 // The cloud device list as a user meets it: the front door's tick (once its summary says
 // it has recordings) selects it, its menu's "文件列表" slides its file panel in over the
 // list with the day's files, and "收起" slides it out again.
-TEST_F(DemoEndToEndTest, TheCloudDeviceListTicksADeviceAndOpensItsFilePanel) {
+TEST_F(DemoCloudTabTest, TheCloudDeviceListTicksADeviceAndOpensItsFilePanel) {
   const TestDisplay::Rect list = openCloudTab();
   ASSERT_GT(list.width, 0);
   const QString front = QStringLiteral("DEMO-000101-FRONT");

@@ -116,6 +116,7 @@ inline constexpr NamedDuration kClientDurations[] = {
     {"desktopNotificationRefreshMs", std::chrono::seconds(60)},
     {"nvrAutoAddRepeatMs", std::chrono::seconds(10)},
     {"replayOffPagePauseMs", std::chrono::seconds(10)},
+    {"pageShareRejoinFirstWaitMs", std::chrono::seconds(1)},
 };
 
 using ClientDurations = Durations<kClientDurations>;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "basedeps/durations.h"
 #include "core/coro.h"
 #include "logging/kq_log.h"
 
@@ -28,15 +29,15 @@ void PageShareGuestReconnector::schedule(const std::string& reason) {
     KQLog::warn("游客分页分享自动重连次数耗尽 session=" + *sessionId + " error=" + reason);
     return;
   }
-  const int delaySeconds = 1 << attempts_;
+  const std::chrono::milliseconds delay = basedeps::clientDuration("pageShareRejoinFirstWaitMs") * (1 << attempts_);
   ++attempts_;
   const uint64_t generation = ++generation_;
   // The scheduled reconnection covers any reason noted before it.
   pendingReason_.reset();
   port_.showReconnecting();
   KQLog::warn("游客分页分享准备自动重连 session=" + *sessionId + " attempt=" + std::to_string(attempts_) +
-              " delay=" + std::to_string(delaySeconds) + "s error=" + reason);
-  timer_ = core::Clock::instance().singleShot(std::chrono::seconds(delaySeconds), this,
+              " delay=" + std::to_string(delay.count()) + "ms error=" + reason);
+  timer_ = core::Clock::instance().singleShot(delay, this,
                                               [this, generation, session = *sessionId] { timerFired(generation, session); });
 }
 

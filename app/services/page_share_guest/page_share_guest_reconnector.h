@@ -1,6 +1,7 @@
 // The receiver's media reconnection: when the media breaks, the sender reports a media
 // error or the joined socket is lost, the share is joined again after 1, 2, 4, 8 and
-// 16 s, at most five times between accepted joins. Generation numbers make a timer or
+// 16 s (the first wait the client's duration "pageShareRejoinFirstWaitMs", each next
+// twice the one before), at most five times between accepted joins. Generation numbers make a timer or
 // a reconnection overtaken by a cancellation or a newer scheduling do nothing; a
 // reason that comes while a join runs is kept and acted on when it ends.
 #pragma once

@@ -1,7 +1,9 @@
 // The receiver against senders in other network namespaces of a LAN: discovery, joins,
 // pictures, stalls and reconnection, a sender that goes, and the logs of both ends.
 #include <QCoreApplication>
+#include <nlohmann/json.hpp>
 
+#include "basedeps/durations.h"
 #include "crash_report.h"
 #include "page_share/mdns/mdns_announcer.h"
 #include "page_share/mdns/page_share_mdns_names.h"
@@ -12,6 +14,25 @@
 
 namespace services::guest_test {
 namespace {
+
+// The receiver's first rejoin wait at another length (as the client's configuration may
+// give it) for as long as this lives, its real length again after.
+class RejoinFirstWait {
+ public:
+  explicit RejoinFirstWait(std::chrono::milliseconds length) { set(length); }
+  ~RejoinFirstWait() {
+    for (const basedeps::NamedDuration& entry : basedeps::kClientDurations)
+      if (entry.name == kName) set(entry.real);
+  }
+  RejoinFirstWait(const RejoinFirstWait&) = delete;
+  RejoinFirstWait& operator=(const RejoinFirstWait&) = delete;
+
+ private:
+  static constexpr std::string_view kName = "pageShareRejoinFirstWaitMs";
+  static void set(std::chrono::milliseconds length) {
+    basedeps::clientDurations().read(nlohmann::json{{std::string(kName), length.count()}}, nullptr, true);
+  }
+};
 
 TEST_F(GuestNamespaceTest, DiscoveryListsTwoSendersNewestFirstAndForgetsOneThatGoes) {
   SenderProcess& first = startSender();
@@ -262,15 +283,17 @@ TEST_F(GuestNamespaceTest, ASenderThatGoesIsTriedFiveTimesThenGivenUp) {
   ASSERT_TRUE(framesShow(10));
 
   // The sender's machine goes off: no goodbye, its port answers nothing any more. The
-  // attempts come 1, 2, 4, 8 and 16 s apart.
+  // attempts come 1, 2, 4, 8 and 16 s apart, here a tenth of that.
+  const RejoinFirstWait shortened(std::chrono::milliseconds(100));
   std::vector<std::string> errors;
   const auto subscription = receiver->service->state().lastErrorCode.listen(
       [&](const std::optional<std::string>& code) { errors.push_back(code.value_or("")); });
   sender.kill();
-  ASSERT_TRUE(pump([&] { return lastError() == "auto_reconnect_exhausted"; }, 75s)) << lastError();
+  ASSERT_TRUE(pump([&] { return lastError() == "auto_reconnect_exhausted"; }, 30s)) << lastError();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string("media_reconnecting")), 5);
-  (void)pump([] { return false; }, 2s);
+  (void)pump([] { return false; }, 4s);  // longer than a sixth wait (3.2 s) would be
   EXPECT_EQ(lastError(), "auto_reconnect_exhausted") << "no sixth attempt";
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string("media_reconnecting")), 5) << "no sixth attempt";
 }
 
 }  // namespace

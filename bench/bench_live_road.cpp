@@ -264,5 +264,6 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(scratch);
   std::printf("ratios project CPU / baseline CPU (median of %d, goal <= 1.3): %s\n", kRepeats, ratios.c_str());
   std::fflush(stdout);
+  camsim.reset();  // ended here: the exit below skips every destructor
   std::_Exit(0);  // the compositor is never shut down; skip its teardown at exit
 }

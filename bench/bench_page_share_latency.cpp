@@ -9,7 +9,6 @@
 // where measured, and the ratios as its last line.
 //
 //   bench_page_share_latency [seconds]      (default 20; run in a network namespace of its own with loopback up)
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "ends_with_parent.h"
 #include "page_share_latency_common.h"
 
-extern char** environ;
 
 namespace {
 
@@ -44,18 +43,22 @@ class Child {
     int in[2];
     int out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     static std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<char*> argv{self.data()};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv.data(), environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      // Only calls that are safe after fork in a process with threads, up to the exec.
+      testsupport::endWithParent(parent);
+      if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0) ::_exit(127);
+      ::close(in[1]);
+      ::close(out[0]);
+      ::execv(self.c_str(), argv.data());
+      ::_exit(127);
+    }
     ::close(in[0]);
     ::close(out[1]);
     in_ = ::fdopen(in[1], "w");

@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include "ends_with_parent.h"
+
 namespace bench_demo {
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
@@ -96,8 +98,10 @@ bool Child::endsWithin(std::chrono::milliseconds limit) {
 }
 
 pid_t spawn(const std::vector<std::string>& argv, const fs::path& home, const Environment& extra) {
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
+  testsupport::endWithParent(parent);  // however the bench ends; the backend's simulators end with the backend
   fs::create_directories(home / "runtime");
   fs::permissions(home / "runtime", fs::perms::owner_all);
   ::setenv("HOME", home.c_str(), 1);

@@ -1,7 +1,7 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ...
 #              [MAIN core|gui|gui_exit|private_network|gui_private_network|none]
 #              [RESOURCE_LOCK name...] [RUN_SERIAL] [NO_WHOLE]
-#              [SLOT_LOCK prefix SLOT_COUNT n])
+#              [SLOT_LOCK prefix SLOT_COUNT n] [GROUPS suite...])
 # One GoogleTest binary, run two ways: each case in a process of its own (the cases
 # are discovered before the run, so that the build does not have to start the
 # binaries), and the binary whole, once ("NAME.whole", label "whole"), as a user of
@@ -17,13 +17,18 @@
 # processes it drives afresh (the demo's end-to-end cases), where it would show nothing.
 # SLOT_LOCK with SLOT_COUNT n lets at most n cases of the binary run at once: the k-th
 # listed case takes the lock "prefix_<k mod n>" (for cases that each bring what they
-# would otherwise share, but are too heavy to run all at once).
+# would otherwise share, but are too heavy to run all at once); they start before the
+# other tests. GROUPS names suites whose cases share what they start (the demo's
+# end-to-end cases that share one backend and one signed-in client): each such suite is
+# one entry "NAME.Suite" that runs its cases in one process, in the order of the source,
+# with a time limit of 120 s a case.
 # Screenshots of a test entry go to a folder of its own under this one (widget_grab.h):
 # NAME/ for the binary's cases, NAME.whole/ for its whole run.
 set(CORVANE_SCREENSHOT_ROOT ${CMAKE_BINARY_DIR}/bin/test-output/screenshots)
 
 function(corvane_test)
-  cmake_parse_arguments(T "RUN_SERIAL;NO_WHOLE" "NAME;MAIN;SLOT_LOCK;SLOT_COUNT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;NO_WHOLE" "NAME;MAIN;SLOT_LOCK;SLOT_COUNT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;GROUPS"
+                        ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
@@ -44,19 +49,30 @@ function(corvane_test)
     set(T_LABELS unit)
   endif()
   list(LENGTH T_LABELS label_count)
-  if(label_count GREATER 1 OR T_RESOURCE_LOCK OR T_SLOT_LOCK)
+  if(label_count GREATER 1 OR T_RESOURCE_LOCK OR T_SLOT_LOCK OR T_GROUPS)
     # List-valued properties do not survive discovery at test time, so these tests
     # are listed from the sources at configure time instead.
-    gtest_add_tests(TARGET ${T_NAME}
-      SOURCES ${T_SOURCES}
-      TEST_PREFIX "${T_NAME}."
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-      TEST_LIST listed_tests)
+    if(T_GROUPS)
+      _corvane_grouped_cases(${T_NAME} "${T_SOURCES}" "${T_GROUPS}" listed_tests group_sizes)
+    else()
+      gtest_add_tests(TARGET ${T_NAME}
+        SOURCES ${T_SOURCES}
+        TEST_PREFIX "${T_NAME}."
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+        TEST_LIST listed_tests)
+    endif()
     set_tests_properties(${listed_tests} PROPERTIES
       LABELS "${T_LABELS}"
       TIMEOUT 120
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
       ENVIRONMENT_MODIFICATION "CORVANE_TEST_OUTPUT=set:${CORVANE_SCREENSHOT_ROOT}/${T_NAME}")
+    foreach(group_size IN LISTS group_sizes)
+      string(REPLACE "=" ";" group_size "${group_size}")
+      list(GET group_size 0 group)
+      list(GET group_size 1 size)
+      math(EXPR limit "${size} * 120")
+      set_tests_properties(${T_NAME}.${group} PROPERTIES TIMEOUT ${limit})
+    endforeach()
     if(T_RESOURCE_LOCK)
       set_tests_properties(${listed_tests} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     endif()
@@ -70,6 +86,9 @@ function(corvane_test)
         set_property(TEST ${listed} APPEND PROPERTY RESOURCE_LOCK ${T_SLOT_LOCK}_${slot})
         math(EXPR index "${index} + 1")
       endforeach()
+      # Cases a few slots keep one after another start before the rest (ctest starts
+      # the costliest first): their chain then runs beside the other tests, not after them.
+      set_tests_properties(${listed_tests} PROPERTIES COST 1000)
     endif()
   else()
     gtest_discover_tests(${T_NAME}
@@ -92,6 +111,53 @@ function(corvane_test)
   if(NOT T_NO_WHOLE)
     corvane_whole_test(${T_NAME} LABELS ${T_LABELS} ${whole_options})
   endif()
+endfunction()
+
+# The cases of `sources` (their TEST and TEST_F lines) as ctest entries
+# "<target>.<Suite>.<Case>", each run alone, except that a suite of `groups` is one
+# entry "<target>.<Suite>" that runs all its cases in one process, listed where its first
+# case is. `out`: the entries in order; `sizes`: "<Suite>=<cases>" for each group.
+function(_corvane_grouped_cases target sources groups out sizes)
+  set(entries)
+  set(counts)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE)
+    if(NOT path MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(READ ${path} text)
+    string(REGEX MATCHALL "\n(TEST|TEST_F)\\( *[A-Za-z_0-9]+ *, *[A-Za-z_0-9]+ *\\)" found "${text}")
+    foreach(line IN LISTS found)
+      string(REGEX REPLACE ".*\\( *([A-Za-z_0-9]+) *, *([A-Za-z_0-9]+) *\\)" "\\1;\\2" parts "${line}")
+      list(GET parts 0 suite)
+      list(GET parts 1 case)
+      if(case MATCHES "^DISABLED_")
+        continue()
+      endif()
+      if(suite IN_LIST groups)
+        if(NOT DEFINED count_${suite})
+          set(count_${suite} 0)
+          add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_filter=${suite}.*
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+          list(APPEND entries ${target}.${suite})
+        endif()
+        math(EXPR count_${suite} "${count_${suite}} + 1")
+      else()
+        add_test(NAME ${target}.${suite}.${case} COMMAND ${target} --gtest_filter=${suite}.${case}
+          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+        list(APPEND entries ${target}.${suite}.${case})
+      endif()
+    endforeach()
+  endforeach()
+  foreach(group IN LISTS groups)
+    if(NOT DEFINED count_${group})
+      message(FATAL_ERROR "corvane_test(${target}): no case of the group ${group} in its sources")
+    endif()
+    list(APPEND counts "${group}=${count_${group}}")
+  endforeach()
+  set(${out} ${entries} PARENT_SCOPE)
+  set(${sizes} ${counts} PARENT_SCOPE)
 endfunction()
 
 # corvane_test_library(name SOURCES ... LIBS ... [INCLUDES ...])

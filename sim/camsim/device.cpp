@@ -3,6 +3,11 @@
 #include "p2p/device_server.h"
 
 namespace camsim {
+
+std::chrono::milliseconds Device::duration(CamsimDurations::Name name) const {
+  static const CamsimDurations real;
+  return durations_ ? (*durations_)(name) : real(name);
+}
 namespace {
 
 ValueList toValues(const nlohmann::ordered_json& object) {

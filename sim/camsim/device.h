@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "durations.h"
 #include "request.h"
 
 namespace p2p {
@@ -63,6 +64,10 @@ class Device {
         instance_(nextInstance()) {}
 
   const DeviceConfig& config() const { return config_; }
+  // The length of one of camsim's durations for this device: its fixture's
+  // "durations", else the real one (durations.h).
+  std::chrono::milliseconds duration(CamsimDurations::Name name) const;
+  void setDurations(std::shared_ptr<const CamsimDurations> durations) { durations_ = std::move(durations); }
   // Unique among the devices of the process, also after others ended: state kept
   // apart from the device (its card) is keyed by it, never by its address.
   uint64_t instance() const { return instance_; }
@@ -156,6 +161,7 @@ class Device {
     return next.fetch_add(1);
   }
   DeviceConfig config_;
+  std::shared_ptr<const CamsimDurations> durations_;  // none: the real lengths
   mutable std::mutex mutex_;
   mutable nlohmann::ordered_json status_;
   nlohmann::ordered_json params_;

@@ -169,6 +169,12 @@ Fixture loadFixture(const json& document) {
   }
   addGeneratedChannels(fixture);
   addWaitingCameras(fixture);
+  if (document.contains("durations")) {
+    std::vector<std::string> problems;
+    fixture.durations->read(document.at("durations"), &problems, true);
+    if (!problems.empty()) fail("top level", problems.front());
+  }
+  for (const auto& [id, device] : fixture.byId) device->setDurations(fixture.durations);
   return fixture;
 }
 

@@ -10,12 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "device.h"
+#include "durations.h"
 
 namespace camsim {
 
 struct Fixture {
   std::vector<std::shared_ptr<Device>> devices;                // devices reachable over P2P
   std::map<std::string, std::shared_ptr<Device>> byId;         // those and the NVR channel cameras
+  std::shared_ptr<CamsimDurations> durations = std::make_shared<CamsimDurations>();  // of every device
 
   std::shared_ptr<Device> find(const std::string& id) const;
 };

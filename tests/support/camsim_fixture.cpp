@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "ends_with_parent.h"
 
 namespace testsupport {
 namespace {
@@ -72,11 +71,6 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
     if (error) *error = "cannot make a pipe";
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, control[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   const std::string program = CORVANE_CAMSIM_PATH;
   std::vector<std::string> arguments = {
       program,           "--fixture",    fixtureFile.string(), "--listen",    "127.0.0.1:0", "--log",
@@ -85,11 +79,21 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Only calls that are safe after fork in a process with threads, up to the exec.
+    endWithParent(parent);
+    const int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (::dup2(control[0], STDIN_FILENO) < 0 || output < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+        ::dup2(output, STDERR_FILENO) < 0)
+      ::_exit(127);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
   ::close(control[0]);
   controlFd_ = control[1];
-  if (spawned != 0) {
+  if (pid_ < 0) {
     pid_ = -1;
     if (error) *error = "cannot start " + program;
     return false;

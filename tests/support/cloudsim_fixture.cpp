@@ -7,6 +7,8 @@
 #include <QThread>
 #include <fstream>
 
+#include "ends_with_parent.h"
+
 namespace testsupport {
 
 namespace {
@@ -90,6 +92,7 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   for (const auto& extra : options.extraArguments) arguments << QString::fromStdString(extra);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  endsWithParent(*process_);
   process_->start(QString::fromStdString(program()), arguments);
   QDeadlineTimer deadline(10000);
   QByteArray output;

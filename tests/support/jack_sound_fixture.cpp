@@ -4,7 +4,6 @@
 #include <jack/jack.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "ends_with_parent.h"
 #include "private_shared_memory.h"
 
 namespace testsupport {
@@ -187,9 +187,10 @@ bool JackSoundFixture::startServer(const std::string& log) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // The server ends with this process even when the process dies without its destructor.
+  const pid_t parent = ::getpid();
   server_ = ::fork();
   if (server_ == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    endWithParent(parent, SIGTERM);
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out >= 0) {
       ::dup2(out, 1);

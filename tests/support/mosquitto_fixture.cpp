@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ends_with_parent.h"
+
 namespace testsupport {
 
 namespace mosquitto_fixture_cpp {
@@ -91,6 +93,7 @@ bool MosquittoFixture::start() {
   if (port() == 0 || testPort() == 0) return false;
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedChannels);
+  endsWithParent(*process_);
   process_->start("mosquitto", {"-c", dir_->filePath("mosquitto.conf")});
   if (!process_->waitForStarted(5000)) {
     error_ = "mosquitto did not start";

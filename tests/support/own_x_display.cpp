@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "ends_with_parent.h"
 
 namespace testsupport {
 namespace {
@@ -83,8 +84,7 @@ OwnXDisplay::Start OwnXDisplay::startOn(int number, const std::string& screen) {
   pid_ = ::fork();
   if (pid_ == 0) {
     // Only calls that are safe after fork in a process with threads, up to the exec.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // also when the test dies without its destructors
-    if (::getppid() != parent) ::_exit(127);
+    endWithParent(parent, SIGTERM);  // also when the test dies without its destructors
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) {
       ::dup2(null, 1);

@@ -89,10 +89,11 @@ CloudSettings CloudSettings::fromJson(const nlohmann::json& overrides, std::vect
   CloudSettings settings;
   // Sections of other readers of the same file: "wakeup" (device::WakeupSettings),
   // "push" (model::push::PushSettings), "p2p" (device::ClientIdentitySettings) and the
-  // client's own "deviceKeySecret", "demoAccount", "lanSearch" and "deployment"
-  // (shell::ClientConfiguration).
+  // client's own "deviceKeySecret", "demoAccount", "lanSearch", "deployment" and
+  // "durations" (shell::ClientConfiguration).
   core::applySettingOverrides(settings, kFields, overrides, "cloud setting", problems,
-                              {"wakeup", "push", "p2p", "deviceKeySecret", "demoAccount", "lanSearch", "deployment"});
+                              {"wakeup", "push", "p2p", "deviceKeySecret", "demoAccount", "lanSearch", "deployment",
+                               "durations"});
   return settings;
 }
 

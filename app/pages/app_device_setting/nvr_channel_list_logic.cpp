@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "basedeps/durations.h"
 #include "core/coro.h"
 #include "device/device_event_bus.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -84,7 +85,7 @@ QCoro::Task<void> NvrChannelListLogic::autoAdd() {
   // A dialog closed meanwhile keeps no repeat.
   if (!dialogOpen_ || dialogNvr_ != nvr) co_return;
   timer.cancel();
-  timer = core::Clock::instance().repeating(kAutoAddRepeat, this, [nvr] {
+  timer = core::Clock::instance().repeating(basedeps::clientDuration("nvrAutoAddRepeatMs"), this, [nvr] {
     if (auto* provider = deviceProvider()) core::launch(provider->nvrRelayAutoAdd(model::Json(true), nvr), "NVR automatic adding");
   });
 }

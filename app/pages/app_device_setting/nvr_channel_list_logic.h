@@ -1,6 +1,7 @@
 // The NVR host's cameras on the settings page: the channels that hold a camera (from
 // the store's cached channel models), the add-camera dialog with the NVR's automatic
-// adding switched on while it shows (again every 10 s on the clock), the page's reload
+// adding switched on while it shows (again every 10 s on the clock, "nvrAutoAddRepeatMs"
+// of the configuration's durations, basedeps/durations.h), the page's reload
 // on every NVR refresh event meanwhile, and the help sheet for cameras not found. The
 // timer and both subscriptions exist only while the dialog is open.
 #pragma once
@@ -30,7 +31,6 @@ class NvrChannelListLogic final : public QObject {
     std::function<void(std::shared_ptr<model::DeviceModel>)> rename;   // the name dialog
     std::function<QCoro::Task<void>(int64_t)> remove;                  // a channel's removal
   };
-  static constexpr std::chrono::seconds kAutoAddRepeat{10};
   static constexpr int64_t kUnknownChannelCount = 10;
 
   NvrChannelListLogic(AppDeviceSettingState& state, Actions actions);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "basedeps/durations.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "desktop_entry/desktop_entry.h"
@@ -246,7 +247,7 @@ QCoro::Task<void> DesktopNotificationService::startForCurrentUser() {
   seededCurrentSession_ = false;
   lastKnownMessageTime_.reset();
   seenMessageKeys_.clear();
-  pollTimer_ = core::Clock::instance().repeating(kPollInterval, this, [this] {
+  pollTimer_ = core::Clock::instance().repeating(basedeps::clientDuration("desktopNotificationPollMs"), this, [this] {
     core::launch(pollNewMessages(!seededCurrentSession_), "desktop notification poll");
   });
   core::launch(pollNewMessages(true), "desktop notification seeding poll");
@@ -281,7 +282,9 @@ QCoro::Task<void> DesktopNotificationService::pollNewMessages(bool seed) {
     // beyond the previous one (59.9 s must not wait for the poll at 90 s).
     const bool refresh = seed || !lastProviderRefreshTime_ ||
                          lastProviderRefreshTime_->msecsTo(now) >=
-                             std::chrono::milliseconds(kRefreshInterval - kPollInterval / 2).count();
+                             (basedeps::clientDuration("desktopNotificationRefreshMs") -
+                              basedeps::clientDuration("desktopNotificationPollMs") / 2)
+                                 .count();
     std::vector<MessagePtr> messages = co_await loadRecentMessages(refresh);
     CORE_GUARD_OR_RETURN(self);
     if (!running_ || currentUserId_ != sessionUser) {

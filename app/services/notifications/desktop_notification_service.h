@@ -1,6 +1,7 @@
 // A desktop notification for each new alarm message of the signed-in user while the
 // main window runs. Every 30 s it reads the recent messages (the message provider's,
-// asked to refresh at most once a minute), keeps those the mobile app would show (not
+// asked to refresh at most once a minute; the configuration's "durations" may name
+// other lengths, basedeps/durations.h), keeps those the mobile app would show (not
 // from before the device was added or re-bound, not well before its last cloud update,
 // not beyond its retention), those whose device or NVR channel has push on and whose
 // per-device interval allows, and shows at most five per poll of the ones never seen.
@@ -78,8 +79,6 @@ struct DesktopNotificationEnvironment {
 class DesktopNotificationService final : public QObject, public IDesktopNotificationService {
   Q_OBJECT
  public:
-  static constexpr std::chrono::seconds kPollInterval{30};
-  static constexpr std::chrono::seconds kRefreshInterval{60};
   static constexpr int kLateSeconds = 300;
   static constexpr int kMaxPerPoll = 5;
   static constexpr size_t kMaxCandidates = 200;

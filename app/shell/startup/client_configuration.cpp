@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "basedeps/durations.h"
 #include "cloud_api/app_web_api/cloud_settings.h"
 #include "cloud_api/http/tls_config.h"
 #include "core/json_util.h"
@@ -164,6 +165,7 @@ ConfigurationOutcome readClientConfiguration(QStringList& arguments) {
   if (document->contains("p2p")) (void)device::ClientIdentitySettings::fromJson(document->at("p2p"), {}, &problems);
   if (document->contains("lanSearch")) (void)lanSearchSettings(document->at("lanSearch"), {}, &problems);
   if (document->contains("deployment")) (void)deploymentSettingsFromJson(document->at("deployment"), {}, &problems);
+  if (document->contains("durations")) basedeps::clientDurations().read(document->at("durations"), &problems, false);
   if (document->contains("deviceKeySecret") && !document->at("deviceKeySecret").is_string())
     problems.push_back("\"deviceKeySecret\" is not a text");
   checkDemoAccount(*document, outcome.configuration, problems);
@@ -201,6 +203,7 @@ bool applyClientConfiguration(const ClientConfiguration& configuration, std::str
     auto& deployment = AppGlobal::deploymentSettings();
     deployment = deploymentSettingsFromJson(document.at("deployment"), deployment, nullptr);
   }
+  if (document.contains("durations")) basedeps::clientDurations().read(document.at("durations"), nullptr, true);
   if (document.contains("deviceKeySecret"))
     ::setenv(kDeviceKeyVariable, document.at("deviceKeySecret").get<std::string>().c_str(), 1);
   demoAccountInForce() = configuration.demoAccount;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "basedeps/durations.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
@@ -108,8 +109,8 @@ void OffPagePause::_refreshOffPagePauseMonitoring() {
 
 void OffPagePause::_ensureOffPagePauseTimer(DesktopPlayMode mode) {
   if (ended_ || _offPagePauseTimers.count(mode) != 0) return;
-  _offPagePauseTimers[mode] =
-      core::Clock::instance().singleShot(kOffPageDelay, timerContext_, [this, mode] { offPageTimerEnded(mode); });
+  _offPagePauseTimers[mode] = core::Clock::instance().singleShot(
+      basedeps::clientDuration("replayOffPagePauseMs"), timerContext_, [this, mode] { offPageTimerEnded(mode); });
 }
 
 void OffPagePause::_cancelOffPagePauseTimer(DesktopPlayMode mode) {

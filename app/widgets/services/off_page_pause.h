@@ -1,5 +1,6 @@
 // Pauses the playing cells of a replay page (device recording or cloud) that the user
-// left for more than 10 seconds, so recordings do not stream on in the background, and
+// left for more than 10 seconds ("replayOffPagePauseMs" of the configuration's
+// durations, basedeps/durations.h), so recordings do not stream on in the background, and
 // offers on return to resume them. Live cells are never paused.
 //
 // One one-shot timer per replay page runs while the page is not in front; it counts from
@@ -28,8 +29,6 @@ class IReplayPauseControl;
 
 class OffPagePause {
  public:
-  static constexpr std::chrono::seconds kOffPageDelay{10};
-
   // `timerContext` ends the timers with it.
   OffPagePause(VideoCellMaps& cells, VideoControlStates& states, core::Rx<DesktopPlayMode>& activeMode,
                QObject* timerContext);

@@ -127,10 +127,11 @@ void installFirmware(FamilyContext& ctx, const std::string& server, const std::s
                                                   : nlohmann::ordered_json::object();
   if (versions.is_object() && versions.contains(file) && versions.at(file).is_string())
     ctx.device.setStatusValue("sys_ver", versions.at(file).get<std::string>());
-  const auto& pause = ctx.settings.is_object() ? ctx.settings.value("reboot_ms", nlohmann::ordered_json(2000))
-                                               : nlohmann::ordered_json(2000);
+  const auto reboot = ctx.device.duration("firmwareRebootMs");
+  const auto& pause = ctx.settings.is_object() ? ctx.settings.value("reboot_ms", nlohmann::ordered_json(reboot.count()))
+                                               : nlohmann::ordered_json(reboot.count());
   ctx.device.setFamilyValue("firmware/download", "installed");
-  ctx.device.goOffNetworkFor(std::chrono::milliseconds(pause.is_number_unsigned() ? pause.get<int64_t>() : 2000));
+  ctx.device.goOffNetworkFor(pause.is_number_unsigned() ? std::chrono::milliseconds(pause.get<int64_t>()) : reboot);
   std::thread([session = ctx.session] {
     if (session) session->close();
   }).detach();

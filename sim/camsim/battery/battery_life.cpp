@@ -124,7 +124,7 @@ BatteryLife::BatteryLife(const Fixture& fixture, p2p::DeviceServer& server, sim:
     camera->lastContact = config.lastContact ? config.lastContact : started;
     try {
       camera->idleSleep = std::chrono::milliseconds(raw.value("idle_sleep_ms", 0));
-      camera->wakeDelay = std::chrono::milliseconds(raw.value("wake_delay_ms", 200));
+      camera->wakeDelay = std::chrono::milliseconds(raw.value("wake_delay_ms", device->duration("wakeDelayMs").count()));
       if (raw.contains("wake_node")) {
         camera->hasNode = parseNode(raw.at("wake_node").get<std::string>(), &camera->node);
         if (!camera->hasNode) throw std::runtime_error("\"wake_node\" must be \"IPv4:port\"");

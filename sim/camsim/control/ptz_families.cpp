@@ -54,8 +54,6 @@ const char* motionOf(int64_t command) {
 
 std::string presetKey(int64_t preset) { return "ptz_preset" + std::to_string(preset); }
 
-constexpr int64_t kDefaultCalibrationMs = 33000;
-constexpr int64_t kDefaultPresetVisitMs = 10000;
 
 // Presets 0-4 as the device reports them: bit 15 - n of "preset_value".
 void markPreset(Device& device, int64_t preset, bool set) {
@@ -79,7 +77,7 @@ bool applyRunState(Device& device, int64_t command) {
   const auto& settings = device.familySettings("decoder_control.cgi");
   if (command == 22) {
     // One tour: each stored preset is visited in turn, then the cruise ends.
-    const int64_t visit = settings.value("preset_cruise_visit_ms", kDefaultPresetVisitMs);
+    const int64_t visit = settings.value("preset_cruise_visit_ms", device.duration("presetCruiseVisitMs").count());
     device.setStatusValueFor("preset_cruise_status", "1", std::chrono::milliseconds(visit * storedPresets(device)), "0");
     return true;
   }
@@ -99,7 +97,7 @@ bool applyRunState(Device& device, int64_t command) {
     return true;
   }
   if (command != 25) return false;
-  const int64_t ms = settings.value("calibration_ms", kDefaultCalibrationMs);
+  const int64_t ms = settings.value("calibration_ms", device.duration("calibrationMs").count());
   device.setStatusValueFor("center_status", "1", std::chrono::milliseconds(ms), "0");
   return true;
 }

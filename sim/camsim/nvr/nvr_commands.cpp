@@ -155,7 +155,7 @@ std::vector<Reply> upgrade(FamilyContext& ctx, const ordered_json& body) {
 // The upgrade reached 100 %: its "file" (the version it installs) becomes the channel
 // camera's sys_ver, or the NVR's soft_ver as "NVR_V<version>"; an NVR that upgraded
 // itself restarts: its session closes after the answer and it takes no session for the
-// fixture's "upgrade_reboot_ms" (1000 when absent). Afterwards it reports no upgrade
+// fixture's "upgrade_reboot_ms" (camsim's "nvrUpgradeRebootMs" when absent). Afterwards it reports no upgrade
 // running (status 0).
 void installUpgrade(FamilyContext& ctx) {
   const auto& raw = ctx.device.config().raw;
@@ -168,10 +168,10 @@ void installUpgrade(FamilyContext& ctx) {
     return;
   }
   if (!version.empty()) ctx.device.setValue("installed_soft_ver", "NVR_V" + version);
-  const int64_t pause = raw.contains("upgrade_reboot_ms") && raw.at("upgrade_reboot_ms").is_number_unsigned()
-                            ? raw.at("upgrade_reboot_ms").get<int64_t>()
-                            : 1000;
-  ctx.device.goOffNetworkFor(std::chrono::milliseconds(pause));
+  const auto pause = raw.contains("upgrade_reboot_ms") && raw.at("upgrade_reboot_ms").is_number_unsigned()
+                         ? std::chrono::milliseconds(raw.at("upgrade_reboot_ms").get<int64_t>())
+                         : ctx.device.duration("nvrUpgradeRebootMs");
+  ctx.device.goOffNetworkFor(pause);
   std::thread([session = ctx.session] {
     std::this_thread::sleep_for(std::chrono::milliseconds(kRebootCloseMs));
     if (session) session->close();

@@ -78,7 +78,6 @@ void setZoneCode(Device& nvr, int code) {
 }
 
 namespace {
-constexpr int64_t kDefaultDiskFormatMs = 1500;
 constexpr int kDiskInUse = 2;
 constexpr int kDiskFormatting = 3;
 
@@ -98,7 +97,7 @@ int diskStatus(const Device& nvr) {
 }
 
 void startDiskFormat(Device& nvr) {
-  const int64_t ms = std::clamp<int64_t>(nvr.config().raw.value("disk_format_ms", kDefaultDiskFormatMs), 0, 600000);
+  const int64_t ms = std::clamp<int64_t>(nvr.config().raw.value("disk_format_ms", nvr.duration("diskFormatMs").count()), 0, 600000);
   nvr.setValue("disk_remain", std::to_string(storedNumber(nvr, "disk_space", kDefaultDiskSpace)));
   nvr.setFamilyValue("disk_format_until", std::to_string(steadyMs() + ms));
 }

@@ -40,6 +40,20 @@ TEST(FixtureTest, DevicesWithDefaultsAndChannels) {
   EXPECT_EQ(fixture.find("NVR1_0"), nvr->channel(0));  // channel cameras are found by id too
 }
 
+// The fixture's "durations" are every device's, NVR channels included; the others keep
+// their real lengths.
+TEST(FixtureTest, DurationsOfTheFixtureAreEveryDevicesOwn) {
+  const auto fixture = loadFixture(ordered_json::parse(R"({"devices": [
+    {"id": "CAM1"}, {"id": "NVR1", "kind": "nvr", "channels": [{}], "channel_count": 2}
+  ], "durations": {"calibrationMs": 300, "wakeDelayMs": 50}})"));
+  for (const char* id : {"CAM1", "NVR1", "NVR1_0", "NVR1_1"}) {
+    ASSERT_TRUE(fixture.find(id)) << id;
+    EXPECT_EQ(fixture.find(id)->duration("calibrationMs"), std::chrono::milliseconds(300)) << id;
+    EXPECT_EQ(fixture.find(id)->duration("wakeDelayMs"), std::chrono::milliseconds(50)) << id;
+    EXPECT_EQ(fixture.find(id)->duration("diskFormatMs"), std::chrono::milliseconds(1500)) << id;
+  }
+}
+
 TEST(FixtureTest, BadFixturesNameTheProblem) {
   struct Case {
     const char* json;
@@ -54,6 +68,9 @@ TEST(FixtureTest, BadFixturesNameTheProblem) {
       {R"({"devices": [{"id": "A", "max_users": "four"}]})", "wrong type"},
       {R"({"devices": [{"id": "A", "wake_state": "dozing"}]})", "wake_state"},
       {R"({"devices": [{"id": "N", "kind": "nvr", "channels": [{"chn": 1}, {"chn": 1}]}]})", "twice"},
+      {R"({"devices": [], "durations": [300]})", "\"durations\" is not an object"},
+      {R"({"devices": [], "durations": {"rebootMs": 300}})", "no duration named \"rebootMs\""},
+      {R"({"devices": [], "durations": {"calibrationMs": -1}})", "\"calibrationMs\" needs a whole number"},
   };
   for (const auto& c : cases) {
     try {

@@ -9,10 +9,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The calibration's length from the fixture's durations, the cruise's from the camera's
+// own member (which wins over the durations' 60 s).
 constexpr const char* kPtzFixture = R"({"devices": [
-  {"id": "CAM1", "password": "pw", "families": {"decoder_control.cgi": {"calibration_ms": 300, "preset_cruise_visit_ms": 300}}},
+  {"id": "CAM1", "password": "pw", "families": {"decoder_control.cgi": {"preset_cruise_visit_ms": 300}}},
   {"id": "NVR1", "kind": "nvr", "channels": [{}]}
-]})";
+], "durations": {"calibrationMs": 300, "presetCruiseVisitMs": 60000}})";
 
 class PtzTest : public SimulatorTest {
  protected:

@@ -39,6 +39,7 @@
 #include <set>
 
 #include "dbus_stand_ins.h"
+#include "ends_with_parent.h"
 #include "logging/log_coder.h"
 #include "own_x_display.h"
 #include "picture_change.h"
@@ -146,14 +147,38 @@ inline QProcessEnvironment clientEnvironment(const QString& root, const QString&
   return env;
 }
 
+// One start of the demo: the client's home, an X display of its own and the client with
+// the backend it starts. A case has one of its own; the cases of a group share one
+// (SharedDemo below).
+struct DemoRun {
+  std::vector<std::pair<QString, QString>> extraEnvironment;
+  QTemporaryDir home;
+  QString productName = QStringLiteral("Corvane Durud");
+  std::unique_ptr<testsupport::OwnXDisplay> ownDisplay;
+  std::vector<std::pair<const char*, QByteArray>> savedDisplayVariables;
+  std::unique_ptr<TestDisplay> display;
+  std::unique_ptr<QProcess> client;
+  TestDisplay::WindowId window = 0;
+  std::optional<TestDisplay::Rect> signedIn;  // the home window, once signed in
+  bool firstSession = false;                   // the device list connected its first camera
+  bool playedAll = false;                      // play all pressed and page 1 of the grid shown
+  std::string lastCase;                        // the case that used it last
+};
+
 class DemoEndToEndTest : public ::testing::Test {
  protected:
+  DemoEndToEndTest() : run_(sharedRun() ? sharedRun() : std::make_shared<DemoRun>()) {}
+
   // Each case has an X display and a network namespace of its own (the binary's main
   // enters it), so cases run side by side: the pointer and keyboard they drive, the
-  // client's lock port, the backend's ports and mDNS are theirs alone.
+  // client's lock port, the backend's ports and mDNS are theirs alone. A group's cases
+  // share the display of its demo.
   void SetUp() override {
     if (const std::string& error = testsupport::privateNetworkError(); !error.empty())
       GTEST_SKIP() << "no network namespace of its own: " << error;
+    run_->lastCase = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    markLogs();
+    if (display_) return;
     ownDisplay_ = std::make_unique<testsupport::OwnXDisplay>();
     if (ownDisplay_->name().empty()) GTEST_SKIP() << "no X display of its own: " << ownDisplay_->error();
     for (const char* name : {"CORVANE_TEST_DISPLAY", "DISPLAY"}) {
@@ -165,47 +190,83 @@ class DemoEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
   }
 
+  // A case's own demo ends with it. A group's stays for its next case, left as that case
+  // expects it (leaveForTheNextCase); after a case that failed, which may have left
+  // anything on screen, it ends and the next case starts a new one.
   void TearDown() override {
+    if (run_ != sharedRun()) {
+      endRun(*run_);
+      return;
+    }
+    // The group's last case leaves the demo to the group's end.
+    const int cases = ::testing::UnitTest::GetInstance()->current_test_suite()->test_to_run_count();
+    const bool last = ++sharedCasesRun() >= cases;
+    if (HasFailure() || IsSkipped() || !client_ || client_->state() != QProcess::Running ||
+        (!last && !leaveForTheNextCase())) {
+      endRun(*run_);
+      sharedRun() = std::make_shared<DemoRun>();
+    }
+  }
+  // What a group's case undoes on screen before the next case (a group's fixture says):
+  // false when it could not, and the next case starts a demo of its own.
+  virtual bool leaveForTheNextCase() { return true; }
+
+  // For a group's fixture: its cases share one demo (docs/demo.md, "Tests").
+  static void shareOneDemo() {
+    sharedRun() = std::make_shared<DemoRun>();
+    sharedCasesRun() = 0;
+  }
+  static void endSharedDemo() {
+    if (sharedRun()) endRun(*sharedRun());
+    sharedRun().reset();
+  }
+
+  // The client asked to close (then killed), the backend killed, the display ended.
+  static void endRun(DemoRun& run) {
     // A client still running is asked to close first: one killed while it renders can
     // leave the test display unusable for the next test's client.
-    if (client_ && client_->state() != QProcess::NotRunning && window_ != 0) {
-      display_->requestClose(window_);
-      client_->waitForFinished(10000);
+    if (run.client && run.client->state() != QProcess::NotRunning && run.window != 0) {
+      run.display->requestClose(run.window);
+      run.client->waitForFinished(10000);
     }
-    if (client_ && client_->state() != QProcess::NotRunning) {
-      client_->kill();
-      client_->waitForFinished(5000);
+    if (run.client && run.client->state() != QProcess::NotRunning) {
+      run.client->kill();
+      run.client->waitForFinished(5000);
     }
-    for (qint64 pid : backendPids()) signalOwn(pid, SIGKILL);
+    for (qint64 pid : backendPidsOf(run)) testsupport::signalOwnProcess(pid_t(pid), SIGKILL, run.home.path().toStdString());
     // CORVANE_E2E_KEEP_HOME=<folder>: a copy of the client's home (its whole log, the
     // backend's files) for a look afterwards.
-    if (const QString keep = qEnvironmentVariable("CORVANE_E2E_KEEP_HOME"); !keep.isEmpty()) {
+    if (const QString keep = qEnvironmentVariable("CORVANE_E2E_KEEP_HOME"); !keep.isEmpty() && run.display) {
       const QString copy = keep + QStringLiteral("/home-%1-%2")
                                       .arg(QCoreApplication::applicationPid())
-                                      .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-      QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home_.path(), copy});
+                                      .arg(QString::fromStdString(run.lastCase));
+      QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), run.home.path(), copy});
       std::fprintf(stderr, "home kept: %s\n", qPrintable(copy));
     }
     // The connection closes before its server ends.
-    display_.reset();
-    ownDisplay_.reset();
-    for (const auto& [name, value] : savedDisplayVariables_) {
+    run.display.reset();
+    run.ownDisplay.reset();
+    for (const auto& [name, value] : run.savedDisplayVariables) {
       if (value.isNull()) qunsetenv(name);
       else qputenv(name, value);
     }
+    run.savedDisplayVariables.clear();
   }
 
-  QString runFolder() const { return home_.filePath("data/app_corvane_desktop/demo/run"); }
-
+  static QString runFolderOf(const DemoRun& run) { return run.home.filePath("data/app_corvane_desktop/demo/run"); }
   // The backend (first line) and every process it started.
-  std::vector<qint64> backendPids() const {
+  static std::vector<qint64> backendPidsOf(const DemoRun& run) {
     std::vector<qint64> pids;
-    QFile file(runFolder() + "/pids");
+    QFile file(runFolderOf(run) + "/pids");
     if (!file.open(QIODevice::ReadOnly)) return pids;
     for (const QByteArray& line : file.readAll().split('\n'))
       if (const qint64 pid = line.trimmed().toLongLong(); pid > 0) pids.push_back(pid);
     return pids;
   }
+
+  QString runFolder() const { return runFolderOf(*run_); }
+
+  std::vector<qint64> backendPids() const { return backendPidsOf(*run_); }
 
   bool backendGone() const {
     const auto pids = backendPids();
@@ -218,13 +279,39 @@ class DemoEndToEndTest : public ::testing::Test {
     testsupport::signalOwnProcess(pid_t(pid), number, home_.path().toStdString());
   }
 
-  QByteArray cloudRequests() const {
-    QFile file(runFolder() + "/cloud-requests.jsonl");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  // What a case reads of the logs begins where they stood at its start: a group's case
+  // reads its own entries only.
+  struct LogMarks {
+    qint64 camsim = 0;
+    qint64 cloud = 0;
+    qint64 broker = 0;
+    size_t clientLines = 0;
+  };
+  void markLogs() {
+    const auto size = [&](const char* name) { return QFileInfo(runFolder() + name).size(); };
+    marks_ = {size(kCamsimLog), size(kCloudLog), size(kBrokerLog), allClientLogLines().size()};
+  }
+  static constexpr const char* kCamsimLog = "/camsim-commands.jsonl";
+  static constexpr const char* kCloudLog = "/cloud-requests.jsonl";
+  static constexpr const char* kBrokerLog = "/mosquitto.log";
+  // A log of the run folder from `mark` on (all of it when it is shorter: the backend
+  // started again on this home).
+  QByteArray runLog(const char* name, qint64 mark) const {
+    QFile file(runFolder() + name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (file.size() >= mark) file.seek(mark);
+    return file.readAll();
   }
 
-  // Every line of the client's log files, decoded.
+  QByteArray cloudRequests() const { return runLog(kCloudLog, marks_.cloud); }
+
+  // Every line of the client's log files since the case's start, decoded.
   std::vector<std::string> clientLogLines() const {
+    std::vector<std::string> lines = allClientLogLines();
+    if (lines.size() >= marks_.clientLines) lines.erase(lines.begin(), lines.begin() + qsizetype(marks_.clientLines));
+    return lines;
+  }
+  std::vector<std::string> allClientLogLines() const {
     return decodedLogLines(home_.filePath("data/app_corvane_desktop/KQLog"), QStringLiteral("*.log"));
   }
 
@@ -326,10 +413,7 @@ class DemoEndToEndTest : public ::testing::Test {
     return clickWidget(QStringLiteral("confirm"));
   }
 
-  QByteArray camsimLog() const {
-    QFile file(runFolder() + "/camsim-commands.jsonl");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QByteArray camsimLog() const { return runLog(kCamsimLog, marks_.camsim); }
   // How many of camsim's log entries of `device` hold `part`.
   size_t camsimEntries(const std::string& device, const std::string& part) const {
     size_t count = 0;
@@ -362,8 +446,11 @@ class DemoEndToEndTest : public ::testing::Test {
   // carries the client's whole log from sign-in on: a slow first session has shown no
   // cause in the last lines.
   ::testing::AssertionResult firstSessionOpened() const {
-    if (waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs))
+    if (run_->firstSession ||
+        waitUntil([&] { return runLog(kCamsimLog, 0).contains("\"session_open\""); }, kFirstSessionMs)) {
+      run_->firstSession = true;
       return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << "no device was connected " << kFirstSessionMs / 1000
                                          << " s after sign-in; the client's log:\n" << clientLogTail(600);
   }
@@ -372,13 +459,12 @@ class DemoEndToEndTest : public ::testing::Test {
   // event loop, so its end may have been seen already, when waitForFinished answers false.
   bool clientEnds(int timeoutMs) { return client_->state() == QProcess::NotRunning || client_->waitForFinished(timeoutMs); }
 
-  QByteArray brokerLog() const {
-    QFile file(runFolder() + "/mosquitto.log");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QByteArray brokerLog() const { return runLog(kBrokerLog, marks_.broker); }
 
-  // Signs in with the offered account and waits for the home page's window size.
+  // Signs in with the offered account and waits for the home page's window size; in a
+  // group whose demo has signed in, the home window's place.
   TestDisplay::Rect signIn(TestDisplay::WindowId window) {
+    if (run_->signedIn && window == window_) return display_->geometry(window);
     TestDisplay::Rect login;
     EXPECT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
     QThread::msleep(1500);  // the form filled and painted
@@ -405,19 +491,23 @@ class DemoEndToEndTest : public ::testing::Test {
         },
         15000))
         << "the home window never settled";
+    if (home.width > kLoginWidth && window == window_) run_->signedIn = home;
     return home;
   }
 
-  // Starts the demo and waits for the client's login window.
+  // Starts the demo and waits for the client's login window; in a group whose demo
+  // runs, its window.
   TestDisplay::WindowId startDemo() {
+    if (client_ && client_->state() == QProcess::Running && window_ != 0) return window_;
     QProcessEnvironment env = clientEnvironment(home_.path(), productName_, widgetMapPath());
     for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
     env.remove("CORVANE_PUSH_CONFIG");
     client_ = std::make_unique<QProcess>();
     client_->setProcessEnvironment(env);
     client_->setProcessChannelMode(QProcess::MergedChannels);
-    // A client ended by a signal leaves no core file.
-    client_->setChildProcessModifier([] {
+    // A client ended by a signal leaves no core file; it ends with the test however the
+    // test ends (the backend then ends with it).
+    testsupport::endsWithParent(*client_, [] {
       rlimit noCore{0, 0};
       (void)setrlimit(RLIMIT_CORE, &noCore);
     });
@@ -428,6 +518,19 @@ class DemoEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(shown) << client_->readAll().toStdString();
     window_ = shown ? windows.back().id : 0;
     return window_;
+  }
+
+  // Closes every window of the client but the main one (a dialog a case left open), as
+  // its window's close button would; false when one stays.
+  bool closeDialogs() {
+    const auto others = [&] {
+      std::vector<TestDisplay::WindowId> found;
+      for (const TestDisplay::TopLevel& top : display_->windowsOf(client_->processId()))
+        if (top.id != window_) found.push_back(top.id);
+      return found;
+    };
+    for (const TestDisplay::WindowId other : others()) display_->requestClose(other);
+    return waitUntil([&] { return others().empty(); }, 5000);
   }
 
   // A window of the client's other than the main one, `width` × `height` give or take 2.
@@ -478,14 +581,39 @@ class DemoEndToEndTest : public ::testing::Test {
     return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("port")).toInt();
   }
 
-  std::vector<std::pair<QString, QString>> extraEnvironment_;
-  QTemporaryDir home_;
-  QString productName_ = QStringLiteral("Corvane Durud");
-  std::unique_ptr<testsupport::OwnXDisplay> ownDisplay_;
-  std::vector<std::pair<const char*, QByteArray>> savedDisplayVariables_;
-  std::unique_ptr<TestDisplay> display_;
-  std::unique_ptr<QProcess> client_;
-  TestDisplay::WindowId window_ = 0;
+  // The group's demo while a group's cases run (shareOneDemo), and how many of them ran.
+  static std::shared_ptr<DemoRun>& sharedRun() {
+    static std::shared_ptr<DemoRun> run;
+    return run;
+  }
+  static int& sharedCasesRun() {
+    static int cases = 0;
+    return cases;
+  }
+
+  std::shared_ptr<DemoRun> run_;
+  std::vector<std::pair<QString, QString>>& extraEnvironment_ = run_->extraEnvironment;
+  QTemporaryDir& home_ = run_->home;
+  QString& productName_ = run_->productName;
+  std::unique_ptr<testsupport::OwnXDisplay>& ownDisplay_ = run_->ownDisplay;
+  std::vector<std::pair<const char*, QByteArray>>& savedDisplayVariables_ = run_->savedDisplayVariables;
+  std::unique_ptr<TestDisplay>& display_ = run_->display;
+  std::unique_ptr<QProcess>& client_ = run_->client;
+  TestDisplay::WindowId& window_ = run_->window;
+  LogMarks marks_;
+};
+
+// The cases of a suite whose fixture derives from SharedDemo<F> share one demo (listed
+// in the binary's GROUPS): the first that starts it starts the backend and the client,
+// and the next ones find them running, signed in when one signed in (startDemo,
+// signIn and firstSessionOpened answer at once). Each case reads the logs from its own
+// start (camsimLog, cloudRequests, clientLogLines, brokerLog) and leaves the client as
+// the next case expects it; a case that fails ends the demo, and the next starts anew.
+template <typename Fixture>
+class SharedDemo : public Fixture {
+ protected:
+  static void SetUpTestSuite() { DemoEndToEndTest::shareOneDemo(); }
+  static void TearDownTestSuite() { DemoEndToEndTest::endSharedDemo(); }
 };
 
 }  // namespace demo_e2e

@@ -324,6 +324,7 @@ class DemoLiveTest : public DemoEndToEndTest {
     }
     ASSERT_TRUE(page.startsWith(QLatin1String("1 / "))) << "the toolbar shows page \"" << page.toStdString()
                                                         << "\"; the client's log ends with:\n" << clientLogTail();
+    run_->playedAll = true;
   }
   QString textsPath() const { return home_.filePath(QStringLiteral("widget-texts.txt")); }
   // The toolbar's page ("2 / 8"), once the client's text file lists it; empty when it
@@ -375,11 +376,43 @@ class DemoLiveTest : public DemoEndToEndTest {
   size_t frontDoorRevealsBeforePlayAll_ = 0;
 };
 
+// One group: the live page's cases share one signed-in client that has played all, each
+// leaving the live page on the default 3 x 3 layout.
+class DemoLivePageTest : public SharedDemo<DemoLiveTest> {
+ protected:
+  // The replay pages pause their cells 2 s after they were left, in place of 10 s.
+  static constexpr int kOffPagePauseMs = 2000;
+  void SetUp() override {
+    DemoLiveTest::SetUp();
+    extraEnvironment_.emplace_back(
+        QStringLiteral("CORVANE_DEMO_DURATIONS"),
+        QStringLiteral(R"({"client": {"replayOffPagePauseMs": %1}})").arg(kOffPagePauseMs));
+  }
+  // Play all once for the group: a later case finds every cell playing on page 1.
+  void playAllOnFirstPage() {
+    if (!run_->playedAll) {
+      DemoLiveTest::playAllOnFirstPage();
+      return;
+    }
+    window_ = startDemo();
+    home_rect_ = signIn(window_);
+    ASSERT_GT(home_rect_.width, kLoginWidth);
+    ASSERT_TRUE(shownPage().startsWith(QLatin1String("1 / "))) << "the grid is not on page 1";
+  }
+  // The live tab and the 3 x 3 layout (the toolbar's fifth layout button).
+  bool leaveForTheNextCase() override {
+    constexpr int kLayoutRowY = 801, kFirstLayoutX = 25, kLayoutStep = 34, kGrid3x3 = 4;
+    if (!closeDialogs() || !click(kLiveTabX, kTabY)) return false;
+    QThread::msleep(500);
+    return click(kFirstLayoutX + kGrid3x3 * kLayoutStep, kLayoutRowY);
+  }
+};
+
 // What a user sees after signing in and pressing the live toolbar's play-all button once
 // the device list shows the account's devices: the four cameras in cells 1 to 4 (in the
 // order they connected) and the NVR's channels after them, so every cell of the default
 // 3 x 3 layout shows a picture that changes between two screenshots a second apart.
-TEST_F(DemoLiveTest, EveryCameraCellShowsAMovingPicture) {
+TEST_F(DemoLivePageTest, EveryCameraCellShowsAMovingPicture) {
   ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   // Sessions open (the battery camera is woken first) and the first pictures decode
   // within seconds; each try compares two screenshots a second apart.
@@ -388,9 +421,9 @@ TEST_F(DemoLiveTest, EveryCameraCellShowsAMovingPicture) {
 }
 
 // Live cells are never paused: a visit to the device-management tab longer than the
-// replay pages' 10 s off-page delay leaves every live cell moving, and no camera or NVR
-// was told to stop its stream.
-TEST_F(DemoLiveTest, LiveCellsPlayOnAcrossAVisitToDeviceManagement) {
+// replay pages' off-page delay (10 s, here shortened to 2 s) leaves every live cell
+// moving, and no camera or NVR was told to stop its stream.
+TEST_F(DemoLivePageTest, LiveCellsPlayOnAcrossAVisitToDeviceManagement) {
   ASSERT_NO_FATAL_FAILURE(playAllOnFirstPage());
   std::vector<int> still = stillCameraCells(25000, QStringLiteral("demo_live_before_visit"));
   ASSERT_TRUE(still.empty()) << stillMessage(still);
@@ -402,7 +435,7 @@ TEST_F(DemoLiveTest, LiveCellsPlayOnAcrossAVisitToDeviceManagement) {
   const QImage manage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage")));
   const QRect grid(kGridLeft, kGridTop, kColumns * kCellWidth, 3 * kCellHeight);
   EXPECT_GT(demo_e2e::changedShare(live, manage, grid, 24), 0.3) << "the device-management page is in front";
-  QThread::msleep(13500);
+  QThread::msleep(kOffPagePauseMs + 1500);
   ASSERT_TRUE(click(kLiveTabX, kTabY));
   QThread::msleep(500);
 
@@ -416,7 +449,7 @@ TEST_F(DemoLiveTest, LiveCellsPlayOnAcrossAVisitToDeviceManagement) {
 // After play all: the live toolbar's full-screen button fills the window with the page's
 // scene, a tap hides the exit bar and a double tap brings the live page back; "4x4" in
 // the layout switcher then shows the grid of sixteen cells.
-TEST_F(DemoLiveTest, FullScreenFromTheToolbarAndTheLayoutSwitcher) {
+TEST_F(DemoLivePageTest, FullScreenFromTheToolbarAndTheLayoutSwitcher) {
   // The second toolbar row: the layout buttons (34 apart from the 1x1 at 25) and the
   // full-screen button right of the page selector.
   constexpr int kLayoutRowY = 801, kFirstLayoutX = 25, kLayoutStep = 34, kGrid4x4 = 7;
@@ -1021,9 +1054,22 @@ TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
   EXPECT_EQ(seen[3].value("tilt").toInt(), keptTilt);
 }
 
+// The cases that start on the cloud playback tab. One group: the cases share one
+// signed-in client, each leaving its dialogs closed and the live tab shown, so that the
+// next one's click on "云回放" opens the tab as after a sign-in. What a case chooses there
+// (the single-cell layout, Front door ticked) is checked by no later case.
+class DemoCloudTabTest : public SharedDemo<DemoEndToEndTest> {
+ protected:
+  bool leaveForTheNextCase() override {
+    if (!closeDialogs()) return false;
+    return clickWidget(QStringLiteral("tab0")) &&
+           waitUntil([&] { return shownWidget(QStringLiteral("cloudDeviceList"), 0).width == 0; }, 5000);
+  }
+};
+
 // The cloud playback tab: a click on "云回放" shows its page, the video panel beside the
 // device list on the right, and the client keeps running.
-TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceList) {
+TEST_F(DemoCloudTabTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceList) {
   const TestDisplay::Rect list = openCloudTab();
   ASSERT_GT(list.width, 0);
   const TestDisplay::Rect video = shownWidget(QStringLiteral("cloudVideoPanel"));
@@ -1055,7 +1101,7 @@ TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceLis
 // The cloud device list as a user meets it: the front door's tick (once its summary says
 // it has recordings) selects it, its menu's "文件列表" slides its file panel in over the
 // list with the day's files, and "收起" slides it out again.
-TEST_F(DemoEndToEndTest, TheCloudDeviceListTicksADeviceAndOpensItsFilePanel) {
+TEST_F(DemoCloudTabTest, TheCloudDeviceListTicksADeviceAndOpensItsFilePanel) {
   const TestDisplay::Rect list = openCloudTab();
   ASSERT_GT(list.width, 0);
   const QString front = QStringLiteral("DEMO-000101-FRONT");
@@ -1298,7 +1344,7 @@ TEST_F(DemoEndToEndTest, TheStartUpNoticeShowsOverTheLoginPageUntilItsButtonClos
 // The demo joins a desktop: a session bus of the test's own (its dbus-daemon) where the
 // test plays the notification server and the tray's host. Closing the window asks;
 // "最小化到托盘" with "记住我的选择" hides it to the tray, whose "打开主窗口" brings it
-// back, and the next close hides at once. The doorbell rings (the backend's every 20 s
+// back, and the next close hides at once. The doorbell rings (the backend's every 3 s
 // here): a notification names it, and a click on it opens the doorbell live. The
 // start-up's policy check reached the cloud with the client headers.
 class DemoDesktopTest : public DemoEndToEndTest {
@@ -1315,7 +1361,12 @@ class DemoDesktopTest : public DemoEndToEndTest {
     ASSERT_FALSE(address.isEmpty());
     // The test's own bus connection, made once per process, names this daemon.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    extraEnvironment_ = {{"DBUS_SESSION_BUS_ADDRESS", address}, {"CORVANE_DEMO_RING_SECONDS", "20"}};
+    // The notification poll on shortened times (2 s, the cloud asked every 4 s, in place
+    // of 30 s and a minute), the doorbell ringing every 3 s.
+    extraEnvironment_ = {{"DBUS_SESSION_BUS_ADDRESS", address},
+                         {"CORVANE_DEMO_RING_SECONDS", "3"},
+                         {"CORVANE_DEMO_DURATIONS", R"({"client": {"desktopNotificationPollMs": 2000,
+                                                                    "desktopNotificationRefreshMs": 4000}})"}};
     notifications_ = std::make_unique<services::testing::NotificationServerStandIn>();
     watcher_ = std::make_unique<services::testing::StatusNotifierWatcherStandIn>();
     ASSERT_TRUE(notifications_->registered() && watcher_->registered());
@@ -1401,7 +1452,8 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
   ASSERT_TRUE(services::testing::activateTrayItem(item));
   ASSERT_TRUE(waitUntil([&] { return viewable(); }, 5000));
 
-  // The doorbell rings; the poll (every 30 s, the cloud asked every minute) shows it.
+  // The doorbell rings; the poll (every 30 s, the cloud asked every minute, here
+  // shortened) shows it.
   std::optional<services::testing::NotificationServerStandIn::Shown> ring;
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -1987,6 +2039,9 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   constexpr int kNameCardX = 560, kNameCardY = 480;  // inside the name dialog's white card, off its texts
   constexpr unsigned int kShift = 1;  // X's ShiftMask
   const std::string nvr = "DEMO-000105-NVR";
+  // The automatic adding repeated every 2 s in place of 10 s.
+  extraEnvironment_.emplace_back(QStringLiteral("CORVANE_DEMO_DURATIONS"),
+                                 QStringLiteral(R"({"client": {"nvrAutoAddRepeatMs": 2000}})"));
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
@@ -2041,7 +2096,7 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   const int doneColourX = done.x - home.x + done.width / 8, doneY = done.y - home.y + done.height / 2;
   ASSERT_TRUE(showsAt(doneColourX, doneY, raised, "demo_device_setting_nvr_add")) << "the \"Done\" button is not raised";
   // The camera waiting near the NVR joins its free channel 9 while the dialog shows: the
-  // NVR takes it in at the adding's repeat 10 s on and tells of it in its heart.
+  // NVR takes it in at the adding's repeat (2 s on here) and tells of it in its heart.
   EXPECT_GT(shownWidget(QStringLiteral("cameraRow8"), 40000).width, 0)
       << "the waiting camera did not join; the client's log ends with:\n"
       << clientLogTail();
@@ -2955,18 +3010,68 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirS
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// The cases that start on a camera's "监控功能" tab. One group: the cases share one
+// signed-in client, each leaving its dialogs closed and the recorder selected, so that
+// the next one's camera is a new selection.
+class DemoMonitorTabTest : public SharedDemo<DemoEndToEndTest> {
+ protected:
+  static constexpr int kRowX = 1100, kNvrY = 486;
+  // Signs in, opens "设备管理" and selects the device-list row at `rowY` (the camera
+  // `device`), whose parameters are read.
+  void selectCamera(int rowY, const std::string& device) {
+    window_ = startDemo();
+    ASSERT_NE(window_, 0u);
+    const TestDisplay::Rect home = signIn(window_);
+    ASSERT_GT(home.width, kLoginWidth);
+    ASSERT_TRUE(firstSessionOpened());
+    ASSERT_TRUE(display_->click(home.x + kDeviceManageTabX, home.y + kTabY));
+    QThread::msleep(1500);
+    const size_t reads = camsimEntries(device, "get_camera_params.cgi");
+    ASSERT_TRUE(display_->click(home.x + kRowX, home.y + rowY));
+    ASSERT_TRUE(waitUntil([&] { return camsimEntries(device, "get_camera_params.cgi") > reads; }, 40000))
+        << device << " got no parameter read; the client's log ends with:\n" << clientLogTail();
+  }
+  // The same, then, once the camera's tabs have settled, its "监控功能" tab.
+  void openMonitorTab(int rowY, const std::string& device) {
+    ASSERT_NO_FATAL_FAILURE(selectCamera(rowY, device));
+    ASSERT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
+    QThread::msleep(1500);
+    ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  }
+  // The dialogs closed and the recorder selected: the next case's camera is then a new
+  // selection that the client reads afresh.
+  bool leaveForTheNextCase() override {
+    if (!closeDialogs()) return false;
+    const size_t reads = camsimEntries("DEMO-000105-NVR", "led_getstatus");
+    const TestDisplay::Rect home = display_->geometry(window_);
+    // The first click after a dialog closed may only bring the main window forward.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      QThread::msleep(500);
+      if (display_->click(home.x + kRowX, home.y + kNvrY) &&
+          waitUntil([&] { return camsimEntries("DEMO-000105-NVR", "led_getstatus") > reads; }, 15000))
+        return true;
+    }
+    return false;
+  }
+  // The client's top-level window other than the main window (an open dialog's).
+  TestDisplay::WindowId dialogWindow() const {
+    TestDisplay::WindowId found = window_;
+    for (const auto& top : display_->windowsOf(client_->processId()))
+      if (top.id != window_) found = top.id;
+    return found;
+  }
+};
+
 // "设备管理" → "Doorbell" → "监控功能": the tab shows the doorbell's distance, humanoid
 // judgement, cry and noise detection and detection-time rows; "智能侦测定时" opens the sheet, where "仅白天侦测"
 // and "确定" give the camera one plan of 08:00 to 20:00 on every day.
-TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
-  constexpr int kRowX = 1100, kBellY = 418;
-  window_ = startDemo();
-  ASSERT_NE(window_, 0u);
-  const TestDisplay::Rect home = signIn(window_);
-  ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(firstSessionOpened());
-  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+TEST_F(DemoMonitorTabTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
+  constexpr int kBellY = 418;
   const std::string bell = "DEMO-000104-BELL";
+  selectCamera(kBellY, bell);
+  if (HasFatalFailure()) return;
+  const TestDisplay::Rect home = display_->geometry(window_);
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   const auto logged = [this, &bell](const std::string& part) {
     size_t count = 0;
     for (const QByteArray& line : camsimLog().split('\n')) {
@@ -2976,9 +3081,6 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
     }
     return count;
   };
-  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
-  QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kBellY));
   std::vector<int> titles;
   ASSERT_TRUE(waitUntil([&] {
     titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_tabs"))));
@@ -3030,38 +3132,10 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
 // "设备管理" → "Doorbell" → "监控功能": cry detection shows what the camera reports (on,
 // medium, 5 min); its reminder interval opens the choice dialog with 5 min marked, and
 // "10min" sends the three values to camsim, after which the row shows 10 min.
-// The cases that start on a camera's "监控功能" tab.
-class DemoMonitorTabTest : public DemoEndToEndTest {
- protected:
-  // Signs in, opens "设备管理", selects the device-list row at `rowY` and, once the
-  // camera's tabs have settled, its "监控功能" tab.
-  void openMonitorTab(int rowY) {
-    constexpr int kRowX = 1100;
-    window_ = startDemo();
-    ASSERT_NE(window_, 0u);
-    const TestDisplay::Rect home = signIn(window_);
-    ASSERT_GT(home.width, kLoginWidth);
-    ASSERT_TRUE(firstSessionOpened());
-    ASSERT_TRUE(display_->click(home.x + kDeviceManageTabX, home.y + kTabY));
-    QThread::msleep(1500);
-    ASSERT_TRUE(display_->click(home.x + kRowX, home.y + rowY));
-    ASSERT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
-    QThread::msleep(1500);
-    ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
-  }
-  // The client's top-level window other than the main window (an open dialog's).
-  TestDisplay::WindowId dialogWindow() const {
-    TestDisplay::WindowId found = window_;
-    for (const auto& top : display_->windowsOf(client_->processId()))
-      if (top.id != window_) found = top.id;
-    return found;
-  }
-};
-
 TEST_F(DemoMonitorTabTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval) {
   constexpr int kBellY = 418;
   const std::string bell = "DEMO-000104-BELL";
-  openMonitorTab(kBellY);
+  openMonitorTab(kBellY, bell);
   if (HasFatalFailure()) return;
   ASSERT_GT(shownWidget(QStringLiteral("CryDetectionInterval"), 40000).width, 0)
       << "no cry detection settings; the client's log ends with:\n" << clientLogTail();
@@ -3089,7 +3163,7 @@ TEST_F(DemoMonitorTabTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval)
 TEST_F(DemoMonitorTabTest, TheBatteryCamerasTabIsTheListOfAPirCamera) {
   constexpr int kGarageY = 351;
   const std::string garage = "DEMO-000103-GARAGE";
-  openMonitorTab(kGarageY);
+  openMonitorTab(kGarageY, garage);
   if (HasFatalFailure()) return;
   ASSERT_GT(shownWidget(QStringLiteral("AlarmType"), 40000).width, 0)
       << "no alarm switch; the client's log ends with:\n" << clientLogTail();
@@ -3111,8 +3185,8 @@ TEST_F(DemoMonitorTabTest, TheBatteryCamerasTabIsTheListOfAPirCamera) {
 // dialog and the frequency row the dialog of detection levels (list 1). Each dialog is a
 // window of its own, closed by its close button.
 TEST_F(DemoMonitorTabTest, TheMonitorTabsOpenTheirAlarmDialogs) {
-  constexpr int kRowX = 1100, kFrontY = 215, kGarageY = 351;
-  openMonitorTab(kFrontY);
+  constexpr int kFrontY = 215, kGarageY = 351;
+  openMonitorTab(kFrontY, "DEMO-000101-FRONT");
   if (HasFatalFailure()) return;
   const TestDisplay::Rect home = display_->geometry(window_);
   // Scrolls the tab (in its left margin, away from the sliders) until the row is inside
@@ -3772,23 +3846,13 @@ TEST_F(DemoEndToEndTest, TheRecorderGatesHourGridIsSavedFromTheRecordingTab) {
 // interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
 // A mains camera: the list connects it at once and no wake-up state marks it as a battery
 // camera, so the tab's load reads its trigger interval (the failure names the reads seen).
-TEST_F(DemoEndToEndTest, TheGardenCamerasMonitorTabSetsItsDetectionFrequency) {
-  constexpr int kRowX = 1100, kGardenY = 283;
+TEST_F(DemoMonitorTabTest, TheGardenCamerasMonitorTabSetsItsDetectionFrequency) {
+  constexpr int kGardenY = 283;
   const std::string garden = "DEMO-000102-GARDEN";
-  window_ = startDemo();
-  ASSERT_NE(window_, 0u);
-  const TestDisplay::Rect home = signIn(window_);
-  ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(firstSessionOpened());
-  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   const auto logged = [this](const std::string& device, const std::string& part) { return camsimEntries(device, part); };
-  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
-  QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kGardenY));
   // The tabs settle once the camera's details are in (four tabs), then "监控功能".
-  ASSERT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
-  QThread::msleep(1500);
-  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  openMonitorTab(kGardenY, garden);
+  if (HasFatalFailure()) return;
   const bool rowShown = shownWidget(QStringLiteral("FrequencyDetection"), 40000).width > 0;
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_garden_tab"));
   ASSERT_TRUE(rowShown) << logged(garden, "cmd=2017&command=11&") << " plan reads, " << logged(garden, "cmd=2311&command=1&")
@@ -3819,7 +3883,7 @@ TEST_F(DemoEndToEndTest, TheGardenCamerasMonitorTabSetsItsDetectionFrequency) {
 TEST_F(DemoMonitorTabTest, TheGardenCamerasFramingDialogSwitchesFramingOn) {
   constexpr int kGardenY = 283;
   const std::string garden = "DEMO-000102-GARDEN";
-  openMonitorTab(kGardenY);
+  openMonitorTab(kGardenY, garden);
   if (HasFatalFailure()) return;
   ASSERT_GT(shownWidget(QStringLiteral("HumanFramCell"), 40000).width, 0)
       << "no framing row; the client's log ends with:\n" << clientLogTail();

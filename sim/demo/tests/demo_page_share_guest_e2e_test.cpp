@@ -61,7 +61,7 @@ class DemoPageShareGuestEndToEndTest : public DemoEndToEndTest {
     receiver_ = std::make_unique<QProcess>();
     receiver_->setProcessEnvironment(env);
     receiver_->setProcessChannelMode(QProcess::MergedChannels);
-    receiver_->setChildProcessModifier([] {
+    testsupport::endsWithParent(*receiver_, [] {
       rlimit noCore{0, 0};
       (void)setrlimit(RLIMIT_CORE, &noCore);
     });

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
+#include "basedeps/durations.h"
 #include "device/lan_search/device_search.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "shell/brand/app_global.h"
@@ -27,6 +30,10 @@ class ClientConfigurationTest : public ::testing::Test {
     device::ClientIdentitySettings::current() = savedIdentity_;
     device::LanSearchSettings::current() = savedLan_;
     AppGlobal::deploymentSettings() = savedDeployment_;
+    nlohmann::json realDurations = nlohmann::json::object();
+    for (const basedeps::NamedDuration& entry : basedeps::kClientDurations)
+      realDurations[std::string(entry.name)] = entry.real.count();
+    basedeps::clientDurations().read(realDurations, nullptr, true);
     ::unsetenv("CORVANE_CLOUD_CONFIG");
     ::unsetenv("CORVANE_DEVICE_KEY_SECRET");
   }
@@ -73,6 +80,12 @@ TEST_F(ClientConfigurationTest, UnusableFilesAreRefusedNamingTheFileAndTheField)
       {"{\"deployment\": {\"wideviewHost\": \"http://w.example\"}}", "\"wideviewHost\" needs"},
       {"{\"deployment\": {\"wideviewHost\": \"https://w.example/index\"}}", "\"wideviewHost\" needs"},
       {"{\"deployment\": {\"zelmoraPartnerUrl\": \"file:///etc/passwd\"}}", "\"zelmoraPartnerUrl\" needs"},
+      {"{\"durations\": [1]}", "\"durations\" is not an object"},
+      {"{\"durations\": {\"desktopNotificationPoll\": 5}}", "no duration named \"desktopNotificationPoll\""},
+      {"{\"durations\": {\"desktopNotificationPollMs\": 0}}", "\"desktopNotificationPollMs\" needs a whole number"},
+      {"{\"durations\": {\"desktopNotificationPollMs\": 1.5}}", "\"desktopNotificationPollMs\" needs a whole number"},
+      {"{\"durations\": {\"desktopNotificationPollMs\": \"5\"}}", "\"desktopNotificationPollMs\" needs a whole number"},
+      {"{\"durations\": {\"desktopNotificationPollMs\": 86400001}}", "\"desktopNotificationPollMs\" needs a whole number"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -96,6 +109,7 @@ TEST_F(ClientConfigurationTest, AGoodFilePutsEverySectionInForce) {
             "initStrings": {"DEMO": "127.0.0.1:40123"}},
     "deviceKeySecret": "demo-secret",
     "lanSearch": {"probeHost": "127.0.0.1", "probePort": 40555},
+    "durations": {"desktopNotificationPollMs": 2000},
     "deployment": {"articleHost": "127.0.0.1:4443", "documentationHost": "docs.local",
                    "wideviewHost": "https://127.0.0.1:4443", "zelmoraPartnerUrl": "http://zelmora.local/home"},
     "demoAccount": {"account": "demo@example.com", "password": "Demo-pass-1"}})");
@@ -121,6 +135,8 @@ TEST_F(ClientConfigurationTest, AGoodFilePutsEverySectionInForce) {
   EXPECT_EQ(deployment.wideviewUrl(), "https://127.0.0.1:4443/wideviewMobile/index");
   EXPECT_EQ(deployment.zelmoraPartnerUrl, "http://zelmora.local/home");
   EXPECT_EQ(deployment.corvaneSupportUrl, savedDeployment_.corvaneSupportUrl);  // not named: kept
+  EXPECT_EQ(basedeps::clientDuration("desktopNotificationPollMs"), std::chrono::milliseconds(2000));
+  EXPECT_EQ(basedeps::clientDuration("desktopNotificationRefreshMs"), std::chrono::seconds(60));  // not named: real
   ASSERT_TRUE(configuredDemoAccount());
   EXPECT_EQ(configuredDemoAccount()->account, "demo@example.com");
   EXPECT_EQ(configuredDemoAccount()->password, "Demo-pass-1");

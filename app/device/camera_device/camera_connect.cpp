@@ -7,7 +7,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/recovery_times.h"
+#include "basedeps/durations.h"
 #include "device/camera_device/camera_device.h"
 #include "device/camera_device/connect_mode.h"
 #include "device/commands/camera_command.h"
@@ -92,7 +92,7 @@ void CameraDevice::_connectStateListener(P2PBasisDevice&, ClientConnectState sta
   }
   setConnectState(_getConnectState());
   if (state == C::CONNECT_STATUS_REMOVE_CLOSE) {
-    core::Clock::instance().singleShot(core::RecoveryTimes::current().reconnectDelay, this, [this, nvr] {
+    core::Clock::instance().singleShot(basedeps::clientDuration("sessionReconnectDelayMs"), this, [this, nvr] {
       if (nvr && !isOnlineEnd) core::launch(connectNVRDevice(), "connectNVRDevice");
       isOnlineEnd = true;
     });
@@ -342,7 +342,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
       // The device was reset to its factory password: log in again with it shortly.
       devicePwdFactory = !isMqttBind;
       disconnect();
-      core::Clock::instance().singleShot(core::RecoveryTimes::current().reconnectDelay, this, [this, isMqttBind] {
+      core::Clock::instance().singleShot(basedeps::clientDuration("sessionReconnectDelayMs"), this, [this, isMqttBind] {
         if (isOnlineEnd) return;
         connect(isMqttBind, isMqttBind);
         isOnlineEnd = true;

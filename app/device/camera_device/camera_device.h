@@ -97,7 +97,7 @@ class CameraDevice : public P2PBasisDevice {
   // disconnect's answer.
   QCoro::Task<bool> disconnect();
   // Whether a connected session's link still carries answers: its keep-alive (an NVR:
-  // a heart) answered within the liveness time of core::RecoveryTimes. A session that
+  // a heart) answered within the liveness time ("linkLivenessAnswerMs"). A session that
   // is not connected answers false without asking (camera_device/link_liveness.cpp).
   QCoro::Task<bool> answersOnItsLink();
   // Takes a link that no longer answers down: keep-alives stop, the P2P link is

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 
 #include "core/coro.h"
-#include "core/recovery_times.h"
+#include "basedeps/durations.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/wakeup_command.h"
 #include "device/nvr/wakeup_command_nvr.h"
@@ -21,7 +21,7 @@ QCoro::Task<bool> CameraDevice::answersOnItsLink() {
     co_return false;
   auto self = core::guard(this);
   const auto wait =
-      std::max(std::chrono::ceil<std::chrono::seconds>(core::RecoveryTimes::current().livenessAnswer), std::chrono::seconds(1));
+      std::max(std::chrono::ceil<std::chrono::seconds>(basedeps::clientDuration("linkLivenessAnswerMs")), std::chrono::seconds(1));
   bool answered = false;
   if (model == "NVR") {
     auto asking = layer<WakeupCommandnvr>()->sendHeartbeat(wait);

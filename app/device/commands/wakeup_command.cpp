@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-#include "core/recovery_times.h"
+#include "basedeps/durations.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/command_request.h"
 #include "device/device_cgi_manager.h"
@@ -28,7 +28,7 @@ void WakeupCommand::requestWakeup() {
   KQLog::file("requestWakeup id:" + device.id, kWakeupTag);
   if (isChannelId(device.id)) return;
   DeviceWakeUpServer::getInstance().wakeup(device.id);
-  core::Clock::instance().singleShot(core::RecoveryTimes::current().wakeupRepeat, &device, [id = device.id] {
+  core::Clock::instance().singleShot(basedeps::clientDuration("wakeupRepeatMs"), &device, [id = device.id] {
     DeviceWakeUpServer::getInstance().wakeup(id);
   });
 }

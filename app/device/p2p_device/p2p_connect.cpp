@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/recovery_times.h"
+#include "basedeps/durations.h"
 #include "device/camera_device/camera_device.h"
 #include "device/p2p_device/p2p_address_record.h"
 #include "device/p2p_device/p2p_log_tag.h"
@@ -83,7 +83,7 @@ QCoro::Task<ClientConnectState> P2PConnect::_beginConnect(std::optional<int64_t>
   ClientConnectState result = ClientConnectState::CONNECT_STATUS_CONNECT_TIMEOUT;
   for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt) {
     auto call = AppP2PApi::getInstance().clientConnect(handle, serviceParam, connectType, p2pType);
-    auto waited = waitAtMost(std::move(call), core::RecoveryTimes::current().linkAttempt, &device);
+    auto waited = waitAtMost(std::move(call), basedeps::clientDuration("linkAttemptMs"), &device);
     const auto answer = co_await std::move(waited);
     CORE_GUARD_OR_RETURN(self, result);
     if (!answer) result = ClientConnectState::CONNECT_STATUS_CONNECT_TIMEOUT;
@@ -112,7 +112,7 @@ void P2PConnect::_onConnectListener(ClientConnectState state) {
 QCoro::Task<bool> P2PConnect::_waitConnected() {
   BoolCompleter completer = std::exchange(_connectCompleter, nullptr);
   if (!completer) co_return false;
-  auto waited = waitAtMost(awaitCompleter(completer), core::RecoveryTimes::current().linkWait, &session());
+  auto waited = waitAtMost(awaitCompleter(completer), basedeps::clientDuration("linkWaitMs"), &session());
   const auto done = co_await std::move(waited);
   co_return done.value_or(false);
 }
@@ -123,7 +123,7 @@ QCoro::Task<bool> P2PConnect::_waitDisconnected() {
   BoolCompleter completer = _disconnectCompleter;
   if (!completer) co_return true;
   auto self = core::guard(&session());
-  auto waited = waitAtMost(awaitCompleter(completer), core::RecoveryTimes::current().linkWait, &session());
+  auto waited = waitAtMost(awaitCompleter(completer), basedeps::clientDuration("linkWaitMs"), &session());
   const auto done = co_await std::move(waited);
   CORE_GUARD_OR_RETURN(self, false);
   if (_disconnectCompleter == completer) _disconnectCompleter = nullptr;
@@ -157,7 +157,7 @@ QCoro::Task<std::optional<int64_t>> P2PConnect::connectByTime(std::optional<int6
   const std::optional<std::string> serviceParam = co_await device.getServiceParam();
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   auto call = AppP2PApi::getInstance().clientCheckTimeout(handle, serviceParam.value_or(""), mode);
-  auto waited = waitAtMost(std::move(call), core::RecoveryTimes::current().linkWait, &device);
+  auto waited = waitAtMost(std::move(call), basedeps::clientDuration("linkWaitMs"), &device);
   const auto answer = co_await std::move(waited);
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   if (!answer) co_return kNoAnswerInTime;

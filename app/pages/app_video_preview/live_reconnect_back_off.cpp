@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/recovery_times.h"
+#include "basedeps/durations.h"
 
 namespace pages {
 
@@ -19,10 +19,10 @@ void LiveReconnectBackOff::noteAttemptTook(const std::string& deviceId, std::chr
 std::chrono::milliseconds LiveReconnectBackOff::waitBeforeNext(const std::string& deviceId) const {
   const int made = attempts(deviceId);
   if (made == 0) return std::chrono::milliseconds(0);
-  const auto& times = core::RecoveryTimes::current();
-  auto wait = times.reconnectFirstWait;
-  for (int i = 1; i < made && wait < times.reconnectLongestWait; ++i) wait *= 2;
-  return std::min(wait, times.reconnectLongestWait);
+  const auto longest = basedeps::clientDuration("liveReconnectLongestWaitMs");
+  auto wait = basedeps::clientDuration("liveReconnectFirstWaitMs");
+  for (int i = 1; i < made && wait < longest; ++i) wait *= 2;
+  return std::min(wait, longest);
 }
 
 }  // namespace pages

@@ -1,6 +1,6 @@
 // How long the live page waits before its next attempt to bring a device's stream back:
-// nothing before the first attempt after a picture, then the first wait of
-// core::RecoveryTimes, doubled after every further attempt up to the longest. Counted
+// nothing before the first attempt after a picture, then "liveReconnectFirstWaitMs" of
+// the client's durations, doubled after every further attempt up to the longest. Counted
 // per device from its last picture, with the longest attempt since then (what the page
 // logs once the picture is back). Plain bookkeeping, UI thread.
 #pragma once

@@ -117,6 +117,23 @@ inline constexpr NamedDuration kClientDurations[] = {
     {"nvrAutoAddRepeatMs", std::chrono::seconds(10)},
     {"replayOffPagePauseMs", std::chrono::seconds(10)},
     {"pageShareRejoinFirstWaitMs", std::chrono::seconds(1)},
+    // A device link's recovery from a stalled or dropped network.
+    {"linkAttemptMs", std::chrono::seconds(20)},
+    {"linkWaitMs", std::chrono::seconds(10)},
+    {"linkLivenessAnswerMs", std::chrono::seconds(5)},
+    {"sessionReconnectDelayMs", std::chrono::seconds(1)},
+    {"wakeupRepeatMs", std::chrono::seconds(3)},
+    {"p2pConnectTimeoutMs", std::chrono::seconds(15)},
+    {"p2pLoginTimeoutMs", std::chrono::seconds(15)},
+    {"p2pQueryTimeoutMs", std::chrono::seconds(5)},
+    {"liveStallMs", std::chrono::seconds(10)},
+    {"replayTalkStallMs", std::chrono::seconds(10)},
+    {"liveReconnectFirstWaitMs", std::chrono::seconds(1)},
+    {"liveReconnectLongestWaitMs", std::chrono::seconds(8)},
+    {"liveRestartReleaseCheckMs", std::chrono::milliseconds(100)},
+    {"liveRestartSettleMs", std::chrono::milliseconds(200)},
+    {"nvrWaitingCheckMs", std::chrono::seconds(1)},
+    {"nvrWaitingRetryMs", std::chrono::seconds(3)},
 };
 
 using ClientDurations = Durations<kClientDurations>;

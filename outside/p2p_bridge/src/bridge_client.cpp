@@ -89,7 +89,7 @@ int32_t BridgeClient::connect(const std::string& serviceParam, int connectType, 
     p2p_client_set_device_id(handle_, id.c_str());
   }
   p2p_client_set_connect_options(handle_, connectType, p2pType);
-  const int result = p2p_client_connect(handle_, initFor(serviceParam), settings_.connectTimeoutMs);
+  const int result = p2p_client_connect(handle_, initFor(serviceParam), settings_.connectTimeoutMs());
   if (result != P2P_OK) return connectStateFor(result);
   if (uiThread_) watchCommands(session);
   std::lock_guard lock(stateMutex_);  // the end's event cannot come before the online one
@@ -107,7 +107,7 @@ std::optional<int64_t> BridgeClient::lastContact(const std::string& serviceParam
     id = did_;
   }
   p2p_device_info info{};
-  if (p2p_query_device(id.c_str(), initFor(serviceParam), settings_.queryTimeoutMs, &info) != P2P_OK) {
+  if (p2p_query_device(id.c_str(), initFor(serviceParam), settings_.queryTimeoutMs(), &info) != P2P_OK) {
     return std::nullopt;
   }
   if (mode == 1) return info.last_contact;
@@ -116,7 +116,7 @@ std::optional<int64_t> BridgeClient::lastContact(const std::string& serviceParam
 
 std::optional<int32_t> BridgeClient::wakeState(const std::string& did, const std::string& serviceParam) {
   p2p_device_info info{};
-  if (p2p_query_device(did.c_str(), initFor(serviceParam), settings_.queryTimeoutMs, &info) != P2P_OK) {
+  if (p2p_query_device(did.c_str(), initFor(serviceParam), settings_.queryTimeoutMs(), &info) != P2P_OK) {
     return std::nullopt;
   }
   return info.wake_state;
@@ -146,7 +146,7 @@ void BridgeClient::login(const std::string& user, const std::string& password,
   if (earlier) earlier->Success(engine::EncodableValue(false));
   // The expiry fails this login only, and does not cancel its own timer (a later
   // cancel waits for it instead).
-  const uint64_t ticket = loginExpiry_.start(std::chrono::milliseconds(settings_.loginTimeoutMs), [this, login] {
+  const uint64_t ticket = loginExpiry_.start(std::chrono::milliseconds(settings_.loginTimeoutMs()), [this, login] {
     if (auto expired = takeLogin(login)) expired->Success(engine::EncodableValue(false));
   });
   {

@@ -2,14 +2,16 @@
 // that reads the live source, binds each channel to a live cell, pushes every
 // frame into the cell's camera source, plays and records the sound, and puts the
 // cells back to a placeholder at its end. A stream that brings no picture for
-// kLiveStallMs while live play is on ends as broken down, as a failed read does, and
-// says so ("livePlayStalled"), so that the page starts it again; one bound channel
-// that stops while others go on breaks down alone and is bound anew by its next picture.
+// "liveStallMs" (the client's durations) while live play is on ends as broken down,
+// as a failed read does, and says so ("livePlayStalled"), so that the page starts it
+// again; one bound channel that stops while others go on breaks down alone and is
+// bound anew by its next picture.
 #include <obs.h>
 
 #include <chrono>
 #include <thread>
 
+#include "basedeps/durations.h"
 #include "basedeps/thread_pool.h"
 #include "device_player/capture_showing.h"
 #include "device_player/live_sound_output.h"
@@ -30,7 +32,7 @@ constexpr int32_t kLiveSoundLimitMs = 300;
 constexpr int32_t kLiveSoundStartMs = 120;
 constexpr uint8_t kChannelTaggedSound = 144;
 // A live stream without a picture for this long (a paused one excepted) is broken.
-constexpr int64_t kLiveStallMs = 10000;
+int64_t LiveStallMs() { return basedeps::clientDuration("liveStallMs").count(); }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -231,7 +233,7 @@ void LivePlayLoop::Run() {
       lastPictureMs_ = SoundNowMs();
       if (video > 0 && channel >= 0 && channel < kChannels) channelPictureMs_[channel] = lastPictureMs_;
       ReleaseStalledChannels(pause_mask);
-    } else if (const int64_t quiet = SoundNowMs() - lastPictureMs_; quiet >= kLiveStallMs) {
+    } else if (const int64_t quiet = SoundNowMs() - lastPictureMs_; quiet >= LiveStallMs()) {
       PLAYER_LOG(warn, "Live stream stalled: client=%lld no picture for %lld ms", static_cast<long long>(d_.clientPtr),
                  static_cast<long long>(quiet));
       stalled_ = true;
@@ -415,7 +417,7 @@ void LivePlayLoop::ReleaseStalledChannels(uint64_t pause_mask) {
   const int64_t now = SoundNowMs();
   for (int32_t c = 0; c < kChannels; ++c) {
     if (((pause_mask >> c) & 1) != 0) channelPictureMs_[c] = now;
-    if (runSources_[c] == nullptr || now - channelPictureMs_[c] < kLiveStallMs) continue;
+    if (runSources_[c] == nullptr || now - channelPictureMs_[c] < LiveStallMs()) continue;
     RenderTarget& cell = d_.renderTargets[0][c];
     int64_t texture = 0;
     {
@@ -549,7 +551,7 @@ void LivePlayLoop::End() {
     if (d_.liveCallback) d_.liveCallback("livePlayBreakDown", cell.textureId, 0, c, 0);
     cell.Reset();
   }
-  if (stalled_ && d_.liveCallback) d_.liveCallback("livePlayStalled", kLiveStallMs, 0, -1, 0);
+  if (stalled_ && d_.liveCallback) d_.liveCallback("livePlayStalled", LiveStallMs(), 0, -1, 0);
 }
 
 }  // namespace device_player

@@ -1,15 +1,15 @@
 // The quiet watch of a stream: a replay whose source is still loading but brings no
-// picture, or a talk whose device takes none of its sound, for kStallMs on the player's
-// clock has a stalled device or server behind it. It ends as broken (a replay never as a
-// recording that came to its end).
+// picture, or a talk whose device takes none of its sound, for "replayTalkStallMs" (the
+// client's durations) on the player's clock has a stalled device or server behind it.
+// It ends as broken (a replay never as a recording that came to its end).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-namespace device_player {
+#include "basedeps/durations.h"
 
-inline constexpr int64_t kStallMs = 10000;
+namespace device_player {
 
 class StallWatch {
  public:
@@ -24,7 +24,7 @@ class StallWatch {
       return std::nullopt;
     }
     const int64_t quietMs = nowMs - lastMs_;
-    if (quietMs < kStallMs) return std::nullopt;
+    if (quietMs < basedeps::clientDuration("replayTalkStallMs").count()) return std::nullopt;
     return quietMs;
   }
 

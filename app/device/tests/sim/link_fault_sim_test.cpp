@@ -2,13 +2,14 @@
 // answered) is found dead by the liveness question and taken down, a connect while the
 // device stalls or is off the link ends within its times instead of waiting for it, and
 // once the device is back the next connect logs in; the same for an NVR. The times of
-// core::RecoveryTimes and the bridge are scaled down; what each attempt waited is
+// the client's link durations and the bridge are scaled down; what each attempt waited is
 // measured against them.
 #include <chrono>
+#include <optional>
 
 #include "connect_fixture.h"
-#include "core/recovery_times.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "shortened_durations.h"
 
 namespace device::connect_test {
 namespace {
@@ -39,18 +40,14 @@ class LinkFaultSimTest : public ConnectFixture {
   void SetUp() override {
     ConnectFixture::SetUp();
     ClientIdentitySettings::current().initStrings["LINK"] = camsim_->initString();
-    saved_ = core::RecoveryTimes::current();
-    auto& times = core::RecoveryTimes::current();
-    times.livenessAnswer = 1s;
-    times.linkAttempt = 2s;
-    times.linkWait = 1s;
+    times_.emplace(nlohmann::json{{"linkLivenessAnswerMs", 1000}, {"linkAttemptMs", 2000}, {"linkWaitMs", 1000}});
   }
   void TearDown() override {
     // A fault a failed case left behind would hold the next case's devices.
     (void)camsim_->control({{"cmd", "stall_link"}, {"device", "*"}, {"state", "resume"}});
     for (const char* id : {"LINK1", "LINK2", "LINKN"})
       (void)camsim_->control({{"cmd", "stall_link"}, {"device", id}, {"state", "resume"}});
-    core::RecoveryTimes::current() = saved_;
+    times_.reset();
     ConnectFixture::TearDown();
   }
 
@@ -71,7 +68,7 @@ class LinkFaultSimTest : public ConnectFixture {
     return {answer, std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start)};
   }
 
-  core::RecoveryTimes saved_;
+  std::optional<testsupport::ShortenedDurations> times_;
 };
 
 // The longest a whole camera connect may take while its device does not answer: four

@@ -12,7 +12,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_device_directory.h"
-#include "core/recovery_times.h"
+#include "basedeps/durations.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
@@ -102,7 +102,7 @@ void LiveNvrWaitingSlots::_notifyNvrWaitingSlotsChanged() {
 void LiveNvrWaitingSlots::_ensureNvrWaitingStateTimer() {
   if (_nvrWaitingStateTimer.isActive() || state().livePreviewWaitingSlots.value().empty() || closed_) return;
   _nvrWaitingStateTimer =
-      core::Clock::instance().repeating(core::RecoveryTimes::current().nvrWaitingCheck, this, [this] { _reconcileNvrWaitingSlots(); });
+      core::Clock::instance().repeating(basedeps::clientDuration("nvrWaitingCheckMs"), this, [this] { _reconcileNvrWaitingSlots(); });
 }
 
 void LiveNvrWaitingSlots::_reconcileNvrWaitingSlots() {
@@ -147,7 +147,7 @@ void LiveNvrWaitingSlots::_reconcileNvrWaitingSlots() {
   const int64_t now = core::Clock::instance().now().toMSecsSinceEpoch();
   for (const std::string& deviceId : ready) {
     const auto last = _lastNvrWaitingRetryAt.find(deviceId);
-    if (last != _lastNvrWaitingRetryAt.end() && now - last->second < core::RecoveryTimes::current().nvrWaitingRetry.count()) continue;
+    if (last != _lastNvrWaitingRetryAt.end() && now - last->second < basedeps::clientDuration("nvrWaitingRetryMs").count()) continue;
     if (_restartingNvrWaitingDeviceIds.contains(deviceId)) continue;
     _restartingNvrWaitingDeviceIds.insert(deviceId);
     _lastNvrWaitingRetryAt[deviceId] = now;

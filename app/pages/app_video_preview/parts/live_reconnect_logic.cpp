@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/coro.h"
-#include "core/recovery_times.h"
+#include "basedeps/durations.h"
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "logging/kq_log.h"
@@ -35,6 +35,10 @@ namespace app_video_preview_reconnect {
 using namespace std::chrono_literals;
 using model::DeviceConnectState;
 using model::DeviceOnLineState;
+
+// A restart lets the old cells go: it looks "liveRestartReleaseCheckMs" apart, this
+// many times, then waits "liveRestartSettleMs" before it starts.
+constexpr int kRestartReleaseChecks = 20;
 
 std::string restartTaskId(const std::string& deviceId) { return "restartLivePlay_" + deviceId; }
 
@@ -326,7 +330,11 @@ void LiveReconnectLogic::syncReconnectingCells() {
     }
     cells[position] = std::move(slot);
   }
-  if (cells != state().liveReconnectingSlots.value()) state().liveReconnectingSlots.set(std::move(cells));
+  if (cells == state().liveReconnectingSlots.value()) return;
+  std::string shown;
+  for (const auto& [position, slot] : cells) shown += (shown.empty() ? "" : ",") + std::to_string(position);
+  KQLog::info("直播重连中的画面 cells=" + (shown.empty() ? std::string("-") : shown));
+  state().liveReconnectingSlots.set(std::move(cells));
 }
 
 QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnection(std::string deviceId) {
@@ -349,14 +357,13 @@ QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnectionInternal(st
   }
   auto entry = devices_.getDModelById(deviceId);
   if (!entry || !isConnected(entry->ownDevice())) co_return;
-  const auto& times = core::RecoveryTimes::current();
-  for (int check = 0; check < times.restartReleaseChecks && showsLiveTexture(deviceId); ++check) {
-    auto waiting = core::sleepFor(times.restartReleaseCheck);
+  for (int check = 0; check < kRestartReleaseChecks && showsLiveTexture(deviceId); ++check) {
+    auto waiting = core::sleepFor(basedeps::clientDuration("liveRestartReleaseCheckMs"));
     co_await std::move(waiting);
     CORE_GUARD_OR_RETURN(self);
   }
   if (showsLiveTexture(deviceId)) co_return;  // it plays; it stays pending
-  auto settling = core::sleepFor(times.restartSettle);
+  auto settling = core::sleepFor(basedeps::clientDuration("liveRestartSettleMs"));
   co_await std::move(settling);
   CORE_GUARD_OR_RETURN(self);
   entry = devices_.getDModelById(deviceId);

@@ -5,15 +5,14 @@
 // row still says it is watched; once the device is back the picture returns in the
 // same cell without a click. The seconds from the device's return to the picture and
 // the longest attempt are recorded as the test's properties. The recovery times are
-// scaled down (core::RecoveryTimes); the player's ten seconds without a picture are its
-// own.
+// scaled down (the client's durations); the player's ten seconds without a picture keep
+// their real length.
 #include <QCoreApplication>
 #include <chrono>
 #include <iostream>
 
 #include "drop_selection_world.h"
 #include "live_camsim_suite.h"
-#include "core/recovery_times.h"
 #include "device/device_cgi_manager.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/wakeup/device_wakeup_server.h"
@@ -22,6 +21,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/views/app_video_preview_page.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
+#include "shortened_durations.h"
 #include "stores/preferences.h"
 
 namespace pages::live_logic_test {
@@ -57,11 +57,8 @@ class LiveLinkFaultCamsimTest : public LiveCamsimSuite {
     wake.wifiPort = wake.mobilePort = 1;
     device::DeviceWakeUpServer::setSettings(wake);
     stores::Preferences::instance().attach(world.preferences.get());  // the session layer's per-device values
-    savedTimes_ = core::RecoveryTimes::current();
-    auto& times = core::RecoveryTimes::current();
-    times.livenessAnswer = 1s;
-    times.reconnectFirstWait = 500ms;
-    times.reconnectLongestWait = 2s;
+    times_.emplace(nlohmann::json{
+        {"linkLivenessAnswerMs", 1000}, {"liveReconnectFirstWaitMs", 500}, {"liveReconnectLongestWaitMs", 2000}});
     startLivePage();
     core::Locator::global().putRef<AppVideoPreviewLogic>(*world.controller);
     provider_ = std::make_shared<model::DeviceProvider>();
@@ -85,7 +82,7 @@ class LiveLinkFaultCamsimTest : public LiveCamsimSuite {
       world.controller.reset();
       model::DeviceProvider::resetSharedState();
       device::DeviceWakeUpServer::dropInstance();
-      core::RecoveryTimes::current() = savedTimes_;
+      times_.reset();
       stores::Preferences::instance().attach(nullptr);
       device::ClientIdentitySettings::current() = savedIdentity_;
     }
@@ -184,7 +181,7 @@ class LiveLinkFaultCamsimTest : public LiveCamsimSuite {
   }
 
   device::ClientIdentitySettings savedIdentity_;
-  core::RecoveryTimes savedTimes_;
+  std::optional<testsupport::ShortenedDurations> times_;
   std::shared_ptr<model::DeviceProvider> provider_;
   std::unique_ptr<AppVideoPreviewPage> page_;
   std::vector<model::ModelPtr> listed_;

@@ -10,7 +10,6 @@
 #include "await_task.h"
 #include "core/coro.h"
 #include "core/fake_clock.h"
-#include "core/recovery_times.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -24,6 +23,7 @@
 #include "pages/app_video_preview/standins/live_extension_window_service.h"
 #include "model_list_device_provider.h"
 #include "placement_fixture.h"
+#include "shortened_durations.h"
 #include "platform/shared_reply.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -242,9 +242,7 @@ TEST_F(LiveReconnectAttemptsTest, AStopEndsTheAttemptsAndARefusingStateIsNotTrie
 
 TEST(LiveReconnectBackOffTest, NothingFirstThenDoublingUpToTheLongest) {
   using namespace std::chrono_literals;
-  const auto saved = core::RecoveryTimes::current();
-  core::RecoveryTimes::current().reconnectFirstWait = 500ms;
-  core::RecoveryTimes::current().reconnectLongestWait = 3s;
+  testsupport::ShortenedDurations times(nlohmann::json{{"liveReconnectFirstWaitMs", 500}, {"liveReconnectLongestWaitMs", 3000}});
   LiveReconnectBackOff backOff;
   std::vector<int64_t> waits;
   for (int attempt = 0; attempt < 6; ++attempt) {
@@ -255,7 +253,6 @@ TEST(LiveReconnectBackOffTest, NothingFirstThenDoublingUpToTheLongest) {
   EXPECT_EQ(backOff.waitBeforeNext("OTHER").count(), 0) << "counted per device";
   backOff.forget("CAM");
   EXPECT_EQ(backOff.waitBeforeNext("CAM").count(), 0);
-  core::RecoveryTimes::current() = saved;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "device/p2p_device/client_identity_settings.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/client_configuration.h"
+#include "shortened_durations.h"
 
 namespace shell {
 namespace {
@@ -30,10 +31,7 @@ class ClientConfigurationTest : public ::testing::Test {
     device::ClientIdentitySettings::current() = savedIdentity_;
     device::LanSearchSettings::current() = savedLan_;
     AppGlobal::deploymentSettings() = savedDeployment_;
-    nlohmann::json realDurations = nlohmann::json::object();
-    for (const basedeps::NamedDuration& entry : basedeps::kClientDurations)
-      realDurations[std::string(entry.name)] = entry.real.count();
-    basedeps::clientDurations().read(realDurations, nullptr, true);
+    testsupport::ShortenedDurations::restoreRealDurations();
     ::unsetenv("CORVANE_CLOUD_CONFIG");
     ::unsetenv("CORVANE_DEVICE_KEY_SECRET");
   }

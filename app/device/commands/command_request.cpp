@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include "core/coro.h"
+#include "core/pool_task.h"
 #include "device/camera_device/camera_device.h"
 #include "device/p2p_device/p2p_command.h"
 
@@ -24,6 +25,21 @@ ReplyFilter transCmdFilter(std::string cmd, std::string command) {
   };
 }
 
+namespace command_request {
+
+std::function<ReplyMap()> mapJob(CommandResult reply) {
+  return [reply = std::move(reply)] { return reply.getMap(); };
+}
+
+}  // namespace command_request
+
+QCoro::Task<ReplyMap> replyMapOf(CommandResult reply) {
+  if (!reply.data || reply.data->size() <= kLargeReplyBytes) co_return reply.getMap();
+  auto read = core::runOnPool<ReplyMap>("device reply", command_request::mapJob(std::move(reply)));
+  std::optional<ReplyMap> map = co_await std::move(read);
+  co_return map ? std::move(*map) : ReplyMap();
+}
+
 QCoro::Task<std::optional<ReplyMap>> requestMap(CameraDevice& device, std::optional<std::string> text,
                                                 ReplyFilter filter, CommandRequest options) {
   if (!text || text->empty()) co_return std::nullopt;
@@ -34,7 +50,10 @@ QCoro::Task<std::optional<ReplyMap>> requestMap(CameraDevice& device, std::optio
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   if (!reply.isSuccess) co_return std::nullopt;
-  co_return reply.getMap();
+  auto read = replyMapOf(reply);
+  ReplyMap map = co_await std::move(read);
+  CORE_GUARD_OR_RETURN(self, std::nullopt);
+  co_return map;
 }
 
 bool resultIsZero(const std::optional<ReplyMap>& map) { return map && map->value("result") == "0"; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "device/command_result.h"
 #include "device/p2p_device/command_condition.h"
 #include "device/reply_map.h"
 
@@ -32,6 +33,14 @@ struct CommandRequest {
   std::chrono::seconds replyWait{5};
   bool needLogin = true;
 };
+
+// A reply longer than this is read off the UI thread (parsing a few MiB of statements
+// takes long enough to be seen).
+inline constexpr size_t kLargeReplyBytes = 64 * 1024;
+
+// The reply's map: read at once, or on the thread pool when the reply is large (an empty
+// map when the pool refused the work).
+QCoro::Task<ReplyMap> replyMapOf(CommandResult reply);
 
 // The reply's map, or none when the text was refused or no accepted reply came in time.
 // An empty text (a refused build) is never written.

@@ -3,11 +3,15 @@
 // them, broken transfers, refused addresses, abort during a stalled download.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "cloudsim_fixture.h"
 #include "device_link.h"
 #include "p2p/app_source.h"
+#include "probe_figures.h"
 #include "record_bytes.h"
 
 namespace {
@@ -177,6 +181,17 @@ class ListSourceCloudTest : public ::testing::Test {
     recordings["b-break.kq"] = {{"path", second.string()}, {"behaviour", "break"}};
     recordings["b-longer.kq"] = {{"path", second.string()}, {"behaviour", "longer"}};
     recordings["b-stall.kq"] = {{"path", second.string()}, {"behaviour", "stall"}, {"stallSeconds", 20}};
+    // Crafted damage before a real recording of one second: sent with its length, and
+    // chunked (a stream of unknown length). CORVANE_RECORDING_PROBE_MB sets the damage's
+    // size for a probe by hand.
+    const char* const probeMb = std::getenv("CORVANE_RECORDING_PROBE_MB");
+    const size_t damage = size_t(probeMb != nullptr ? std::max(1, std::atoi(probeMb)) : 4) * 1024 * 1024;
+    Bytes crafted = CraftedHeads(damage, true);
+    Append(crafted, LegacyRecording(3, 1, true));
+    const auto craftedPath = dir_->path() / "crafted.kq";
+    WriteFile(craftedPath, crafted);
+    recordings["crafted.kq"] = {{"path", craftedPath.string()}};
+    recordings["crafted-chunked.kq"] = {{"path", craftedPath.string()}, {"chunked", true}};
     cloud_ = new CloudsimFixture(options);
     media::HttpsFetchOptions fetch;
     fetch.extraCaFile = cloud_->caPath().string();
@@ -236,6 +251,39 @@ TEST_F(ListSourceCloudTest, AbortEndsAStalledDownloadAtOnce) {
   EXPECT_TRUE(Eventually(
       [&] { return app_source_info(source.get(), &info) && info.loadingStatus == APP_SOURCE_BROKEN; }, 3000));
   app_source_destroy(source.get());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+// A cloud recording of crafted heads, with its length and as a stream of unknown
+// length: it loads in time linear in its bytes and the recording behind the damage
+// plays; an abort while the damage is read ends the source at once.
+TEST_F(ListSourceCloudTest, CraftedRecordingsLoadAndAnAbortEndsThemAtOnce) {
+  for (const char* name : {"crafted.kq", "crafted-chunked.kq"}) {
+    SCOPED_TRACE(name);
+    const testsupport::ProbeFigures probe(std::string("cloud_") + name);
+    app_source_ptr source = ListSource({url(name)});
+    ASSERT_TRUE(source);
+    app_source_start(source.get());
+    app_source_description info;
+    EXPECT_TRUE(Eventually(
+        [&] { return app_source_info(source.get(), &info) && info.loadingStatus != APP_SOURCE_LOADING; }, 60000));
+    (void)probe.answered();
+    EXPECT_EQ(info.loadingStatus, APP_SOURCE_COMPLETE);
+    const auto frames = VideoFrames(source.get());
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_EQ(frames[0].payload, (Bytes{3, 0}));
+  }
+
+  const size_t before = cloud_->requestsTo("/recordings/crafted-chunked.kq").size();
+  app_source_ptr source = ListSource({url("crafted-chunked.kq")});
+  ASSERT_TRUE(source);
+  app_source_start(source.get());
+  ASSERT_TRUE(cloud_->waitForRequests("/recordings/crafted-chunked.kq", before + 1));
+  const testsupport::ProbeFigures abort("cloud_crafted_abort");
+  const auto started = std::chrono::steady_clock::now();
+  app_source_abort(source.get());
+  app_source_destroy(source.get());
+  (void)abort.answered();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
 

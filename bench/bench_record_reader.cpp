@@ -3,7 +3,8 @@
 // recording without a length reaches the reader): 16 MB of real records, and 16 MB each
 // of crafted damage (the player tests' record_bytes.h): a head every 64 bytes claiming a
 // length past the end of the data, the same with lengths inside the data (heads
-// overlapping each other's claims), and nothing but start codes. Each is read checked, as recordings and downloads are.
+// overlapping each other's claims) and with the largest length a record may have, and
+// nothing but start codes. Each is read checked, as recordings and downloads are.
 // Prints the best of five reads of each (BENCH_RECORD_READER_RUNS sets another count),
 // the ratio crafted / clean of the same form (the goal is <= 3), and how far the reads
 // raised the process's peak resident size above what making the data had reached.
@@ -119,8 +120,9 @@ int main() {
     std::vector<uint8_t> (*make)();
   };
   const Damage damages[] = {
-      {"lengths past the end", [] { return playertest::CraftedHeads(kSize, false); }},
-      {"lengths inside the data", [] { return playertest::CraftedHeads(kSize, true); }},
+      {"lengths past the end", [] { return playertest::CraftedHeads(kSize, playertest::Claim::pastTheEnd); }},
+      {"lengths inside the data", [] { return playertest::CraftedHeads(kSize, playertest::Claim::inside); }},
+      {"the largest lengths", [] { return playertest::CraftedHeads(kSize, playertest::Claim::largest); }},
       {"bare start codes", [] { return playertest::BareStartCodes(kSize); }},
   };
   struct Form {

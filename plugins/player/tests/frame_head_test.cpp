@@ -285,8 +285,9 @@ TEST(RecordReader, CraftedDamageOnAStreamIsReadInTimeLinearInTheData) {
     const char* name;
     Bytes damage;
   };
-  const Case cases[] = {{"lengths past the end", CraftedHeads(kCrafted, false)},
-                        {"lengths inside", CraftedHeads(kCrafted, true)},
+  const Case cases[] = {{"lengths past the end", CraftedHeads(kCrafted, Claim::pastTheEnd)},
+                        {"lengths inside", CraftedHeads(kCrafted, Claim::inside)},
+                        {"the largest lengths", CraftedHeads(kCrafted, Claim::largest)},
                         {"start codes", BareStartCodes(kCrafted)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -60,16 +60,22 @@ inline Bytes RecordBytes(const RecordSpec& spec) {
 
 inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
+// What the crafted heads' lengths claim: a little past the end of the damage, an end
+// among the heads behind them (heads overlapping each other's claims), or the most a
+// record may hold (16 MiB) whatever follows.
+enum class Claim { pastTheEnd, inside, largest };
+
 // `bytes` of crafted damage: a head every 64 bytes (type 1, time 1) whose length claims
-// more than follows it. `inside`: each claim ends among the heads behind it (the heads
-// overlap each other's claims); else each runs 4096 bytes past the end of the damage.
-inline Bytes CraftedHeads(size_t bytes, bool inside) {
+// more than follows it.
+inline Bytes CraftedHeads(size_t bytes, Claim kind) {
   Bytes out;
   const size_t heads = bytes / 64;
   out.reserve(heads * 64);
   for (size_t i = 0; i < heads; ++i) {
     const size_t left = (heads - i) * 64;
-    const size_t claim = inside ? (left > 132 ? left - 132 : 0) : left + 4096;
+    const size_t claim = kind == Claim::inside       ? (left > 132 ? left - 132 : 0)
+                         : kind == Claim::pastTheEnd ? left + 4096
+                                                     : 16u * 1024u * 1024u;
     media::DeviceFrameHead head;
     head.type = media::kFrameH264;
     head.time = 1;

@@ -200,6 +200,32 @@ TEST_F(CardSimTest, ListingRepliesOfTensOfThousandsOfFilesAreTakenWhole) {
   }
 }
 
+// The series' time bound holds within a reply: the clock passes the bound while the
+// first 20,000-file reply of a day is read, and the listing ends with what was merged
+// of it by then instead of the whole reply and the ones behind it.
+TEST_F(CardSimTest, TheSeriesBoundEndsADayListingWithinAReply) {
+  auto device = connected("CARDDIR");
+  auto& card = *device->layer<CardCommand>();
+  core::FakeClock clock(QDateTime::currentDateTimeUtc());
+  core::ScopedClock scoped(clock);
+  auto answer = std::make_shared<std::optional<std::vector<RecordFile>>>();
+  card.getRecordFile({.dateName = "20261205", .supportRecordTypeSeach = true})
+      .then([answer](std::vector<RecordFile> files) { *answer = std::move(files); });
+  // Once the first reply was taken (no wait is pending while it is read), the series'
+  // time runs out at every turn.
+  bool asked = false;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const size_t waits = device->p2pCommand().pendingWaits();
+        if (waits > 0) asked = true;
+        if (asked && waits == 0 && !answer->has_value()) clock.advance(kMaxSeriesTime + 1s);
+        return answer->has_value();
+      },
+      30000));
+  EXPECT_FALSE((*answer)->empty());
+  EXPECT_LT((*answer)->size(), 20000u);
+}
+
 TEST_F(CardSimTest, AFullIndexChunkAsksForTheNextAndAShortOneEndsTheDay) {
   auto device = connected("CARDC");
   auto& card = *device->layer<CardCommand>();

@@ -481,7 +481,7 @@ TEST_F(MqttBrokerTest, APushedDeviceListLongerThanAnAccountIsRefusedWhole) {
   (void)probe.answered();
   (void)stalls.record("device_list_push_100000_entries");
   EXPECT_EQ(counter("deviceList_version_mqtt"), 5);
-  EXPECT_EQ(stores::ConfigManager::getInstance().getMqttDeviceList(kUid), kept);
+  EXPECT_TRUE(stores::ConfigManager::getInstance().getMqttDeviceList(kUid) == kept) << "the pushed copy was replaced";
   EXPECT_FALSE(stores::DeviceManager::getInstance().getDeviceDisabled(kUid, "PUSH0").has_value());
 
   reply("deviceList", 13, list(kMaxAccountDevices));

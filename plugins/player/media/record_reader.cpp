@@ -13,19 +13,31 @@ constexpr size_t kFrameTypeOffset = 4;
 constexpr size_t kFrameLengthOffset = 16;
 constexpr size_t kFrameTimeModeOffset = 22;
 
+// Whether the `n` bytes (at most four) are a start code or the start of one.
+bool StartsCode(const uint8_t* bytes, size_t n) {
+  return n >= 4 ? ReadLe32(bytes) == kFrameStartCode : std::memcmp(bytes, kCode, n) == 0;
+}
+
 // A search of `scanned` bytes without a code: the last three may still start one.
 size_t AfterSearch(size_t scanned) { return std::max<size_t>(1, scanned >= 3 ? scanned - 3 : 1); }
 
 }  // namespace
 
 RecordReader::RecordReader(ByteSource& source, Check check, uint32_t max_payload)
-    : source_(source), check_(check), maxPayload_(max_payload) {}
+    : source_(source), check_(check), maxPayload_(max_payload) {
+  SourceMoved();
+}
+
+void RecordReader::SourceMoved() {
+  sourceAt_ = source_.Position();
+  sourceLeft_ = source_.Remaining();
+}
 
 void RecordReader::Compact() {
   if (at_ == buffer_.size()) {
     // A long read-ahead's room is given back once it is all taken.
     if (buffer_.capacity() > 4 * kMaxPiece) {
-      decltype(buffer_)().swap(buffer_);
+      buffer_.Release();
     } else {
       buffer_.clear();
     }
@@ -33,7 +45,7 @@ void RecordReader::Compact() {
     return;
   }
   if (at_ >= kReadChunk && at_ >= buffer_.size() / 2) {
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at_));
+    buffer_.DropFront(at_);
     at_ = 0;
   }
 }
@@ -54,6 +66,7 @@ size_t RecordReader::Fill(size_t n) {
     buffer_.resize(had + piece);
     const size_t got = source_.Read(buffer_.data() + had, piece);
     buffer_.resize(had + got);
+    SourceMoved();
     if (got < piece) ended_ = true;  // the end of the data, or a stopped source
   }
   return Ahead();
@@ -98,26 +111,24 @@ size_t RecordReader::FirstCodeAfterHead(size_t scanned, size_t total, size_t fro
   return scanned;
 }
 
-std::optional<size_t> RecordReader::PeekFollowing(size_t whole, uint8_t* next) {
+const uint8_t* RecordReader::PeekFollowing(size_t whole, size_t& count) {
   // The last answer serves claims that end at the same place (heads overlapping one
   // claim); a source asked far more often than its bytes warrant (claims ending all
   // over) is read ahead instead.
   const uint64_t at = Position() + whole;
-  if (at == peekedAt_) {
-    std::memcpy(next, peeked_, sizeof peeked_);
-    return peekedCount_;
+  if (at != peekedAt_) {
+    if (peeks_ > kFreePeeks + sourceAt_ / kBytesPerPeek) return nullptr;
+    ++peeks_;
+    const std::optional<size_t> got = source_.Peek(whole - Ahead(), peeked_, sizeof peeked_);
+    if (!got) {
+      peeks_ = UINT64_MAX / 2;  // the source cannot look ahead
+      return nullptr;
+    }
+    peekedAt_ = at;
+    peekedCount_ = *got;
   }
-  if (peeks_ > kFreePeeks + source_.Position() / kBytesPerPeek) return std::nullopt;
-  ++peeks_;
-  const std::optional<size_t> got = source_.Peek(whole - Ahead(), peeked_, sizeof peeked_);
-  if (!got) {
-    peeks_ = UINT64_MAX / 2;  // the source cannot look ahead
-    return std::nullopt;
-  }
-  peekedAt_ = at;
-  peekedCount_ = *got;
-  std::memcpy(next, peeked_, sizeof peeked_);
-  return got;
+  count = peekedCount_;
+  return peeked_;
 }
 
 RecordReader::Checked RecordReader::Damage(size_t from) {
@@ -131,7 +142,7 @@ RecordReader::Checked RecordReader::CheckFollowing(size_t length, size_t before_
   // A length the data cannot hold is damage without reading ahead: only what is
   // already at hand is searched.
   if (whole > Ahead()) {
-    const std::optional<uint64_t> left = ended_ ? std::optional<uint64_t>(0) : source_.Remaining();
+    const std::optional<uint64_t> left = ended_ ? std::optional<uint64_t>(0) : sourceLeft_;
     if (left && whole - Ahead() > *left) {
       const size_t total = Ahead();
       const size_t found = FirstCodeAfterHead(total, total);
@@ -143,9 +154,9 @@ RecordReader::Checked RecordReader::CheckFollowing(size_t length, size_t before_
   // once the bytes up to that code are read, not the whole claim.
   size_t searched = 1;  // no start code begins before this
   if (whole > Ahead()) {
-    uint8_t next[4];
-    const std::optional<size_t> peeked = PeekFollowing(whole, next);
-    if (peeked && *peeked > 0 && std::memcmp(next, kCode, *peeked) != 0) {
+    size_t peeked = 0;
+    const uint8_t* next = PeekFollowing(whole, peeked);
+    if (next != nullptr && peeked > 0 && !StartsCode(next, peeked)) {
       // What is at hand first, then a piece more at a time.
       for (size_t at_hand = Ahead();;) {
         const size_t found = FirstCodeAfterHead(at_hand, at_hand, searched);
@@ -167,7 +178,7 @@ RecordReader::Checked RecordReader::CheckFollowing(size_t length, size_t before_
   const size_t after = got == length && !waiting ? std::min<size_t>(EnsureAhead(whole + 4) - whole, 4) : 0;
   if (got == length && !waiting && after < 4 && Stopped()) return Checked::kStopped;
   // The end of the data, a whole start code, or the start of one cut by the end.
-  const bool follows = got == length && !waiting && (after == 0 || std::memcmp(Front() + whole, kCode, after) == 0);
+  const bool follows = got == length && !waiting && (after == 0 || StartsCode(Front() + whole, after));
   if (!follows) {
     const size_t end = before_payload + got;
     const size_t found = FirstCodeAfterHead(end, end + after, searched);
@@ -238,7 +249,10 @@ bool RecordReader::ReadPayload(std::vector<uint8_t>& payload) {
   const size_t held = std::min(length, Ahead());
   if (held > 0) std::memcpy(payload.data(), Front(), held);
   at_ += held;
-  return held == length || source_.Read(payload.data() + held, length - held) == length - held;
+  if (held == length) return true;
+  const bool whole = source_.Read(payload.data() + held, length - held) == length - held;
+  SourceMoved();
+  return whole;
 }
 
 bool RecordReader::SkipPayload() {
@@ -250,7 +264,10 @@ bool RecordReader::SkipPayload() {
   }
   const size_t held = std::min(length, Ahead());
   at_ += held;
-  return held == length || source_.Skip(length - held);
+  if (held == length) return true;
+  const bool whole = source_.Skip(length - held);
+  SourceMoved();
+  return whole;
 }
 
 bool RecordReader::Next(app_source_frame& frame) {

@@ -19,11 +19,12 @@
 // until the next one starts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -32,25 +33,43 @@
 
 namespace media {
 
-// Bytes a read fills at once: growing a buffer of them leaves the new bytes as they are
-// (a vector of bytes would write zeros over each piece before the source does).
-template <typename T>
-struct UnfilledAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnfilledAllocator<U>;
-  };
-  UnfilledAllocator() = default;
-  template <typename U>
-  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
-  template <typename U, typename... Args>
-  void construct(U* at, Args&&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-      ::new (static_cast<void*>(at)) U;
-    } else {
-      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
+// Bytes a read fills at once: growing the buffer leaves the new bytes as they are (a
+// vector would write zeros over each piece before the source does), and what it holds
+// moves to a larger room in one copy.
+class ReadBuffer {
+ public:
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  uint8_t* data() { return data_.get(); }
+  const uint8_t* data() const { return data_.get(); }
+  void resize(size_t n) {
+    if (n > capacity_) Grow(n);
+    size_ = n;
   }
+  void clear() { size_ = 0; }
+  // Drops the first `n` bytes.
+  void DropFront(size_t n) {
+    std::memmove(data_.get(), data_.get() + n, size_ - n);
+    size_ -= n;
+  }
+  // Gives the room back.
+  void Release() {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  void Grow(size_t n) {
+    const size_t room = std::max(n, capacity_ * 2);
+    auto fresh = std::make_unique_for_overwrite<uint8_t[]>(room);
+    if (size_ > 0) std::memcpy(fresh.get(), data_.get(), size_);
+    data_ = std::move(fresh);
+    capacity_ = room;
+  }
+
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // A head whose length field is larger than this is taken for damage.
@@ -87,12 +106,14 @@ class RecordReader {
   // Bytes stepped over while searching for start codes.
   uint64_t skippedBytes() const { return skipped_; }
   // Bytes of the data taken by the reader so far (bytes read ahead excluded).
-  uint64_t Position() const { return source_.Position() - Ahead(); }
+  uint64_t Position() const { return sourceAt_ - Ahead(); }
 
  private:
   size_t Ahead() const { return buffer_.size() - at_; }
   const uint8_t* Front() const { return buffer_.data() + at_; }
   bool Stopped() const { return stopped_ && stopped_(); }
+  // Notes where the source stands after a read or skip, and what it can still hold.
+  void SourceMoved();
   // Reads from the source until `n` bytes are ahead, the data ended or the read was
   // stopped; how many are ahead.
   size_t EnsureAhead(size_t n) { return Ahead() >= n ? Ahead() : Fill(n); }
@@ -111,8 +132,9 @@ class RecordReader {
   // The head's length is damage: the search resumes `from` bytes after its start.
   Checked Damage(size_t from);
   // The four bytes that follow a claim of `whole` bytes from the head, looked at without
-  // reading up to them (Peek); how many there are, none when not looked at.
-  std::optional<size_t> PeekFollowing(size_t whole, uint8_t* next);
+  // reading up to them (Peek), and in `count` how many there are (none past the end);
+  // null when not looked at.
+  const uint8_t* PeekFollowing(size_t whole, size_t& count);
 
   static constexpr size_t kReadChunk = 64 * 1024;   // read ahead when the source has it
   static constexpr size_t kMaxPiece = 1024 * 1024;  // the most one source read asks for
@@ -124,8 +146,10 @@ class RecordReader {
   Check check_;
   uint32_t maxPayload_;
   std::function<bool()> stopped_;
-  std::vector<uint8_t, UnfilledAllocator<uint8_t>> buffer_;  // bytes read from the source; those before at_ are taken
+  ReadBuffer buffer_;  // bytes read from the source; those before at_ are taken
   size_t at_ = 0;
+  uint64_t sourceAt_ = 0;                 // the source's position after the last read
+  std::optional<uint64_t> sourceLeft_;   // and the bytes it could still hold then, when known
   bool ended_ = false;  // a read of this call came short: the data ends at the buffer's end
   std::vector<uint8_t> checkedPayload_;  // the payload taken by the check
   bool payloadRead_ = false;              // the pending payload is in checkedPayload_

@@ -12,10 +12,10 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/pool_task.h"
 #include "device/camera_device/camera_device.h"
 #include "device/cgi_builder.h"
 #include "device/commands/command_request.h"
+#include "device/commands/reply_reading.h"
 #include "device/commands/reply_series.h"
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
@@ -91,19 +91,15 @@ constexpr size_t kLoggedIndexFailures = 20;
 
 enum class ListingForm { paged, dated };
 
-std::function<ListingPage()> listingJob(CommandResult reply, ListingForm form, CivilTime parsedAt) {
-  return [reply = std::move(reply), form, parsedAt] {
-    const ReplyMap map = reply.getMap();
+std::function<ListingPage(ReplyMap)> listingTake(ListingForm form, CivilTime parsedAt) {
+  return [form, parsedAt](ReplyMap map) {
     return form == ListingForm::paged ? readPagedListing(map, parsedAt) : readDateListing(map, parsedAt);
   };
 }
 
 // The files of a listing reply, read on the thread pool when the reply is large.
 QCoro::Task<ListingPage> readListing(CommandResult reply, ListingForm form) {
-  const bool large = reply.data && reply.data->size() > kLargeReplyBytes;
-  auto job = listingJob(std::move(reply), form, localNow());
-  if (!large) co_return job();
-  auto read = core::runOnPool<ListingPage>("card listing reply", std::move(job));
+  auto read = readReply<ListingPage>(std::move(reply), listingTake(form, localNow()));
   std::optional<ListingPage> page = co_await std::move(read);
   co_return page ? std::move(*page) : ListingPage{};
 }

@@ -3,8 +3,8 @@
 #include <QCoroTask>
 
 #include "core/coro.h"
-#include "core/pool_task.h"
 #include "device/camera_device/camera_device.h"
+#include "device/commands/reply_reading.h"
 #include "device/p2p_device/p2p_command.h"
 
 namespace device {
@@ -27,26 +27,31 @@ ReplyFilter transCmdFilter(std::string cmd, std::string command) {
 
 namespace command_request {
 
-std::function<ReplyMap()> mapJob(CommandResult reply) {
-  return [reply = std::move(reply)] { return reply.getMap(); };
+std::function<ReplyMap(ReplyMap)> wholeMap() {
+  return [](ReplyMap map) { return map; };
 }
 
 }  // namespace command_request
 
 QCoro::Task<ReplyMap> replyMapOf(CommandResult reply) {
-  if (!reply.data || reply.data->size() <= kLargeReplyBytes) co_return reply.getMap();
-  auto read = core::runOnPool<ReplyMap>("device reply", command_request::mapJob(std::move(reply)));
+  auto read = readReply<ReplyMap>(std::move(reply), command_request::wholeMap());
   std::optional<ReplyMap> map = co_await std::move(read);
   co_return map ? std::move(*map) : ReplyMap();
 }
 
-QCoro::Task<std::optional<ReplyMap>> requestMap(CameraDevice& device, std::optional<std::string> text,
-                                                ReplyFilter filter, CommandRequest options) {
-  if (!text || text->empty()) co_return std::nullopt;
-  auto self = core::guard(&device);
+QCoro::Task<CommandResult> requestReply(CameraDevice& device, std::optional<std::string> text, ReplyFilter filter,
+                                        CommandRequest options) {
+  if (!text || text->empty()) co_return CommandResult::unsuccessful();
   auto pending = device.p2pCommand().writeCgiAndWait(
       std::move(*text), std::move(filter), options.replyWait,
       {.needLogin = options.needLogin, .timeout = options.writeTimeout});
+  co_return co_await std::move(pending);
+}
+
+QCoro::Task<std::optional<ReplyMap>> requestMap(CameraDevice& device, std::optional<std::string> text,
+                                                ReplyFilter filter, CommandRequest options) {
+  auto self = core::guard(&device);
+  auto pending = requestReply(device, std::move(text), std::move(filter), options);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   if (!reply.isSuccess) co_return std::nullopt;

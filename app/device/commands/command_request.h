@@ -39,8 +39,15 @@ struct CommandRequest {
 inline constexpr size_t kLargeReplyBytes = 64 * 1024;
 
 // The reply's map: read at once, or on the thread pool when the reply is large (an empty
-// map when the pool refused the work).
+// map when the pool refused the work). A command that keeps only part of a large reply
+// takes it with readReply (reply_reading.h), so that the map is freed there too.
 QCoro::Task<ReplyMap> replyMapOf(CommandResult reply);
+
+// The reply a filter names to the text written through the session's gate; an
+// unsuccessful one when the text was refused or no accepted reply came in time. An
+// empty text (a refused build) is never written.
+QCoro::Task<CommandResult> requestReply(CameraDevice& device, std::optional<std::string> text, ReplyFilter filter,
+                                        CommandRequest options = {});
 
 // The reply's map, or none when the text was refused or no accepted reply came in time.
 // An empty text (a refused build) is never written.

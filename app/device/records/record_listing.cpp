@@ -92,7 +92,9 @@ void RecordNameIndex::follow(const std::vector<RecordFile>& files) {
     positions_.clear();
     indexed_ = 0;
   }
-  if (indexed_ < files.size()) positions_.reserve(files.size());
+  // Reserved for a list indexed afresh; a growing one lets the index grow as it does
+  // (a room made to measure at every slice would be made again at the next).
+  if (indexed_ == 0) positions_.reserve(files.size());
   for (; indexed_ < files.size(); ++indexed_) positions_.try_emplace(files[indexed_].record_name, indexed_);
   lastIndexedName_ = files.empty() ? std::string() : files.back().record_name;
 }
@@ -106,7 +108,10 @@ RecordFile* RecordNameIndex::find(std::vector<RecordFile>& files, const std::str
 }
 
 bool mergeByName(std::span<RecordFile> files, ListingMerge into, const std::function<bool()>& stop) {
-  into.page.reserve(into.page.size() + files.size());
+  // Room at least doubles: a page merged slice by slice is moved a few times, not once
+  // per slice.
+  const size_t wanted = into.page.size() + files.size();
+  if (wanted > into.page.capacity()) into.page.reserve(std::max(wanted, 2 * into.page.capacity()));
   for (size_t i = 0; i < files.size(); ++i) {
     if (stop && i % kMergeStep == 0 && i > 0 && stop()) return false;
     RecordFile& file = files[i];

@@ -435,19 +435,28 @@ TEST_F(MqttBrokerTest, AnOversizedPublicationIsNeverSentToTheClient) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return drops() == 2; }, 30000)) << "dropped " << drops() << " times";
 }
 
-// A burst of 2,000 notices: the client takes them as fast as they come, so none is
-// lost at the broker (which keeps at most 1,000 waiting for a client and drops the rest).
+// A burst of 2,000 notices in 2 s: the client takes them as fast as they come, so none
+// is lost at the broker (which keeps at most 1,000 waiting for a client and drops the
+// rest). They come 50 at once every 50 ms, the client's event loop turning in between: a
+// client that drains a hundred a second falls 1,000 behind within the burst, one that
+// drains thousands never does (all 2,000 at once would leave it to the race between the
+// broker taking them in and handing them on).
 TEST_F(MqttBrokerTest, ABurstOfNoticesArrivesWhole) {
   start();
   ASSERT_TRUE(waitRequests(1));
   constexpr int kNotices = 2000;
+  constexpr int kAtOnce = 50;
   auto notices = std::make_shared<int>(0);
   const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
       [notices](const EventReceivedMQTTNoticeAlarmMessage&) { ++*notices; });
   const testsupport::ProbeFigures probe("burst_of_2000_notices");
   const nlohmann::json burst{
-      {"cmd", "mqtt_publish"}, {"topic", "app/100001/notice/alarm"}, {"text", R"({"did":"D1"})"}, {"count", kNotices}};
+      {"cmd", "mqtt_publish"}, {"topic", "app/100001/notice/alarm"}, {"text", R"({"did":"D1"})"}, {"count", kAtOnce}};
   ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(burst); }, 30000)) << broker_->log();
+  for (int sent = kAtOnce; sent < kNotices; sent += kAtOnce) {
+    QTest::qWait(50);
+    ASSERT_TRUE(cloud_->control(burst)) << broker_->log();
+  }
   // Until every notice is in, or none came for 5 s.
   for (int seen = -1; seen != *notices;) {
     seen = *notices;

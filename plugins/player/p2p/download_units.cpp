@@ -52,6 +52,12 @@ SourceUnit::Status CardUnit::Read(UnitRecord& out) {
   if (!reader_.Next(out.frame)) {
     received_ = reader_.Position();
     if (aborted()) return Status::kBroken;
+    // Every byte of the file came and no record is left in them: what the reader still
+    // holds is no record (one cut by the file's end), so the download is complete.
+    if (recording_.Position() >= static_cast<uint64_t>(size_)) {
+      received_ = static_cast<uint64_t>(size_);
+      return Status::kComplete;
+    }
     if (bytes_.error() != 0) {
       SOURCE_LOG(error, "card read on client %lld ended after %llu of %lld bytes: %s",
                  static_cast<long long>(handle_), static_cast<unsigned long long>(bytes_.Position()),

@@ -207,7 +207,9 @@ void Dispatcher::send(const std::shared_ptr<p2p::DeviceSession>& session, const 
         wire::kReplyNvrJson, envelope.dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
   } else {
     const std::string payload = reply.json || reply.binary || !device.config().gbk ? reply.text : sim::utf8ToGbk(reply.text);
-    if (reply.fragment) {
+    // A reply longer than one command message carries goes out in fragments, as a
+    // device has to send it.
+    if (reply.fragment || payload.size() > wire::kMaxCommandPayload) {
       for (const auto& fragment :
            wire::splitIntoFragments(reply.id, payload, device.config().fragmentSize, nextMessageId_++))
         messages.push_back(wire::encodeCommand(wire::kReplyFragment, fragment));

@@ -178,7 +178,17 @@ Json CloudState::deviceList(int64_t userid) const {
       list.push_back(std::move(shared));
     }
   }
+  if (const auto extras = listExtras_.find(userid); extras != listExtras_.end())
+    for (const Json& element : extras->second) list.push_back(element);
   return list;
+}
+
+void CloudState::setListExtras(int64_t userid, Json elements) {
+  std::lock_guard lock(mutex_);
+  if (elements.empty())
+    listExtras_.erase(userid);
+  else
+    listExtras_[userid] = std::move(elements);
 }
 
 int64_t CloudState::countNvrBindRequest(const std::string& did) {

@@ -126,6 +126,10 @@ class CloudState {
   // Every request to `host` (without port) answered with `status` (0 removes it).
   void failHost(const std::string& host, int status);
   std::optional<int> hostFailure(const std::string& hostHeader) const;
+  // Elements the user's device-list answers end with, as they are (records a real
+  // service holds damaged: no id, an id of another type, a text instead of a record);
+  // an empty list removes them.
+  void setListExtras(int64_t userid, Json elements);
 
   // The whole fixture as loaded (read-only): sections that routes and services answer
   // from as they are.
@@ -179,6 +183,7 @@ class CloudState {
   std::map<std::string, int64_t> nvrBindRequests_;
   std::map<std::string, std::pair<int64_t, Json>> pendingSounds_;
   std::map<int64_t, Json> uploadedSounds_;
+  std::map<int64_t, Json> listExtras_;
 };
 
 }  // namespace cloudsim

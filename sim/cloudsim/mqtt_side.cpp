@@ -215,8 +215,20 @@ bool MqttSide::control(const nlohmann::json& command, std::string* error) {
     *error = "mqtt_publish needs \"reply\", \"text\", \"base64\" or \"filler\"";
     return true;
   }
-  if (const int rc = publish(command["topic"].get<std::string>(), payload); rc != MOSQ_ERR_SUCCESS)
-    *error = std::string("mqtt_publish: not sent (") + mosquitto_strerror(rc) + ")";
+  // A burst: the same publication `count` times, one right after another, as the cloud
+  // sends the notices of many events at once.
+  constexpr int64_t kMaxBurst = 100000;
+  const nlohmann::json count = command.value("count", nlohmann::json(1));
+  if (!count.is_number_integer() || count.get<int64_t>() < 1 || count.get<int64_t>() > kMaxBurst) {
+    *error = "mqtt_publish: \"count\" must be a whole number from 1 to 100000";
+    return true;
+  }
+  for (int64_t i = 0; i < count.get<int64_t>(); ++i) {
+    if (const int rc = publish(command["topic"].get<std::string>(), payload); rc != MOSQ_ERR_SUCCESS) {
+      *error = std::string("mqtt_publish: not sent (") + mosquitto_strerror(rc) + ")";
+      break;
+    }
+  }
   return true;
 }
 

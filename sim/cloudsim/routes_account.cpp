@@ -210,6 +210,10 @@ bool accountControl(CloudState& state, const Json& command) {
     state.failHost(command["host"].get<std::string>(), command["status"].get<int>());
     return true;
   }
+  if (name == "list_extras" && uid && command.contains("elements") && command["elements"].is_array()) {
+    state.setListExtras(*uid, command["elements"]);
+    return true;
+  }
   return false;
 }
 

@@ -317,7 +317,13 @@ void AppP2PApi::onCommandEvent(const EncodableValue& event) {
   auto outcome = fragments_.add(*handle, *data);
   switch (outcome.status) {
     case FragmentAssembler::Status::Complete:
-      addDataToListener(std::move(outcome.reply), FragmentAssembler::kFragmentReplyId, *handle);
+      // Handed on as the command it answers, which is what the waiting request filters on.
+      if (auto answer = FragmentAssembler::answerOf(std::move(outcome.reply))) {
+        addDataToListener(std::move(answer->body), answer->replyId, *handle);
+      } else {
+        KQLog::file("warning clientPtr:" + std::to_string(*handle) + " fragmented reply without a command id dropped",
+                    kP2pLogTag);
+      }
       break;
     case FragmentAssembler::Status::Broken:
       KQLog::file("warning clientPtr:" + std::to_string(*handle) + " broken fragment sequence dropped", kP2pLogTag);

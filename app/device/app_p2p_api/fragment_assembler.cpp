@@ -1,5 +1,7 @@
 #include "device/app_p2p_api/fragment_assembler.h"
 
+#include <limits>
+
 namespace device {
 
 FragmentAssembler::Outcome FragmentAssembler::broken(int64_t handle) {
@@ -38,6 +40,15 @@ FragmentAssembler::Outcome FragmentAssembler::add(int64_t handle, std::span<cons
   Outcome done{Status::Complete, std::move(sequence.bytes)};
   pending_.erase(it);
   return done;
+}
+
+std::optional<FragmentAssembler::Answer> FragmentAssembler::answerOf(std::vector<uint8_t> reply) {
+  if (reply.size() < kHeaderSize) return std::nullopt;
+  const uint32_t id = static_cast<uint32_t>(reply[0]) | static_cast<uint32_t>(reply[1]) << 8 |
+                      static_cast<uint32_t>(reply[2]) << 16 | static_cast<uint32_t>(reply[3]) << 24;
+  if (id > static_cast<uint32_t>(std::numeric_limits<int>::max())) return std::nullopt;
+  reply.erase(reply.begin(), reply.begin() + kHeaderSize);
+  return Answer{static_cast<int>(id), std::move(reply)};
 }
 
 }  // namespace device

@@ -6,11 +6,13 @@
 // stands (header included) followed by fragments 2..n without their headers.
 // Fragments must arrive in order; a fragment that is too short, out of order or of
 // another count breaks its sequence, which is dropped, as is a reply that would grow
-// beyond the size cap.
+// beyond the size cap. A whole reply is handed on as the command it answers
+// (answerOf): no command waits for the fragment id itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +42,15 @@ class FragmentAssembler {
   explicit FragmentAssembler(size_t maxReplySize = kDefaultMaxReplySize) : maxReplySize_(maxReplySize) {}
 
   Outcome add(int64_t handle, std::span<const uint8_t> fragment);
+
+  // What a whole reassembled reply answers: the reply id its first head names (bytes
+  // 0..3, little-endian) and the reply after that head. None when the reply is shorter
+  // than a head or names an id beyond the command ids.
+  struct Answer {
+    int replyId = 0;
+    std::vector<uint8_t> body;
+  };
+  static std::optional<Answer> answerOf(std::vector<uint8_t> reply);
   // Drops what is kept for the handle.
   void forget(int64_t handle) { pending_.erase(handle); }
   size_t pendingHandles() const { return pending_.size(); }

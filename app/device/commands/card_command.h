@@ -1,14 +1,15 @@
 // The memory-card layer of a session: the card's recording files page by page or by
 // day directory, each day's timeline index joined to the files, card playback and
 // timeline downloads, and an NVR's recording days, day segments and playback slots.
-// UI thread only; a device runs one card listing at a time (listing replies are
-// matched by their id alone).
+// UI thread only (a large listing reply is read on the thread pool); a device runs one
+// card listing at a time (listing replies are matched by their id alone).
 //
 // Names from the device go into command texts and cache paths, so a listing keeps only
 // plain card names (isSafeCardName) and the playback calls refuse any other.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "device/camera_device/device_layer.h"
+#include "device/command_result.h"
 #include "device/nvr/nvr_record_reply.h"
 #include "device/records/record_file.h"
+#include "device/records/record_listing.h"
 #include "device/records/record_timeline.h"
 
 namespace QCoro {
@@ -92,6 +95,18 @@ class CardCommand : public DeviceLayer {
   QCoro::Task<std::vector<RecordFile>> _getTypeSeachRecordFile(std::string day);
   QCoro::Task<std::vector<RecordFile>> joinTimelines(std::vector<RecordFile> page);
   bool supportsTimeLine();
+  // Merges the files into the page by name with recordFileList, a slice each turn of the
+  // event loop; false when `stop` ended it or the session went.
+  QCoro::Task<bool> mergeInTurns(std::vector<RecordFile> files, std::vector<RecordFile>* page,
+                                 RecordNameIndex* pageNames, std::function<bool()> stop);
+  // A copy of recordFileList, made a slice each turn.
+  QCoro::Task<std::vector<RecordFile>> heldFiles();
+  struct TypeSearch;
+  // Reads one reply of a day's type-search series into the search's page (off the UI
+  // thread when large); true when another reply of the series is to be awaited.
+  QCoro::Task<bool> takeTypeSearchReply(TypeSearch* search, CommandResult reply);
+
+  RecordNameIndex knownNames_;  // recordFileList by name
 };
 
 // The NVR channel mask of a channel index (0..63): 2 to its power.

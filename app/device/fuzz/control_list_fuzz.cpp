@@ -1,6 +1,6 @@
 // Fuzz target for the counted lists of control replies: arbitrary bytes as a Wi-Fi
 // scan and a feeder reply. Nothing throws, and no list is longer than the reply has
-// statements, whatever count the reply claims.
+// statements or than a device can report, whatever count the reply claims.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +15,13 @@ int control_list_fuzz_input(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const device::ReplyMap reply = device::CommandResult{true, 0x602A, bytes, -1}.getMap();
   if (const auto networks = device::networksOf(reply)) {
-    if (networks->empty() || networks->size() > std::max<size_t>(1, reply.size())) std::abort();
+    if (networks->empty() || networks->size() > std::max<size_t>(1, reply.size()) ||
+        networks->size() > static_cast<size_t>(device::kMaxScannedNetworks))
+      std::abort();
     for (const auto& network : *networks) (void)network.toString();
   }
-  if (device::dndPlansOf(reply).size() > reply.size()) std::abort();
+  const size_t plans = device::dndPlansOf(reply).size();
+  if (plans > reply.size() || plans > static_cast<size_t>(device::kMaxFeederDndPlans)) std::abort();
   return 0;
 }
 

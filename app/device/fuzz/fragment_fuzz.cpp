@@ -1,6 +1,7 @@
 // Fuzz target for the per-handle reassembly of fragmented replies: the input is cut
 // into fragments of several handles; whatever comes out must be a whole reply within
-// the size cap, and nothing may be kept for a handle after its sequence broke.
+// the size cap, handed on as a command id and the reply after its head, and nothing may
+// be kept for a handle after its sequence broke.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -26,6 +27,10 @@ int fragment_fuzz_input(const uint8_t* data, size_t size) {
     at += take;
     if (outcome.status == FragmentAssembler::Status::Complete) {
       if (outcome.reply.size() < FragmentAssembler::kHeaderSize || outcome.reply.size() > kCap) std::abort();
+      // Handed on as the command it answers: the reply after its first head, a command id.
+      const auto answer = FragmentAssembler::answerOf(outcome.reply);
+      if (answer && (answer->replyId < 0 || answer->body.size() != outcome.reply.size() - FragmentAssembler::kHeaderSize))
+        std::abort();
     } else if (!outcome.reply.empty()) {
       std::abort();
     }

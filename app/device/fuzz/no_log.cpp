@@ -6,5 +6,6 @@ namespace device {
 
 void logReplyDecodeFallback(int) {}
 void logBadValue(std::string_view, std::string_view, std::string_view) {}
+void logCutList(std::string_view, int, int) {}
 
 }  // namespace device

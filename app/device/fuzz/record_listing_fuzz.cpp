@@ -1,10 +1,11 @@
 // Fuzz target for the card listings: arbitrary bytes as a paged listing reply and as a
 // day-directory reply, folded into files, and as a listing of the days with
 // recordings. Nothing throws, every file kept has a plain card name of at least
-// fourteen characters, and no more files or days are kept than the reply has
-// statements.
+// fourteen characters, no more files or days are kept than the reply has statements,
+// and files merged again by name are not listed twice.
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ int record_listing_fuzz_input(const uint8_t* data, size_t size) {
     }
   }
   if (const auto days = device::recordDaysOf(reply); days && days->size() > reply.size()) std::abort();
+  // The same files merged twice through the names' indexes: no file twice.
+  const std::vector<device::RecordFile> files = device::readPagedListing(reply, parsedAt).files;
+  device::RecordNameIndex knownNames;
+  device::RecordNameIndex pageNames;
+  std::vector<device::RecordFile> merged;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<device::RecordFile> copy = files;
+    (void)device::mergeByName(copy, {known, knownNames, merged, pageNames});
+  }
+  std::set<std::string> names;
+  for (const auto& file : merged)
+    if (!names.insert(file.record_name).second) std::abort();
   return 0;
 }
 

@@ -14,6 +14,14 @@ std::optional<std::string> entry(const ReplyMap& map, const char* key, int i) {
   return listText(map, std::string(key) + "[" + std::to_string(i) + "]");
 }
 
+// The count under `key`, cut to the reply and to `most` (logged).
+int keptCount(const ReplyMap& map, const char* key, int most, const char* what) {
+  const int count = countHeldBy(map, key);
+  if (count <= most) return count;
+  logCutList(what, count, most);
+  return most;
+}
+
 }  // namespace
 
 std::string WiFiInfo::toString() const {
@@ -24,8 +32,9 @@ std::string WiFiInfo::toString() const {
 
 std::optional<std::vector<WiFiInfo>> networksOf(const ReplyMap& map) {
   if (map.value("result") != "0") return std::nullopt;
-  const int count = countHeldBy(map, "ap_number");
+  const int count = keptCount(map, "ap_number", kMaxScannedNetworks, "wifi scan");
   std::vector<WiFiInfo> list;
+  list.reserve(static_cast<size_t>(std::max(count, 1)));
   if (count == 0) {
     list.push_back(WiFiInfo{.dbm0 = "-1"});
     return list;
@@ -45,7 +54,7 @@ std::optional<std::vector<WiFiInfo>> networksOf(const ReplyMap& map) {
 }
 
 std::vector<FeederDndPlan> dndPlansOf(const ReplyMap& map) {
-  const int count = countHeldBy(map, "dnd_num");
+  const int count = keptCount(map, "dnd_num", kMaxFeederDndPlans, "feeder do-not-disturb periods");
   std::vector<FeederDndPlan> plans;
   for (int i = 0; i < count; ++i) {
     const std::string prefix = "dnd" + std::to_string(i);

@@ -1,7 +1,10 @@
 // The lists of control replies a camera writes as counted, numbered statements: the
 // networks of a Wi-Fi scan ("ap_number", "ap_ssid[i]", ...) and a pet feeder's
 // do-not-disturb periods ("dnd_num", "dndI_days", "dndI_status"). A count the reply
-// cannot hold is cut to the reply's size.
+// cannot hold is cut to the reply's size, and a list to what a device can report: a
+// camera's scan lists a few dozen networks and a feeder keeps a handful of periods, so
+// a reply claiming more keeps the first of them (logged), never a list as long as a
+// reply of megabytes.
 #pragma once
 
 #include <optional>
@@ -34,11 +37,16 @@ struct FeederDndPlan {
   bool operator==(const FeederDndPlan&) const = default;
 };
 
-// The scan reply as a list; none when "result" is not "0". A camera that sees no
-// network gives one entry whose dbm0 is "-1".
+// The most networks a scan list keeps, and the most do-not-disturb periods.
+inline constexpr int kMaxScannedNetworks = 128;
+inline constexpr int kMaxFeederDndPlans = 16;
+
+// The scan reply as a list of at most kMaxScannedNetworks; none when "result" is not
+// "0". A camera that sees no network gives one entry whose dbm0 is "-1".
 std::optional<std::vector<WiFiInfo>> networksOf(const ReplyMap& map);
 
-// The feeder's periods; a numbered period with neither days nor status is skipped.
+// The feeder's periods (numbers 0 to kMaxFeederDndPlans - 1); a numbered period with
+// neither days nor status is skipped.
 std::vector<FeederDndPlan> dndPlansOf(const ReplyMap& map);
 
 }  // namespace device

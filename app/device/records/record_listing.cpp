@@ -18,10 +18,8 @@ struct ListingKeys {
 constexpr ListingKeys kPaged{"record_num0", "record_name0[", false};
 constexpr ListingKeys kDated{"record_filenum", "record_name[", true};
 
-RecordFile* findByName(std::vector<RecordFile>& files, const std::string& name) {
-  const auto it = std::find_if(files.begin(), files.end(), [&](const RecordFile& f) { return f.record_name == name; });
-  return it == files.end() ? nullptr : &*it;
-}
+// Files merged between two questions whether the listing's time is up.
+constexpr size_t kMergeStep = 512;
 
 // The file count of the reply; a count the reply cannot hold is cut to its size, so a
 // device's count never makes the loop longer than the reply.
@@ -35,49 +33,115 @@ int fileCount(const ReplyMap& reply, const ListingKeys& keys) {
   return std::clamp(*count, 0, static_cast<int>(reply.size()));
 }
 
-void fold(const ReplyMap& reply, const ListingKeys& keys, std::vector<RecordFile>& known,
-          std::vector<RecordFile>& page, const CivilTime& parsedAt) {
+std::vector<RecordFile> readFiles(const ReplyMap& reply, const ListingKeys& keys, const CivilTime& parsedAt) {
   const bool head = reply.value("support_record_head") == "1";
   const int count = fileCount(reply, keys);
+  std::vector<RecordFile> files;
+  files.reserve(static_cast<size_t>(count));
+  size_t failures = 0;
+  auto fail = [&failures](const std::string& line) {
+    if (++failures <= kLoggedListingFailures) logCardLine(kTfFileErrorTag, line);
+  };
   for (int i = 0; i < count; ++i) {
     const std::string* name = reply.find(std::string(keys.nameStem) + std::to_string(i) + "]");
     if (!name || name->size() < kMinCardNameLength || !isSafeCardName(*name)) {
-      logCardLine(kTfFileErrorTag, "recordName:" + (name ? shownDeviceText(*name) : std::string("null")));
+      fail("recordName:" + (name ? shownDeviceText(*name) : std::string("null")));
       continue;
     }
     auto file = RecordFile::fromData(i, head, reply, keys.isTypeSearch, parsedAt);
     if (!file) {
-      logCardLine(kTfFileErrorTag, "recordName:" + shownDeviceText(*name) + " " + file.errorMessage);
+      fail("recordName:" + shownDeviceText(*name) + " " + file.errorMessage);
       continue;
     }
-    if (RecordFile* held = findByName(known, file.value->record_name)) {
-      held->record_size = file.value->record_size;
-    } else if (RecordFile* listed = findByName(page, file.value->record_name)) {
-      listed->record_size = file.value->record_size;
-    } else {
-      page.push_back(std::move(*file.value));
-    }
+    files.push_back(std::move(*file.value));
   }
+  if (failures > kLoggedListingFailures)
+    logCardLine(kTfFileErrorTag, std::to_string(failures) + " entries of the listing reply could not be read");
+  return files;
 }
 
 }  // namespace
 
-void foldPagedListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
-                      int& pageCount, const CivilTime& parsedAt) {
-  if (reply.value("result") != "0") return;
+ListingPage readPagedListing(const ReplyMap& reply, const CivilTime& parsedAt) {
+  ListingPage page;
+  if (reply.value("result") != "0") return page;
+  page.accepted = true;
   const std::string pages = reply.value("PageCount", "0");
   if (const auto value = parseInt(pages)) {
-    pageCount = *value;
+    page.pageCount = *value;
   } else {
     logCardLine(kTfFileErrorTag, "PageCount is not a whole number: " + shownDeviceText(pages));
   }
-  fold(reply, kPaged, known, page, parsedAt);
+  page.files = readFiles(reply, kPaged, parsedAt);
+  return page;
+}
+
+ListingPage readDateListing(const ReplyMap& reply, const CivilTime& parsedAt) {
+  ListingPage page;
+  page.lastPage = reply.value("current_page") == reply.value("totol_page");
+  if (!reply.contains("result") || reply.value("result") != "0") return page;
+  page.accepted = true;
+  page.files = readFiles(reply, kDated, parsedAt);
+  return page;
+}
+
+void RecordNameIndex::follow(const std::vector<RecordFile>& files) {
+  const bool unchanged =
+      files.size() >= indexed_ && (indexed_ == 0 || files[indexed_ - 1].record_name == lastIndexedName_);
+  if (!unchanged) {
+    positions_.clear();
+    indexed_ = 0;
+  }
+  // Reserved for a list indexed afresh; a growing one lets the index grow as it does
+  // (a room made to measure at every slice would be made again at the next).
+  if (indexed_ == 0) positions_.reserve(files.size());
+  for (; indexed_ < files.size(); ++indexed_) positions_.try_emplace(files[indexed_].record_name, indexed_);
+  lastIndexedName_ = files.empty() ? std::string() : files.back().record_name;
+}
+
+RecordFile* RecordNameIndex::find(std::vector<RecordFile>& files, const std::string& name) {
+  follow(files);
+  const auto found = positions_.find(name);
+  if (found == positions_.end() || found->second >= files.size()) return nullptr;
+  RecordFile& file = files[found->second];
+  return file.record_name == name ? &file : nullptr;
+}
+
+bool mergeByName(std::span<RecordFile> files, ListingMerge into, const std::function<bool()>& stop) {
+  // Room at least doubles: a page merged slice by slice is moved a few times, not once
+  // per slice.
+  const size_t wanted = into.page.size() + files.size();
+  if (wanted > into.page.capacity()) into.page.reserve(std::max(wanted, 2 * into.page.capacity()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (stop && i % kMergeStep == 0 && i > 0 && stop()) return false;
+    RecordFile& file = files[i];
+    if (RecordFile* held = into.knownNames.find(into.known, file.record_name)) {
+      held->record_size = file.record_size;
+    } else if (RecordFile* listed = into.pageNames.find(into.page, file.record_name)) {
+      listed->record_size = file.record_size;
+    } else {
+      into.page.push_back(std::move(file));
+    }
+  }
+  return true;
+}
+
+void foldPagedListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
+                      int& pageCount, const CivilTime& parsedAt) {
+  ListingPage read = readPagedListing(reply, parsedAt);
+  if (!read.accepted) return;
+  if (read.pageCount) pageCount = *read.pageCount;
+  RecordNameIndex knownNames;
+  RecordNameIndex pageNames;
+  (void)mergeByName(read.files, {known, knownNames, page, pageNames});
 }
 
 void foldDateListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
                      const CivilTime& parsedAt) {
-  if (!reply.contains("result") || reply.value("result") != "0") return;
-  fold(reply, kDated, known, page, parsedAt);
+  RecordNameIndex knownNames;
+  RecordNameIndex pageNames;
+  std::vector<RecordFile> files = readDateListing(reply, parsedAt).files;
+  (void)mergeByName(files, {known, knownNames, page, pageNames});
 }
 
 std::optional<std::vector<std::string>> recordDaysOf(const ReplyMap& reply) {

@@ -35,6 +35,9 @@ std::optional<int64_t> numberOr(const ReplyMap& map, std::string_view key, int64
 // previous value). The value is shortened for the log.
 void logBadValue(std::string_view record, std::string_view key, std::string_view value);
 
+// Logs that a list of a reply was cut to what a device can report.
+void logCutList(std::string_view list, int reported, int kept);
+
 // "{name: value, name: value}", the names in reply order.
 std::string replyMapText(const ReplyMap& map);
 

@@ -133,11 +133,13 @@ TEST_F(AppP2PApiTest, InterleavedFragmentsOfTwoHandlesAreNotMixed) {
   plugin_.sendCommand(2, FragmentAssembler::kFragmentReplyId, fragment(3, 3, "two-c;"));
   ASSERT_TRUE(spinUntil([&] { return received_.size() == 3; }));
   EXPECT_EQ(received_[0].cmd, 0x6002);
+  // A whole reply goes on as the command its first head names, without that head.
   EXPECT_EQ(received_[1].handle, 1);
-  EXPECT_EQ(received_[1].cmd, FragmentAssembler::kFragmentReplyId);
-  EXPECT_EQ(payloadOf(received_[1].data), "one-a;one-b;");
+  EXPECT_EQ(received_[1].cmd, 0xAA);
+  EXPECT_EQ(std::string(received_[1].data.begin(), received_[1].data.end()), "one-a;one-b;");
   EXPECT_EQ(received_[2].handle, 2);
-  EXPECT_EQ(payloadOf(received_[2].data), "two-a;two-b;two-c;");
+  EXPECT_EQ(received_[2].cmd, 0xAA);
+  EXPECT_EQ(std::string(received_[2].data.begin(), received_[2].data.end()), "two-a;two-b;two-c;");
 }
 
 TEST_F(AppP2PApiTest, DestroyRemovesBothListenersFirst) {

@@ -269,6 +269,20 @@ TEST(ControlListsTest, ClaimedCountsAreCutToWhatTheReplyHolds) {
   plansProbe.answered();
   EXPECT_EQ(plans, (std::vector<FeederDndPlan>{{"0", "1,2", ""}, {"2", "", "1"}}));
   EXPECT_TRUE(dndPlansOf(mapOf({{"dnd_num", "-2147483648"}, {"dnd0_days", "1"}})).empty());
+
+  // A reply that holds more than a device can report keeps the first ones.
+  ReplyMap crowded = mapOf({{"result", "0"}, {"ap_number", "500"}, {"dnd_num", "500"}});
+  for (int i = 0; i < 500; ++i) {
+    (void)crowded.insert("ap_ssid[" + std::to_string(i) + "]", "net" + std::to_string(i));
+    (void)crowded.insert("dnd" + std::to_string(i) + "_days", "1");
+  }
+  const auto kept = networksOf(crowded);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->size(), static_cast<size_t>(kMaxScannedNetworks));
+  EXPECT_EQ(kept->back().ssid, "net" + std::to_string(kMaxScannedNetworks - 1));
+  const auto keptPlans = dndPlansOf(crowded);
+  ASSERT_EQ(keptPlans.size(), static_cast<size_t>(kMaxFeederDndPlans));
+  EXPECT_EQ(keptPlans.back().id, std::to_string(kMaxFeederDndPlans - 1));
 }
 
 }  // namespace control_reply_test

@@ -228,6 +228,41 @@ TEST(RecordListingTest, EntriesAreReadOnTheirOwnAndMergedByName) {
   EXPECT_EQ(none[0].record_alarm, 2);
 }
 
+// The index of a session's files follows a list others clear and refill, and a merge
+// whose listing ran out of time stops with what it merged.
+TEST(RecordListingTest, MergesFollowTheHeldListAndStopWhenTheTimeIsUp) {
+  auto named = [](const std::string& name, int64_t size) {
+    RecordFile file;
+    file.record_name = name;
+    file.record_size = size;
+    return file;
+  };
+  std::vector<RecordFile> known{named("a", 1), named("b", 1)};
+  RecordNameIndex knownNames;
+  std::vector<RecordFile> page;
+  RecordNameIndex pageNames;
+  std::vector<RecordFile> first{named("b", 2), named("c", 2), named("c", 3)};
+  ASSERT_TRUE(mergeByName(first, {known, knownNames, page, pageNames}));
+  EXPECT_EQ(known[1].record_size, 2);
+  ASSERT_EQ(page.size(), 1u);
+  EXPECT_EQ(page[0].record_size, 3);
+
+  known = {named("x", 1)};  // cleared and refilled by another part of the app
+  page.clear();
+  std::vector<RecordFile> second{named("a", 5), named("x", 5)};
+  ASSERT_TRUE(mergeByName(second, {known, knownNames, page, pageNames}));
+  EXPECT_EQ(known[0].record_size, 5);
+  ASSERT_EQ(page.size(), 1u);
+  EXPECT_EQ(page[0].record_name, "a");
+
+  std::vector<RecordFile> many;
+  for (int i = 0; i < 2000; ++i) many.push_back(named("f" + std::to_string(i), i));
+  page.clear();
+  int asked = 0;
+  EXPECT_FALSE(mergeByName(many, {known, knownNames, page, pageNames}, [&asked] { return ++asked == 2; }));
+  EXPECT_EQ(page.size(), 1024u);  // asked every 512 files
+}
+
 TEST(RecordListingTest, CardNamesThatMayGoIntoCommandsAndPaths) {
   EXPECT_TRUE(isSafeCardName("20261217100000_010.mp4"));
   for (const std::string& bad : std::vector<std::string>{"", "a/b", "..", "x..y", "a b", "a&b", "a#b", "a\nb", std::string(129, 'a'), "名前"})

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/overlay_messages.h"
+#include "device/records/control_lists.h"
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -145,7 +146,9 @@ QCoro::Task<std::optional<std::vector<WifiMode>>> DeviceWifiLogic::_loadNvrWifiL
   std::vector<WifiMode> list;
   const auto found = answer->find("listinfo");
   if (found == answer->end() || !found->second.is_array()) co_return list;
+  // As many networks as a camera's scan keeps (the dialog says so when the list is full).
   for (const auto& element : found->second) {
+    if (list.size() == static_cast<size_t>(device::kMaxScannedNetworks)) break;
     auto mode = _nvrWifiInfoToMode(element);
     if (mode && !mode->ssid.value_or("").empty()) list.push_back(std::move(*mode));
   }

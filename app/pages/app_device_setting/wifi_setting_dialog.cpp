@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/coro.h"
+#include "device/records/control_lists.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/wifi_join_dialogs.h"
@@ -195,6 +196,13 @@ WifiSettingDialog::WifiSettingDialog(QWidget* host, AppDeviceSettingState& state
   rows_->setSpacing(0);
   scroll->setWidget(listHolder_);
   column->addWidget(scroll, 1);
+  // Under the list: the rows keep their places.
+  cut_ = widgets::styledLabel(
+      shell::trParams("只列出设备找到的前@count个网络", {{"count", QString::number(device::kMaxScannedNetworks)}}),
+      {13, false, styles.mediumLabel}, Qt::AlignLeft | Qt::AlignVCenter);
+  cut_->setObjectName(QStringLiteral("wifiListCut"));
+  cut_->setWordWrap(true);
+  column->addWidget(cut_);
   loading_ = new widgets::ProgressSpinner(32);
   loading_->setObjectName(QStringLiteral("wifiListLoading"));
   column->addWidget(loading_, 0, Qt::AlignCenter);
@@ -237,6 +245,9 @@ void WifiSettingDialog::showList() {
   loading_->setVisible(loading && list.empty());
   empty_->setVisible(!loading && list.empty());
   scroll_->setVisible(!list.empty());
+  const auto networks =
+      std::count_if(list.begin(), list.end(), [](const WifiMode& mode) { return !DeviceWifiLogic::isManualEntry(mode); });
+  cut_->setVisible(!loading && networks >= device::kMaxScannedNetworks);
   while (QLayoutItem* item = rows_->takeAt(0)) {
     if (QWidget* widget = item->widget()) widget->deleteLater();
     delete item;

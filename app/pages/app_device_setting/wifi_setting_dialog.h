@@ -1,6 +1,7 @@
 // The Wi-Fi settings dialog: the network the device is on with its access mode, the
-// networks it sees (strongest first, refreshed on demand) and, for a tapped row, the
-// join dialogs. It keeps no state of its own: it follows the page state.
+// networks it sees (strongest first, refreshed on demand; a note when the list holds as
+// many as a scan keeps, so more were left out) and, for a tapped row, the join dialogs.
+// It keeps no state of its own: it follows the page state.
 #pragma once
 
 #include <QCoroTask>
@@ -50,6 +51,7 @@ class WifiSettingDialog final : public widgets::AnswerDialog<bool> {
   QVBoxLayout* rows_ = nullptr;
   QWidget* loading_ = nullptr;
   QLabel* empty_ = nullptr;
+  QLabel* cut_ = nullptr;  // the list holds as many networks as a scan keeps
 };
 
 // The access mode's icon: Wi-Fi, an Ethernet plug or a SIM card in the primary colour,

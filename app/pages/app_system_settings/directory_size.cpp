@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pages/app_system_settings/storage_texts.h"
-#include "services/pool_task.h"
+#include "core/pool_task.h"
 #include "translations/tr.h"
 
 namespace pages::system_settings {
@@ -46,7 +46,7 @@ namespace {
 QCoro::Task<QString> sizeTextOfListing(bool missing, std::function<std::optional<int64_t>()> listing) {
   if (missing) co_return QStringLiteral("0 MB");
   const std::optional<std::optional<int64_t>> bytes =
-      co_await services::runOnPool<std::optional<int64_t>>("directory size", std::move(listing));
+      co_await core::runOnPool<std::optional<int64_t>>("directory size", std::move(listing));
   if (!bytes || !*bytes) co_return shell::trKey("计算错误");
   co_return sizeText(**bytes);
 }

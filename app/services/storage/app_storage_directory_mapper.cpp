@@ -11,7 +11,7 @@
 #include "platform/user_manager.h"
 #include "services/files/link_status.h"
 #include "services/files/write_test.h"
-#include "services/pool_task.h"
+#include "core/pool_task.h"
 #include "services/storage/storage_migration.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/cross_platform_paths.h"
@@ -148,7 +148,7 @@ QCoro::Task<StorageOutcome<AppStorageDirectorySwitchPlan>> buildPlan(PlanInput i
   using Result = StorageOutcome<AppStorageDirectorySwitchPlan>;
   // Tasks are made before their await: GCC 12 destroys the temporaries of a co_await
   // expression twice.
-  auto work = runOnPool<Result>("storage switch plan", planJob(input));
+  auto work = core::runOnPool<Result>("storage switch plan", planJob(input));
   auto done = co_await std::move(work);
   if (!done)
     co_return Result::failure(toDirectoryOperationException(FileSystemError{"the folder work could not run", input.chosen, {}}));
@@ -165,7 +165,7 @@ struct SwitchInput {
 
 // The folder work of a switch (pool thread): the old link or the old folder goes, the
 // new link comes.
-Done<AppStorageFailure> switchOnPool(const SwitchInput& input, const AwaiterChannel& ui) {
+Done<AppStorageFailure> switchOnPool(const SwitchInput& input, const core::AwaiterChannel& ui) {
   using Result = Done<AppStorageFailure>;
   const fs::path fixed = input.plan.fixedPath;
   std::error_code error;
@@ -187,8 +187,8 @@ Done<AppStorageFailure> switchOnPool(const SwitchInput& input, const AwaiterChan
   return Result::success();
 }
 
-std::function<Done<AppStorageFailure>(const AwaiterChannel&)> switchJob(SwitchInput input) {
-  return [input = std::move(input)](const AwaiterChannel& ui) { return switchOnPool(input, ui); };
+std::function<Done<AppStorageFailure>(const core::AwaiterChannel&)> switchJob(SwitchInput input) {
+  return [input = std::move(input)](const core::AwaiterChannel& ui) { return switchOnPool(input, ui); };
 }
 
 }  // namespace app_storage_directory_mapper
@@ -283,7 +283,7 @@ QCoro::Task<StorageOutcome<std::monostate>> AppStorageDirectoryMapper::setCustom
   if (!plan) co_return Result::failure(std::move(*plan.error));
   SwitchInput input{*plan.value, migrate, std::move(onMerge), std::move(onProgress),
                     StorageMigration::backupStampOf(core::Clock::instance().now())};
-  auto work = runOnPoolWithChannel<Result>("storage folder switch", switchJob(std::move(input)));
+  auto work = core::runOnPoolWithChannel<Result>("storage folder switch", switchJob(std::move(input)));
   auto switched = co_await std::move(work);
   if (!switched)
     co_return Result::failure(

@@ -68,7 +68,7 @@ std::optional<dev_t> deviceOf(fs::path path) {
 
 using namespace storage_migration;
 
-StorageMigration::StorageMigration(const AwaiterChannel& ui, AppStorageMergeHandler merge,
+StorageMigration::StorageMigration(const core::AwaiterChannel& ui, AppStorageMergeHandler merge,
                                    AppStorageProgressHandler progress, AppStorageDirectoryStats stats,
                                    std::string backupStamp)
     : ui_(ui), merge_(std::move(merge)), progress_(std::move(progress)), stats_(stats), backupStamp_(std::move(backupStamp)) {}

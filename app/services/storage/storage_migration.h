@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "services/pool_task.h"
+#include "core/pool_task.h"
 #include "services/storage/storage_types.h"
 
 namespace services {
@@ -28,7 +28,7 @@ class StorageMigration {
   // Folder work runs here; merge questions and progress reach the UI through `ui`.
   // `backupStamp` is the local time of the switch, read on the UI thread (the app clock
   // belongs to it).
-  StorageMigration(const AwaiterChannel& ui, AppStorageMergeHandler merge, AppStorageProgressHandler progress,
+  StorageMigration(const core::AwaiterChannel& ui, AppStorageMergeHandler merge, AppStorageProgressHandler progress,
                    AppStorageDirectoryStats stats, std::string backupStamp);
 
   // Prepares the fixed path's folder for the link to `target`; a failure has undone
@@ -70,7 +70,7 @@ class StorageMigration {
     std::filesystem::path to;
   };
 
-  const AwaiterChannel& ui_;
+  const core::AwaiterChannel& ui_;
   AppStorageMergeHandler merge_;
   AppStorageProgressHandler progress_;
   AppStorageDirectoryStats stats_;

@@ -254,11 +254,11 @@ TEST_F(StorageMapperTest, TwoBackupsInOneSecondAndFilesWrittenAfterThePlan) {
   std::function<void(const AppStorageMigrationProgress&)> none;
   StorageOutcome<std::monostate> result = StorageOutcome<std::monostate>::success();
   {
-    std::function<Done<AppStorageFailure>(const AwaiterChannel&)> work = [&](const AwaiterChannel& ui) {
+    std::function<Done<AppStorageFailure>(const core::AwaiterChannel&)> work = [&](const core::AwaiterChannel& ui) {
       StorageMigration migration(ui, nullptr, none, seen.value->defaultDirectoryStats, "20240510_120001");
       return migration.prepareDefaultDirectoryForLink(fixed(), place("fourth"), false);
     };
-    auto done = testsupport::awaitTask(runOnPoolWithChannel<Done<AppStorageFailure>>("test", std::move(work)));
+    auto done = testsupport::awaitTask(core::runOnPoolWithChannel<Done<AppStorageFailure>>("test", std::move(work)));
     ASSERT_TRUE(done && *done && (*done)->ok());
   }
   EXPECT_EQ(readFileText(fixed().parent_path() / "Snapshots_backup_20240510_120001/x/late.jpg").size(), 7u);

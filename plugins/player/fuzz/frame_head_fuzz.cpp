@@ -1,7 +1,9 @@
 // Fuzz target: record streams as they come from devices. Arbitrary bytes go
 // through the start-code search and head parser, and each record found through the
 // frame helpers and the play-time normalisation, read unchecked (live) and checked
-// (downloads: a damaged length loses only its record).
+// (downloads: a damaged length loses only its record), from memory, as a stream of
+// unknown length arriving in pieces, and with a stop part-way.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +16,27 @@
 
 namespace {
 
-void ReadStream(const uint8_t* data, size_t size, media::RecordReader::Check check) {
-  media::MemoryByteSource source(data, size);
+// The bytes as a stream of unknown length that arrive in pieces (a download without a
+// length): no remaining size, and only a varying part of what is left ready at a time.
+class PiecemealSource : public media::ByteSource {
+ public:
+  PiecemealSource(const uint8_t* data, size_t size) : memory_(data, size), size_(size) {}
+  size_t Read(uint8_t* out, size_t n) override { return memory_.Read(out, n); }
+  uint64_t Position() const override { return memory_.Position(); }
+  size_t ReadyBytes() override {
+    const size_t left = size_ - static_cast<size_t>(memory_.Position());
+    return std::min<size_t>(left, (memory_.Position() * 31 + 7) % 97);
+  }
+
+ private:
+  media::MemoryByteSource memory_;
+  size_t size_;
+};
+
+void ReadStream(media::ByteSource& source, size_t size, media::RecordReader::Check check, int stopAfter = -1) {
   media::RecordReader reader(source, check, 1u << 20);
+  int asked = 0;
+  if (stopAfter >= 0) reader.SetStopCheck([&asked, stopAfter] { return ++asked > stopAfter; });
   media::FrameClock clock([] { return uint64_t{1700000000000}; });
   app_source_frame frame;
   uint64_t payload = 0;
@@ -38,10 +58,17 @@ void ReadStream(const uint8_t* data, size_t size, media::RecordReader::Check che
 
 }  // namespace
 
-// Both ways devices' bytes are read: live (unchecked) and downloads (checked).
+// Both ways devices' bytes are read: live (unchecked) and downloads (checked), from
+// memory, as a stream of unknown length that arrives in pieces, and stopped part-way.
 int frame_head_fuzz_input(const uint8_t* data, size_t size) {
-  ReadStream(data, size, media::RecordReader::Check::kNone);
-  ReadStream(data, size, media::RecordReader::Check::kFollowingStart);
+  for (const auto check : {media::RecordReader::Check::kNone, media::RecordReader::Check::kFollowingStart}) {
+    media::MemoryByteSource memory(data, size);
+    ReadStream(memory, size, check);
+    PiecemealSource piecemeal(data, size);
+    ReadStream(piecemeal, size, check);
+    media::MemoryByteSource stopped(data, size);
+    ReadStream(stopped, size, check, static_cast<int>(size % 13));
+  }
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -32,6 +33,20 @@ bool MemoryByteSource::Skip(uint64_t n) {
   }
   position_ += static_cast<size_t>(n);
   return true;
+}
+
+std::optional<size_t> MemoryByteSource::Peek(uint64_t skip, uint8_t* out, size_t n) {
+  const size_t left = size_ - position_;
+  if (skip >= left) return 0;
+  const size_t take = std::min<uint64_t>(n, left - skip);
+  if (take > 0) std::memcpy(out, data_ + position_ + skip, take);
+  return take;
+}
+
+std::optional<size_t> BoundedByteSource::Peek(uint64_t skip, uint8_t* out, size_t n) {
+  const uint64_t left = limit_ - position_;
+  if (skip >= left) return 0;
+  return inner_.Peek(skip, out, static_cast<size_t>(std::min<uint64_t>(n, left - skip)));
 }
 
 size_t BoundedByteSource::Read(uint8_t* out, size_t n) {
@@ -70,6 +85,13 @@ std::optional<uint64_t> StdioByteSource::Remaining() const {
     statAt_ = position_;
   }
   return *size_ - std::min(*size_, position_);
+}
+
+std::optional<size_t> StdioByteSource::Peek(uint64_t skip, uint8_t* out, size_t n) {
+  if (!size_) return std::nullopt;  // not a regular file
+  const ssize_t got = ::pread(fileno(file_), out, n, static_cast<off_t>(position_ + skip));
+  if (got < 0) return std::nullopt;
+  return static_cast<size_t>(got);
 }
 
 size_t StdioByteSource::Read(uint8_t* out, size_t n) {

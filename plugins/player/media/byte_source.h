@@ -26,6 +26,10 @@ class ByteSource {
   // How many bytes the data can still hold at most, when the source knows (a file of
   // known size, memory, a download of known length).
   virtual std::optional<uint64_t> Remaining() const { return std::nullopt; }
+  // Copies up to n bytes that lie `skip` bytes past the next byte a read would take,
+  // without taking anything; how many it copied (0 past the end of the data). None when
+  // the source cannot look ahead (a stream); files and memory can.
+  virtual std::optional<size_t> Peek(uint64_t /*skip*/, uint8_t* /*out*/, size_t /*n*/) { return std::nullopt; }
 };
 
 class MemoryByteSource : public ByteSource {
@@ -35,6 +39,7 @@ class MemoryByteSource : public ByteSource {
   [[nodiscard]] bool Skip(uint64_t n) override;
   uint64_t Position() const override { return position_; }
   std::optional<uint64_t> Remaining() const override { return size_ - position_; }
+  std::optional<size_t> Peek(uint64_t skip, uint8_t* out, size_t n) override;
 
  private:
   const uint8_t* data_;
@@ -51,6 +56,7 @@ class BoundedByteSource : public ByteSource {
   size_t ReadyBytes() override;
   uint64_t Position() const override { return position_; }
   std::optional<uint64_t> Remaining() const override;
+  std::optional<size_t> Peek(uint64_t skip, uint8_t* out, size_t n) override;
 
  private:
   ByteSource& inner_;
@@ -66,6 +72,7 @@ class StdioByteSource : public ByteSource {
   [[nodiscard]] bool Skip(uint64_t n) override;
   uint64_t Position() const override { return position_; }
   std::optional<uint64_t> Remaining() const override;
+  std::optional<size_t> Peek(uint64_t skip, uint8_t* out, size_t n) override;  // regular files
 
  private:
   FILE* file_;

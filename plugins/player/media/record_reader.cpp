@@ -2,213 +2,229 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace media {
+namespace {
 
-size_t FindStartCandidate(const uint8_t* w, size_t size) {
-  const size_t whole_last = size >= 4 ? size - 4 : 0;
-  for (size_t p = 1; p <= whole_last; ++p) {
-    if (ReadLe32(w + p) == kFrameStartCode) return p;
-  }
-  for (size_t p = std::max<size_t>(1, whole_last + 1); p < size; ++p) {
-    if (w[p] == 0x55) return p;
-  }
-  return size;
+constexpr uint8_t kCode[4] = {0x55, 0xAA, 0x15, 0xA8};
+// Where the head's fields sit (device_frame_head.h).
+constexpr size_t kFrameTypeOffset = 4;
+constexpr size_t kFrameLengthOffset = 16;
+constexpr size_t kFrameTimeModeOffset = 22;
+
+// Whether the `n` bytes (at most four) are a start code or the start of one.
+bool StartsCode(const uint8_t* bytes, size_t n) {
+  return n >= 4 ? ReadLe32(bytes) == kFrameStartCode : std::memcmp(bytes, kCode, n) == 0;
 }
+
+// A search of `scanned` bytes without a code: the last three may still start one.
+size_t AfterSearch(size_t scanned) { return std::max<size_t>(1, scanned >= 3 ? scanned - 3 : 1); }
+
+}  // namespace
 
 RecordReader::RecordReader(ByteSource& source, Check check, uint32_t max_payload)
-    : source_(source), check_(check), maxPayload_(max_payload) {}
-
-size_t RecordReader::ReadBytes(uint8_t* out, size_t n) {
-  size_t taken = 0;
-  if (rescanAt_ < rescan_.size()) {
-    taken = std::min(n, rescan_.size() - rescanAt_);
-    std::memcpy(out, rescan_.data() + rescanAt_, taken);
-    rescanAt_ += taken;
-    if (rescanAt_ == rescan_.size()) {
-      rescan_.clear();
-      rescanAt_ = 0;
-    }
-  }
-  return taken < n ? taken + source_.Read(out + taken, n - taken) : taken;
+    : source_(source), check_(check), maxPayload_(max_payload) {
+  SourceMoved();
 }
 
-size_t RecordReader::Ahead() const { return rescan_.size() - rescanAt_; }
+void RecordReader::SourceMoved() {
+  sourceAt_ = source_.Position();
+  sourceLeft_ = source_.Remaining();
+}
 
-size_t RecordReader::EnsureAhead(size_t n) {
-  if (Ahead() >= n) return Ahead();
-  // Bytes already taken are dropped once they are the larger part, so the buffer
-  // costs no more than its bytes.
-  if (rescanAt_ > 0 && rescanAt_ >= rescan_.size() / 2) {
-    rescan_.erase(rescan_.begin(), rescan_.begin() + static_cast<std::ptrdiff_t>(rescanAt_));
-    rescanAt_ = 0;
+void RecordReader::Compact() {
+  if (at_ == buffer_.size()) {
+    // A long read-ahead's room is given back once it is all taken.
+    if (buffer_.capacity() > 4 * kMaxPiece) {
+      buffer_.Release();
+    } else {
+      buffer_.clear();
+    }
+    at_ = 0;
+    return;
   }
-  const size_t have = rescan_.size();
-  // Room for the start code after a payload too, so that the check's second read
-  // does not move a long read-ahead to a larger buffer.
-  if (const size_t want = rescanAt_ + n + 4; rescan_.capacity() < want) {
-    rescan_.reserve(std::max(want, 2 * rescan_.capacity()));
+  if (at_ >= kReadChunk && at_ >= buffer_.size() / 2) {
+    buffer_.DropFront(at_);
+    at_ = 0;
   }
-  rescan_.resize(rescanAt_ + n);
-  const size_t got = source_.Read(rescan_.data() + have, rescan_.size() - have);
-  rescan_.resize(have + got);
+}
+
+size_t RecordReader::Fill(size_t n) {
+  while (Ahead() < n && !ended_) {
+    if (Stopped()) {
+      ended_ = true;
+      break;
+    }
+    Compact();
+    // What is missing, or more when more has come (never waiting for it), in pieces of
+    // what one read can fill: the buffer never grows by bytes that did not come.
+    const size_t missing = n - Ahead();
+    const size_t ready = std::min<size_t>(source_.ReadyBytes(), kReadChunk);
+    const size_t piece = std::min(std::max(missing, ready), kMaxPiece);
+    const size_t had = buffer_.size();
+    buffer_.resize(had + piece);
+    const size_t got = source_.Read(buffer_.data() + had, piece);
+    buffer_.resize(had + got);
+    SourceMoved();
+    if (got < piece) ended_ = true;  // the end of the data, or a stopped source
+  }
   return Ahead();
 }
 
-void RecordReader::HandBack(const uint8_t* bytes, size_t n) {
-  if (n == 0) return;
-  if (rescanAt_ >= n) {
-    rescanAt_ -= n;
-    std::memcpy(rescan_.data() + rescanAt_, bytes, n);
-    return;
+void RecordReader::SkipToBelievableHead() {
+  // Everything before the next start code whose head may be a record is stepped over:
+  // bytes that start no code, and codes whose length claims more than a record holds.
+  // Dense damage (codes packed close together) is looked at byte by byte, sparse damage
+  // searched at memory speed.
+  const uint8_t* bytes = Front();
+  const size_t ahead = Ahead();
+  size_t p = 0;
+  while (p + 4 <= ahead) {
+    if (ReadLe32(bytes + p) == kFrameStartCode) {
+      if (p + kFrameHeadSize > ahead || ReadLe32(bytes + p + kFrameLengthOffset) <= maxPayload_) break;
+      p += 4;  // none of the code's other bytes begins one
+      continue;
+    }
+    size_t next = p + 1;
+    while (next < ahead && next < p + 8 && bytes[next] != kCode[0]) ++next;
+    if (next < ahead && bytes[next] != kCode[0]) {
+      const void* hit = std::memchr(bytes + next, kCode[0], ahead - next);
+      next = hit == nullptr ? ahead : static_cast<size_t>(static_cast<const uint8_t*>(hit) - bytes);
+    }
+    p = next;
   }
-  rescan_.insert(rescan_.begin() + static_cast<std::ptrdiff_t>(rescanAt_), bytes, bytes + n);
+  // Fewer bytes than a code's at hand stay: they may start one.
+  at_ += p;
+  skipped_ += p;
 }
 
-size_t RecordReader::FirstCodeAfterHead(const uint8_t* stamp, size_t stamp_size, size_t scanned, size_t total) const {
-  static constexpr uint8_t kCode[4] = {0x55, 0xAA, 0x15, 0xA8};
-  const size_t before_payload = kFrameHeadSize + stamp_size;
-  const uint8_t* ahead = rescan_.data() + rescanAt_;
-  // The head and timestamp with the first bytes ahead, in one piece.
-  std::array<uint8_t, kFrameHeadSize + kFrameTimestampSize + 3> front{};
-  const size_t front_size = std::min(total, before_payload + 3);
-  std::memcpy(front.data(), window_.data(), kFrameHeadSize);
-  if (stamp_size > 0) std::memcpy(front.data() + kFrameHeadSize, stamp, stamp_size);
-  if (front_size > before_payload) std::memcpy(front.data() + before_payload, ahead, front_size - before_payload);
-  const size_t front_scanned = std::min(scanned, before_payload);
-  for (size_t p = 1; p < front_scanned && p + 4 <= front_size;) {
-    const void* hit = std::memchr(front.data() + p, kCode[0], front_scanned - p);
+size_t RecordReader::FirstCodeAfterHead(size_t scanned, size_t total, size_t from) const {
+  const uint8_t* bytes = Front();
+  for (size_t p = std::max<size_t>(from, 1); p < scanned && p + 4 <= total;) {
+    const void* hit = std::memchr(bytes + p, kCode[0], scanned - p);
     if (hit == nullptr) break;
-    p = static_cast<size_t>(static_cast<const uint8_t*>(hit) - front.data());
-    if (p + 4 <= front_size && std::memcmp(front.data() + p, kCode, 4) == 0) return p;
-    ++p;
-  }
-  for (size_t p = before_payload; p < scanned && p + 4 <= total;) {
-    const void* hit = std::memchr(ahead + (p - before_payload), kCode[0], scanned - p);
-    if (hit == nullptr) break;
-    p = before_payload + static_cast<size_t>(static_cast<const uint8_t*>(hit) - ahead);
-    if (p + 4 <= total && std::memcmp(ahead + (p - before_payload), kCode, 4) == 0) return p;
+    p = static_cast<size_t>(static_cast<const uint8_t*>(hit) - bytes);
+    if (p + 4 <= total && std::memcmp(bytes + p, kCode, 4) == 0) return p;
     ++p;
   }
   return scanned;
 }
 
-bool RecordReader::CheckFollowing(const DeviceFrameHead& head, const uint8_t* stamp) {
-  static constexpr uint8_t kCode[4] = {0x55, 0xAA, 0x15, 0xA8};
-  const size_t stamp_size = head.hasTimestamp() ? kFrameTimestampSize : 0;
-  const size_t before_payload = kFrameHeadSize + stamp_size;
-  const size_t length = head.length;
-  // A damaged head hands back the bytes from the first start code after its own (the
-  // bytes before it were searched once and hold none), so no byte is searched twice.
-  auto damage = [&](size_t from) {
-    if (from < kFrameHeadSize) HandBack(stamp, stamp_size);
-    if (from < kFrameHeadSize) HandBack(window_.data() + from, kFrameHeadSize - from);
-    else if (from < before_payload) HandBack(stamp + (from - kFrameHeadSize), before_payload - from);
-    else rescanAt_ += from - before_payload;
-    have_ = 0;
-    skipped_ += from;
-    return false;
-  };
-  // A search of `scanned` bytes without a code: the last three may still start one.
-  auto after_search = [](size_t scanned) { return std::max<size_t>(1, scanned >= 3 ? scanned - 3 : 1); };
+const uint8_t* RecordReader::PeekFollowing(size_t whole, size_t& count) {
+  // The last answer serves claims that end at the same place (heads overlapping one
+  // claim); a source asked far more often than its bytes warrant (claims ending all
+  // over) is read ahead instead.
+  const uint64_t at = Position() + whole;
+  if (at != peekedAt_) {
+    if (peeks_ > kFreePeeks + sourceAt_ / kBytesPerPeek) return nullptr;
+    ++peeks_;
+    const std::optional<size_t> got = source_.Peek(whole - Ahead(), peeked_, sizeof peeked_);
+    if (!got) {
+      peeks_ = UINT64_MAX / 2;  // the source cannot look ahead
+      return nullptr;
+    }
+    peekedAt_ = at;
+    peekedCount_ = *got;
+  }
+  count = peekedCount_;
+  return peeked_;
+}
+
+RecordReader::Checked RecordReader::Damage(size_t from) {
+  at_ += from;
+  skipped_ += from;
+  return Checked::kDamage;
+}
+
+RecordReader::Checked RecordReader::CheckFollowing(size_t length, size_t before_payload) {
+  const size_t whole = before_payload + length;
   // A length the data cannot hold is damage without reading ahead: only what is
   // already at hand is searched.
-  if (const auto remaining = source_.Remaining(); length > Ahead() && remaining && length - Ahead() > *remaining) {
-    const size_t total = before_payload + Ahead();
-    const size_t found = FirstCodeAfterHead(stamp, stamp_size, total, total);
-    return damage(found < total ? found : after_search(total));
+  if (whole > Ahead()) {
+    const std::optional<uint64_t> left = ended_ ? std::optional<uint64_t>(0) : sourceLeft_;
+    if (left && whole - Ahead() > *left) {
+      const size_t total = Ahead();
+      const size_t found = FirstCodeAfterHead(total, total);
+      return Damage(found < total ? found : AfterSearch(total));
+    }
   }
-  const size_t got = std::min(EnsureAhead(length), length);
-  // A stream whose next bytes have not come yet is not waited for: the head is
-  // judged on what it holds (a download's newest record is not held back).
-  const bool waiting = got == length && (Ahead() - length) + std::min<size_t>(source_.ReadyBytes(), 4) < 4;
-  const size_t after = got == length && !waiting ? std::min<size_t>(EnsureAhead(length + 4) - length, 4) : 0;
-  const uint8_t* payload = rescan_.data() + rescanAt_;
+  // A source that can look ahead (a file) tells what follows the claim without the
+  // bytes up to it: a payload not followed by a start code that holds one is damage
+  // once the bytes up to that code are read, not the whole claim.
+  size_t searched = 1;  // no start code begins before this
+  if (whole > Ahead()) {
+    size_t peeked = 0;
+    const uint8_t* next = PeekFollowing(whole, peeked);
+    if (next != nullptr && peeked > 0 && !StartsCode(next, peeked)) {
+      // What is at hand first, then a piece more at a time.
+      for (size_t at_hand = Ahead();;) {
+        const size_t found = FirstCodeAfterHead(at_hand, at_hand, searched);
+        if (found < at_hand) return Damage(found);
+        if (at_hand >= 3) searched = std::max(searched, at_hand - 3);
+        const size_t more = std::min(EnsureAhead(std::min(whole, at_hand + kReadChunk)), whole);
+        if (more == at_hand) break;  // all of the payload at hand, or no more came: judged below
+        at_hand = more;
+      }
+    }
+  }
+  const size_t got = std::min(EnsureAhead(whole), whole) - before_payload;
+  // A read stopped in the middle is no end of the data: the head waits for the next read.
+  if (got < length && Stopped()) return Checked::kStopped;
+  // A stream whose next bytes have not come yet is not waited for: the head is judged
+  // on what it holds (a download's newest record is not held back).
+  const size_t beyond = got == length ? Ahead() - whole : 0;
+  const bool waiting = got == length && beyond < 4 && beyond + std::min<size_t>(source_.ReadyBytes(), 4) < 4;
+  const size_t after = got == length && !waiting ? std::min<size_t>(EnsureAhead(whole + 4) - whole, 4) : 0;
+  if (got == length && !waiting && after < 4 && Stopped()) return Checked::kStopped;
   // The end of the data, a whole start code, or the start of one cut by the end.
-  const bool follows = got == length && !waiting && std::memcmp(payload + length, kCode, after) == 0;
+  const bool follows = got == length && !waiting && (after == 0 || StartsCode(Front() + whole, after));
   if (!follows) {
     const size_t end = before_payload + got;
-    const size_t found = FirstCodeAfterHead(stamp, stamp_size, end, end + after);
+    const size_t found = FirstCodeAfterHead(end, end + after, searched);
     // Other bytes after a payload that swallowed no start code are garbage between
     // records: the record stands, the search steps over the garbage.
-    if (found < end) return damage(found);
-    if (got < length) return damage(after_search(end));  // cut by the end
+    if (found < end) return Damage(found);
+    if (got < length) return Damage(AfterSearch(end));  // cut by the end
   }
-  checkedPayload_.assign(payload, payload + length);
-  rescanAt_ += length;
-  for (size_t i = 0; i < after; ++i) window_[i] = rescan_[rescanAt_ + i];
-  rescanAt_ += after;
-  if (rescanAt_ == rescan_.size()) {
-    rescan_.clear();
-    rescanAt_ = 0;
-  }
-  have_ = after;
-  return true;
-}
-
-void RecordReader::SkipToCandidate() {
-  // Read ahead what has come (never waiting for a stream), then step over everything
-  // before the next 0x55 at memory speed.
-  const size_t ready = std::min<size_t>(source_.ReadyBytes(), kSkipChunk);
-  if (Ahead() < ready) (void)EnsureAhead(ready);
-  if (Ahead() == 0) return;
-  const uint8_t* ahead = rescan_.data() + rescanAt_;
-  const void* hit = std::memchr(ahead, 0x55, Ahead());
-  const size_t skip = hit == nullptr ? Ahead() : static_cast<size_t>(static_cast<const uint8_t*>(hit) - ahead);
-  rescanAt_ += skip;
-  skipped_ += skip;
-}
-
-bool RecordReader::FillWindow() {
-  while (have_ < kFrameHeadSize) {
-    const size_t got = ReadBytes(window_.data() + have_, kFrameHeadSize - have_);
-    if (got == 0) return false;
-    have_ += got;
-  }
-  return true;
-}
-
-void RecordReader::DropWindowFront(size_t n) {
-  std::memmove(window_.data(), window_.data() + n, have_ - n);
-  have_ -= n;
-  skipped_ += n;
+  checkedPayload_.assign(Front() + before_payload, Front() + whole);
+  return Checked::kTaken;  // the head and payload stay ahead until the head is read
 }
 
 bool RecordReader::NextHead(RecordHead& out) {
   if (payloadPending_ && !SkipPayload()) return false;
+  ended_ = false;
   for (;;) {
-    if (!FillWindow()) return false;
-    if (ReadLe32(window_.data()) != kFrameStartCode) {
-      DropWindowFront(FindStartCandidate(window_.data(), have_));
-      if (have_ == 0 && check_ == Check::kFollowingStart) SkipToCandidate();
+    if (Stopped() || EnsureAhead(kFrameHeadSize) < kFrameHeadSize) return false;
+    if (ReadLe32(Front()) != kFrameStartCode || ReadLe32(Front() + kFrameLengthOffset) > maxPayload_) {
+      SkipToBelievableHead();
+      continue;  // judged (or more bytes read) on the next turn
+    }
+    // The fields the check needs; the whole head is read once the record is taken.
+    const uint32_t length = ReadLe32(Front() + kFrameLengthOffset);
+    const bool stamped = Front()[kFrameTimeModeOffset] == kTimeModePlayMs;
+    const bool checked =
+        check_ == Check::kFollowingStart && !(Front()[kFrameTypeOffset] == kFrameTimelineEnd && length == 0);
+    const size_t before_payload = kFrameHeadSize + (stamped ? kFrameTimestampSize : 0);
+    if (EnsureAhead(before_payload) < before_payload) {
+      if (!checked || Stopped()) return false;
+      // A cut record or a damaged head: search the bytes once more.
+      (void)Damage(1);
       continue;
     }
-    const DeviceFrameHead head = ParseFrameHead(window_.data());
-    if (head.length > maxPayload_) {
-      // Not a believable record: look for the next code after this one.
-      DropWindowFront(1);
-      continue;
+    if (checked) {
+      const Checked verdict = CheckFollowing(length, before_payload);
+      if (verdict == Checked::kStopped) return false;
+      if (verdict == Checked::kDamage) continue;
     }
-    const bool checked = check_ == Check::kFollowingStart && !(head.type == kFrameTimelineEnd && head.length == 0);
-    uint8_t stamp[kFrameTimestampSize] = {};
-    have_ = 0;
-    if (head.hasTimestamp()) {
-      const size_t got = ReadBytes(stamp, sizeof stamp);
-      if (got != sizeof stamp) {
-        if (!checked) return false;
-        // A cut record or a damaged head: search the bytes once more.
-        have_ = kFrameHeadSize;
-        HandBack(stamp, got);
-        DropWindowFront(1);
-        continue;
-      }
-    }
-    const uint64_t payload_offset = Position();
-    if (checked && !CheckFollowing(head, stamp)) continue;
+    const DeviceFrameHead head = ParseFrameHead(Front());
+    const uint64_t timestamp = stamped ? ReadLe64(Front() + kFrameHeadSize) : 0;
+    at_ += before_payload;
+    if (checked) at_ += length;  // the check took the payload
+    out.payloadOffset = Position() - (checked ? length : 0);
     payloadRead_ = checked;
     out.head = head;
-    out.timestamp = head.hasTimestamp() ? ReadLe64(stamp) : 0;
-    out.payloadOffset = payload_offset;
+    out.timestamp = timestamp;
     pendingPayload_ = head.length;
     payloadPending_ = true;
     return true;
@@ -228,18 +244,30 @@ bool RecordReader::ReadPayload(std::vector<uint8_t>& payload) {
     }
     return true;
   }
-  payload.resize(pending ? pendingPayload_ : 0);
-  return payload.empty() || source_.Read(payload.data(), payload.size()) == payload.size();
+  const size_t length = pending ? pendingPayload_ : 0;
+  payload.resize(length);
+  const size_t held = std::min(length, Ahead());
+  if (held > 0) std::memcpy(payload.data(), Front(), held);
+  at_ += held;
+  if (held == length) return true;
+  const bool whole = source_.Read(payload.data() + held, length - held) == length - held;
+  SourceMoved();
+  return whole;
 }
 
 bool RecordReader::SkipPayload() {
-  const uint32_t n = payloadPending_ ? pendingPayload_ : 0;
+  const size_t length = payloadPending_ ? pendingPayload_ : 0;
   payloadPending_ = false;
   if (payloadRead_) {
     payloadRead_ = false;
     return true;
   }
-  return n == 0 || source_.Skip(n);
+  const size_t held = std::min(length, Ahead());
+  at_ += held;
+  if (held == length) return true;
+  const bool whole = source_.Skip(length - held);
+  SourceMoved();
+  return whole;
 }
 
 bool RecordReader::Next(app_source_frame& frame) {

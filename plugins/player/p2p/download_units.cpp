@@ -33,7 +33,9 @@ CardUnit::CardUnit(int64_t handle, int64_t size, int32_t head_flag)
       headFlag_(head_flag),
       bytes_(handle, P2P_CHANNEL_RECORD, [this] { return cancelled(); }),
       recording_(bytes_, static_cast<uint64_t>(size)),
-      reader_(recording_, RecordReader::Check::kFollowingStart) {}
+      reader_(recording_, RecordReader::Check::kFollowingStart) {
+  reader_.SetStopCheck([this] { return cancelled(); });
+}
 
 CardUnit::~CardUnit() { p2p_client_release(handle_); }
 
@@ -45,10 +47,17 @@ int32_t CardUnit::Progress() const {
 
 SourceUnit::Status CardUnit::Read(UnitRecord& out) {
   if (received_.load() >= static_cast<uint64_t>(size_)) return Status::kComplete;
-  const uint64_t before = bytes_.Position();
+  // The reader's position, not the channel's: bytes read ahead are not taken yet.
+  const uint64_t before = reader_.Position();
   if (!reader_.Next(out.frame)) {
-    received_ = bytes_.Position();
+    received_ = reader_.Position();
     if (aborted()) return Status::kBroken;
+    // Every byte of the file came and no record is left in them: what the reader still
+    // holds is no record (one cut by the file's end), so the download is complete.
+    if (recording_.Position() >= static_cast<uint64_t>(size_)) {
+      received_ = static_cast<uint64_t>(size_);
+      return Status::kComplete;
+    }
     if (bytes_.error() != 0) {
       SOURCE_LOG(error, "card read on client %lld ended after %llu of %lld bytes: %s",
                  static_cast<long long>(handle_), static_cast<unsigned long long>(bytes_.Position()),
@@ -57,8 +66,8 @@ SourceUnit::Status CardUnit::Read(UnitRecord& out) {
     }
     return Status::kIdle;
   }
-  received_ = bytes_.Position();
-  out.wireBytes = bytes_.Position() - before;
+  received_ = reader_.Position();
+  out.wireBytes = reader_.Position() - before;
   out.payloadOffset.reset();
   return Status::kRecord;
 }
@@ -74,7 +83,13 @@ TimelineUnit::TimelineUnit(int64_t handle, bool nvr)
     : handle_(handle),
       nvr_(nvr),
       bytes_(handle, P2P_CHANNEL_RECORD, [this] { return cancelled() || restart_; }),
-      reader_(std::make_unique<RecordReader>(bytes_, RecordReader::Check::kFollowingStart)) {}
+      reader_(NewReader()) {}
+
+std::unique_ptr<RecordReader> TimelineUnit::NewReader() {
+  auto reader = std::make_unique<RecordReader>(bytes_, RecordReader::Check::kFollowingStart);
+  reader->SetStopCheck([this] { return cancelled() || restart_; });
+  return reader;
+}
 
 TimelineUnit::~TimelineUnit() { p2p_client_release(handle_); }
 
@@ -106,14 +121,14 @@ bool TimelineUnit::SetTime(int value) {
 SourceUnit::Status TimelineUnit::Read(UnitRecord& out) {
   if (restart_.exchange(false)) {
     bytes_.SetChannel(channel_);
-    reader_ = std::make_unique<RecordReader>(bytes_, RecordReader::Check::kFollowingStart);
+    reader_ = NewReader();
   }
   if (ended_) {
     // Stay until a restart or a stop: a seek may start the download again.
     std::this_thread::sleep_for(std::chrono::milliseconds(kChannelPollMs));
     return Status::kIdle;
   }
-  const uint64_t before = bytes_.Position();
+  const uint64_t before = reader_->Position();
   if (!reader_->Next(out.frame)) {
     if (restart_) return Status::kIdle;
     if (aborted()) return Status::kBroken;
@@ -124,7 +139,7 @@ SourceUnit::Status TimelineUnit::Read(UnitRecord& out) {
     }
     return Status::kIdle;
   }
-  out.wireBytes = bytes_.Position() - before;
+  out.wireBytes = reader_->Position() - before;
   out.payloadOffset.reset();
   if (out.frame.head.type == kFrameTimelineEnd) {
     ended_ = true;

@@ -59,6 +59,8 @@ class TimelineUnit : public SourceUnit {
 
  private:
   TimelineUnit(int64_t handle, bool nvr);
+  // A reader of the channel that stops with the unit and at a restart.
+  std::unique_ptr<RecordReader> NewReader();
 
   int64_t handle_;
   bool nvr_;

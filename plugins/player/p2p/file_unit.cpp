@@ -36,7 +36,10 @@ std::unique_ptr<FileUnit> FileUnit::Create(const std::string& path) {
   return std::unique_ptr<FileUnit>(new FileUnit(file, size));
 }
 
-FileUnit::FileUnit(FILE* file, uint64_t size) : file_(file), size_(size), bytes_(file), reader_(bytes_, RecordReader::Check::kFollowingStart) {}
+FileUnit::FileUnit(FILE* file, uint64_t size)
+    : file_(file), size_(size), bytes_(file), reader_(bytes_, RecordReader::Check::kFollowingStart) {
+  reader_.SetStopCheck([this] { return cancelled(); });
+}
 
 FileUnit::~FileUnit() { std::fclose(file_); }
 

@@ -41,6 +41,14 @@ class FetchEntry : public ListEntry, public ByteSource {
   std::optional<uint64_t> size() const override { return fetch_->contentLength(); }
   bool failed() const override { return fetch_->state() != FetchState::kComplete; }
 
+  // The body's length is known from its header: a record claiming more than is left
+  // is damage at once, not read ahead for.
+  std::optional<uint64_t> Remaining() const override {
+    const std::optional<uint64_t> length = fetch_->contentLength();
+    if (!length) return std::nullopt;
+    return *length > position_ ? *length - position_ : 0;
+  }
+
   size_t Read(uint8_t* out, size_t n) override {
     size_t got = 0;
     while (got < n) {
@@ -104,7 +112,8 @@ std::unique_ptr<ListUnit> ListUnit::Create(const std::vector<std::string>& entri
 ListUnit::ListUnit(std::vector<std::string> entries, HttpsFetchOptions options)
     : entries_(std::move(entries)),
       options_(std::move(options)),
-      reader_(entries_.size(), [this](size_t index) { return Open(index); }, list_unit::WallClockMs) {}
+      reader_(entries_.size(), [this](size_t index) { return Open(index); }, list_unit::WallClockMs,
+              [this] { return cancelled(); }) {}
 
 ListUnit::~ListUnit() {
   std::lock_guard<std::mutex> lock(fetchMutex_);

@@ -21,7 +21,9 @@ std::unique_ptr<LiveUnit> LiveUnit::Create(int64_t handle) {
 }
 
 LiveUnit::LiveUnit(int64_t handle)
-    : handle_(handle), bytes_(handle, P2P_CHANNEL_LIVE, [this] { return cancelled(); }), reader_(bytes_) {}
+    : handle_(handle), bytes_(handle, P2P_CHANNEL_LIVE, [this] { return cancelled(); }), reader_(bytes_) {
+  reader_.SetStopCheck([this] { return cancelled(); });
+}
 
 LiveUnit::~LiveUnit() { p2p_client_release(handle_); }
 
@@ -66,7 +68,7 @@ SourceUnit::Status LiveUnit::Read(UnitRecord& out) {
       }
       return Status::kIdle;  // stopped
     }
-    const uint64_t position = bytes_.Position();
+    const uint64_t position = reader_.Position();  // bytes read ahead are not taken yet
     out.wireBytes = position - lastPosition_;
     lastPosition_ = position;
     out.payloadOffset.reset();

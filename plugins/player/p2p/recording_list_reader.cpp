@@ -5,8 +5,9 @@
 
 namespace media {
 
-RecordingListReader::RecordingListReader(size_t count, ListOpener opener, std::function<uint64_t()> wall_ms)
-    : count_(count), opener_(std::move(opener)), clock_(std::move(wall_ms)) {}
+RecordingListReader::RecordingListReader(size_t count, ListOpener opener, std::function<uint64_t()> wall_ms,
+                                         std::function<bool()> stopped)
+    : count_(count), opener_(std::move(opener)), stopped_(std::move(stopped)), clock_(std::move(wall_ms)) {}
 
 RecordingListReader::~RecordingListReader() { CloseCurrent(); }
 
@@ -22,6 +23,7 @@ bool RecordingListReader::OpenCurrent() {
   const std::optional<uint64_t> size = entry_->size();
   const auto max_payload = static_cast<uint32_t>(std::min<uint64_t>(kMaxRecordPayload, size.value_or(kMaxRecordPayload)));
   reader_ = std::make_unique<RecordReader>(entry_->bytes(), RecordReader::Check::kFollowingStart, max_payload);
+  reader_->SetStopCheck(stopped_);
   clock_.Reset();
   keySeen_ = false;
   startMs_ = lineEndMs_;
@@ -48,6 +50,7 @@ RecordingListReader::Result RecordingListReader::Finish(Result result) {
 RecordingListReader::Result RecordingListReader::Next(UnitRecord& out) {
   for (;;) {
     if (finished_) return *finished_;
+    if (stopped_ && stopped_()) return Finish(Result::kBroken);
     if (!entry_) {
       if (index_ >= count_) return Finish(Result::kEnd);
       if (!OpenCurrent()) return Finish(Result::kBroken);

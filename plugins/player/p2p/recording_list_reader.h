@@ -36,8 +36,10 @@ class RecordingListReader {
  public:
   enum class Result { kRecord, kEnd, kBroken };
 
-  // `wall_ms` gives the absolute time of frames that carry none.
-  RecordingListReader(size_t count, ListOpener opener, std::function<uint64_t()> wall_ms);
+  // `wall_ms` gives the absolute time of frames that carry none; `stopped` (optional)
+  // is asked in every loop, and true ends the read (kBroken).
+  RecordingListReader(size_t count, ListOpener opener, std::function<uint64_t()> wall_ms,
+                      std::function<bool()> stopped = {});
   ~RecordingListReader();
 
   // The next record, payload in the frame, time on the list's time line (mode 0xFD).
@@ -58,6 +60,7 @@ class RecordingListReader {
 
   const size_t count_;
   ListOpener opener_;
+  std::function<bool()> stopped_;
   FrameClock clock_;  // the current recording's own play time
   std::unique_ptr<ListEntry> entry_;
   std::unique_ptr<RecordReader> reader_;  // reads entry_'s bytes

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "media/byte_source.h"
 #include "media/device_frame_head.h"
@@ -10,6 +12,8 @@
 #include "device_player/record_file_writer.h"
 #include "media/record_reader.h"
 #include "plugin/kq_duration.h"
+#include "pipe_byte_source.h"
+#include "probe_figures.h"
 #include "record_bytes.h"
 
 namespace {
@@ -250,6 +254,74 @@ TEST(RecordReader, RecoveryFromCraftedLengthsIsLinearInTheData) {
     EXPECT_EQ(times, (std::vector<uint32_t>{100, 101, 102, 103}));
     EXPECT_EQ(source.read(), file.size());  // every byte taken from the data once
   }
+}
+
+// A source that counts the bytes the reader asks of it, and can be told to stop.
+class AskCountingSource : public media::ByteSource {
+ public:
+  explicit AskCountingSource(media::ByteSource& inner) : inner_(inner) {}
+  size_t Read(uint8_t* out, size_t n) override {
+    asked_ += n;
+    return inner_.Read(out, n);
+  }
+  uint64_t Position() const override { return inner_.Position(); }
+  size_t ReadyBytes() override { return inner_.ReadyBytes(); }
+  std::optional<uint64_t> Remaining() const override { return inner_.Remaining(); }
+  uint64_t asked() const { return asked_; }
+
+ private:
+  media::ByteSource& inner_;
+  uint64_t asked_ = 0;
+};
+
+// Crafted damage on a stream of unknown length (a pipe, as a time-line download or a
+// cloud recording without a length comes): heads claiming lengths past the end of the
+// data or inside it, and bare start codes. The reader asks the stream for little more
+// than the data holds (a claim is never read ahead for beyond what comes), and the real
+// records behind the damage still come.
+TEST(RecordReader, CraftedDamageOnAStreamIsReadInTimeLinearInTheData) {
+  constexpr size_t kCrafted = 2u * 1024u * 1024u;
+  struct Case {
+    const char* name;
+    Bytes damage;
+  };
+  const Case cases[] = {{"lengths past the end", CraftedHeads(kCrafted, Claim::pastTheEnd)},
+                        {"lengths inside", CraftedHeads(kCrafted, Claim::inside)},
+                        {"the largest lengths", CraftedHeads(kCrafted, Claim::largest)},
+                        {"start codes", BareStartCodes(kCrafted)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = c.damage;
+    for (uint32_t t = 0; t < 4; ++t) Append(data, RecordBytes({.time = 100 + t, .payload = Bytes(300, 7)}));
+    const testsupport::ProbeFigures probe(std::string("stream_") + c.name);
+    playertest::PipeByteSource pipe(data);
+    AskCountingSource source(pipe);
+    media::RecordReader reader(source, media::RecordReader::Check::kFollowingStart);
+    std::vector<uint32_t> times;
+    for (app_source_frame frame; reader.Next(frame);)
+      if (frame.payload.size() == 300) times.push_back(frame.head.time);  // the real records
+    (void)probe.answered();
+    EXPECT_EQ(times, (std::vector<uint32_t>{100, 101, 102, 103}));
+    EXPECT_LE(source.asked(), data.size() + 2 * 1024 * 1024);
+  }
+}
+
+// A stopped read ends at once, also in the middle of crafted damage, and takes up
+// where it was once the stop is lifted.
+TEST(RecordReader, AStopEndsTheReadAtOnce) {
+  Bytes data;
+  for (int i = 0; i < 4096; ++i) Append(data, Bytes{0x55, 0xAA, 0x15, 0xA8});
+  Append(data, RecordBytes({.time = 7}));
+  media::MemoryByteSource memory(data.data(), data.size());
+  media::RecordReader reader(memory, media::RecordReader::Check::kFollowingStart);
+  bool stop = true;
+  reader.SetStopCheck([&stop] { return stop; });
+  media::RecordHead head;
+  EXPECT_FALSE(reader.NextHead(head));
+  EXPECT_EQ(reader.Position(), 0u);
+  stop = false;
+  ASSERT_TRUE(reader.NextHead(head));
+  EXPECT_EQ(head.head.time, 7u);
 }
 
 }  // namespace

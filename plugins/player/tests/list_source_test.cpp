@@ -3,11 +3,17 @@
 // them, broken transfers, refused addresses, abort during a stalled download.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "cloudsim_fixture.h"
 #include "device_link.h"
+#include "media/record_reader.h"
 #include "p2p/app_source.h"
+#include "probe_figures.h"
 #include "record_bytes.h"
 
 namespace {
@@ -177,6 +183,23 @@ class ListSourceCloudTest : public ::testing::Test {
     recordings["b-break.kq"] = {{"path", second.string()}, {"behaviour", "break"}};
     recordings["b-longer.kq"] = {{"path", second.string()}, {"behaviour", "longer"}};
     recordings["b-stall.kq"] = {{"path", second.string()}, {"behaviour", "stall"}, {"stallSeconds", 20}};
+    // Crafted damage before a real recording of one second (heads claiming past the end
+    // of the damage, and heads overlapping each other's claims), each sent with its
+    // length and chunked (a stream of unknown length). CORVANE_RECORDING_PROBE_MB sets
+    // the damage's size for a probe by hand.
+    const char* const probeMb = std::getenv("CORVANE_RECORDING_PROBE_MB");
+    damageBytes_ = size_t(probeMb != nullptr ? std::max(1, std::atoi(probeMb)) : 2) * 1024 * 1024;
+    const size_t damage = damageBytes_;
+    for (const auto& [kind, name] : {std::pair{Claim::pastTheEnd, std::string("past-end")},
+                                     std::pair{Claim::inside, std::string("overlapping")},
+                                     std::pair{Claim::largest, std::string("largest")}}) {
+      Bytes crafted = CraftedHeads(damage, kind);
+      Append(crafted, LegacyRecording(3, 1, true));
+      const auto path = dir_->path() / (name + ".kq");
+      WriteFile(path, crafted);
+      recordings[name + ".kq"] = {{"path", path.string()}};
+      recordings[name + "-chunked.kq"] = {{"path", path.string()}, {"chunked", true}};
+    }
     cloud_ = new CloudsimFixture(options);
     media::HttpsFetchOptions fetch;
     fetch.extraCaFile = cloud_->caPath().string();
@@ -193,6 +216,7 @@ class ListSourceCloudTest : public ::testing::Test {
 
   static TempDir* dir_;
   static CloudsimFixture* cloud_;
+  static inline size_t damageBytes_ = 0;
 };
 
 TempDir* ListSourceCloudTest::dir_ = nullptr;
@@ -236,6 +260,45 @@ TEST_F(ListSourceCloudTest, AbortEndsAStalledDownloadAtOnce) {
   EXPECT_TRUE(Eventually(
       [&] { return app_source_info(source.get(), &info) && info.loadingStatus == APP_SOURCE_BROKEN; }, 3000));
   app_source_destroy(source.get());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+// Cloud recordings of crafted heads, with their length and as streams of unknown
+// length: each loads in time linear in its bytes and the recording behind the damage
+// plays; an abort while the damage is read ends the source at once.
+TEST_F(ListSourceCloudTest, CraftedRecordingsLoadAndAnAbortEndsThemAtOnce) {
+  for (const char* name : {"past-end.kq", "past-end-chunked.kq", "overlapping.kq", "overlapping-chunked.kq",
+                           "largest.kq", "largest-chunked.kq"}) {
+    SCOPED_TRACE(name);
+    const testsupport::ProbeFigures probe(std::string("cloud_") + name);
+    app_source_ptr source = ListSource({url(name)});
+    ASSERT_TRUE(source);
+    app_source_start(source.get());
+    app_source_description info;
+    EXPECT_TRUE(Eventually(
+        [&] { return app_source_info(source.get(), &info) && info.loadingStatus != APP_SOURCE_LOADING; }, 60000));
+    (void)probe.answered();
+    EXPECT_EQ(info.loadingStatus, APP_SOURCE_COMPLETE);
+    // Damage larger than a record may be (a probe's size) holds claims of the largest
+    // length that a start code follows: records by the format's rule, which swallow what
+    // they claim.
+    if (damageBytes_ >= media::kMaxRecordPayload && std::string(name).starts_with("largest")) continue;
+    const auto frames = VideoFrames(source.get());
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_EQ(frames[0].payload, (Bytes{3, 0}));
+  }
+
+  const size_t before = cloud_->requestsTo("/recordings/largest-chunked.kq").size();
+  app_source_ptr source = ListSource({url("largest-chunked.kq")});
+  ASSERT_TRUE(source);
+  app_source_start(source.get());
+  ASSERT_TRUE(cloud_->waitForRequests("/recordings/largest-chunked.kq", before + 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its bytes are in
+  const testsupport::ProbeFigures abort("cloud_crafted_abort");
+  const auto started = std::chrono::steady_clock::now();
+  app_source_abort(source.get());
+  app_source_destroy(source.get());
+  (void)abort.answered();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
 

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,44 @@ inline Bytes RecordBytes(const RecordSpec& spec) {
 }
 
 inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+// What the crafted heads' lengths claim: a little past the end of the damage, an end
+// among the heads behind them (heads overlapping each other's claims), or the most a
+// record may hold (16 MiB) whatever follows.
+enum class Claim { pastTheEnd, inside, largest };
+
+// `bytes` of crafted damage: a head every 64 bytes (type 1, time 1) whose length claims
+// more than follows it.
+inline Bytes CraftedHeads(size_t bytes, Claim kind) {
+  Bytes out;
+  const size_t heads = bytes / 64;
+  out.reserve(heads * 64);
+  for (size_t i = 0; i < heads; ++i) {
+    const size_t left = (heads - i) * 64;
+    const size_t claim = kind == Claim::inside       ? (left > 132 ? left - 132 : 0)
+                         : kind == Claim::pastTheEnd ? left + 4096
+                                                     : 16u * 1024u * 1024u;
+    media::DeviceFrameHead head;
+    head.type = media::kFrameH264;
+    head.time = 1;
+    head.length = static_cast<uint32_t>(std::min<size_t>(claim, 16u * 1024u * 1024u));
+    uint8_t raw[media::kFrameHeadSize];
+    media::WriteFrameHead(head, raw);
+    out.insert(out.end(), raw, raw + sizeof raw);
+    out.resize(out.size() + 32, 0x22);
+  }
+  return out;
+}
+
+// About `bytes` of nothing but start codes, ended so that no head read across the end
+// is a believable record.
+inline Bytes BareStartCodes(size_t bytes) {
+  Bytes out;
+  out.reserve(bytes + 28);
+  while (out.size() < bytes) out.insert(out.end(), {0x55, 0xAA, 0x15, 0xA8});
+  out.resize(out.size() + 28, 0xFF);
+  return out;
+}
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -32,6 +32,9 @@ constexpr uint32_t kReplyFormat = 0x6028;
 constexpr size_t kIndexChunk = 60000;
 constexpr size_t kIndexHeader = 12;
 constexpr int kMaxPageSize = 1000;
+// A device that fills every listing reply with this many files (`page_files`), whatever
+// page size it is asked for.
+constexpr int kMaxPageFiles = 100000;
 constexpr int kDownloadChannel = 2;
 constexpr size_t kMaxPlaylist = 64 * 1024;
 constexpr int kPlaylistDepth = 8;
@@ -59,7 +62,8 @@ void addFile(ValueList& values, const char* nameStem, const char* sizeStem, size
 }
 
 std::vector<Reply> pagedListing(CardStore& store, const Request& request) {
-  const int pageSize = std::clamp(intParam(request, "PageSize", 100), 1, kMaxPageSize);
+  const int asked = std::clamp(intParam(request, "PageSize", 100), 1, kMaxPageSize);
+  const int pageSize = store.settingInt("page_files", asked, 1, kMaxPageFiles);
   const int pageIndex = intParam(request, "PageIndex", 0);
   const auto files = store.files();
   const size_t first = std::min(files.size(), static_cast<size_t>(pageIndex) * static_cast<size_t>(pageSize));
@@ -92,7 +96,8 @@ std::vector<Reply> repeatedSeries(const CardStore& store, std::vector<Reply> rep
 // The day's files as several replies, one page each.
 std::vector<Reply> dayListing(CardStore& store, const Request& request) {
   const auto files = store.filesOfDay(request.param("dirname"));
-  const size_t perReply = static_cast<size_t>(store.settingInt("dir_page_size", 50, 1, kMaxPageSize));
+  const size_t perReply = static_cast<size_t>(
+      store.settingInt("page_files", store.settingInt("dir_page_size", 50, 1, kMaxPageSize), 1, kMaxPageFiles));
   const size_t pages = std::max<size_t>(1, (files.size() + perReply - 1) / perReply);
   std::vector<Reply> replies;
   for (size_t page = 0; page < pages; ++page) {

@@ -16,7 +16,7 @@ constexpr const char* kTypeCodes[] = {"100", "010", "011", "012", "013", "014", 
                                       "017", "018", "019", "020", "021", "022", "023", "024",
                                       "025", "026", "027", "028", "071", "050"};
 constexpr int kTypeCount = 22;
-constexpr int kMaxFilesPerDay = 5000;
+constexpr int kMaxFilesPerDay = 86400;  // names tell files apart by the second
 constexpr int kMaxDays = 366;
 constexpr int kMaxFrames = 65535;
 constexpr int64_t kDefaultFormatMs = 1500;

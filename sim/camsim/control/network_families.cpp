@@ -1,7 +1,9 @@
 // How the camera reaches the network:
 //   wifi_scan.cgi (0x602A)   the fixture's networks, families."wifi_scan.cgi".networks:
 //                            [{"ssid", "mac", "security", "dbm0", "dbm1", "mode", "channel"}]
-//                            (a member left out is left out of the reply)
+//                            (a member left out is left out of the reply); with
+//                            "more_networks": N the list goes on with N networks of
+//                            the camera's neighbourhood ("net<i>" with a signal), as a scan in a crowded block of flats reports
 //   set_wifi.cgi (0x6011)    joins: keeps "wifi_ssid" (form-decoded), "wifi_channel",
 //                            "wifi_authtype" and "wifi_area"; never the key. With
 //                            families."set_wifi.cgi".drop_link_ms the camera leaves the
@@ -13,6 +15,7 @@
 //                            and a new choice (slots 1 and 2, 3 the automatic choice);
 //                            families."trans_cmd_string.cgi".sim_switch_delay_ms: the
 //                            new slot is reported only after that long
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -27,6 +30,7 @@ namespace network {
 
 constexpr uint32_t kReplyWifiScan = 0x602A;
 constexpr uint32_t kReplySetWifi = 0x6011;
+constexpr std::size_t kMaxMoreNetworks = 200000;
 
 constexpr const char* kScanMembers[][2] = {{"ssid", "ap_ssid"},   {"mac", "ap_mac"},   {"security", "ap_security"},
                                           {"dbm0", "ap_dbm0"},   {"dbm1", "ap_dbm1"}, {"mode", "ap_mode"},
@@ -37,12 +41,20 @@ std::vector<Reply> wifiScan(FamilyContext& ctx, const Request&) {
   const auto networks = settings.contains("networks") && settings.at("networks").is_array()
                             ? settings.at("networks")
                             : nlohmann::ordered_json::array();
-  ValueList values{{"result", "0"}, {"ap_number", std::to_string(networks.size())}};
+  const std::size_t more = settings.contains("more_networks") && settings.at("more_networks").is_number_unsigned()
+                               ? std::min<std::size_t>(settings.at("more_networks").get<std::size_t>(), kMaxMoreNetworks)
+                               : 0;
+  ValueList values{{"result", "0"}, {"ap_number", std::to_string(networks.size() + more)}};
   for (std::size_t i = 0; i < networks.size(); ++i) {
     if (!networks[i].is_object()) continue;
     for (const auto& [member, key] : kScanMembers)
       if (networks[i].contains(member))
         values.emplace_back(std::string(key) + "[" + std::to_string(i) + "]", valueText(networks[i].at(member)));
+  }
+  for (std::size_t k = 0; k < more; ++k) {
+    const std::string index = "[" + std::to_string(networks.size() + k) + "]";
+    values.emplace_back("ap_ssid" + index, "net" + std::to_string(k));
+    values.emplace_back("ap_dbm0" + index, std::to_string(1 + k % 30));  // weak: a signal percent of 1 to 30
   }
   return {Reply::values(kReplyWifiScan, values)};
 }

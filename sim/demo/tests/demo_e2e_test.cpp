@@ -2079,6 +2079,8 @@ TEST_F(DemoEndToEndTest, FrontDoorJoinsAnotherWifiNetworkFromTheSettingsPage) {
       << clientLogTail();
   QThread::msleep(1500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_wifi_dialog"));
+  // The camera sees more networks than a scan keeps: the note under the list says so.
+  EXPECT_GT(shownWidget(QStringLiteral("wifiListCut"), 5000).width, 0) << "no note under the full list";
 
   // "Workshop": its password (the field has the keys), Return, then the check.
   constexpr int kWorkshopX = 700, kWorkshopY = 342, kCheckedX = 846, kCheckedY = 465;

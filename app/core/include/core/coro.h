@@ -32,6 +32,11 @@ QPointer<T> guard(T* object) {
     if (!(guardPointer)) co_return __VA_ARGS__; \
   } while (false)
 
+// Resumes on a later turn of the thread's event loop (a queued call, not a timer: it
+// runs whatever clock a test installed), so that long work on the UI thread done in
+// slices leaves the events between them their turns. At once without an event loop.
+QCoro::Task<void> nextTurn();
+
 // Writes "<operation> failed: <what>" to the app log at ERROR.
 void logOperationFailure(const std::string& operation, const std::string& what);
 

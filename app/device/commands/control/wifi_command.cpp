@@ -4,6 +4,7 @@
 
 #include "core/coro.h"
 #include "device/commands/control/control_request.h"
+#include "device/commands/reply_reading.h"
 #include "device/records/record_values.h"
 #include "logging/kq_log.h"
 
@@ -13,6 +14,10 @@ namespace {
 constexpr TransCmdId kEnhancedMode{2106, 16};
 constexpr TransCmdId kMobileInfo{2138, 0};
 
+std::function<std::optional<std::vector<WiFiInfo>>(ReplyMap)> scannedNetworks() {
+  return [](ReplyMap map) { return networksOf(map); };
+}
+
 }  // namespace
 
 QCoro::Task<std::vector<WiFiInfo>> WifiCommand::wifiScan(std::chrono::seconds minInterval) {
@@ -21,11 +26,15 @@ QCoro::Task<std::vector<WiFiInfo>> WifiCommand::wifiScan(std::chrono::seconds mi
   if (_isWifiScanLoading) co_return std::vector<WiFiInfo>(wifiList);
   _isWifiScanLoading = true;
   auto self = core::guard(&_command);
-  auto pending = requestMap(_command, std::string("wifi_scan.cgi?"), replyIdIs(kWifiScanReplyId));
-  const auto map = co_await std::move(pending);
+  auto pending = requestReply(_command, std::string("wifi_scan.cgi?"), replyIdIs(kWifiScanReplyId));
+  CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
-  if (map) {
-    if (auto list = networksOf(*map)) wifiList = std::move(*list);
+  if (reply.isSuccess) {
+    // A scan of megabytes is read, and its map freed, off the UI thread.
+    auto read = readReply<std::optional<std::vector<WiFiInfo>>>(std::move(reply), scannedNetworks());
+    auto networks = co_await std::move(read);
+    CORE_GUARD_OR_RETURN(self, {});
+    if (networks && *networks) wifiList = std::move(**networks);
   }
   _wifiScanTime = now;
   _isWifiScanLoading = false;

@@ -1,6 +1,9 @@
 // The memory-card layer and the recording settings against camsim's card store:
 // listings, timelines, playback texts, settings round trips and an NVR's recordings.
 #include <QCoroTask>
+#include <QTest>
+
+#include <set>
 
 #include "connect_fixture.h"
 #include "core/clock.h"
@@ -12,6 +15,8 @@
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "loop_stall.h"
+#include "probe_figures.h"
 
 namespace device::connect_test {
 namespace card_sim {
@@ -36,6 +41,14 @@ nlohmann::json cardFixture() {
               "index_bytes": {"20261216": 60000, "20261217": 59999, "20261218": 4000000}}},
     {"id": "CARDE", "password": "pw", "status": {"support_time_line": 0},
      "card": {"files": [{"start": "20261214100000", "type": 1}], "series_repeat": 700}},
+    {"id": "CARDHUGE", "password": "pw", "status": {"support_time_line": 1},
+     "card": {"generate": {"first_day": "20261201", "days": 12, "files_per_day": 5000, "spacing_s": 10,
+                           "types": [1]},
+              "page_files": 60000}},
+    {"id": "CARDDIR", "password": "pw", "status": {"support_time_line": 0},
+     "card": {"generate": {"first_day": "20261205", "days": 1, "files_per_day": 80000, "spacing_s": 1,
+                           "types": [1]},
+              "page_files": 20000}},
     {"id": "CARDD", "password": "pw", "status": {"support_time_line": 0},
      "card": {"files": [{"start": "20261215100000", "type": 1}]}},
     {"id": "RECA", "password": "pw", "status": {"support_record_resolution_switch": 1},
@@ -140,6 +153,77 @@ TEST_F(CardSimTest, ADayListingThatNeverEndsIsCutAfterABoundedNumberOfReplies) {
   const auto day = files(card, {.dateName = "20261214", .supportRecordTypeSeach = true});
   ASSERT_EQ(day.size(), 1u);  // the same page over and over
   EXPECT_EQ(day[0].record_name, "20261214100000_010.mp4");
+}
+
+// Devices that fill each listing reply with tens of thousands of files (megabytes a
+// reply, sent in fragments): a page of 60,000 files joined to twelve days' timelines,
+// and a day searched by type in four replies of 20,000. Every file is listed once, in
+// the device's order; the replies are read on the thread pool and merged by name in
+// time linear in the files, so the event loop keeps turning.
+TEST_F(CardSimTest, ListingRepliesOfTensOfThousandsOfFilesAreTakenWhole) {
+  struct Case {
+    const char* probe;
+    const char* device;
+    RecordFileQuery query;
+    size_t files;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"card_page_60000_files", "CARDHUGE", {.pageIndex = 0, .pageSize = 200}, 60000, "20261201000000_010.mp4",
+       "20261212135310_010.mp4"},
+      {"type_search_pages_20000_files", "CARDDIR", {.dateName = "20261205", .supportRecordTypeSeach = true}, 80000,
+       "20261205000000_010.mp4", "20261205221319_010.mp4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    auto device = connected(c.device);
+    auto& card = *device->layer<CardCommand>();
+    testsupport::LoopStallWatch stalls;
+    const testsupport::ProbeFigures probe(c.probe);
+    auto answer = std::make_shared<std::optional<std::vector<RecordFile>>>();
+    card.getRecordFile(c.query).then([answer](std::vector<RecordFile> files) { *answer = std::move(files); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 30000));
+    (void)stalls.record(c.probe);  // before the test's own work on the answer
+    (void)probe.answered();
+    const std::vector<RecordFile> list = std::move(**answer);
+    ASSERT_EQ(list.size(), c.files);
+    EXPECT_EQ(list.front().record_name, c.first);
+    EXPECT_EQ(list.back().record_name, c.last);
+    std::set<std::string> names;
+    for (const RecordFile& file : list) names.insert(file.record_name);
+    EXPECT_EQ(names.size(), c.files);
+    if (c.query.pageIndex) {
+      EXPECT_TRUE(list.front().lineFile);
+      EXPECT_TRUE(list.back().lineFile);
+    }
+  }
+}
+
+// The series' time bound holds within a reply: the clock passes the bound while the
+// first 20,000-file reply of a day is read, and the listing ends with what was merged
+// of it by then instead of the whole reply and the ones behind it.
+TEST_F(CardSimTest, TheSeriesBoundEndsADayListingWithinAReply) {
+  auto device = connected("CARDDIR");
+  auto& card = *device->layer<CardCommand>();
+  core::FakeClock clock(QDateTime::currentDateTimeUtc());
+  core::ScopedClock scoped(clock);
+  auto answer = std::make_shared<std::optional<std::vector<RecordFile>>>();
+  card.getRecordFile({.dateName = "20261205", .supportRecordTypeSeach = true})
+      .then([answer](std::vector<RecordFile> files) { *answer = std::move(files); });
+  // Once the first reply was taken (no wait is pending while it is read), the series'
+  // time runs out at every turn.
+  bool asked = false;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const size_t waits = device->p2pCommand().pendingWaits();
+        if (waits > 0) asked = true;
+        if (asked && waits == 0 && !answer->has_value()) clock.advance(kMaxSeriesTime + 1s);
+        return answer->has_value();
+      },
+      30000));
+  EXPECT_FALSE((*answer)->empty());
+  EXPECT_LT((*answer)->size(), 20000u);
 }
 
 TEST_F(CardSimTest, AFullIndexChunkAsksForTheNextAndAShortOneEndsTheDay) {

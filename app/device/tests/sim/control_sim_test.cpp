@@ -15,6 +15,9 @@
 #include "device/commands/control/voice_command.h"
 #include "device/commands/control/wifi_command.h"
 #include "device/commands/status_command.h"
+#include "device/records/control_lists.h"
+#include "loop_stall.h"
+#include "probe_figures.h"
 
 namespace device::connect_test {
 namespace control_sim {
@@ -43,6 +46,8 @@ nlohmann::json controlFixture() {
     {"id": "CTRL10", "password": "pw", "status": {"bm1_support": "1"}, "params": {"greet_mode": "1", "subtype_mode": "2", "language": "3"},
      "families": {"get_feeder_param.cgi": {"values": {"lock_status": "1", "led_status": "on",
        "dnd_num": "3", "dnd0_days": "1,2,3", "dnd2_status": "1"}}}},
+    {"id": "CTRL11", "password": "pw", "status": {"haveWifi": "1"},
+     "families": {"wifi_scan.cgi": {"more_networks": 100000}}},
     {"id": "NVRC1", "kind": "nvr", "password": "pw", "channels": [{"status": {"alias": "gate"}}]}
   ]})");
 }
@@ -220,6 +225,24 @@ TEST_F(ControlSimTest, ScansAreThrottledOnTheClockAndReadAsTheCameraWroteThem) {
   ASSERT_EQ(empty.size(), 1u);
   EXPECT_EQ(empty[0].dbm0, "-1");
   EXPECT_FALSE(empty[0].ssid);
+}
+
+// A camera whose scan reports 100,000 networks (megabytes, in fragments): the list
+// keeps the first networks a camera's scan can hold, and the reply is read without
+// holding the event loop.
+TEST_F(ControlSimTest, AScanOfAHundredThousandNetworksKeepsWhatACameraCanReport) {
+  auto device = connected("CTRL11");
+  auto* wifi = featureOf<WifiCommand>(*device);
+  ASSERT_TRUE(wifi);
+  testsupport::LoopStallWatch stalls;
+  const testsupport::ProbeFigures probe("wifi_scan_100000_networks");
+  const auto list = await(wifi->wifiScan(std::chrono::seconds(0))).value_or(std::vector<WiFiInfo>{});
+  (void)probe.answered();
+  (void)stalls.record("wifi_scan_100000_networks");
+  ASSERT_EQ(list.size(), static_cast<size_t>(kMaxScannedNetworks));
+  EXPECT_EQ(list.front().ssid, "net0");
+  EXPECT_EQ(list.back().ssid, "net" + std::to_string(kMaxScannedNetworks - 1));
+  EXPECT_EQ(list.back().dbm0, std::to_string(1 + (kMaxScannedNetworks - 1) % 30));
 }
 
 TEST_F(ControlSimTest, MobileEnhancedModeAndSimChoiceComeFromTheDevice) {

@@ -11,6 +11,7 @@
 #include "camsim_suite.h"
 #include "core/fake_clock.h"
 #include "device/camera_device/camera_device.h"
+#include "device/commands/params_command.h"
 #include "device/global_data.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
@@ -18,6 +19,7 @@
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
+#include "probe_figures.h"
 
 namespace device {
 namespace {
@@ -39,15 +41,6 @@ const char* kFixture = R"({"devices": [
 
 ReplyFilter idIs(int cmd) {
   return [cmd](int id, const std::vector<uint8_t>&) { return id == cmd; };
-}
-
-// The reassembled reply after the 28-byte head of its first fragment.
-CommandResult withoutFragmentHead(const CommandResult& result) {
-  CommandResult body = result;
-  if (body.data && body.data->size() >= FragmentAssembler::kHeaderSize) {
-    body.data->erase(body.data->begin(), body.data->begin() + FragmentAssembler::kHeaderSize);
-  }
-  return body;
 }
 
 class SessionSimTest : public testsupport::CamsimSuite {
@@ -175,13 +168,18 @@ TEST_F(SessionSimTest, LoginVerdictsAndConnectStates) {
   EXPECT_FALSE(*await(offline->writeCgi("get_status.cgi?", false)));
 }
 
-TEST_F(SessionSimTest, AFragmentedReplyIsReassembled) {
+// A reply the device sends in fragments reaches the command it answers, here the
+// session's parameter read, which waits for the parameters' reply id.
+TEST_F(SessionSimTest, AFragmentedReplyReachesTheCommandItAnswers) {
   auto session = loggedIn("FRAGA1", "pw");
   ASSERT_TRUE(session);
-  const auto params = await(session->p2pCommand().writeCgiAndWait("get_params.cgi?", idIs(0x711C)));
-  ASSERT_TRUE(params && params->isSuccess);
-  const ReplyMap map = withoutFragmentHead(*params).getMap();
-  EXPECT_EQ(map.value("result"), "0");
+  const testsupport::ProbeFigures probe("fragmented_reply");
+  const auto params = await(session->layer<ParamsCommand>()->getParams(false));
+  (void)probe.answered();
+  ASSERT_TRUE(params && *params);
+  EXPECT_TRUE((*params)->isSuccess);
+  ASSERT_TRUE((*params)->sourceData);
+  const ReplyMap& map = *(*params)->sourceData;
   EXPECT_EQ(map.value("owner"), "device A");
   EXPECT_EQ(map.value("note"), "the first device's long parameter list");
   EXPECT_EQ(map.value("zone"), "A-zone");
@@ -192,14 +190,13 @@ TEST_F(SessionSimTest, FragmentsOfTwoDevicesAreNotMixed) {
   auto b = loggedIn("FRAGB1", "pw");
   ASSERT_TRUE(a && b);
   for (int round = 0; round < 5; ++round) {
-    auto fromA = a->p2pCommand().writeCgiAndWait("get_params.cgi?", idIs(0x711C));
-    auto fromB = b->p2pCommand().writeCgiAndWait("get_params.cgi?", idIs(0x711C));
+    auto fromA = a->p2pCommand().writeCgiAndWait("get_params.cgi?", idIs(0x6002));
+    auto fromB = b->p2pCommand().writeCgiAndWait("get_params.cgi?", idIs(0x6002));
     const auto replyA = await(std::move(fromA));
     const auto replyB = await(std::move(fromB));
     ASSERT_TRUE(replyA && replyA->isSuccess && replyB && replyB->isSuccess);
-    EXPECT_EQ(withoutFragmentHead(*replyA).getMap().value("owner"), "device A");
-    EXPECT_EQ(withoutFragmentHead(*replyB).getMap().value("note"),
-              "another long list of parameters of the second device");
+    EXPECT_EQ(replyA->getMap().value("owner"), "device A");
+    EXPECT_EQ(replyB->getMap().value("note"), "another long list of parameters of the second device");
   }
 }
 

@@ -78,10 +78,13 @@ QCoro::Task<std::optional<std::string>> decryptOld(std::string userText, std::st
 }
 
 // The password of one list element, by the three enciphered forms and the plain one.
-// None when the element names an enciphered form but holds no password at all.
+// Not usable when the element names an enciphered form but holds no password at all;
+// unread when an enciphered form is there but gave no password (a number, a text that
+// does not decipher).
 struct PasswordOutcome {
   bool usable = true;
   std::string password;
+  bool unread = false;
 };
 
 QCoro::Task<PasswordOutcome> elementPassword(Json info, std::string ownerText, std::string ownText,
@@ -103,7 +106,8 @@ QCoro::Task<PasswordOutcome> elementPassword(Json info, std::string ownerText, s
   }
   if ((!password || password->empty()) && plainField && *plainField != device::StatusCommand::factoryPassword())
     password = plainField;
-  co_return PasswordOutcome{true, password.value_or("")};
+  const bool enciphered = info.contains("securityPwd") || info.contains("encryptionPwd") || info.contains("security");
+  co_return PasswordOutcome{true, password.value_or(""), enciphered && (!password || password->empty())};
 }
 
 }  // namespace device_bloc
@@ -200,6 +204,9 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
     if (const auto did = textAt(element, "did"); did && *did != "SORTING") ids.push_back(*did);
   device::ServiceParamSource::instance().prefetch(ids);
 
+  // Elements without an id that reads: any of them may be a device the account still
+  // holds, so a list that could not be read whole removes no device.
+  size_t unreadable = 0;
   for (const Json& element : list) {
     const std::optional<std::string> did = textAt(element, "did");
     const std::optional<std::string> type = textAt(element, "type");
@@ -207,7 +214,10 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
     std::optional<QDateTime> time = timeText ? stores::parseDateTimeText(*timeText) : std::nullopt;
     if (!did || did->empty() || !type || !time) {
       KQLog::file("device list element skipped (no usable did, type or time): " + did.value_or("?"), "API");
-      if (did && !did->empty()) keepAsItWas(*did);
+      if (did && !did->empty())
+        keepAsItWas(*did);
+      else
+        ++unreadable;
       continue;
     }
     // Owner and the pinned add time of the signed-in owner; without "doubleCheck" the
@@ -259,6 +269,12 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
     }
     std::string password = outcome.password;
     if (devices.getAutoWakeUpFlag(*did) == true) info["autoWakeup"] = true;
+    // A password field that does not read leaves a listed device's password as it is.
+    const auto held = outcome.unread ? devices.getDeviceInfoAs<DeviceInfo>(*did) : nullptr;
+    if (held && held->password()) {
+      KQLog::file("device list element's password could not be read, the stored one is kept: " + *did, "API");
+      password = *held->password();
+    }
     if (password.empty()) password = factory;
     if (deviceSecurity) password = (co_await device_bloc::decrypt(ownerText, *deviceSecurity)).value_or(password);
     if (*type == "NVR" && !password.starts_with("pswr")) {
@@ -304,7 +320,13 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
   }
   for (const std::string& id : uploaded) co_await local_->_removeLocalDevice(id);
 
-  // Devices no longer listed.
+  // Devices no longer listed; none when the list could not be read whole.
+  if (unreadable > 0) {
+    KQLog::file("device list: " + std::to_string(unreadable) +
+                    " elements could not be read, no device is removed this time",
+                "API");
+    oldEntries.clear();
+  }
   for (const auto& old : oldEntries) {
     const std::string id = old->id();
     if (const auto removed = devices.removeDevice(id)) {

@@ -14,6 +14,7 @@
 #include "model/view_model/device_model.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
+#include "stores/preferences.h"
 
 namespace model::push {
 
@@ -25,6 +26,53 @@ constexpr int kConnectTries = 5;
 
 bool isRuvoEdition(const std::string& mask) { return mask == "RUVO" || mask == "RUVOPRO"; }
 
+// Whether the text is a JSON list of more than `most` elements: counted without building
+// the list, and stopped at the first element too many (or at a depth the parse of the
+// list would refuse anyway).
+bool listLongerThan(std::string_view text, size_t most) {
+  struct Counter : nlohmann::json_sax<nlohmann::json> {
+    size_t most;
+    size_t depth = 0;
+    size_t elements = 0;
+    bool longer = false;
+    explicit Counter(size_t limit) : most(limit) {}
+    // An element of the list when at depth 1; anything at depth 0 is no list: stop.
+    bool value() {
+      if (depth == 1 && ++elements > most) longer = true;
+      return depth > 0 && !longer;
+    }
+    bool open() {
+      const bool counted = value();
+      return counted && ++depth <= static_cast<size_t>(kMaxJsonDepth);
+    }
+    bool close() {
+      --depth;
+      return true;
+    }
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override {
+      if (depth == 0) {
+        ++depth;
+        return true;
+      }
+      return open();
+    }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  } counter(most);
+  (void)nlohmann::json::sax_parse(text, &counter, nlohmann::json::input_format_t::json, false);
+  return counter.longer;
+}
+
 bool isP2pMap(const nlohmann::json& value) {
   if (!value.is_object()) return false;
   const auto did = value.find("did");
@@ -35,7 +83,16 @@ bool isP2pMap(const nlohmann::json& value) {
 
 
 QCoro::Task<bool> DeviceListPush::apply(std::string data) {
+  // A list longer than an account can hold is not this account's list: nothing of it
+  // is kept, not even as the copy the device list falls back to. It is told from the
+  // text without building it.
+  if (data.size() <= kMaxPayloadBytes && device_list_push_cpp::listLongerThan(data, kMaxAccountDevices)) {
+    pushLog("deviceList push refused: more than " + std::to_string(kMaxAccountDevices) +
+            " entries, more than an account holds");
+    co_return false;
+  }
   const auto list = parsePushJson(data);
+  (void)stores::ConfigManager::getInstance().setMqttDeviceList(uid_, data);
   if (!list || !list->is_array()) {
     KQLog::file("自研p2p数据解析异常 " + std::string(list ? "not a list" : "not JSON"), device_list_push_cpp::kTag, true);
     co_return false;
@@ -52,40 +109,50 @@ QCoro::Task<bool> DeviceListPush::apply(std::string data) {
   const bool sharesFromEntries = device_list_push_cpp::isRuvoEdition(mask);
   stores::DeviceManager& devices = stores::DeviceManager::getInstance();
 
-  for (const nlohmann::json& entry : *list) {
-    const std::string did = entry["did"].get<std::string>();
-    const auto rawDisabled = entry.find("disabled");
-    const bool disabled = rawDisabled != entry.end() && rawDisabled->is_boolean() && rawDisabled->get<bool>();
-    const bool saved = devices.setDeviceDisabled(uid_, did, disabled);
-    const auto info = std::dynamic_pointer_cast<DeviceInfo>(devices.getDeviceInfo(did));
-    if (info) info->setDisabled(disabled);
+  // Every entry's values reach the disk in one transaction; the devices added for the
+  // first time are connected after it.
+  std::vector<std::string> firstAdded;
+  size_t disabledCount = 0;
+  size_t unsaved = 0;
+  {
+    stores::Preferences::Batch batch(stores::Preferences::instance());
     const bool registered = services_.deviceProviderRegistered();
-    const ModelPtr model = registered ? services_.deviceModel(did) : nullptr;
-    if (model) model->isDeviceDisabled.set(disabled);
-    pushLog("device disabled MQTT update: userId: " + uid_ + ", deviceId: " + did + ", raw: " +
-            (rawDisabled != entry.end() ? rawDisabled->dump() : std::string("null")) + ", normalized: " +
-            (disabled ? "true" : "false") + ", cacheSaved: " + (saved ? "true" : "false") +
-            ", deviceInfoFound: " + (info ? "true" : "false") + ", deviceModelFound: " + (model ? "true" : "false"));
+    for (const nlohmann::json& entry : *list) {
+      const std::string did = entry["did"].get<std::string>();
+      const auto rawDisabled = entry.find("disabled");
+      const bool disabled = rawDisabled != entry.end() && rawDisabled->is_boolean() && rawDisabled->get<bool>();
+      if (!devices.setDeviceDisabled(uid_, did, disabled)) ++unsaved;
+      if (disabled) ++disabledCount;
+      if (const auto info = std::dynamic_pointer_cast<DeviceInfo>(devices.getDeviceInfo(did))) info->setDisabled(disabled);
+      const ModelPtr model = registered ? services_.deviceModel(did) : nullptr;
+      if (model) model->isDeviceDisabled.set(disabled);
 
-    const auto share = entry.find("share");
-    if (sharesFromEntries && share != entry.end() && share->is_object()) {
-      (void)devices.setDeviceSharePermission(uid_, did, *share);
-      if (model) {
-        const auto permissions = DeviceSharePermissionModel::fromJson(*share);
-        model->sharePermissionModel.set(std::make_shared<DeviceSharePermissionModel>(
-            permissions.value_or(DeviceSharePermissionModel{})));
+      const auto share = entry.find("share");
+      if (sharesFromEntries && share != entry.end() && share->is_object()) {
+        (void)devices.setDeviceSharePermission(uid_, did, *share);
+        if (model) {
+          const auto permissions = DeviceSharePermissionModel::fromJson(*share);
+          model->sharePermissionModel.set(std::make_shared<DeviceSharePermissionModel>(
+              permissions.value_or(DeviceSharePermissionModel{})));
+        }
+      } else {
+        (void)devices.setDeviceSharePermission(uid_, did, std::nullopt);
+        if (model) model->sharePermissionModel.set(std::make_shared<DeviceSharePermissionModel>());
       }
-    } else {
-      (void)devices.setDeviceSharePermission(uid_, did, std::nullopt);
-      if (model) model->sharePermissionModel.set(std::make_shared<DeviceSharePermissionModel>());
+      if (applyP2p(did, entry)) firstAdded.push_back(did);
     }
-    auto p2p = applyP2p(did, entry);
-    co_await p2p;
+    if (!batch.commit()) unsaved = list->size();
+  }
+  pushLog("device disabled MQTT update: userId: " + uid_ + ", entries: " + std::to_string(list->size()) +
+          ", disabled: " + std::to_string(disabledCount) + ", not saved: " + std::to_string(unsaved));
+  for (const std::string& did : firstAdded) {
+    auto connect = connectFirstAdd(did);
+    co_await connect;
   }
   co_return true;
 }
 
-QCoro::Task<void> DeviceListPush::applyP2p(const std::string& did, const nlohmann::json& entry) {
+bool DeviceListPush::applyP2p(const std::string& did, const nlohmann::json& entry) {
   stores::ConfigManager& config = stores::ConfigManager::getInstance();
   stores::DeviceManager& devices = stores::DeviceManager::getInstance();
   const auto p2p = entry.find("p2p");
@@ -93,15 +160,11 @@ QCoro::Task<void> DeviceListPush::applyP2p(const std::string& did, const nlohman
     const std::string text = p2p->dump();
     (void)config.saveP2PDeviceid(did, text);
     const std::optional<int64_t> mark = devices.getFirstAddDevMark(did);
-    const std::string mapDid = p2p->contains("did") ? (*p2p)["did"].get<std::string>() : std::string();
-    pushLog("my p2p device id:" + did + ", " + mapDid + ", p2pMap: " + text + ", value: " +
-            (mark ? std::to_string(*mark) : std::string("null")));
-    if (!p2p->empty() && mark == 1) {
-      (void)devices.setFirstAddDevMark(did);
-      auto connect = connectFirstAdd(did);
-      co_await connect;
-    }
-    co_return;
+    if (p2p->empty() || mark != 1) return false;
+    pushLog("my p2p device id:" + did + ", " + (p2p->contains("did") ? (*p2p)["did"].get<std::string>() : std::string()) +
+            ", p2pMap: " + text + ", value: 1");
+    (void)devices.setFirstAddDevMark(did);
+    return true;
   }
   if (p2p == entry.end()) {
     const std::optional<std::string> stored = config.getP2PDeviceid(did);
@@ -110,6 +173,7 @@ QCoro::Task<void> DeviceListPush::applyP2p(const std::string& did, const nlohman
       pushLog("清除自研p2p设备:" + did);
     }
   }
+  return false;
 }
 
 QCoro::Task<void> DeviceListPush::connectFirstAdd(std::string did) {

@@ -1,17 +1,24 @@
 #include "model/providers/push/mqtt_client.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+
+#include "model/providers/push/push_log.h"
 
 namespace model::push {
 
 namespace mqtt_client_cpp {
 
 constexpr std::chrono::milliseconds kMiscInterval{500};
+// Packets one turn of the event loop reads before the next turn goes on reading.
+constexpr int kPacketsPerTurn = 256;
 constexpr const char* kSystemRoots = "/etc/ssl/certs";
 
 void initLibrary() {
@@ -52,7 +59,7 @@ std::string mosquittoErrorText(int rc) {
 }
 
 MqttClient::MqttClient(MqttClientOptions options, MqttClientCallbacks callbacks)
-    : options_(std::move(options)), callbacks_(std::move(callbacks)) {
+    : options_(std::move(options)), callbacks_(std::move(callbacks)), mqtt5_(options_.preferMqtt5) {
   mqtt_client_cpp::initLibrary();
 }
 
@@ -67,12 +74,41 @@ MqttClient::~MqttClient() {
 void MqttClient::connect() {
   if (state_ != State::idle) return;
   state_ = State::connecting;
+  startConnect();
+}
+
+int MqttClient::setConnectProperties() {
+  mosquitto_property* properties = nullptr;
+  int rc = MOSQ_ERR_SUCCESS;
+  if (options_.maxMessageBytes) {
+    const uint64_t largest = std::min<uint64_t>(*options_.maxMessageBytes + kMqttPacketAllowance, UINT32_MAX);
+    rc = mosquitto_property_add_int32(&properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, static_cast<uint32_t>(largest));
+  }
+  // MQTT 3.1.1 keeps a session that is not clean until the client cleans it; MQTT 5
+  // ends it at the disconnect unless it is given an expiry: never.
+  if (rc == MOSQ_ERR_SUCCESS && !options_.cleanSession)
+    rc = mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, UINT32_MAX);
+  if (rc == MOSQ_ERR_SUCCESS && properties) {
+    // libmosquitto 2.0 has no asynchronous connect that takes CONNECT properties. It
+    // keeps the properties mosquitto_connect_bind_v5 is given for every later connect
+    // of the handle (mosquitto_connect_async, mosquitto_reconnect_async), and takes them
+    // before it checks the other arguments: a keep-alive below 5 s is refused at once,
+    // so that call stores them and connects nothing.
+    rc = mosquitto_connect_bind_v5(handle_, options_.host.c_str(), options_.port, 1, nullptr, properties);
+    if (rc == MOSQ_ERR_INVAL) rc = MOSQ_ERR_SUCCESS;
+  }
+  mosquitto_property_free_all(&properties);
+  return rc;
+}
+
+void MqttClient::startConnect() {
+  ++handles_;
   handle_ = mosquitto_new(options_.clientId.c_str(), options_.cleanSession, this);
   if (!handle_) {
     failFirst({ConnectFailure::rejected, "the client could not be created"});
     return;
   }
-  mosquitto_int_option(handle_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  mosquitto_int_option(handle_, MOSQ_OPT_PROTOCOL_VERSION, mqtt5_ ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
   mosquitto_connect_callback_set(handle_, &MqttClient::onConnectC);
   mosquitto_disconnect_callback_set(handle_, &MqttClient::onDisconnectC);
   mosquitto_message_callback_set(handle_, &MqttClient::onMessageC);
@@ -88,6 +124,7 @@ void MqttClient::connect() {
   }
   if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(handle_, 1, nullptr, nullptr);
   if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(handle_, false);
+  if (rc == MOSQ_ERR_SUCCESS && mqtt5_) rc = setConnectProperties();
   if (rc != MOSQ_ERR_SUCCESS) {
     const ConnectError error{ConnectFailure::rejected, mosquittoErrorText(rc)};
     post([this, error] { failFirst(error); });
@@ -105,6 +142,24 @@ void MqttClient::connect() {
   });
   watchSocket();
   afterCall();
+}
+
+bool MqttClient::fallBackToMqtt311(int rc) {
+  // A broker of MQTT 3.1.1 answers "unacceptable protocol version" (1), one of MQTT 5
+  // that will not speak it "unsupported protocol version" (132); a CONNACK of the older
+  // form may also fail to read as MQTT 5.
+  const bool protocol = rc == 1 || rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION || rc == MOSQ_ERR_PROTOCOL ||
+                        rc == MOSQ_ERR_MALFORMED_PACKET;
+  if (!mqtt5_ || everConnected_ || state_ != State::connecting || !protocol) return false;
+  pushLog("MQTT 5 refused by the broker (" + std::to_string(rc) + "): MQTT 3.1.1, publications arrive at any size");
+  dropSocket();
+  misc_.cancel();
+  connectTimer_.cancel();
+  if (handle_) mosquitto_destroy(handle_);
+  handle_ = nullptr;
+  mqtt5_ = false;
+  startConnect();
+  return true;
 }
 
 void MqttClient::disconnect() {
@@ -162,7 +217,11 @@ bool MqttClient::publish(const std::string& topic, const std::vector<uint8_t>& p
 
 void MqttClient::onConnectC(mosquitto*, void* self, int rc) {
   auto* client = static_cast<MqttClient*>(self);
-  client->post([client, rc] { client->handleConnack(rc); });
+  // An answer to a handle given up meanwhile (MQTT 5 refused: a new one connects, maybe
+  // at the same address) is not this connection's.
+  client->post([client, rc, handle = client->handles_] {
+    if (client->handles_ == handle) client->handleConnack(rc);
+  });
 }
 
 void MqttClient::onDisconnectC(mosquitto*, void*, int) {
@@ -242,8 +301,17 @@ bool MqttClient::socketFailed() {
 
 void MqttClient::onReadable() {
   if (!handle_ || state_ == State::closed || socketFailed()) return;
-  errno = 0;
-  checkLoop(mosquitto_loop_read(handle_, 1));
+  // One call reads one packet (and what TLS has already decrypted), and TLS may hold
+  // the records of more packets that the socket no longer shows as readable: read until
+  // the library meets a read that would block, a slice of packets a turn.
+  for (int packet = 0; packet < mqtt_client_cpp::kPacketsPerTurn; ++packet) {
+    errno = 0;
+    const int rc = mosquitto_loop_read(handle_, 1);
+    const bool drained = errno == EAGAIN || errno == EWOULDBLOCK;
+    checkLoop(rc);
+    if (rc != MOSQ_ERR_SUCCESS || drained || !handle_ || state_ == State::closed) return;
+  }
+  post([this] { onReadable(); });  // the rest on a later turn
 }
 
 void MqttClient::onWritable() {
@@ -271,7 +339,7 @@ void MqttClient::checkLoop(int rc) {
   const ConnectError error = mqtt_client_cpp::classify(rc, errno);
   switch (state_) {
     case State::connecting:
-      failFirst(error);
+      if (!fallBackToMqtt311(rc)) failFirst(error);
       break;
     case State::connected:
     case State::reconnecting:
@@ -287,7 +355,7 @@ void MqttClient::handleConnack(int rc) {
   if (rc != 0) {
     const ConnectError error{ConnectFailure::rejected, mosquitto_connack_string(rc)};
     if (state_ == State::connecting) {
-      failFirst(error);
+      if (!fallBackToMqtt311(rc)) failFirst(error);
     } else {
       handleLost(error);
     }

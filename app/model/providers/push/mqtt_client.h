@@ -1,4 +1,4 @@
-// One MQTT 3.1.1 client over TLS (libmosquitto) driven by the UI thread's event loop:
+// One MQTT client over TLS (libmosquitto) driven by the UI thread's event loop:
 // socket notifiers for reads and writes on the current socket (renewed after every
 // reconnect), loop_misc every 500 ms through core::Clock, and the write notifier set
 // by mosquitto_want_write after every call into the library. Automatic reconnection
@@ -7,6 +7,13 @@
 // every attempt ends after the connect time-out like the first connection; the owner
 // decides when to give up (close). Callbacks run on later turns of the
 // event loop, never inside libmosquitto, so an owner may drop the client from one.
+//
+// It speaks MQTT 5 and tells the broker the largest packet it takes (maxMessageBytes
+// and a packet's own head), so the broker drops a larger publication instead of sending
+// it; the session is kept across connections as MQTT 3.1.1's persistent session is. A
+// broker that refuses MQTT 5 is spoken to in MQTT 3.1.1, where a publication of any size
+// arrives and the library holds it whole (twice: the packet and its message) before the
+// cap applies.
 #pragma once
 
 #include <QObject>
@@ -52,10 +59,15 @@ struct MqttClientOptions {
   // Pace of the automatic reconnect attempts.
   std::chrono::milliseconds reconnectDelay{1000};
   // Publications above this size are dropped as they arrive, never copied; none: no
-  // cap. (MQTT 3.1.1 has no way to ask the broker for less, and the library holds a
-  // packet whole before the client sees it.)
+  // cap. Under MQTT 5 the broker is asked not to send them at all.
   std::optional<size_t> maxMessageBytes;
+  // Try MQTT 5 first (MQTT 3.1.1 when the broker refuses it); false: MQTT 3.1.1 only.
+  bool preferMqtt5 = true;
 };
+
+// What a packet carries besides a publication's payload, at most: the fixed head, the
+// topic (up to 65535 bytes), the packet id and MQTT 5's publication properties.
+inline constexpr size_t kMqttPacketAllowance = 70 * 1024;
 
 struct MqttMessage {
   std::string topic;
@@ -87,6 +99,8 @@ class MqttClient : public QObject {
   void disconnect();
   bool isConnected() const { return state_ == State::connected; }
   State state() const { return state_; }
+  // The protocol of the current (or last) connection attempt.
+  bool speaksMqtt5() const { return mqtt5_; }
   const std::string& clientId() const { return options_.clientId; }
 
   // Subscriptions are kept and renewed after reconnects; publications and
@@ -103,6 +117,13 @@ class MqttClient : public QObject {
   static void onLogC(mosquitto*, void* self, int level, const char* text);
 
   void post(std::function<void()> work);
+  // Makes the handle for the protocol in use and starts its connection; false (the
+  // failure reported) when it could not start.
+  void startConnect();
+  [[nodiscard]] int setConnectProperties();
+  // A first connection in MQTT 5 that the broker refused for its protocol: once more
+  // in MQTT 3.1.1 on a new handle. False when it does not apply.
+  [[nodiscard]] bool fallBackToMqtt311(int rc);
   void watchSocket();
   void dropSocket();
   void afterCall();
@@ -123,6 +144,8 @@ class MqttClient : public QObject {
   mosquitto* handle_ = nullptr;
   State state_ = State::idle;
   bool everConnected_ = false;
+  bool mqtt5_ = true;
+  int handles_ = 0;  // handles made so far: tells an old handle's late answer apart
   std::unique_ptr<QSocketNotifier> readNotifier_;
   std::unique_ptr<QSocketNotifier> writeNotifier_;
   int socket_ = -1;

@@ -365,7 +365,6 @@ QCoro::Task<void> PushDispatcher::capabilityConfig(const RefreshReply& reply) {
 
 QCoro::Task<void> PushDispatcher::deviceList(const RefreshReply& reply) {
   pushLog("deviceList Version:" + std::to_string(reply.version));
-  (void)stores::ConfigManager::getInstance().setMqttDeviceList(uid_, reply.data);
   auto apply = deviceList_.apply(reply.data);
   const bool applied = co_await apply;
   if (!applied) co_return;

@@ -37,10 +37,12 @@
 #include "model/view_model/device_model.h"
 #include "platform/platform_messenger.h"
 #include "platform/user_manager.h"
+#include "probe_figures.h"
 #include "recording_providers.h"
 #include "store_fixture.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
 
 namespace model {
 namespace {
@@ -122,6 +124,7 @@ class DeviceListCloudTest : public stores::testing::StoreTest {
     // arriving later would be stored and counted in the next one.
     EXPECT_TRUE(QTest::qWaitFor([] { return device::ServiceParamSource::instance().requestsOut() == 0; }, 10000));
     (void)sim_->setStatus("/device/v2/show", 0);
+    (void)listExtras(nlohmann::json::array());
     DeviceProvider::resetSharedState();
     devices().clear();
     devices().setEntryFactory(nullptr);
@@ -145,6 +148,19 @@ class DeviceListCloudTest : public stores::testing::StoreTest {
     return QTest::qWaitFor([outcome] { return outcome->has_value(); }, 10000) && **outcome;
   }
   bool fetch(bool useCache) { return QCoro::waitFor(DeviceProvider::deviceBloc().getDevice(useCache)); }
+  // Elements the owner's device-list answers end with, as the cloud sends them.
+  static bool listExtras(nlohmann::json elements) {
+    return sim_->control({{"cmd", "list_extras"}, {"userid", kOwner}, {"elements", std::move(elements)}});
+  }
+  // An entry stored by an earlier list.
+  static void stored(const std::string& id, const std::string& password) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = password;
+    entry.type = "IPC";
+    entry.addTime = QDateTime(QDate(2024, 1, 1), QTime(10, 0));
+    ASSERT_TRUE(devices().addDevice(entry)) << id;
+  }
 
   static testsupport::CloudsimFixture* sim_;
   engine::Engine engine_;
@@ -291,6 +307,62 @@ TEST_F(DeviceListCloudTest, AVanishedDeviceLeavesAndAListedOneKeepsItsEntry) {
   EXPECT_FALSE(listed("CAM3"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return cam3Session->isDestroyed(); }, 5000));
   EXPECT_FALSE(session->isDestroyed());
+}
+
+// An element the fetch cannot read (no id, an id of another type, a text or null
+// instead of a record) may be a device the account still holds: a list that could not
+// be read whole removes no stored device and no password. A password field that is a
+// number or does not decipher keeps the stored password; a new device gets the
+// factory one.
+TEST_F(DeviceListCloudTest, AListThatCannotBeReadWholeRemovesNothing) {
+  const auto record = [](nlohmann::json did, nlohmann::json info) {
+    nlohmann::json element = {{"type", "IPC"}, {"time", "2024-03-10 10:00:00"}, {"info", std::move(info)}};
+    if (!did.is_discarded()) element["did"] = std::move(did);
+    return element;
+  };
+  const nlohmann::json passwords = nlohmann::json::array({
+      record("CAM4", {{"security", 12345}}),
+      record("CAM5", {{"security", "not-enciphered"}}),
+      record("CAM6", {{"security", "not-enciphered"}}),
+  });
+  struct Kind {
+    const char* name;
+    nlohmann::json element;
+  };
+  const std::vector<Kind> kinds = {
+      {"no did", record(nlohmann::json::value_t::discarded, nlohmann::json::object())},
+      {"did a number", record(7, nlohmann::json::object())},
+      {"did an object", record({{"id", "CAM7"}}, nlohmann::json::object())},
+      {"did null", record(nullptr, nlohmann::json::object())},
+      {"a text", "CAM8"},
+      {"null", nullptr},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    stored("GONE", "Gone1pass");
+    stored("CAM4", "Stored4");
+    stored("CAM5", "Stored5");
+    nlohmann::json elements = passwords;
+    elements.push_back(kind.element);
+    ASSERT_TRUE(listExtras(elements));
+    const testsupport::ProbeFigures probe(std::string("unreadable_element_") + kind.name);
+    EXPECT_TRUE(fetch(false));
+    (void)probe.answered();
+    ASSERT_TRUE(listed("GONE"));
+    EXPECT_EQ(listed("GONE")->password(), std::optional<std::string>("Gone1pass"));
+    ASSERT_TRUE(listed("CAM1"));
+    EXPECT_EQ(listed("CAM1")->password(), std::optional<std::string>("Cam1Pass"));
+    EXPECT_EQ(listed("CAM4")->password(), std::optional<std::string>("Stored4"));
+    EXPECT_EQ(listed("CAM5")->password(), std::optional<std::string>("Stored5"));
+    EXPECT_EQ(listed("CAM6")->password(), std::optional<std::string>("730592"));
+    devices().clear();
+  }
+  // A list read whole removes what it leaves out.
+  stored("GONE", "Gone1pass");
+  ASSERT_TRUE(listExtras(passwords));
+  ASSERT_TRUE(fetch(false));
+  EXPECT_FALSE(listed("GONE"));
+  EXPECT_TRUE(listed("CAM4"));
 }
 
 TEST_F(DeviceListCloudTest, LoadingBuildsOrderedModelsAndNvrChannels) {

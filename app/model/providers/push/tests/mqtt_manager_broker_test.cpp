@@ -4,12 +4,18 @@
 // connects. A second client on the test-broker listener stands for the cloud.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
 #include <algorithm>
+#include <iostream>
 #include <cstdlib>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,7 +23,10 @@
 
 #include "cloudsim_fixture.h"
 #include "core/coro.h"
+#include "model/providers/push/device_list_push.h"
 #include "model/providers/push/mqtt_manager_three.h"
+#include "model/providers/push/refresh_reply.h"
+#include "loop_stall.h"
 #include "mosquitto_fixture.h"
 #include "probe_figures.h"
 #include "reserved_port.h"
@@ -370,13 +379,14 @@ TEST_F(MqttBrokerTest, AHalfOpenBrokerTimesEachAttemptOutAndTheRoundsGoOn) {
   EXPECT_TRUE(manager.retryPending());
 }
 
-// A publication above the cap is dropped as it arrives, never copied by the client
-// (the library holds the packet whole, and the message it makes of it, before the
-// client sees it: two copies are the floor under MQTT 3.1.1), and the channel goes on.
-// CORVANE_PUSH_PROBE_MB sets the publication's size for a probe by hand (40 MB here).
-TEST_F(MqttBrokerTest, AnOversizedPublicationIsDroppedUncopiedAndTheChannelGoesOn) {
-  start();
+// A publication above the cap never reaches the client: over MQTT 5 the client tells the
+// broker the largest packet it takes, and the broker drops the publication instead of
+// sending it; the channel goes on. CORVANE_PUSH_PROBE_MB sets the publication's size for
+// a probe by hand (40 MB here).
+TEST_F(MqttBrokerTest, AnOversizedPublicationIsNeverSentToTheClient) {
+  MQTTManagerThree& manager = start();
   ASSERT_TRUE(waitRequests(1));
+  ASSERT_TRUE(manager.client()->speaksMqtt5());
   const char* const probeMb = std::getenv("CORVANE_PUSH_PROBE_MB");
   const int64_t size = int64_t{probeMb != nullptr ? std::max(1, std::atoi(probeMb)) : 40} * 1024 * 1024;
   const testsupport::ProbeFigures probe("oversized_publication");
@@ -384,24 +394,150 @@ TEST_F(MqttBrokerTest, AnOversizedPublicationIsDroppedUncopiedAndTheChannelGoesO
   // restarted the broker: its publication is refused until then.
   const nlohmann::json publish{{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"}, {"filler", size}};
   ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(publish); }, 30000)) << broker_->log();
-  // cloudsim publishes from a client of its own: the reply below is only behind the large
-  // one on the client's connection once the broker has begun sending the large one to it.
+  // The reply below comes from another client: it is only behind the large one once the
+  // broker has taken the large one in.
   const std::string sizeText = "(" + std::to_string(size) + " bytes))";
-  const auto sentToTheClient = [&] {
+  // Whether the broker's log has a line that starts with `prefix` about the large one.
+  const auto logged = [&](const std::string& prefix) {
     const std::string log = broker_->log();
-    for (size_t at = log.find("Sending PUBLISH to 100001_"); at != std::string::npos;
-         at = log.find("Sending PUBLISH to 100001_", at + 1)) {
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
       const size_t end = log.find('\n', at);
       if (log.substr(at, end == std::string::npos ? std::string::npos : end - at).find(sizeText) != std::string::npos)
         return true;
     }
     return false;
   };
-  ASSERT_TRUE(QTest::qWaitFor(sentToTheClient, 60000)) << "the broker never sent the large publication on";
-  reply("redMark", 8, "");  // after the large one, on the same topic and connection
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logged("Received PUBLISH from cloudsim"); }, 60000))
+      << "the broker never took the large publication in";
+  reply("redMark", 8, "");
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 8; }, 60000));
   const int64_t grown = probe.answered();
-  EXPECT_LT(grown, size * 5 / 2) << "the client copied the oversized publication";
+  // The broker drops it for the client's largest packet.
+  const std::string dropped = "Dropping too large outgoing PUBLISH for 100001_";
+  EXPECT_NE(broker_->log().find(dropped), std::string::npos);
+  EXPECT_LT(grown, int64_t{kMaxPayloadBytes} * 3) << "the client holds the oversized publication";
+
+  // An automatic reconnect tells the broker the same.
+  ASSERT_GT(cutConnections(broker_->port()), 0);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return manager.client() && manager.client()->state() == MqttClient::State::reconnecting; }, 5000));
+  clock_.advance(1s);
+  ASSERT_TRUE(waitRequests(2));
+  const nlohmann::json again{{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"},
+                             {"filler", int64_t{kMaxPayloadBytes} * 2}};
+  ASSERT_TRUE(cloud_->control(again));
+  const auto drops = [&] {
+    const std::string log = broker_->log();
+    size_t count = 0;
+    for (size_t at = log.find(dropped); at != std::string::npos; at = log.find(dropped, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return drops() == 2; }, 30000)) << "dropped " << drops() << " times";
+}
+
+// A burst of 2,000 notices in 2 s: the client takes them as fast as they come, so none
+// is lost at the broker (which keeps at most 1,000 waiting for a client and drops the
+// rest). They come 50 at once every 50 ms, the client's event loop turning in between: a
+// client that drains a hundred a second falls 1,000 behind within the burst, one that
+// drains thousands never does (all 2,000 at once would leave it to the race between the
+// broker taking them in and handing them on).
+TEST_F(MqttBrokerTest, ABurstOfNoticesArrivesWhole) {
+  start();
+  ASSERT_TRUE(waitRequests(1));
+  constexpr int kNotices = 2000;
+  constexpr int kAtOnce = 50;
+  auto notices = std::make_shared<int>(0);
+  const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
+      [notices](const EventReceivedMQTTNoticeAlarmMessage&) { ++*notices; });
+  const testsupport::ProbeFigures probe("burst_of_2000_notices");
+  const nlohmann::json burst{
+      {"cmd", "mqtt_publish"}, {"topic", "app/100001/notice/alarm"}, {"text", R"({"did":"D1"})"}, {"count", kAtOnce}};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(burst); }, 30000)) << broker_->log();
+  for (int sent = kAtOnce; sent < kNotices; sent += kAtOnce) {
+    QTest::qWait(50);
+    ASSERT_TRUE(cloud_->control(burst)) << broker_->log();
+  }
+  // Until every notice is in, or none came for 5 s.
+  for (int seen = -1; seen != *notices;) {
+    seen = *notices;
+    if (seen == kNotices) break;
+    (void)QTest::qWaitFor([&] { return *notices == kNotices; }, 5000);
+  }
+  (void)probe.answered();
+  std::cout << "probe burst_of_2000_notices: " << *notices << " of " << kNotices << " arrived\n";
+  EXPECT_EQ(*notices, kNotices);
+}
+
+// A device list of 100,000 entries (3.3 MB, under the publication cap) is not one
+// account's: it is refused whole, nothing of it is kept, and the event loop is not held;
+// a list an account can hold is applied.
+TEST_F(MqttBrokerTest, APushedDeviceListLongerThanAnAccountIsRefusedWhole) {
+  start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("deviceList_version_mqtt") == 5; }, 10000));
+  const auto list = [](size_t entries) {
+    std::string text = "[";
+    for (size_t i = 0; i < entries; ++i)
+      text += (i > 0 ? "," : "") + std::string(R"({"did":"PUSH)") + std::to_string(i) + R"(","disabled":true})";
+    return text + "]";
+  };
+  const std::string kept = *stores::ConfigManager::getInstance().getMqttDeviceList(kUid);
+  const std::string longList = list(100000);
+  const testsupport::ProbeFigures probe("device_list_push_100000_entries");
+  reply("deviceList", 11, longList);
+  reply("redMark", 12, "");  // behind it on the same connection
+  testsupport::LoopStallWatch stalls;  // from here on the turns are the client's
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 12; }, 60000));
+  (void)probe.answered();
+  (void)stalls.record("device_list_push_100000_entries");
+  EXPECT_EQ(counter("deviceList_version_mqtt"), 5);
+  EXPECT_TRUE(stores::ConfigManager::getInstance().getMqttDeviceList(kUid) == kept) << "the pushed copy was replaced";
+  EXPECT_FALSE(stores::DeviceManager::getInstance().getDeviceDisabled(kUid, "PUSH0").has_value());
+
+  reply("deviceList", 13, list(kMaxAccountDevices));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("deviceList_version_mqtt") == 13; }, 30000));
+  auto& devices = stores::DeviceManager::getInstance();
+  EXPECT_EQ(devices.getDeviceDisabled(kUid, "PUSH0"), true);
+  EXPECT_EQ(devices.getDeviceDisabled(kUid, "PUSH" + std::to_string(kMaxAccountDevices - 1)), true);
+}
+
+// A broker that speaks only MQTT 3.1.1 answers the MQTT 5 CONNECT with "unacceptable
+// protocol version" (its own CONNACK form) and closes; the client connects again in
+// MQTT 3.1.1, where the cap applies as publications arrive.
+TEST_F(MqttBrokerTest, ABrokerOfMqtt311OnlyIsSpokenToInMqtt311) {
+  QSslServer older;
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  QFile certificate(QString::fromStdString(testsupport::CloudsimFixture::serverCertificatePath().string()));
+  QFile key(QString::fromStdString(testsupport::CloudsimFixture::serverKeyPath().string()));
+  ASSERT_TRUE(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+  tls.setLocalCertificate(QSslCertificate(&certificate, QSsl::Pem));
+  tls.setPrivateKey(QSslKey(&key, QSsl::Ec, QSsl::Pem));
+  older.setSslConfiguration(tls);
+  ASSERT_TRUE(older.listen(QHostAddress::LocalHost, 0));
+  std::vector<int> levels;  // the protocol level of each CONNECT
+  QObject::connect(&older, &QSslServer::pendingConnectionAvailable, [&] {
+    while (QTcpSocket* socket = older.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &levels] {
+        const QByteArray bytes = socket->peek(64);
+        // CONNECT: 0x10, the remaining length (1 to 4 bytes), "\0\4MQTT", the level.
+        if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0x10) return;
+        qsizetype at = 1;
+        while (at < bytes.size() && (static_cast<uint8_t>(bytes[at]) & 0x80) != 0) ++at;
+        at += 1 + 6;
+        if (at >= bytes.size()) return;
+        const int level = static_cast<uint8_t>(bytes[at]);
+        socket->readAll();
+        levels.push_back(level);
+        socket->write(QByteArray::fromHex(level == 4 ? "20020000" : "20020001"));
+        if (level != 4) socket->disconnectFromHost();
+      });
+    }
+  });
+  settings_.brokerPort = older.serverPort();
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.client() && manager.client()->isConnected(); }, 10000))
+      << levels.size() << " connects";
+  EXPECT_FALSE(manager.client()->speaksMqtt5());
+  EXPECT_EQ(levels, (std::vector<int>{5, 4}));
 }
 
 TEST_F(MqttBrokerTest, FailedFirstConnects) {

@@ -1,10 +1,10 @@
-#include "services/pool_task.h"
+#include "core/pool_task.h"
 
 #include <stdexcept>
 
 #include "basedeps/thread_pool.h"
 
-namespace services::pool_detail {
+namespace core::pool_detail {
 
 RelayHolder::~RelayHolder() {
   {
@@ -39,4 +39,4 @@ bool submit(std::string name, std::shared_ptr<PoolLink> link, std::function<void
   return true;
 }
 
-}  // namespace services::pool_detail
+}  // namespace core::pool_detail

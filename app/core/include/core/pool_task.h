@@ -1,5 +1,5 @@
-// File work of the desktop services off the UI thread: a named task on the process's
-// TolmThreadPool whose value comes back to the awaiting thread's event loop. The task
+// Work off the UI thread (file work, parsing a large device reply): a named task on the
+// process's TolmThreadPool whose value comes back to the awaiting thread's event loop. The task
 // works on the copies it captured; the caller awaits it and never blocks.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace services {
+namespace core {
 
 namespace pool_detail {
 
@@ -136,4 +136,4 @@ QCoro::Task<std::optional<T>> runOnPoolWithChannel(std::string name, std::functi
   co_return std::move(*result);
 }
 
-}  // namespace services
+}  // namespace core

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/coro.h"
-#include "services/pool_task.h"
+#include "core/pool_task.h"
 
 namespace file_player {
 
@@ -31,11 +31,12 @@ QImage FilePlayerPictureCache::decode(const QString& file, QSize size) {
   if (image.isNull() || image.size() == size) return image;
   const QSize scaled = image.size().scaled(size, Qt::KeepAspectRatioByExpanding);
   image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return image.copy((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(), size.height());
+  return image.copy((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(),
+                    size.height());
 }
 
 QCoro::Task<QImage> FilePlayerPictureCache::decodeOffThread(QString file, QSize size) {
-  auto decoding = services::runOnPool<QImage>("file player picture", decodeJob(std::move(file), size));
+  auto decoding = core::runOnPool<QImage>("file player picture", decodeJob(std::move(file), size));
   const std::optional<QImage> image = co_await std::move(decoding);
   co_return image.value_or(QImage());
 }
@@ -75,7 +76,8 @@ void FilePlayerPictureCache::dropFile(const QString& file) {
   for (auto it = pictures_.begin(); it != pictures_.end();) {
     it = it->first.first == file ? pictures_.erase(it) : std::next(it);
   }
-  order_.erase(std::remove_if(order_.begin(), order_.end(), [&](const Key& key) { return key.first == file; }), order_.end());
+  order_.erase(std::remove_if(order_.begin(), order_.end(), [&](const Key& key) { return key.first == file; }),
+               order_.end());
 }
 
 void FilePlayerPictureCache::clear() {

@@ -9,6 +9,7 @@
 #include "core/coro.h"
 #include "core/kv_store.h"
 #include "core/overlay_messages.h"
+#include "core/pool_task.h"
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_covers.h"
 #include "file_player/file_player_images.h"
@@ -18,7 +19,6 @@
 #include "file_player/file_player_window.h"
 #include "logging/kq_log.h"
 #include "pages/chrome/fullscreen_controller.h"
-#include "services/pool_task.h"
 #include "translations/tr.h"
 
 namespace file_player {
@@ -38,7 +38,8 @@ std::function<std::optional<QStringList>()> folderJob(QString folder, bool image
   return [folder = std::move(folder), images]() -> std::optional<QStringList> {
     if (!QFileInfo(folder).isDir()) return std::nullopt;
     QStringList collected;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
       if (entry.isSymLink() || !entry.isFile()) continue;
       const QString path = entry.absoluteFilePath();
@@ -58,7 +59,8 @@ std::function<QStringList()> resolveJob(QStringList texts) {
 
 // The lower-cased paths compared code unit by code unit; equal ones keep their order.
 void sortCaseBlind(std::vector<QString>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
 }
 
 bool isFree(const std::optional<QString>& slot) { return !slot || slot->isEmpty(); }
@@ -73,7 +75,7 @@ QCoro::Task<void> FilePlayerPlaylist::resolvePaths(QStringList paths) {
   const QStringList fresh = paths_.unseen(paths);
   if (fresh.isEmpty()) co_return;
   auto self = core::guard(&logic_);
-  auto resolving = services::runOnPool<QStringList>("file player paths", resolveJob(fresh));
+  auto resolving = core::runOnPool<QStringList>("file player paths", resolveJob(fresh));
   const std::optional<QStringList> forms = co_await std::move(resolving);
   CORE_GUARD_OR_RETURN(self);
   if (!forms) co_return;  // normalize gives the plain absolute forms
@@ -82,7 +84,7 @@ QCoro::Task<void> FilePlayerPlaylist::resolvePaths(QStringList paths) {
 
 QCoro::Task<std::vector<bool>> FilePlayerPlaylist::filesExist(QStringList normalized) {
   const size_t count = size_t(normalized.size());
-  auto testing = services::runOnPool<std::vector<bool>>("file player existence", existenceJob(std::move(normalized)));
+  auto testing = core::runOnPool<std::vector<bool>>("file player existence", existenceJob(std::move(normalized)));
   std::optional<std::vector<bool>> present = co_await std::move(testing);
   co_return present && present->size() == count ? std::move(*present) : std::vector<bool>(count, false);
 }
@@ -101,7 +103,9 @@ QCoro::Task<bool> FilePlayerPlaylist::isSupported(QString path, bool (*typed)(co
   co_return present.front() && typed(normalized);
 }
 
-QCoro::Task<bool> FilePlayerPlaylist::isSupportedFile(QString path) { return isSupported(std::move(path), hasVideoExtension); }
+QCoro::Task<bool> FilePlayerPlaylist::isSupportedFile(QString path) {
+  return isSupported(std::move(path), hasVideoExtension);
+}
 
 QCoro::Task<bool> FilePlayerPlaylist::isSupportedImageFile(QString path) {
   return isSupported(std::move(path), hasImageExtension);
@@ -398,7 +402,8 @@ QCoro::Task<void> FilePlayerPlaylist::persistPlayerPreferences() {
   core::KvStore* box = logic_.needs().settingsBox;
   if (box == nullptr) co_return;
   nlohmann::json order = nlohmann::json::array();
-  for (const FilePlayerDeleteAction action : state_.deleteActionOrder.value()) order.push_back(nameOf(action).toStdString());
+  for (const FilePlayerDeleteAction action : state_.deleteActionOrder.value())
+    order.push_back(nameOf(action).toStdString());
   const nlohmann::json record{
       {"layoutCells", state_.layoutCells.value()},
       {"audioVolume", state_.audioVolume.value()},
@@ -450,7 +455,7 @@ QCoro::Task<void> FilePlayerPlaylist::openFolderFromPicker() {
   if (folder.isEmpty()) co_return;
   const bool images = state_.contentMode.value() == FilePlayerContentMode::image;
   auto self = core::guard(&logic_);
-  auto listing = services::runOnPool<std::optional<QStringList>>("file player folder", folderJob(folder, images));
+  auto listing = core::runOnPool<std::optional<QStringList>>("file player folder", folderJob(folder, images));
   const std::optional<std::optional<QStringList>> listed = co_await std::move(listing);
   CORE_GUARD_OR_RETURN(self);
   if (!listed || !*listed) co_return;  // no folder there
@@ -480,7 +485,7 @@ QCoro::Task<void> FilePlayerPlaylist::openFileLocation(QString path) {
   if (path.trimmed().isEmpty()) co_return;
   const QString absolute = QFileInfo(normalize(path)).absoluteFilePath();
   auto self = core::guard(&logic_);
-  auto testing = services::runOnPool<bool>("file player folder", folderExistsJob(QFileInfo(absolute).absolutePath()));
+  auto testing = core::runOnPool<bool>("file player folder", folderExistsJob(QFileInfo(absolute).absolutePath()));
   const std::optional<bool> folderThere = co_await std::move(testing);
   CORE_GUARD_OR_RETURN(self);
   if (!folderThere.value_or(false)) {

@@ -49,6 +49,17 @@ std::optional<int> counterOf(const refreshDataReq& request, const std::string& n
   return request.GetReflection()->GetInt32(request, field);
 }
 
+// `text` with every "{n}" replaced by `number`.
+std::string numbered(const std::string& text, int64_t number) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", from)) {
+    out.append(text, from, at - from).append(std::to_string(number));
+    from = at + 3;
+  }
+  return out.append(text, from);
+}
+
 }  // namespace mqtt_side_cpp
 
 bool parseBrokerAddress(const std::string& text, std::string* host, int* port) {
@@ -223,8 +234,16 @@ bool MqttSide::control(const nlohmann::json& command, std::string* error) {
     *error = "mqtt_publish: \"count\" must be a whole number from 1 to 100000";
     return true;
   }
+  // "numbered": every "{n}" of the text is the publication's number in the burst (1 to
+  // count), so that a subscriber can tell the order it took them in.
+  const nlohmann::json numbered = command.value("numbered", nlohmann::json(false));
+  if (!numbered.is_boolean()) {
+    *error = "mqtt_publish: \"numbered\" must be true or false";
+    return true;
+  }
   for (int64_t i = 0; i < count.get<int64_t>(); ++i) {
-    if (const int rc = publish(command["topic"].get<std::string>(), payload); rc != MOSQ_ERR_SUCCESS) {
+    const std::string text = numbered.get<bool>() ? mqtt_side_cpp::numbered(payload, i + 1) : payload;
+    if (const int rc = publish(command["topic"].get<std::string>(), text); rc != MOSQ_ERR_SUCCESS) {
       *error = std::string("mqtt_publish: not sent (") + mosquitto_strerror(rc) + ")";
       break;
     }

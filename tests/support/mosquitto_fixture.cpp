@@ -81,6 +81,7 @@ void MosquittoFixture::writeConfiguration() {
          << "password_file " << dir_->filePath("passwd").toStdString() << "\nacl_file "
          << dir_->filePath("acl").toStdString() << "\nlog_dest file " << dir_->filePath("mosquitto.log").toStdString()
          << "\nlog_type all\nconnection_messages true\n";
+  if (options_.unboundedQueues) config << "max_queued_messages 1000000\nmax_queued_bytes 0\n";
   config << "listener " << port() << " 127.0.0.1\n";
   tls();
   config << "listener " << testPort() << " 127.0.0.1\n";

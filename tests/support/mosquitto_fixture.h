@@ -35,6 +35,11 @@ class MosquittoFixture {
     std::filesystem::path caFile;
     std::filesystem::path certificate;
     std::filesystem::path privateKey;
+    // The broker keeps every message waiting for a client that is behind (a million
+    // past the ones in flight, no byte limit): it drops none, so what a client misses
+    // is its own. Otherwise mosquitto's defaults (1,000 messages past the ones
+    // in flight; the rest dropped, logged "Outgoing messages are being dropped").
+    bool unboundedQueues = false;
   };
 
   explicit MosquittoFixture(Options options);

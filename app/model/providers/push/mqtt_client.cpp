@@ -19,6 +19,8 @@ namespace mqtt_client_cpp {
 constexpr std::chrono::milliseconds kMiscInterval{500};
 // Packets one turn of the event loop reads before the next turn goes on reading.
 constexpr int kPacketsPerTurn = 256;
+// Unacknowledged publications the broker may send at once: MQTT 5's largest.
+constexpr int kReceiveMaximum = 65535;
 constexpr const char* kSystemRoots = "/etc/ssl/certs";
 
 void initLibrary() {
@@ -109,6 +111,11 @@ void MqttClient::startConnect() {
     return;
   }
   mosquitto_int_option(handle_, MOSQ_OPT_PROTOCOL_VERSION, mqtt5_ ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+  // The client acknowledges a publication as it reads it and keeps none waiting, so it
+  // lets the broker send as many unacknowledged as MQTT 5 allows. With the library's 20
+  // the broker holds the rest of a burst in its queue for the client, and drops what
+  // passes the queue's limit (mosquitto: 1,000) while the client is busy.
+  if (mqtt5_) mosquitto_int_option(handle_, MOSQ_OPT_RECEIVE_MAXIMUM, mqtt_client_cpp::kReceiveMaximum);
   mosquitto_connect_callback_set(handle_, &MqttClient::onConnectC);
   mosquitto_disconnect_callback_set(handle_, &MqttClient::onDisconnectC);
   mosquitto_message_callback_set(handle_, &MqttClient::onMessageC);

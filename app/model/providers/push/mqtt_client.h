@@ -10,10 +10,11 @@
 //
 // It speaks MQTT 5 and tells the broker the largest packet it takes (maxMessageBytes
 // and a packet's own head), so the broker drops a larger publication instead of sending
-// it; the session is kept across connections as MQTT 3.1.1's persistent session is. A
-// broker that refuses MQTT 5 is spoken to in MQTT 3.1.1, where a publication of any size
-// arrives and the library holds it whole (twice: the packet and its message) before the
-// cap applies.
+// it, and that it takes as many publications unacknowledged as MQTT 5 allows (it
+// acknowledges each as it reads it); the session is kept across connections as MQTT
+// 3.1.1's persistent session is. A broker that refuses MQTT 5 is spoken to in MQTT
+// 3.1.1, where a publication of any size arrives and the library holds it whole (twice:
+// the packet and its message) before the cap applies.
 #pragma once
 
 #include <QObject>

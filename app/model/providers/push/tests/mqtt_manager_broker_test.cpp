@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <iostream>
 #include <cstdlib>
@@ -130,23 +131,32 @@ std::string decodeWithProtoc(const std::vector<uint8_t>& bytes) {
 class MqttBrokerTest : public PushTest {
  protected:
   static void SetUpTestSuite() {
-    testsupport::MosquittoFixture::Options options;
-    options.accounts = {{kUid, kAuthKey}, {"100002", "other-key"}};
-    options.certificate = testsupport::CloudsimFixture::serverCertificatePath();
-    options.privateKey = testsupport::CloudsimFixture::serverKeyPath();
-    options.caFile = options.certificate.parent_path() / "ca.pem";
+    const testsupport::MosquittoFixture::Options options = brokerOptions();
     broker_ = new testsupport::MosquittoFixture(options);
     // cloudsim answers the refresh requests from its fixture, as the cloud does.
     passwordFile_ = new QTemporaryFile();
     passwordFile_->open();
     passwordFile_->write(QByteArray::fromStdString(options.cloudUser.password + "\n"));
     passwordFile_->flush();
+    cloud_ = new testsupport::CloudsimFixture(cloudOf(*broker_));
+  }
+  // cloudsim as the cloud's side of `broker`, answering the refresh requests.
+  static testsupport::CloudsimFixture::Options cloudOf(const testsupport::MosquittoFixture& broker) {
     testsupport::CloudsimFixture::Options cloud;
     cloud.fixture = testsupport::CloudsimFixture::defaultFixture();
     cloud.fixture["mqtt"] = {{"replies", {{kUid, cloudReplies()}}}};
-    cloud.extraArguments = {"--mqtt-broker", "127.0.0.1:" + std::to_string(broker_->port()), "--mqtt-ca",
-                            options.caFile.string(), "--mqtt-password-file", passwordFile_->fileName().toStdString()};
-    cloud_ = new testsupport::CloudsimFixture(cloud);
+    cloud.extraArguments = {"--mqtt-broker", "127.0.0.1:" + std::to_string(broker.port()), "--mqtt-ca",
+                            broker.options().caFile.string(), "--mqtt-password-file",
+                            passwordFile_->fileName().toStdString()};
+    return cloud;
+  }
+  static testsupport::MosquittoFixture::Options brokerOptions() {
+    testsupport::MosquittoFixture::Options options;
+    options.accounts = {{kUid, kAuthKey}, {"100002", "other-key"}};
+    options.certificate = testsupport::CloudsimFixture::serverCertificatePath();
+    options.privateKey = testsupport::CloudsimFixture::serverKeyPath();
+    options.caFile = options.certificate.parent_path() / "ca.pem";
+    return options;
   }
   static nlohmann::json cloudReplies() {
     sysSetting_function settings;
@@ -172,11 +182,7 @@ class MqttBrokerTest : public PushTest {
     PushTest::SetUp();
     ASSERT_TRUE(broker_->started()) << broker_->error();
     if (!broker_->started()) return;
-    settings_.brokerHostPrefix = "127.0.0.";
-    settings_.brokerHostDomain = "";
-    settings_.brokerPort = broker_->port();
-    settings_.testBrokerHost = "127.0.0.1";
-    settings_.testBrokerPort = broker_->testPort();
+    useBroker(*broker_);
     settings_.caFile = cloud_->caPath().string();
     ASSERT_TRUE(cloud_->started()) << cloud_->error();
     cloudPeer_ = std::make_unique<Peer>(*broker_, broker_->testPort(), "cloudsim", "cloudsim-broker-pass",
@@ -189,6 +195,13 @@ class MqttBrokerTest : public PushTest {
     QTest::qWait(50);
     if (!broker_->started()) broker_->start();
     PushTest::TearDown();
+  }
+  void useBroker(const testsupport::MosquittoFixture& broker) {
+    settings_.brokerHostPrefix = "127.0.0.";
+    settings_.brokerHostDomain = "";
+    settings_.brokerPort = broker.port();
+    settings_.testBrokerHost = "127.0.0.1";
+    settings_.testBrokerPort = broker.testPort();
   }
   MQTTManagerThree& start() {
     manager_ = std::make_unique<MQTTManagerThree>(services());
@@ -435,37 +448,83 @@ TEST_F(MqttBrokerTest, AnOversizedPublicationIsNeverSentToTheClient) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return drops() == 2; }, 30000)) << "dropped " << drops() << " times";
 }
 
-// A burst of 2,000 notices in 2 s: the client takes them as fast as they come, so none
-// is lost at the broker (which keeps at most 1,000 waiting for a client and drops the
-// rest). They come 50 at once every 50 ms, the client's event loop turning in between: a
-// client that drains a hundred a second falls 1,000 behind within the burst, one that
-// drains thousands never does (all 2,000 at once would leave it to the race between the
-// broker taking them in and handing them on).
-TEST_F(MqttBrokerTest, ABurstOfNoticesArrivesWhole) {
+// How often `text` occurs in `log`.
+size_t occurrences(const std::string& log, const std::string& text) {
+  size_t count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+// Counts the notices the push channel hands on.
+struct NoticeCount {
+  std::shared_ptr<int> seen = std::make_shared<int>(0);
+  core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
+      [seen = seen](const EventReceivedMQTTNoticeAlarmMessage&) { ++*seen; });
+};
+
+constexpr int kBurst = 2000;
+const nlohmann::json kNumberedBurst{{"cmd", "mqtt_publish"}, {"topic", "app/100001/notice/alarm"},
+                                    {"text", R"({"did":"D{n}"})"}, {"count", kBurst}, {"numbered", true}};
+
+// 2,000 notices published at once reach the push channel whole, in the order sent, and
+// soon. The broker of this case keeps every message waiting for a client however far
+// behind it is (MosquittoFixture::unboundedQueues), so a notice missing or late is the
+// client's own reading: a client that reads one packet when its socket shows readable
+// stops with packets left in TLS (about 1,915 of 2,000 here, the rest never read). A
+// second client of the same kind (MqttClient) takes the notices too and keeps them, for
+// their order.
+TEST_F(MqttBrokerTest, ABurstOfNoticesArrivesWholeAndInOrder) {
+  testsupport::MosquittoFixture::Options options = brokerOptions();
+  options.unboundedQueues = true;
+  const testsupport::MosquittoFixture broker(options);
+  ASSERT_TRUE(broker.started()) << broker.error();
+  testsupport::CloudsimFixture cloud(cloudOf(broker));
+  ASSERT_TRUE(cloud.started()) << cloud.error();
+  useBroker(broker);
+  const NoticeCount notices;
+  start();
+  ASSERT_TRUE(broker.waitForLog("app/100001/# (QoS 1)")) << broker.log();
+  const std::string topic = "app/100001/notice/alarm";
+  Peer listener(broker, broker.testPort(), "cloudsim", "cloudsim-broker-pass", {topic});
+  ASSERT_TRUE(listener.connected());
+  const testsupport::ProbeFigures probe("burst_of_2000_notices");
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.control(kNumberedBurst); }, 30000)) << broker.log();
+  const bool whole = QTest::qWaitFor(
+      [&] { return *notices.seen == kBurst && listener.on(topic).size() == size_t{kBurst}; }, 20000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  (void)probe.answered();
+  std::cout << "probe burst_of_2000_notices: " << *notices.seen << " and " << listener.on(topic).size() << " of "
+            << kBurst << " arrived in " << took.count() << " ms\n";
+  EXPECT_TRUE(whole);
+  EXPECT_LT(took, 10s);
+  EXPECT_EQ(occurrences(broker.log(), "Outgoing messages are being dropped"), 0u);
+  const std::vector<MqttMessage> taken = listener.on(topic);
+  for (size_t i = 0; i < taken.size(); ++i) {
+    const std::string expected = R"({"did":"D)" + std::to_string(i + 1) + R"("})";
+    ASSERT_EQ(std::string(taken[i].payload.begin(), taken[i].payload.end()), expected) << "notice " << i + 1;
+  }
+}
+
+// A burst that comes while the client's event loop is held (a busy UI thread) is not
+// lost at a broker of mosquitto's own limits: the client lets the broker send it all
+// unacknowledged. With the library's window of 20 the broker keeps 1,000 more waiting
+// and drops the rest (980 here, "Outgoing messages are being dropped").
+TEST_F(MqttBrokerTest, ABurstWhileTheClientIsBusyIsNotDroppedByTheBroker) {
+  const NoticeCount notices;
   start();
   ASSERT_TRUE(waitRequests(1));
-  constexpr int kNotices = 2000;
-  constexpr int kAtOnce = 50;
-  auto notices = std::make_shared<int>(0);
-  const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
-      [notices](const EventReceivedMQTTNoticeAlarmMessage&) { ++*notices; });
-  const testsupport::ProbeFigures probe("burst_of_2000_notices");
-  const nlohmann::json burst{
-      {"cmd", "mqtt_publish"}, {"topic", "app/100001/notice/alarm"}, {"text", R"({"did":"D1"})"}, {"count", kAtOnce}};
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(burst); }, 30000)) << broker_->log();
-  for (int sent = kAtOnce; sent < kNotices; sent += kAtOnce) {
-    QTest::qWait(50);
-    ASSERT_TRUE(cloud_->control(burst)) << broker_->log();
-  }
-  // Until every notice is in, or none came for 5 s.
-  for (int seen = -1; seen != *notices;) {
-    seen = *notices;
-    if (seen == kNotices) break;
-    (void)QTest::qWaitFor([&] { return *notices == kNotices; }, 5000);
-  }
-  (void)probe.answered();
-  std::cout << "probe burst_of_2000_notices: " << *notices << " of " << kNotices << " arrived\n";
-  EXPECT_EQ(*notices, kNotices);
+  ASSERT_TRUE(manager_->client()->speaksMqtt5());
+  const std::string dropped = "Outgoing messages are being dropped";
+  const size_t droppedBefore = occurrences(broker_->log(), dropped);
+  const auto takenIn = [] { return occurrences(broker_->log(), "Received PUBLISH from "); };
+  const size_t before = takenIn();
+  ASSERT_TRUE(cloud_->control(kNumberedBurst)) << broker_->log();
+  // The event loop held until the broker has taken the whole burst in from cloudsim.
+  const auto held = std::chrono::steady_clock::now();
+  while (takenIn() - before < size_t{kBurst} && std::chrono::steady_clock::now() - held < 20s) QThread::msleep(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *notices.seen == kBurst; }, 20000)) << *notices.seen << " of " << kBurst;
+  EXPECT_EQ(occurrences(broker_->log(), dropped), droppedBefore);
 }
 
 // A device list of 100,000 entries (3.3 MB, under the publication cap) is not one

@@ -120,6 +120,7 @@ void MqttSide::onConnect(mosquitto* handle, void* self, int code) {
   // A clean session: a new connection holds no subscription of the last one.
   (void)mosquitto_subscribe(handle, nullptr, "app/+/refresh_data", 1);
   static_cast<MqttSide*>(self)->connectedSinceReport_ = true;
+  static_cast<MqttSide*>(self)->connected_ = true;
 }
 
 void MqttSide::runNetwork() {
@@ -131,6 +132,7 @@ void MqttSide::runNetwork() {
   while (!stopping_) {
     const int rc = mosquitto_loop(handle_, 200, 1);
     if (rc == MOSQ_ERR_SUCCESS || stopping_) continue;
+    connected_ = false;
     const bool reconnected = connectedSinceReport_.exchange(false);
     if (rc != reported || reconnected)
       std::cerr << "cloudsim: mqtt: " << mosquitto_strerror(rc) << ", connecting again\n";
@@ -177,6 +179,7 @@ void MqttSide::answer(const std::string& uid, const std::string& payload) {
 }
 
 int MqttSide::publish(const std::string& topic, const std::string& payload) {
+  if (!connected_) return MOSQ_ERR_NO_CONN;
   return mosquitto_publish(handle_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
                            false);
 }

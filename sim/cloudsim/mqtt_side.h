@@ -58,6 +58,9 @@ class MqttSide {
   mosquitto* handle_ = nullptr;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> connectedSinceReport_{false};  // a loss after it is reported again
+  // Between a CONNACK and the next loss: a publication is refused otherwise, since the
+  // library would queue it for a connection that may never take it.
+  std::atomic<bool> connected_{false};
   std::thread network_;
 };
 

@@ -519,7 +519,7 @@ TEST_F(MqttBrokerTest, ABurstWhileTheClientIsBusyIsNotDroppedByTheBroker) {
   const size_t droppedBefore = occurrences(broker_->log(), dropped);
   const auto takenIn = [] { return occurrences(broker_->log(), "Received PUBLISH from "); };
   const size_t before = takenIn();
-  ASSERT_TRUE(cloud_->control(kNumberedBurst)) << broker_->log();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(kNumberedBurst); }, 30000)) << broker_->log();
   // The event loop held until the broker has taken the whole burst in from cloudsim.
   const auto held = std::chrono::steady_clock::now();
   while (takenIn() - before < size_t{kBurst} && std::chrono::steady_clock::now() - held < 20s) QThread::msleep(20);

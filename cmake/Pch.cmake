@@ -97,6 +97,12 @@ function(corvane_precompile_headers)
     if(options MATCHES "-fsanitize")
       continue()
     endif()
+    # Clang refuses a precompiled header made with another default visibility (the
+    # plugins' hidden one), where GCC takes it.
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    if(visibility AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      continue()
+    endif()
     _corvane_usage_closure(${target} closure)
     if(corvane_fuzz_smoke_main IN_LIST closure OR target STREQUAL "corvane_fuzz_smoke_main")
       continue()

@@ -18,3 +18,14 @@ if(CORVANE_SANITIZE)
   endforeach()
   message(STATUS "Building with AddressSanitizer and UndefinedBehaviorSanitizer")
 endif()
+
+# CORVANE_BUILD_FUZZ with clang: the whole tree compiles with libFuzzer's coverage and
+# AddressSanitizer (-fsanitize=fuzzer-no-link,address), so that a fuzz target (linked
+# with -fsanitize=fuzzer,address, cmake/Testing.cmake) steers by the parser code of the
+# libraries it links too; in the tree's flags, as above, for the precompiled headers.
+if(CORVANE_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  foreach(lang C CXX)
+    string(APPEND CMAKE_${lang}_FLAGS " -fsanitize=fuzzer-no-link,address")
+  endforeach()
+  message(STATUS "Building the tree for libFuzzer (coverage and AddressSanitizer)")
+endif()

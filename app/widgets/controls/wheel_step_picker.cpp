@@ -23,27 +23,33 @@ constexpr double kFreeItemsPerNotch = 2.5;
 
 using namespace wheel_step_picker;
 
-int FixedExtentScrollController::selectedItem() const { return picker_ ? picker_->selectedItem() : 0; }
-int FixedExtentScrollController::targetItem() const { return picker_ ? picker_->targetItem() : 0; }
+int FixedExtentScrollController::selectedItem() const {
+  return attachment_->picker ? attachment_->picker->selectedItem() : 0;
+}
+int FixedExtentScrollController::targetItem() const {
+  return attachment_->picker ? attachment_->picker->targetItem() : 0;
+}
 
 void FixedExtentScrollController::animateToItem(int item, std::chrono::milliseconds duration) {
-  if (picker_) picker_->animateToItem(item, duration);
+  if (attachment_->picker) attachment_->picker->animateToItem(item, duration);
 }
 
 void FixedExtentScrollController::jumpToItem(int item) {
-  if (picker_) picker_->jumpToItem(item);
+  if (attachment_->picker) attachment_->picker->jumpToItem(item);
 }
 
 FixedExtentPicker::FixedExtentPicker(QStringList items, int itemExtent, FixedExtentScrollController& controller,
                                      QWidget* parent)
-    : QWidget(parent), items_(std::move(items)), extent_(std::max(1, itemExtent)), controller_(controller) {
-  controller_.picker_ = this;
+    : QWidget(parent), items_(std::move(items)), extent_(std::max(1, itemExtent)), attachment_(controller.attachment_) {
+  attachment_->picker = this;
   setMinimumHeight(extent_);
   followTheme(this);
 }
 
 FixedExtentPicker::~FixedExtentPicker() {
-  if (controller_.picker_ == this) controller_.picker_ = nullptr;
+  // Cleared while this is still a picker: nothing reaches it through the controller
+  // while its QWidget and QObject parts go.
+  if (attachment_->picker == this) attachment_->picker = nullptr;
 }
 
 QSize FixedExtentPicker::sizeHint() const { return {120, extent_ * kVisibleItems}; }
@@ -148,7 +154,11 @@ void handleWheelToStepOne(FixedExtentScrollController& controller, const QWheelE
 
 WheelStepPicker::WheelStepPicker(FixedExtentPicker* picker, FixedExtentScrollController& controller, int itemCount,
                                  bool enableTapStep, QWidget* parent)
-    : QWidget(parent), picker_(picker), controller_(controller), itemCount_(itemCount), enableTapStep_(enableTapStep) {
+    : QWidget(parent),
+      picker_(picker),
+      controller_(controller.attachment_),
+      itemCount_(itemCount),
+      enableTapStep_(enableTapStep) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(picker_);

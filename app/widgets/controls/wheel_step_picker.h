@@ -7,10 +7,11 @@
 // Stepping wraps around. Animations run on core::Clock.
 #pragma once
 
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
+#include <memory>
+#include <optional>
 
 #include "core/clock_animation.h"
 #include "core/subscription.h"
@@ -25,8 +26,12 @@ inline constexpr std::chrono::milliseconds kPickerStepDuration{120};
 
 class FixedExtentScrollController {
  public:
+  FixedExtentScrollController() = default;
+  FixedExtentScrollController(const FixedExtentScrollController&) = delete;
+  FixedExtentScrollController& operator=(const FixedExtentScrollController&) = delete;
+
   // Attached while a picker uses it.
-  bool hasClients() const { return picker_ != nullptr; }
+  bool hasClients() const { return attachment_->picker != nullptr; }
   // The selected item; 0 without a picker.
   int selectedItem() const;
   // The item a running animation moves to, else the selected item; 0 without a picker.
@@ -36,12 +41,24 @@ class FixedExtentScrollController {
 
  private:
   friend class FixedExtentPicker;
-  QPointer<FixedExtentPicker> picker_;
+  friend class WheelStepPicker;
+  // The picker the controller moves, shared by the controller, the picker and its step
+  // layer: the picker clears it as it goes, so that whichever of them is left (a page's
+  // logic often goes before its widgets, or after) finds no picker, never a freed one.
+  struct Attachment {
+    FixedExtentPicker* picker = nullptr;
+  };
+  // A controller of the same picker (the step layer's own).
+  explicit FixedExtentScrollController(std::shared_ptr<Attachment> attachment)
+      : attachment_(std::move(attachment)) {}
+
+  std::shared_ptr<Attachment> attachment_ = std::make_shared<Attachment>();
 };
 
 class FixedExtentPicker final : public QWidget {
   Q_OBJECT
  public:
+  // Attaches itself to `controller`, which may go before or after the picker.
   FixedExtentPicker(QStringList items, int itemExtent, FixedExtentScrollController& controller,
                     QWidget* parent = nullptr);
   ~FixedExtentPicker() override;
@@ -72,7 +89,7 @@ class FixedExtentPicker final : public QWidget {
 
   QStringList items_;
   int extent_;
-  FixedExtentScrollController& controller_;
+  std::shared_ptr<FixedExtentScrollController::Attachment> attachment_;
   double offset_ = 0;  // in items: 0 shows item 0 in the middle
   int reported_ = 0;
   std::optional<QPointF> dragFrom_;
@@ -94,7 +111,7 @@ void handleWheelToStepOne(FixedExtentScrollController& controller, const QWheelE
 class WheelStepPicker final : public QWidget {
   Q_OBJECT
  public:
-  // Takes `picker` over; `controller` is the picker's.
+  // Takes `picker` over; `controller` is the picker's (and may go before the layer).
   WheelStepPicker(FixedExtentPicker* picker, FixedExtentScrollController& controller, int itemCount,
                   bool enableTapStep = true, QWidget* parent = nullptr);
 
@@ -105,7 +122,7 @@ class WheelStepPicker final : public QWidget {
 
  private:
   FixedExtentPicker* picker_;
-  FixedExtentScrollController& controller_;
+  FixedExtentScrollController controller_;  // shares the picker's attachment
   int itemCount_;
   bool enableTapStep_;
   std::optional<QPointF> pressedAt_;

@@ -406,7 +406,12 @@ int Session::write(int channel, const void* data, int size) {
 
 int Session::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* readAvailable) const {
   if (!validChannel(channel)) return P2P_ERR_INVALID_PARAMETER;
-  // Bytes still in the socket count as received: a reader takes them from there.
+  // Bytes still in the socket count as received: a reader takes them from there. They
+  // move from the socket to the queue under the socket lock (the I/O thread's pumpIn, a
+  // reader's takeBytes), so both are counted under it: a byte counted in the socket and
+  // then again in the queue would be a promise of bytes that never come.
+  std::unique_lock<std::mutex> socketLock;
+  if (readAvailable) socketLock = std::unique_lock(channels_[channel].socketMutex);
   int inSocket = 0;
   if (readAvailable && ::ioctl(channels_[channel].socket.get(), FIONREAD, &inSocket) != 0) inSocket = 0;
   std::lock_guard lock(mutex_);

@@ -85,7 +85,7 @@ class Session {
     ByteQueue toSend;
     std::condition_variable readable;  // readers of a channel with a receive handler wait here
     std::mutex readerMutex;   // one exact-size read at a time
-    std::mutex socketMutex;   // taking bytes from the socket and queueing them is one step
+    mutable std::mutex socketMutex;  // taking bytes from the socket and queueing them is one step
     EventFd readerWake;       // wakes a reader waiting on the socket
     bool readerOnSocket = false;  // mutex_: a reader waits on the socket itself
     bool ioPollsIn = false;       // mutex_: the I/O thread's current poll watches the socket's input

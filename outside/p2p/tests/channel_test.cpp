@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -213,6 +214,48 @@ TEST_F(ChannelTest, AReaderOnItsSocketAndTheIoThreadKeepTheOrder) {
       break;
     }
   }
+}
+
+// A reader sizes its next read by what the channel says it holds and then waits for
+// every byte of it: a count that takes the bytes the I/O thread is moving from the
+// socket to its queue twice promises bytes that never come (at the end of a stream the
+// read then waits until the session ends). Bytes arrive in small pieces while the
+// count is asked again and again; it never says more than was sent and not read.
+TEST_F(ChannelTest, TheReadableCountNeverPromisesBytesThatDidNotCome) {
+  constexpr int kPieces = 4000;
+  constexpr int kPiece = 300;
+  std::atomic<int64_t> written{0};  // raised before each write: a bound of what can have come
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    const std::vector<char> piece(kPiece, 'r');
+    for (int i = 0; i < kPieces; ++i) {
+      written += kPiece;
+      (void)device->write(P2P_CHANNEL_RECORD, piece.data(), kPiece);
+      if (i % 8 == 0) std::this_thread::sleep_for(20us);
+    }
+    done = true;
+  });
+  int64_t read = 0;
+  int64_t worst = 0;  // the most the count promised beyond what could have come
+  std::vector<char> sink(64 * 1024);
+  while (read < int64_t{kPieces} * kPiece) {
+    uint32_t available = 0;
+    ASSERT_EQ(p2p_client_check_buffer(handle, P2P_CHANNEL_RECORD, nullptr, &available), P2P_OK);
+    worst = std::max(worst, int64_t{available} - (written.load() - read));
+    // Now and then the count is taken at its word, as the record reader does.
+    if (available > 0 && (read / kPiece) % 5 == 0) {
+      int size = static_cast<int>(std::min<uint32_t>(available, static_cast<uint32_t>(sink.size())));
+      ASSERT_EQ(p2p_client_read(handle, P2P_CHANNEL_RECORD, sink.data(), &size, 0), P2P_OK)
+          << "the count promised " << available << " bytes, " << size << " were there";
+      read += size;
+    } else if (done) {
+      int size = static_cast<int>(sink.size());
+      (void)p2p_client_read(handle, P2P_CHANNEL_RECORD, sink.data(), &size, 20);
+      read += size;
+    }
+  }
+  writer.join();
+  EXPECT_LE(worst, 0) << "bytes counted that had not come";
 }
 
 // What the callbacks of one client saw.

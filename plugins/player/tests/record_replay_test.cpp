@@ -200,9 +200,13 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
   p2p_client_destroy(handle);
 }
 
+// The card sends at an upload limit, so that the long download still runs when the same
+// request comes again however busy the machine is (at the link's speed it may end first).
 TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
   std::string error;
-  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
+  nlohmann::json camera = playertest::CardCamera();
+  camera["card"]["download_kib_per_s"] = 128;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {camera}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1");
   auto sizes = CardSizes(handle, "20261217");
@@ -227,6 +231,9 @@ TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
   ASSERT_EQ(pauses.size(), 2u);
   EXPECT_EQ(pauses[0].b, 1);
   EXPECT_EQ(pauses[1].b, 0);
+  // Quit once the download is whole: none of its bytes is left on the channel the next
+  // download reads.
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + kLong));
   Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
 
   // A recording without sound played with sound on: missing sound, then the end, once each.

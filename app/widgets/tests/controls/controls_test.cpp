@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
+#include <memory>
 
 #include "core/fake_clock.h"
 #include "core/scoped_locator.h"
@@ -118,6 +119,31 @@ TEST_F(ControlsTest, SteppingDoesNothingWithoutItemsPickerOrStep) {
   EXPECT_EQ(controller.selectedItem(), 6);
 }
 
+// A page's logic (which holds the controllers) may go before its widgets: the step layer
+// still moves its picker, and the picker goes later without touching the controller.
+// The other way round, a controller left after its picker has none.
+TEST_F(ControlsTest, APickerAndItsControllerMayGoInEitherOrder) {
+  auto controller = std::make_unique<FixedExtentScrollController>();
+  auto* picker = new FixedExtentPicker(hours(), 40, *controller);
+  auto stepper = std::make_unique<WheelStepPicker>(picker, *controller, 24);
+  stepper->resize(120, 200);
+  stepper->show();
+  controller->jumpToItem(3);
+  controller.reset();
+  wheel(picker, -120);
+  clock.advance(kPickerStepDuration);
+  EXPECT_EQ(picker->selectedItem(), 4) << "the layer steps its picker without the page's controller";
+  QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(60, 20));
+  clock.advance(kPickerStepDuration);
+  EXPECT_EQ(picker->selectedItem(), 3);
+  stepper.reset();
+
+  FixedExtentScrollController left;
+  delete new FixedExtentPicker(hours(), 40, left);
+  EXPECT_FALSE(left.hasClients());
+  left.jumpToItem(5);
+  EXPECT_EQ(left.selectedItem(), 0);
+}
 TEST_F(ControlsTest, PageButtonsFollowTheCurrentPage) {
   const shell::AppThemeData theme = shell::AppTheme::light(shell::AppTheme::kAppColor);
   std::vector<std::pair<int, int>> asked;

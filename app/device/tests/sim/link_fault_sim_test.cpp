@@ -19,28 +19,25 @@ using C = ClientConnectState;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-// The bridge gives up on a session request that gets no answer after this long.
-constexpr const char* kConnectTimeoutMs = "600";
-
 class LinkFaultSimTest : public ConnectFixture {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_CONNECT_TIMEOUT_MS", kConnectTimeoutMs, 1);
     startCamsim(nlohmann::json::parse(R"({"devices": [
       {"id": "LINK1", "password": "pw"},
       {"id": "LINK2", "password": "pw"},
       {"id": "LINKN", "kind": "nvr", "password": "npw", "channel_count": 2}
     ]})"));
   }
-  static void TearDownTestSuite() {
-    stopCamsim();
-    ::unsetenv("CORVANE_P2P_CONNECT_TIMEOUT_MS");
-  }
+  static void TearDownTestSuite() { stopCamsim(); }
 
   void SetUp() override {
     ConnectFixture::SetUp();
     ClientIdentitySettings::current().initStrings["LINK"] = camsim_->initString();
-    times_.emplace(nlohmann::json{{"linkLivenessAnswerMs", 1000}, {"linkAttemptMs", 2000}, {"linkWaitMs", 1000}});
+    // The bridge gives up on a session request that gets no answer after 600 ms.
+    times_.emplace(nlohmann::json{{"linkLivenessAnswerMs", 1000},
+                                  {"linkAttemptMs", 2000},
+                                  {"linkWaitMs", 1000},
+                                  {"p2pConnectTimeoutMs", 600}});
   }
   void TearDown() override {
     // A fault a failed case left behind would hold the next case's devices.

@@ -102,6 +102,26 @@ TEST_F(LinkFaultSimTest, AStalledCameraIsFoundDeadTakenDownAndLogsInAgainOnceItG
   EXPECT_TRUE(await(device->answersOnItsLink()).value_or(false));
 }
 
+// The stall starts before the connect: the session request the connect sends goes
+// unanswered. Once the link goes on, the connect that is running logs in, soon after,
+// instead of waiting out its rounds.
+TEST_F(LinkFaultSimTest, AConnectStartedDuringAStallLogsInSoonAfterTheLinkGoesOn) {
+  auto device = session("LINK1", "pw");
+  ASSERT_EQ(connect(*device), S::connected);
+  ASSERT_TRUE(fault({{"cmd", "stall_link"}, {"device", "LINK1"}, {"state", "stall"}}));
+  ASSERT_TRUE(await(device->dropDeadLink()));
+
+  // A session request waits up to 4 s: a connect that took no answer on the return
+  // would wait that out before its next round.
+  testsupport::ShortenedDurations longRequest(nlohmann::json{{"p2pConnectTimeoutMs", 4000}, {"linkAttemptMs", 5000}});
+  auto connecting = device->connect();
+  QTest::qWait(1500);  // into the first round's request, unanswered
+  ASSERT_TRUE(fault({{"cmd", "stall_link"}, {"device", "LINK1"}, {"state", "resume"}}));
+  const auto [after, took] = timed(std::move(connecting));
+  EXPECT_EQ(after, S::connected);
+  EXPECT_LT(took, 1000ms) << "the running connect took the answer";
+}
+
 TEST_F(LinkFaultSimTest, ACameraOffTheLinkDropsItsSessionAndIsRefusedUntilItIsBack) {
   auto device = session("LINK2", "pw");
   auto other = session("LINK1", "pw");

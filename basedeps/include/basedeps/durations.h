@@ -66,8 +66,10 @@ class Durations {
     for (size_t i = 0; i < kCount; ++i) lengths_[i].store(Table[i].real.count(), std::memory_order_relaxed);
   }
 
-  std::chrono::milliseconds operator()(Name name) const {
-    return std::chrono::milliseconds(lengths_[name.index()].load(std::memory_order_relaxed));
+  std::chrono::milliseconds operator()(Name name) const { return lengthAt(name.index()); }
+  // The length in force of the table's entry at `index`.
+  std::chrono::milliseconds lengthAt(size_t index) const {
+    return std::chrono::milliseconds(lengths_[index].load(std::memory_order_relaxed));
   }
 
   // Reads a "durations" block (a JSON object of a library with nlohmann's interface):

@@ -11,6 +11,7 @@
 #include "engine/event_stream.h"
 #include "engine/method_channel.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "shortened_durations.h"
 
 namespace {
 
@@ -51,10 +52,8 @@ class P2pBridgeTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(camsim_);
-    setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
     engine_ = std::make_unique<engine::Engine>();
     P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    unsetenv("CORVANE_P2P_LOGIN_TIMEOUT_MS");
     connectEvents_ = std::make_unique<engine::EventStream>(engine_->app_messenger(), "app_p2p_api_event_channel/connect");
     commandEvents_ = std::make_unique<engine::EventStream>(engine_->app_messenger(), "app_p2p_api_event_channel/command");
     connectEvents_->Listen(EncodableValue("connect"), [this](const EncodableValue& event) {
@@ -117,6 +116,8 @@ class P2pBridgeTest : public ::testing::Test {
   }
 
   static testsupport::CamsimFixture* camsim_;
+  // A login the device does not answer is given up after this.
+  testsupport::ShortenedDurations loginTime_{nlohmann::json{{"p2pLoginTimeoutMs", 400}}};
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::EventStream> connectEvents_;
   std::unique_ptr<engine::EventStream> commandEvents_;

@@ -2,7 +2,9 @@
 // source, pushed into the record cells at the pace of the frames' rate and the
 // replay speed, with progress, pause, missing sound and end reported to the app.
 // A source that still loads but brings nothing for the stall time is a stalled
-// device: the replay and its download end as broken ("RecordFileLoadBreak_").
+// device: the replay and its download end as broken ("RecordFileLoadBreak_"). So does
+// one whose load ended broken (the session closed under it): what came is played out,
+// but a transfer that did not complete is never reported as the recording's end.
 #include <obs.h>
 
 #include <algorithm>
@@ -88,6 +90,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
   bool no_sound_reported = false;
   bool sound_queued = false;
   bool load_finished = false;  // the replay's own view: the download task owns the status
+  bool load_broken = false;
   // A start while this task plays replaces the source under it: the new source is read
   // as loading until it gives a frame or ends its load, so that its first empty reads
   // (or the moment with no source) are not taken for the end of the recording.
@@ -96,6 +99,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
   double interval_ms = 1000.0 / frame_rate;
   StallWatch stall(start);
   std::optional<int64_t> stalled_ms;
+  std::optional<int64_t> broken_ms;
   auto reset_sound = [&audio] {
     CloseReplayAudio(audio.stream, audio.queue);
     audio.stretch.Reset();
@@ -133,6 +137,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     if (source_generation != recordSourceGeneration) {
       if (source_generation) {
         load_finished = false;
+        load_broken = false;
         awaiting_source = true;
       }
       source_generation = recordSourceGeneration;
@@ -140,6 +145,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     if (!load_finished && source != nullptr) {
       app_source_description info;
       load_finished = app_source_info(source, &info) && info.loadingStatus != APP_SOURCE_LOADING;
+      load_broken = load_finished && info.loadingStatus == APP_SOURCE_BROKEN;
     }
     const bool loading = (recordLoading != 0 || awaiting_source) && !load_finished;
     const int32_t seek_to = record.recordStartPos.load();
@@ -221,6 +227,10 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     }
     const bool at_end = all_ended || (all_empty && !loading);
     if (!at_end) continue;
+    if (load_broken) {
+      broken_ms = stall.QuietMs(SoundNowMs());
+      break;
+    }
     const int64_t waited = std::max<int64_t>(SoundNowMs() - start, int64_t{last} - int64_t{base});
     if (audioOn[1] != 0 && !sound_queued && !no_sound_reported &&
         (record.filePlayActive == 0 || waited >= kNoAudioWaitMs)) {
@@ -236,17 +246,18 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     reset_sound();
     record.recordPlayingName.clear();
   }
-  if (stalled_ms) EndStalledRecordReplay(*stalled_ms);
+  if (stalled_ms) EndBrokenRecordReplay(*stalled_ms, "stalled");
+  if (broken_ms) EndBrokenRecordReplay(*broken_ms, "load broken");
   recordPlaying = 0;
   ReleaseRecordCells();
   reset_sound();
 }
 
-// The download task ends with the replay (a stalled source must not start it again);
+// The download task ends with the replay (a stalled or broken source must not start it again);
 // its source stays until the next start or quit.
-void RUVDevice::EndStalledRecordReplay(int64_t quiet_ms) {
+void RUVDevice::EndBrokenRecordReplay(int64_t quiet_ms, const char* why) {
   const std::string name = record.recordPlayingName;
-  PLAYER_LOG(warn, "Record replay stalled: client=%lld record=%s no picture for %lld ms",
+  PLAYER_LOG(warn, "Record replay %s: client=%lld record=%s no picture for %lld ms", why,
              static_cast<long long>(clientPtr), name.c_str(), static_cast<long long>(quiet_ms));
   recordLoading = 0;
   int32_t progress = 0;

@@ -250,8 +250,9 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // record_play_loop.cpp).
   void recordDownloadLoop(int32_t type, int64_t value);
   void recordPlayLoop(int32_t frame_rate);
-  // Reports a replay whose source went quiet while loading and stops its download.
-  void EndStalledRecordReplay(int64_t quiet_ms);
+  // Reports a replay whose source went quiet while loading, or whose load ended broken,
+  // and stops its download.
+  void EndBrokenRecordReplay(int64_t quiet_ms, const char* why);
   void EndStalledCloudReplay(int64_t quiet_ms, int32_t progress);
   // NVR replay (nvr_replay.cpp): the interleaved stream of up to 8 slots (type 3) and
   // the per-channel file players (type 4).

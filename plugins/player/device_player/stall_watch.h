@@ -27,6 +27,8 @@ class StallWatch {
     if (quietMs < basedeps::clientDuration("replayTalkStallMs").count()) return std::nullopt;
     return quietMs;
   }
+  // How long the stream has brought nothing.
+  int64_t QuietMs(int64_t nowMs) const { return nowMs - lastMs_; }
 
  private:
   int64_t lastMs_;

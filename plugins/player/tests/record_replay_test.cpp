@@ -660,6 +660,33 @@ TEST_F(RecordReplayTest, AStalledTimeLineEndsAsBrokenAndANewStartPlaysToTheEnd) 
   p2p_client_destroy(handle);
 }
 
+// The session closes under a card file that is still coming in (the link was taken
+// down): the transfer did not complete, so the replay plays out what came and ends as
+// broken, never as played to its end, and is not started again over the dead session.
+TEST_F(RecordReplayTest, ASessionClosedUnderADownloadEndsItsReplayAsBroken) {
+  nlohmann::json camera = playertest::CardCamera();
+  camera["card"]["download_kib_per_s"] = 24;
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {camera}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM1");
+  const int64_t size = CardSizes(handle, "20261217")[kLong];
+  ASSERT_GT(size, 0);
+  Send(handle, "livestream.cgi?streamid=4&filename=" + kLong + "&");
+  ASSERT_EQ(RecordPlay(handle, size, 0, 0, 0, kLong), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kLong));
+  ASSERT_TRUE(camsim->control({{"cmd", "close_sessions"}, {"device", "CAM1"}}));
+  ASSERT_TRUE(WaitUntil([&] {
+    return !Events(handle, "RecordFileLoadBreak_" + kLong).empty() || !Events(handle, "RecordFilePlayEnd_" + kLong).empty();
+  }, 10));
+  Pump(500);
+  EXPECT_TRUE(Events(handle, "RecordFilePlayEnd_" + kLong).empty()) << "not taken as the end";
+  EXPECT_TRUE(Events(handle, "RecordFileLoadDone_" + kLong).empty());
+  EXPECT_EQ(Events(handle, "RecordFileLoadBreak_" + kLong).size(), 1u);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+}
+
 // An NVR that stops sending in the middle of its replay: a paused replay waits however
 // long; playing, it breaks down after ten seconds on the player's clock.
 TEST_F(RecordReplayTest, AnNvrReplayThatStallsBreaksDownUnlessPaused) {

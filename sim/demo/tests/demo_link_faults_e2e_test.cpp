@@ -7,12 +7,14 @@
 // are scaled by one quarter (kScale): the same rules in the same order of events.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,10 +50,12 @@ QString scaledDurations() {
 }
 
 // Each cell plays again within this long of its device's return: a connect attempt
-// that started while the link was stalled holds its session request, unanswered, for
-// up to four rounds of "linkAttemptMs", and the next attempt comes after the longest
-// back-off. (The aim is 20 s; the seconds each case took are its property.)
-constexpr int kBackWithinMs = scaled(4 * 20000 + 8000 + 12000);
+// that started while the link was stalled takes the answer its held session request
+// gets on the return, and a device that was off the link is tried again after at most
+// the longest back-off, 8 s (the seconds each case took are its property).
+constexpr int kBackWithinMs = scaled(20000);
+// How long the client's log file may hold a line back.
+constexpr int kLogHeldBackMs = 30000;
 
 constexpr const char* kFrontDoor = "DEMO-000101-FRONT";
 constexpr const char* kGarden = "DEMO-000102-GARDEN";
@@ -118,18 +122,21 @@ class DemoLinkFaultTest : public SharedDemo<DemoLiveTest> {
   }
 
   // Once the devices are back: no cell left reconnecting and every cell moving (a
-  // reconnecting cell's spinner moves too) within the bound, without a click. Records
-  // the seconds it took and each device's attempts and longest attempt.
+  // reconnecting cell's spinner moves too) within the bound, without a click. The
+  // client logs when no cell is left reconnecting; its log file may hold the line back
+  // for seconds (the file is written in blocks), so the time is the line's own, from the
+  // return. Records the seconds and each device's attempts and longest attempt.
   void backWithoutAClick(const QString& shot) {
-    QElapsedTimer back;
-    back.start();
-    const bool reconnected = waitUntil([&] { return reconnectingCells() == "-"; }, kBackWithinMs);
-    const std::vector<int> still =
-        stillCameraCells(std::max<int>(0, kBackWithinMs - int(back.elapsed())), shot);
-    const qint64 took = back.elapsed();
-    EXPECT_TRUE(reconnected) << "cells still reconnecting " << kBackWithinMs << " ms after the return: "
-                             << reconnectingCells() << "; the client's log:\n"
-                             << clientLogMatching({"直播重连", "直播设备恢复画面", "onLivePlayStalled"});
+    const QDateTime returned = QDateTime::currentDateTime();
+    std::optional<QDateTime> noneReconnecting;
+    waitUntil([&] { return (noneReconnecting = noneReconnectingSince(returned)).has_value(); },
+              kBackWithinMs + kLogHeldBackMs);
+    const std::vector<int> still = stillCameraCells(kBackWithinMs, shot);
+    const qint64 took = noneReconnecting ? returned.msecsTo(*noneReconnecting) : -1;
+    EXPECT_TRUE(noneReconnecting && took < kBackWithinMs)
+        << "cells still reconnecting " << kBackWithinMs << " ms after the return (" << took << " ms): "
+        << reconnectingCells() << "; the client's log:\n"
+        << clientLogMatching({"直播重连", "直播设备恢复画面", "onLivePlayStalled"});
     EXPECT_TRUE(still.empty()) << stillMessage(still);
     RecordProperty("seconds_to_every_cell_moving", std::to_string(double(took) / 1000));
     std::string recoveries;
@@ -141,6 +148,22 @@ class DemoLinkFaultTest : public SharedDemo<DemoLiveTest> {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name(), double(took) / 1000,
                  recoveries.c_str());
     EXPECT_EQ(watchedRows(), watchedRows_) << "a row stopped saying it is watched";
+  }
+
+  // When the client, since `since`, last logged that no cell reconnects, with no cell
+  // reconnecting logged after it; none while a cell still reconnects.
+  std::optional<QDateTime> noneReconnectingSince(const QDateTime& since) const {
+    static constexpr std::string_view kShown = "直播重连中的画面 cells=";
+    std::optional<QDateTime> none;
+    for (const std::string& line : clientLogLines()) {
+      const size_t at = line.find(kShown);
+      if (at == std::string::npos) continue;
+      const QDateTime when = QDateTime::fromString(QString::fromStdString(line.substr(0, 23)),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+      if (line.compare(at + kShown.size(), 1, "-") != 0) none.reset();
+      else if (when.isValid() && when >= since.addMSecs(-1000)) none = when;
+    }
+    return none;
   }
 
   bool fault(const nlohmann::json& line) {

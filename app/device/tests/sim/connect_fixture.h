@@ -27,21 +27,25 @@
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
+#include "shortened_durations.h"
 #include "stores/preferences.h"
 
 namespace device::connect_test {
 
-// The bridge gives up on an unanswered login after this long (its setting).
-inline constexpr const char* kLoginTimeoutMs = "400";
-
 class ConnectFixture : public testsupport::CamsimSuite {
  protected:
-  // Starts camsim with the suite's fixture (called from SetUpTestSuite).
+  // Starts camsim with the suite's fixture (called from SetUpTestSuite); the bridge
+  // gives up on an unanswered login after 400 ms until stopCamsim.
   static void startCamsim(const nlohmann::json& fixture) {
-    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", kLoginTimeoutMs, 1);
+    testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});
     ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
     CamsimSuite::startCamsim(fixture);
   }
+  static void stopCamsim() {
+    CamsimSuite::stopCamsim();
+    testsupport::suiteDurations().reset();
+  }
+  static void TearDownTestSuite() { stopCamsim(); }
 
   void SetUp() override {
     ASSERT_TRUE(camsim_);

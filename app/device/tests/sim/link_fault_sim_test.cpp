@@ -19,28 +19,25 @@ using C = ClientConnectState;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-// The bridge gives up on a session request that gets no answer after this long.
-constexpr const char* kConnectTimeoutMs = "600";
-
 class LinkFaultSimTest : public ConnectFixture {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_CONNECT_TIMEOUT_MS", kConnectTimeoutMs, 1);
     startCamsim(nlohmann::json::parse(R"({"devices": [
       {"id": "LINK1", "password": "pw"},
       {"id": "LINK2", "password": "pw"},
       {"id": "LINKN", "kind": "nvr", "password": "npw", "channel_count": 2}
     ]})"));
   }
-  static void TearDownTestSuite() {
-    stopCamsim();
-    ::unsetenv("CORVANE_P2P_CONNECT_TIMEOUT_MS");
-  }
+  static void TearDownTestSuite() { stopCamsim(); }
 
   void SetUp() override {
     ConnectFixture::SetUp();
     ClientIdentitySettings::current().initStrings["LINK"] = camsim_->initString();
-    times_.emplace(nlohmann::json{{"linkLivenessAnswerMs", 1000}, {"linkAttemptMs", 2000}, {"linkWaitMs", 1000}});
+    // The bridge gives up on a session request that gets no answer after 600 ms.
+    times_.emplace(nlohmann::json{{"linkLivenessAnswerMs", 1000},
+                                  {"linkAttemptMs", 2000},
+                                  {"linkWaitMs", 1000},
+                                  {"p2pConnectTimeoutMs", 600}});
   }
   void TearDown() override {
     // A fault a failed case left behind would hold the next case's devices.
@@ -103,6 +100,26 @@ TEST_F(LinkFaultSimTest, AStalledCameraIsFoundDeadTakenDownAndLogsInAgainOnceItG
   EXPECT_EQ(after, S::connected);
   EXPECT_LT(took, 5s);
   EXPECT_TRUE(await(device->answersOnItsLink()).value_or(false));
+}
+
+// The stall starts before the connect: the session request the connect sends goes
+// unanswered. Once the link goes on, the connect that is running logs in, soon after,
+// instead of waiting out its rounds.
+TEST_F(LinkFaultSimTest, AConnectStartedDuringAStallLogsInSoonAfterTheLinkGoesOn) {
+  auto device = session("LINK1", "pw");
+  ASSERT_EQ(connect(*device), S::connected);
+  ASSERT_TRUE(fault({{"cmd", "stall_link"}, {"device", "LINK1"}, {"state", "stall"}}));
+  ASSERT_TRUE(await(device->dropDeadLink()));
+
+  // A session request waits up to 4 s: a connect that took no answer on the return
+  // would wait that out before its next round.
+  testsupport::ShortenedDurations longRequest(nlohmann::json{{"p2pConnectTimeoutMs", 4000}, {"linkAttemptMs", 5000}});
+  auto connecting = device->connect();
+  QTest::qWait(1500);  // into the first round's request, unanswered
+  ASSERT_TRUE(fault({{"cmd", "stall_link"}, {"device", "LINK1"}, {"state", "resume"}}));
+  const auto [after, took] = timed(std::move(connecting));
+  EXPECT_EQ(after, S::connected);
+  EXPECT_LT(took, 1000ms) << "the running connect took the answer";
 }
 
 TEST_F(LinkFaultSimTest, ACameraOffTheLinkDropsItsSessionAndIsRefusedUntilItIsBack) {

@@ -18,6 +18,7 @@
 #include "pages/app_add_device/app_add_device_logic.h"
 #include "recording_providers.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "shortened_durations.h"
 
 namespace pages::add_device_add_sim_test {
 namespace {
@@ -106,7 +107,7 @@ std::vector<std::string> entries(const core::RxList<widgets::DeviceProcessResult
 class AddDeviceAddSimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});  // until stopFleet
     startFleet(cloudFixture(), [](const nlohmann::json&) { return camsimFixture(cloud_->httpPort()); });
   }
   static void TearDownTestSuite() { stopFleet(); }

@@ -22,6 +22,7 @@
 #include "pages/app_device_manage/device_delete_dialog.h"
 #include "recording_providers.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "shortened_durations.h"
 
 namespace pages::device_manage_sim_test {
 namespace {
@@ -81,7 +82,7 @@ nlohmann::json camsimFixture(int wakeNode) {
 class DeviceManageSimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});  // until stopFleet
     startFleet(cloudFixture(), [](const nlohmann::json& wakeupPorts) {
       return camsimFixture(wakeupPorts["wifi"]["nodes"][0].get<int>());
     });

@@ -22,6 +22,7 @@
 #include "recording_providers.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/management/app_device_manage_state.h"
+#include "shortened_durations.h"
 
 namespace pages::device_monitor_cloudsim_test {
 namespace {
@@ -75,7 +76,7 @@ class ManageStateHolder final : public widgets::TopBarLogic {
 class DeviceMonitorCloudsimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});  // until stopFleet
     startFleet(cloudFixture(), [](const nlohmann::json&) { return camsimFixture(); });
   }
   static void TearDownTestSuite() { stopFleet(); }

@@ -45,6 +45,7 @@
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/management/app_device_manage_state.h"
 #include "widgets/webview/app_webview.h"
+#include "shortened_durations.h"
 
 namespace pages::device_setting_cloudsim_test {
 namespace {
@@ -116,7 +117,7 @@ class ManageStateHolder final : public widgets::TopBarLogic {
 class DeviceSettingCloudsimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});  // until stopFleet
     startFleet(cloudFixture(), [](const nlohmann::json&) { return camsimFixture(); });
   }
   static void TearDownTestSuite() { stopFleet(); }

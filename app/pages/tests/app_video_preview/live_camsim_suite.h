@@ -35,6 +35,7 @@
 #include "video_grid/video_grid_demo.h"
 #include "widget_grab.h"
 #include "widgets/services/device_video_sync_service.h"
+#include "shortened_durations.h"
 
 namespace pages::live_logic_test {
 
@@ -97,8 +98,9 @@ class LiveCamsimSuite : public testsupport::CamsimSuite {
       setenv("DISPLAY", display, 1);
       ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
       // A session request camsim holds unanswered (a stalled link) is given up after
-      // this, as every request is: loopback requests are answered in milliseconds.
-      ::setenv("CORVANE_P2P_CONNECT_TIMEOUT_MS", "4000", 0);
+      // 4 s, as every request is, for the process: loopback requests are answered in
+      // milliseconds.
+      static testsupport::ShortenedDurations connectTime(nlohmann::json{{"p2pConnectTimeoutMs", 4000}});
       IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
       engine_ = new engine::Engine();
       registerPlayer(*engine_);

@@ -31,6 +31,7 @@
 #include "shell/startup/process_exit.h"
 #include "sim_world_settings.h"
 #include "stores/device_manager.h"
+#include "shortened_durations.h"
 
 namespace widgets::testing {
 
@@ -71,11 +72,13 @@ class CloudFleetTest : public DeviceListTest {
     cam_ = testsupport::CamsimFixture::start(cameras(cloud_->wakeupPorts()), &error).release();
     ASSERT_TRUE(cam_) << error;
   }
+  // Ends the fleet and the suite's durations (testsupport::suiteDurations).
   static void stopFleet() {
     delete cam_;
     cam_ = nullptr;
     delete cloud_;
     cloud_ = nullptr;
+    testsupport::suiteDurations().reset();
   }
   // `groups`: the id groups (the first four characters of the ids) camsim answers for.
   // `now`: the wall time the clock starts at.

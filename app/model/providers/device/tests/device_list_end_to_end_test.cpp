@@ -38,6 +38,7 @@
 #include "sim_world_settings.h"
 #include "store_fixture.h"
 #include "stores/device_manager.h"
+#include "shortened_durations.h"
 
 namespace model {
 namespace device_list_end_to_end {
@@ -111,7 +112,7 @@ nlohmann::json camsimFixture(int wakeNode) {
 class DeviceListEndToEndTest : public stores::testing::StoreTest {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});
     ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
     logDir_ = new QTemporaryDir();
     KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
@@ -126,6 +127,7 @@ class DeviceListEndToEndTest : public stores::testing::StoreTest {
     ASSERT_TRUE(cam_) << error;
   }
   static void TearDownTestSuite() {
+    testsupport::suiteDurations().reset();
     KQLog::shutdown();
     delete cam_;
     cam_ = nullptr;

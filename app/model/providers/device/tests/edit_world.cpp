@@ -18,6 +18,7 @@
 #include "sim_world_settings.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
+#include "shortened_durations.h"
 
 namespace model::testing {
 
@@ -98,7 +99,7 @@ Json cloudFixture(const std::string& uploads) {
 }  // namespace edit_world
 
 void DeviceEditTest::SetUpTestSuite() {
-  ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+  testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});
   ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
   logDir_ = new QTemporaryDir();
   uploadDir_ = new QTemporaryDir();
@@ -114,6 +115,7 @@ void DeviceEditTest::SetUpTestSuite() {
 }
 
 void DeviceEditTest::TearDownTestSuite() {
+  testsupport::suiteDurations().reset();
   KQLog::shutdown();
   delete cam_;
   cam_ = nullptr;

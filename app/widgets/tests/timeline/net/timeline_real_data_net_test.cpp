@@ -37,6 +37,7 @@
 #include "widgets/timeline/device_timeline_header.h"
 #include "widgets/timeline/device_timeline_row.h"
 #include "widgets/timeline/device_vertical_timeline.h"
+#include "shortened_durations.h"
 
 namespace widgets {
 namespace timeline_real_data {
@@ -91,7 +92,7 @@ Json cloudDevice(const char* id, Json groups) {
 class TimelineRealDataNet : public model::testing::ProviderCloudTest {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    testsupport::suiteDurations().emplace(nlohmann::json{{"p2pLoginTimeoutMs", 400}});
     ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
     std::string error;
     camsim_ = testsupport::CamsimFixture::start(camsimFixture(), &error);
@@ -106,6 +107,7 @@ class TimelineRealDataNet : public model::testing::ProviderCloudTest {
     startSim(options);
   }
   static void TearDownTestSuite() {
+    testsupport::suiteDurations().reset();
     stopSim();
     camsim_.reset();
   }

@@ -3,6 +3,7 @@
 #include "widget_texts.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
@@ -18,13 +19,16 @@ constexpr const char* kTextsVariable = "CORVANE_E2E_WIDGET_TEXTS";
 // The texts take longer to gather than the places: once in this many refreshes.
 constexpr int kTicksPerTexts = 5;
 
+bool writeFile(const QString& path, const QByteArray& content) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(content);
+  return file.commit();
+}
+
 // Replaces the file's content when it changed (`last`: what it holds).
 void replaceFile(const QString& path, const QByteArray& content, QByteArray& last) {
-  if (content == last) return;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(content);
-  if (file.commit()) last = content;
+  if (content != last && writeFile(path, content)) last = content;
 }
 
 void listShown(const QWidget* widget, QByteArray& out) {
@@ -57,7 +61,12 @@ void WidgetMapWriter::write() {
   QByteArray map;
   for (const QWidget* window : QApplication::topLevelWidgets()) listShown(window, map);
   replaceFile(path_, map, last_);
-  if (!textsPath_.isEmpty() && ticks_++ % kTicksPerTexts == 0) replaceFile(textsPath_, shownWidgetTexts(), lastTexts_);
+  // Written at every gathering, headed by the time it began (milliseconds since the epoch),
+  // so that a test reading it knows the texts were gathered after its last step.
+  if (!textsPath_.isEmpty() && ticks_++ % kTicksPerTexts == 0) {
+    const QByteArray head = "refreshed " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n';
+    writeFile(textsPath_, head + shownWidgetTexts());
+  }
 }
 
 }  // namespace runner

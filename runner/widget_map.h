@@ -5,7 +5,8 @@
 // client starts gets its own map beside it, named by the client when it starts the
 // window (app/platform/child_widget_map.h: "<file>.live-extension-<id>", ...).
 // With CORVANE_E2E_WIDGET_TEXTS naming a file as well, the client keeps the texts of its
-// shown widgets there (widget_texts.h), refreshed once a second.
+// shown widgets there (widget_texts.h), refreshed once a second and headed by the line
+// "refreshed <milliseconds since the epoch>" of the time they were gathered.
 #pragma once
 
 #include <QObject>
@@ -27,7 +28,6 @@ class WidgetMapWriter final : public QObject {
   QString path_;
   QString textsPath_;
   QByteArray last_;
-  QByteArray lastTexts_;
   int ticks_ = 0;
   QTimer* timer_ = nullptr;
 };

@@ -111,9 +111,17 @@ TEST_F(RunnerProcessTest, QtOptionsAmongTheArgumentsDoNotReachQt) {
   auto receiver = Start({"--page-share-receiver", "-platform", "xcb", "-qwindowtitle", "x"}, kBinDir +
                         "/app_corvane_desktop", env);
   EXPECT_FALSE(receiver->waitForFinished(3000)) << receiver->readAll().toStdString();
-  EXPECT_FALSE(QDir(home_.filePath("data/app_corvane_desktop/page_share_receiver"))
-                   .entryList({"KQLogPageShareReceiver-*.log"}, QDir::Files)
-                   .isEmpty());
+  // Its log, once it has started as the receiver (more than 3 s on a loaded machine).
+  const auto logged = [&] {
+    return !QDir(home_.filePath("data/app_corvane_desktop/page_share_receiver"))
+                .entryList({"KQLogPageShareReceiver-*.log"}, QDir::Files)
+                .isEmpty();
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!logged() && receiver->state() == QProcess::Running && waited.elapsed() < 30000) QThread::msleep(50);
+  EXPECT_TRUE(logged()) << receiver->readAll().toStdString();
+  EXPECT_EQ(receiver->state(), QProcess::Running);
   Stop(*receiver);
 }
 

@@ -249,7 +249,9 @@ TEST(GuestJoinAnswerTest, OnlyAnswersToThisJoinCountByTheirType) {
   for (const Case& c : cases) {
     const auto answer = readPageShareGuestJoinAnswer(c.message, id);
     EXPECT_EQ(answer.has_value(), c.status.has_value()) << c.label;
-    if (answer && c.status) EXPECT_EQ(answer->status, *c.status) << c.label;
+    if (answer && c.status) {
+      EXPECT_EQ(answer->status, *c.status) << c.label;
+    }
   }
   // An error answer carries nothing else even when the sender adds fields.
   const auto error = readPageShareGuestJoinAnswer(

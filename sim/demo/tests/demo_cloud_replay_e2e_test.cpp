@@ -32,19 +32,26 @@ const QString kGarden = QStringLiteral("DEMO-000102-GARDEN");
 constexpr int kRecordingStart = 36000, kRecordingEnd = 36240;
 constexpr int kAimedSecond = 36060;
 
-class DemoCloudReplayTest : public DemoReplayEndToEndTest {
+// One group: the cases share one signed-in client, each leaving the tab as a first visit
+// finds it (leaveTheReplayTab).
+class DemoCloudReplayTest : public SharedDemo<DemoReplayEndToEndTest> {
  protected:
+  bool leaveForTheNextCase() override { return leaveTheReplayTab(QStringLiteral("cloud")); }
+
   // Ticks a device in the cloud list (enabled once its summary said it has recordings);
   // true once `selected` rows show their colour dot.
   bool tick(const QString& device, size_t selected) {
-    const TestDisplay::Rect check = settledWidget(QStringLiteral("cloudDeviceCheck_") + device);
+    const TestDisplay::Rect check = settledWidget(checkOf(device));
     if (check.width <= 0) return false;
-    return waitUntil([&] {
+    const bool ticked = waitUntil([&] {
       display_->click(check.x + check.width / 2, check.y + check.height / 2);
-      return waitUntil([&] { return shownInReadingOrder(QStringLiteral("cloudDeviceColourDot")).size() >= selected; },
-                       2000);
+      return waitUntil([&] { return shownInReadingOrder(kColourDot).size() >= selected; }, 2000);
     }, 30000);
+    if (ticked) ticked_.push_back({checkOf(device), kColourDot});
+    return ticked;
   }
+  static QString checkOf(const QString& device) { return QStringLiteral("cloudDeviceCheck_") + device; }
+  const QString kColourDot = QStringLiteral("cloudDeviceColourDot");
 
   // The device's row menu, then its first item "文件列表": true once the file panel shows.
   bool openFilePanel(const QString& device) {
@@ -85,12 +92,13 @@ TEST_F(DemoCloudReplayTest, ATimelineClickPlaysYesterdaysRecordingAndTheFilePane
   ASSERT_GT(list.width, 0);
 
   // The front door's tick is enabled once its summary said it has recordings ("有录像").
-  const TestDisplay::Rect check = settledWidget(QStringLiteral("cloudDeviceCheck_") + kFront);
+  const TestDisplay::Rect check = settledWidget(checkOf(kFront));
   ASSERT_GT(check.width, 0);
   const bool selected = waitUntil([&] {
     display_->click(check.x + check.width / 2, check.y + check.height / 2);
-    return shownWidget(QStringLiteral("cloudDeviceColourDot"), 2000).width > 0;
+    return shownWidget(kColourDot, 2000).width > 0;
   }, 30000);
+  if (selected) ticked_.push_back({checkOf(kFront), kColourDot});
   ASSERT_TRUE(selected) << "the front door could not be ticked; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(800);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_front_door_ticked"));

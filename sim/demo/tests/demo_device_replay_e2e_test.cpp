@@ -65,16 +65,18 @@ std::optional<int> barNear(const QImage& row, int expectedX) {
   return best;
 }
 
-class DemoDeviceReplayTest : public DemoReplayEndToEndTest {
+// One group: the cases share one signed-in client, each leaving the tab as a first visit
+// finds it (leaveTheReplayTab).
+class DemoDeviceReplayTest : public SharedDemo<DemoReplayEndToEndTest> {
  protected:
+  bool leaveForTheNextCase() override { return leaveTheReplayTab(QStringLiteral("local")); }
+
   // Ticks the camera, picks yesterday, opens its file panel from the row menu and exports
   // the first file into a folder chosen in the folder picker: ffprobe reads H.264 of a
   // card file's length and ffmpeg decodes it without a word. Screenshots "<shot>_…".
   void exportFirstFileOfYesterday(const QString& camera, const QString& shot) {
     ASSERT_GT(openLocalTab().width, 0);
-    ASSERT_TRUE(tick(QStringLiteral("localDeviceCheck_") + camera,
-                     [&] { return shownWidget(QStringLiteral("localDeviceColourDot"), 0).width > 0; }))
-        << "the camera could not be ticked; the client's log ends with:\n" << clientLogTail();
+    ASSERT_TRUE(tickDevice(camera)) << "the camera could not be ticked; the client's log ends with:\n" << clientLogTail();
     ASSERT_TRUE(pickYesterday());
     ASSERT_GT(settledWidget(QStringLiteral("localDeviceMenuButton_") + camera, 60000).width, 0);
     QThread::msleep(1000);
@@ -94,7 +96,7 @@ class DemoDeviceReplayTest : public DemoReplayEndToEndTest {
     QThread::msleep(800);
     testsupport::grabDisplayWindowPng(window_, shot + QStringLiteral("_file_panel_yesterday"));
 
-    const QString folder = home_.filePath(QStringLiteral("exports"));
+    const QString folder = home_.filePath(shot + QStringLiteral("_exports"));  // the case's own
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(display_->click(exports.front().x + exports.front().width / 2, exports.front().y + exports.front().height / 2));
     QThread::msleep(800);
@@ -142,14 +144,22 @@ class DemoDeviceReplayTest : public DemoReplayEndToEndTest {
   }
 
   // Clicks a tick box (enabled once the item's days said it has recordings) until
-  // `selected` items show their colour dot or the list names `selected` timeline rows.
-  bool tick(const QString& checkName, const std::function<bool()>& selected) {
+  // `selected` items show their colour dot or the list names `selected` timeline rows;
+  // `shownWhileTicked` names what shows one more while it is ticked (leaveTheReplayTab).
+  bool tick(const QString& checkName, const QString& shownWhileTicked, const std::function<bool()>& selected) {
     const TestDisplay::Rect check = settledWidget(checkName, 60000);
     if (check.width <= 0) return false;
-    return waitUntil([&] {
+    const bool ticked = waitUntil([&] {
       display_->click(check.x + check.width / 2, check.y + check.height / 2);
       return waitUntil(selected, 3000);
     }, 60000);
+    if (ticked) ticked_.push_back({checkName, shownWhileTicked});
+    return ticked;
+  }
+  // A camera ticked: the list shows a colour dot.
+  bool tickDevice(const QString& camera) {
+    const QString dot = QStringLiteral("localDeviceColourDot");
+    return tick(QStringLiteral("localDeviceCheck_") + camera, dot, [&] { return shownWidget(dot, 0).width > 0; });
   }
 
   // Yesterday picked in the calendar (a month back when today is the first), with a
@@ -195,9 +205,7 @@ class DemoDeviceReplayTest : public DemoReplayEndToEndTest {
 TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSecond) {
   const TestDisplay::Rect list = openLocalTab();
   ASSERT_GT(list.width, 0);
-  ASSERT_TRUE(tick(QStringLiteral("localDeviceCheck_") + kFront,
-                   [&] { return shownWidget(QStringLiteral("localDeviceColourDot"), 0).width > 0; }))
-      << "the front door could not be ticked; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(tickDevice(kFront)) << "the front door could not be ticked; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(800);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_front_door_ticked"));
 
@@ -296,7 +304,7 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
   }, 30000)) << "the recorder shows no channel rows; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(1200);  // the channel list's unfolding
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_recorder_unfolded"));
-  ASSERT_TRUE(tick(QStringLiteral("localChannelCheck_") + gateKey,
+  ASSERT_TRUE(tick(QStringLiteral("localChannelCheck_") + gateKey, QStringLiteral("deviceTimelineRow_") + gateKey,
                    [&] { return shownWidget(QStringLiteral("deviceTimelineRow_") + gateKey, 0).width > 0; }))
       << "the gate channel (" << gateKey.toStdString() << ") could not be ticked; the client's log ends with:\n"
       << clientLogTail();

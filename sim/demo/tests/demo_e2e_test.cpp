@@ -3342,7 +3342,13 @@ class DemoFrontDoorMonitorTest : public DemoEndToEndTest {
     const TestDisplay::Rect page = shownWidget(QStringLiteral("deviceMonitorScroll"));
     // In the page's left margin: a wheel over a row's slider would move the slider.
     EXPECT_TRUE(display_->scroll(page.x + 8, page.y + page.height / 2, 20));
-    QThread::msleep(1500);  // the page scrolls and the map follows
+    // The page scrolled and the map followed: the row stands still inside the page (a
+    // fixed 1.5 s was too short for a loaded machine, whose picture of the row was then
+    // cut from where the row had been).
+    EXPECT_TRUE(waitUntil([&] {
+      const TestDisplay::Rect row = settledWidget(QStringLiteral("MotionPlan"), 3000);
+      return row.width > 0 && row.y >= page.y && row.y + row.height <= page.y + page.height;
+    }, 15000)) << "the detection-time row did not come to rest inside the page";
   }
   // The detection-time row's value, as the window shows it.
   QImage rowValue(const QString& shot) {

@@ -24,8 +24,6 @@ constexpr int kLanguageX = kLoginWidth - 2 * 40 + 20, kLanguageY = 20, kBesideCa
 // end from a point of their page, its time-zone row.
 constexpr int kPlayAllX = 145, kPlayAllY = 767, kScrollX = 150, kScrollY = 486, kZoneX = 700, kZoneY = 725;
 constexpr unsigned long kEscape = 0xff1b;
-// The client refreshes its text file once a second.
-constexpr int kTextsSettleMs = 2500;
 
 class DemoLanguageTourTest : public DemoEndToEndTest {
  protected:
@@ -34,10 +32,8 @@ class DemoLanguageTourTest : public DemoEndToEndTest {
 
   // Reads what the client shows now and keeps every text shown untranslated.
   void readPage(const char* page) {
-    QThread::msleep(kTextsSettleMs);
-    QFile file(textsPath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no text file from the client";
-    const QByteArray texts = file.readAll();
+    const QByteArray texts = textsGatheredNow(textsPath());
+    ASSERT_FALSE(texts.isEmpty()) << page << ": the client wrote no texts gathered after the page was reached";
     // Kept beside the screenshots: what the tour read on each page.
     QFile kept(testsupport::screenshotFolder() + QStringLiteral("/demo_tour_%1_%2.txt")
                                                      .arg(QLatin1String(language_.code), QString::fromLatin1(page))

@@ -46,6 +46,42 @@ inline std::optional<double> playMarkerX(const QImage& row) {
 
 class DemoReplayEndToEndTest : public DemoEndToEndTest {
  protected:
+  // A tick box a case ticked, and the widgets one more of which shows while it is ticked
+  // (a device's colour dot, a channel's timeline row).
+  struct Ticked {
+    QString check;
+    QString shownWhileTicked;
+  };
+
+  // For a group's next case, the replay tab whose widgets' names begin with `prefix`
+  // ("local", "cloud") left as a first visit finds it: the dialogs closed, the file panel
+  // slid out, what the case ticked unticked (last first: a channel before its recorder),
+  // and the live tab shown, so that the next case opens the replay tab afresh.
+  bool leaveTheReplayTab(const QString& prefix) {
+    if (!closeDialogs()) return false;
+    const TestDisplay::Rect list = shownWidget(prefix + QStringLiteral("DeviceList"), 5000);
+    if (list.width <= 0) return false;
+    const auto panelOut = [&] {
+      const TestDisplay::Rect panel = shownWidget(prefix + QStringLiteral("FileListPanel"), 0);
+      return panel.width == 0 || panel.x >= list.x + list.width - 2;
+    };
+    if (!panelOut() && !(clickSettled(prefix + QStringLiteral("FileListCollapse"), 5000) && waitUntil(panelOut, 5000)))
+      return false;
+    for (auto it = ticked_.rbegin(); it != ticked_.rend(); ++it) {
+      const size_t before = shownInReadingOrder(it->shownWhileTicked).size();
+      const auto unticked = [&] { return shownInReadingOrder(it->shownWhileTicked).size() < before; };
+      // A click the list took while it was moving its rows has been seen lost.
+      for (int attempt = 0; attempt < 3 && !unticked(); ++attempt)
+        if (!clickSettled(it->check, 5000) || waitUntil(unticked, 5000)) break;
+      if (!unticked()) return false;
+    }
+    ticked_.clear();
+    return clickWidget(QStringLiteral("tab0")) &&
+           waitUntil([&] { return shownWidget(prefix + QStringLiteral("DeviceList"), 0).width == 0; }, 5000);
+  }
+
+  std::vector<Ticked> ticked_;
+
   // The window's picture cut to a widget's place (screen coordinates).
   QImage shotOf(const TestDisplay::Rect& widget, const QString& name) {
     const TestDisplay::Rect window = display_->geometry(window_);

@@ -4,7 +4,9 @@
 // of the former language.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -141,7 +143,7 @@ class DemoLanguageSwitchTest : public DemoSwitchesTest {
   // were not shown in Chinese at the start either (a text the same in every language).
   // The week-day row of a calendar is English in every language but Chinese.
   std::vector<std::string> formerLanguageTexts(const char* page, const LanguageStep& now) {
-    QThread::msleep(2500);  // the client writes its texts once a second
+    const qint64 reached = QDateTime::currentMSecsSinceEpoch();
     std::vector<std::string> faults;
     const QJsonObject table = tableOf(QString::fromLatin1(now.table));
     QSet<QString> stale;
@@ -152,12 +154,11 @@ class DemoLanguageSwitchTest : public DemoSwitchesTest {
       for (const QString& key : table.keys()) stale.remove(key.trimmed());
     for (const QString& text : firstShown_) stale.remove(text);
     for (const QString& path : {textsPath(), extensionTexts()}) {
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly)) {
-        faults.push_back(page + std::string(": no texts in ") + path.toStdString());
+      const QByteArray texts = textsGatheredSince(path, reached, kTextsGatheredMs);
+      if (texts.isEmpty()) {
+        faults.push_back(page + std::string(": no texts gathered after the page was reached in ") + path.toStdString());
         continue;
       }
-      const QByteArray texts = file.readAll();
       QFile kept(testsupport::screenshotFolder() + QStringLiteral("/demo_switch_%1_%2%3.txt")
                                                        .arg(QLatin1String(now.code), QString::fromLatin1(page),
                                                             path == textsPath() ? QString() : QStringLiteral("_extension"))
@@ -173,14 +174,13 @@ class DemoLanguageSwitchTest : public DemoSwitchesTest {
     }
     return faults;
   }
-  // Every text shown now, noted before the first switch.
+  // Every text shown now, noted before the first switch (by each window there is).
   void noteFirstTexts() {
-    QThread::msleep(2500);
-    for (const QString& path : {textsPath(), extensionTexts()}) {
-      QFile file(path);
-      if (file.open(QIODevice::ReadOnly))
-        for (const ShownText& shown : parseShownTexts(file.readAll())) firstShown_.insert(shown.text.trimmed());
-    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QString& path : {textsPath(), extensionTexts()})
+      if (QFileInfo::exists(path))
+        for (const ShownText& shown : parseShownTexts(textsGatheredSince(path, now, kTextsGatheredMs)))
+          firstShown_.insert(shown.text.trimmed());
   }
   // Empty when the language was chosen and its card closed, else what went wrong.
   std::string switchTo(const LanguageStep& step) {
@@ -217,14 +217,18 @@ class DemoLanguageSwitchTest : public DemoSwitchesTest {
   // Every main tab and every tab of Front door's device-management page shown in turn,
   // with the texts of each read.
   void readEveryTab(const LanguageStep& now, std::vector<std::string>& faults) {
-    const auto read = [&](const char* page) {
+    // Read once the page shows `shown`, a widget of its own (none: the page is there).
+    const auto read = [&](const char* page, const char* shown = nullptr) {
+      if (shown) {
+        ASSERT_GT(shownWidget(QString::fromLatin1(shown), 10000).width, 0) << page << " shows no " << shown;
+      }
       for (std::string& line : formerLanguageTexts(page, now)) faults.push_back(std::move(line));
     };
     read("system settings");
     ASSERT_TRUE(clickWidget(QStringLiteral("systemSettingsClose")));
     ASSERT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("systemSettingsPage"), 200).width <= 0; }, 10000));
     ASSERT_TRUE(clickWidget(QStringLiteral("tab0")));
-    read("live");
+    read("live", "deviceRowCard");
     ASSERT_TRUE(clickWidget(QStringLiteral("tab1")));
     ASSERT_GT(shownWidget(QStringLiteral("deviceTab0"), 5000).width, 0) << "Front door's page was not kept";
     for (int tab = 0; tab < 6; ++tab) {
@@ -235,9 +239,9 @@ class DemoLanguageSwitchTest : public DemoSwitchesTest {
       read(qPrintable(QStringLiteral("device management tab %1").arg(tab)));
     }
     ASSERT_TRUE(clickWidget(QStringLiteral("tab2")));
-    read("cloud playback");
+    read("cloud playback", "cloudDeviceRowCard");
     ASSERT_TRUE(clickWidget(QStringLiteral("tab3")));
-    read("device-recording playback");
+    read("device-recording playback", "localDeviceRowCard");
   }
   TestDisplay::WindowId extension_ = 0;
   QSet<QString> firstShown_;

@@ -1,8 +1,11 @@
 #include "shown_texts.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <set>
 
 namespace demo_e2e {
@@ -53,6 +56,26 @@ std::vector<ShownText> parseShownTexts(const QByteArray& file) {
                      QString::fromUtf8(parts[3]), unescaped(parts[4])});
   }
   return shown;
+}
+
+QByteArray textsGatheredSince(const QString& path, qint64 since, int timeoutMs) {
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray head = file.readLine();
+      bool number = false;
+      const qint64 gathered = head.startsWith("refreshed ") ? head.mid(10).trimmed().toLongLong(&number) : -1;
+      if (number && gathered > since) return head + file.readAll();
+    }
+    QThread::msleep(50);
+  } while (waited.elapsed() < timeoutMs);
+  return {};
+}
+
+QByteArray textsGatheredNow(const QString& path) {
+  return textsGatheredSince(path, QDateTime::currentMSecsSinceEpoch(), kTextsGatheredMs);
 }
 
 bool hasHan(const QString& text) {

@@ -20,6 +20,15 @@ struct ShownText {
 
 std::vector<ShownText> parseShownTexts(const QByteArray& file);
 
+// The texts file at `path` as the client writes it once it gathered its texts after
+// `since` (milliseconds since the epoch, the file's head "refreshed <time>"): what it shows
+// after a test's step. Empty when no such file came within `timeoutMs`.
+QByteArray textsGatheredSince(const QString& path, qint64 since, int timeoutMs);
+// Gathered once a second; a busy client's gathering has taken longer.
+inline constexpr int kTextsGatheredMs = 10000;
+// The texts file once the client gathered its texts after this call.
+QByteArray textsGatheredNow(const QString& path);
+
 bool hasHan(const QString& text);
 
 // The keys of zh_CN.json whose value in `language`'s table is another text: shown as

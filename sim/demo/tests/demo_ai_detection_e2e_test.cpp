@@ -49,7 +49,7 @@ TEST_F(DemoAiDetectionTest, TheYardChannelsAreaIsDrawnSavedAndItsHumanSwitchReac
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kNvrY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000105-NVR"));
   QThread::msleep(1500);
   ASSERT_TRUE(click(kUnfoldX, kNvrY));
   QThread::msleep(1500);

@@ -1041,7 +1041,7 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
   selectAndLoad(kBellY, "DEMO-000104-BELL", 4, "demo_device_manage_doorbell");
 
   const std::string nvr = "DEMO-000105-NVR";
-  ASSERT_TRUE(click(kRowX, kNvrY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000105-NVR"));
   expectTitles(1, "demo_device_manage_nvr");  // "General" only
   ASSERT_TRUE(click(kUnfoldX, kNvrY));
   QThread::msleep(1500);
@@ -1890,7 +1890,6 @@ TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) 
 // channel's new name), "完成" switching the adding off, and the firmware dialog from the
 // software version.
 TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialog) {
-  constexpr int kRowX = 1100, kNvrY = 486;
   constexpr int kNameCardX = 560, kNameCardY = 480;  // inside the name dialog's white card, off its texts
   constexpr unsigned int kShift = 1;  // X's ShiftMask
   const std::string nvr = "DEMO-000105-NVR";
@@ -1925,7 +1924,7 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
   const size_t ledReads = logged(nvr, "led_getstatus");
-  ASSERT_TRUE(click(kRowX, kNvrY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000105-NVR"));
   // The host's load ends with its indicator light's read; the strip is filled by then.
   EXPECT_TRUE(waitUntil([&] { return logged(nvr, "led_getstatus") > ledReads; }, 40000))
       << "the NVR's settings were not loaded; the client's log ends with:\n"
@@ -2001,7 +2000,6 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
 // dialog's "立即升级", "我知道了" and "后台升级" send the NVR its upgrade, and the device
 // list covers its row with the upgrade mask while the percentage rises.
 TEST_F(DemoEndToEndTest, TheRecorderUpgradesItsFirmwareFromItsSoftwareVersion) {
-  constexpr int kRowX = 1100, kNvrY = 486;
   const std::string nvr = "DEMO-000105-NVR";
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
@@ -2020,7 +2018,7 @@ TEST_F(DemoEndToEndTest, TheRecorderUpgradesItsFirmwareFromItsSoftwareVersion) {
   };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kNvrY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000105-NVR"));
   ASSERT_GT(shownWidget(QStringLiteral("nvrNewerFirmwareDot"), 40000).width, 0)
       << "no newer firmware offered; the client's log ends with:\n"
       << clientLogTail();
@@ -2811,7 +2809,7 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
 // opens its sheet and "EU" goes to the NVR with EU's channels; the zone cell opens its
 // sheet and the third zone goes to the NVR as its code.
 TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirSheets) {
-  constexpr int kRowX = 1100, kNvrY = 486;
+  constexpr int kNvrY = 486;
   constexpr int kRegionX = 150, kNetworkY = 628;  // "区域 FCC" of "摄像机网络信息", scrolled
   constexpr int kZoneX = 700, kTimeY = 725;       // "时区设置", scrolled
   // The sheets stand on the window's bottom edge, centred: 300 and 420 high, their rows
@@ -2836,7 +2834,7 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirS
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
   const size_t reads = logged(nvr, "ap_getinfo");
-  ASSERT_TRUE(click(kRowX, kNvrY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000105-NVR"));
   EXPECT_TRUE(waitUntil([&] { return logged(nvr, "ap_getinfo") > reads; }, 40000))
       << "the NVR's access point was not read; the client's log ends with:\n"
       << clientLogTail();
@@ -3613,7 +3611,7 @@ TEST_F(DemoEndToEndTest, TheRecorderGatesHourGridIsSavedFromTheRecordingTab) {
   };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kNvrY));
+  ASSERT_TRUE(clickDeviceManageRow("DEMO-000105-NVR"));
   QThread::msleep(1500);
   ASSERT_TRUE(click(kUnfoldX, kNvrY));
   QThread::msleep(1500);

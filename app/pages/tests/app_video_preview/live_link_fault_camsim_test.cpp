@@ -33,6 +33,9 @@ using SteadyClock = std::chrono::steady_clock;
 nlohmann::json battery(const std::string& id) {
   nlohmann::json device = camera(id);
   device["kind"] = "battery";
+  // As a battery camera answers its status: without it the first status reply, which
+  // may come after the case set the account's value, reads it as a mains camera.
+  device["status"]["support_low_power"] = "1";
   return device;
 }
 

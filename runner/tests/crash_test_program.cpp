@@ -29,6 +29,15 @@ void WaitForSignal() {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The crashes are this program's purpose and the reporter's to handle: under the
+// sanitizers, AddressSanitizer leaves the fatal signals to it rather than taking them
+// and writing a report of each.
+extern "C" const char* __asan_default_options() {
+  return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+#endif
+
 // Types of external linkage: with every class in sight the optimiser would call the
 // one override directly.
 struct Base;

@@ -12,6 +12,11 @@ std::map<std::string, std::shared_ptr<JoyAi>>& instancesByAppId() {
   return instances;
 }
 
+// A token asked of a facade that was reset.
+QCoro::Task<CredentialsReply> clientGone() {
+  co_return JoyAiException::requestFailed("the AI client was reset");
+}
+
 }  // namespace
 
 JoyAi::JoyAi(std::shared_ptr<JoyAiAuthService> authService, std::shared_ptr<JoyAiApiClient> apiClient,
@@ -24,10 +29,17 @@ core::Result<std::shared_ptr<JoyAi>> JoyAi::create(const std::string& appId, con
   auto& slot = instancesByAppId()[id];
   if (slot) return core::Result<std::shared_ptr<JoyAi>>::success(slot);
 
-  // The token operations reach the API object, which is made after the service.
-  auto apiSlot = std::make_shared<std::shared_ptr<JoyAiApi>>();
-  TokenOperation getToken = [apiSlot]() { return (*apiSlot)->getToken(); };
-  RefreshOperation refresh = [apiSlot](JoyAiCredentials held) { return (*apiSlot)->refreshToken(std::move(held)); };
+  // The token operations reach the API object, which is made after the service. They
+  // hold it weakly: the API holds the service, and the facade holds both.
+  auto apiSlot = std::make_shared<std::weak_ptr<JoyAiApi>>();
+  TokenOperation getToken = [apiSlot]() {
+    auto api = apiSlot->lock();
+    return api ? api->getToken() : clientGone();
+  };
+  RefreshOperation refresh = [apiSlot](JoyAiCredentials held) {
+    auto api = apiSlot->lock();
+    return api ? api->refreshToken(std::move(held)) : clientGone();
+  };
   auto authService = JoyAiAuthService::shared(
       std::move(getToken), JoyAiAuthService::scopeKey(config.accessKeyId, config.vendorId, config.baseUrl),
       std::move(refresh));

@@ -22,10 +22,18 @@ CommandResult replyResult(const ChannelReply& reply) { return CommandResult{true
 
 P2PCommand::P2PCommand(CameraDevice& session) : DeviceLayer(session) {}
 
-P2PCommand::~P2PCommand() {
-  // Waiters resume on a later turn, when the session is gone and their guards say so.
+P2PCommand::~P2PCommand() { endPendingWaits(); }
+
+QCoro::Task<void> P2PCommand::tearDown() {
+  endPendingWaits();
+  co_return;
+}
+
+void P2PCommand::endPendingWaits() {
+  // Waiters resume on a later turn, when their guards tell whether the session is gone.
   deadlineTimer_.cancel();
   auto pending = std::move(_commandFilters);
+  _commandFilters.clear();
   auto* app = QCoreApplication::instance();
   if (pending.empty() || !app) return;
   QTimer::singleShot(0, app, [pending = std::move(pending)] {

@@ -44,6 +44,9 @@ class P2PCommand : public DeviceLayer {
   explicit P2PCommand(CameraDevice& session);
   // Completes every pending wait unsuccessfully.
   ~P2PCommand() override;
+  // The session ends and its reply listener is gone: the pending waits end unsuccessfully
+  // (a wait's coroutine may hold the session, which then never went).
+  QCoro::Task<void> tearDown() override;
 
   // True when the text was handed to the P2P plugin (after one retry). A text that
   // ends in "#" and a channel number, or a device whose current NVR channel is set,
@@ -91,6 +94,8 @@ class P2PCommand : public DeviceLayer {
   // The session timer fired: ends the waits that are due, arms it for the next.
   void onDeadline();
   void withdraw(const ConditionPtr& condition);
+  // Completes every pending wait unsuccessfully, on a later turn.
+  void endPendingWaits();
   static QCoro::Task<CommandResult> awaitCondition(ConditionPtr condition);
   // Writes the text through the bridge; a refused write is tried once more.
   QCoro::Task<bool> writeWithRetry(std::optional<ClientHandle> handle, const std::string& text, bool nvr,

@@ -130,6 +130,11 @@ QCoro::Task<bool> P2PConnect::_waitDisconnected() {
   co_return done.value_or(false);
 }
 
+QCoro::Task<void> P2PConnect::tearDown() {
+  if (auto completer = std::exchange(_disconnectCompleter, nullptr)) completer->set(false);
+  co_return;
+}
+
 QCoro::Task<bool> P2PConnect::disconnect() {
   CameraDevice& device = session();
   if (device.id.find('_') != std::string::npos) co_return false;

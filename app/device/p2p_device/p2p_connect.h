@@ -49,6 +49,9 @@ class P2PConnect : public DeviceLayer {
   void _onConnectListener(ClientConnectState state);
   QCoro::Task<bool> _waitConnected();
   QCoro::Task<bool> _waitDisconnected();
+  // The session ends: the link's reports stop, so a wait for the link to go ends now,
+  // as not reported.
+  QCoro::Task<void> tearDown() override;
 
   // A probe of the P2P service network runs (one for the whole process).
   static bool networkCheckRunning();

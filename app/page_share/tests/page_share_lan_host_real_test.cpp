@@ -43,8 +43,10 @@ TEST(PageShareLanHostRealServiceTest, APasswordWithALeadingBlankJoinsAsTyped) {
                          {"senderKey", QString::fromStdString((*identity.value)->publicKeyEncoded())},
                          {"steps", QJsonArray{QJsonObject{{"hello", QJsonObject{}}}, QJsonObject{{"sealed", fields}},
                                               QJsonObject{{"receive", 20}}}}});
-    const QJsonObject result = peer.nextLine(30000);
-    return result["steps"].toArray()[2].toObject()["sealed"].toObject()["status"].toString();
+    const QJsonArray steps = peer.nextLine(30000)["steps"].toArray();
+    // A peer that got no answer in time reports fewer steps: a failed case, not a read
+    // past the array's end.
+    return steps.size() > 2 ? steps[2].toObject()["sealed"].toObject()["status"].toString() : QStringLiteral("no answer");
   };
   const QString sessionId = QString::fromStdString(shared.sessionId);
   const QString code = QString::fromStdString(*invite);

@@ -2,6 +2,14 @@
 // binary; it records the last call.
 #include <cstdint>
 
+#ifdef FAKE_VIEWPORT_UNLOADED
+// The copy that must stay unloaded records under names of its own: a test loads it
+// beside the other at last, and two loaded libraries defining one global is what
+// AddressSanitizer's one-definition check reports.
+#define fakeViewportCalls unloadedViewportCalls
+#define fakeViewportLast unloadedViewportLast
+#endif
+
 extern "C" {
 __attribute__((visibility("default"))) int32_t fakeViewportCalls = 0;
 __attribute__((visibility("default"))) double fakeViewportLast[6] = {0, 0, 0, 0, 0, 0};

@@ -104,19 +104,31 @@ QCoro::Task<void> MQTTManagerThree::configMqttConnectTopic() {
   options.willQos = 1;
   options.caFile = services_.settings.caFile;
   options.maxMessageBytes = kMaxPayloadBytes;
+  // The client reports on later turns, and its deletion is deferred: a report can come
+  // after this manager went.
   MqttClientCallbacks callbacks;
-  callbacks.connected = [this] { onConnected(); };
-  callbacks.autoReconnect = [this] { onAutoReconnect(); };
-  callbacks.autoReconnected = [this] { onAutoReconnected(); };
-  callbacks.pong = [this] { pong(); };
+  callbacks.connected = [self] {
+    if (self) self->onConnected();
+  };
+  callbacks.autoReconnect = [self] {
+    if (self) self->onAutoReconnect();
+  };
+  callbacks.autoReconnected = [self] {
+    if (self) self->onAutoReconnected();
+  };
+  callbacks.pong = [self] {
+    if (self) self->pong();
+  };
   // One listener per client, added with the client and kept across its reconnects.
-  callbacks.message = [this](const std::vector<MqttMessage>& messages) {
-    core::launch(onMessage(messages), "MQTT onMessage");
+  callbacks.message = [self](const std::vector<MqttMessage>& messages) {
+    if (self) core::launch(self->onMessage(messages), "MQTT onMessage");
   };
   auto created = std::make_shared<MqttClient*>(nullptr);
-  callbacks.connectFailed = [this, created](const ConnectError& error) { onConnectFailed(*created, error); };
-  callbacks.disconnected = [this, created] {
-    if (client_.get() == *created) onDisconnected();
+  callbacks.connectFailed = [self, created](const ConnectError& error) {
+    if (self) self->onConnectFailed(*created, error);
+  };
+  callbacks.disconnected = [self, created] {
+    if (self && self->client_.get() == *created) self->onDisconnected();
   };
   client_.reset(new MqttClient(std::move(options), std::move(callbacks)));
   *created = client_.get();

@@ -851,6 +851,11 @@ class FirmwareUpgradeCamsimTest : public DeviceWifiCamsimTest {
     model::settings::setFirmwareHosts(std::vector<std::string>{"fw.example.invalid"});
   }
   void TearDown() override {
+    // A bar still running ends with the test, and the reconnections its ticks started
+    // run out: each holds its model, which the fake clock would otherwise keep waiting.
+    if (const auto desktop = manage_->state.deviceModel.value())
+      if (const auto device = desktop->device(); device && device->updateTimer) device->updateTimer->cancel();
+    clock_.advance(std::chrono::seconds(1));
     model::settings::setFirmwareHosts(std::nullopt);
     device::GlobalData::instance().nvrCurrentData.clear();
     DeviceWifiCamsimTest::TearDown();

@@ -30,8 +30,9 @@ TEST(LiveExtensionWindowContextTest, RangeAndReservationWalks) {
     Positions expected;
     int reservedAfter;
   };
-  const auto takeCells = [](std::initializer_list<int> locals) {
-    return [locals](LiveExtensionWindowContext& w) {
+  // A copy of the cells: the list's own array ends with the row's expression.
+  const auto takeCells = [](std::initializer_list<int> cells) {
+    return [locals = std::vector<int>(cells)](LiveExtensionWindowContext& w) {
       for (int l : locals) w.attachTexture(64 + l, 100 + l, 0, std::nullopt, false);
     };
   };

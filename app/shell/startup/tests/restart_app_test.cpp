@@ -52,6 +52,7 @@ TEST_F(RestartAppTest, ExtensionWindowsThatDoNotCloseDelayTheRestartByEightSecon
   EXPECT_TRUE(journal().called("launch"));
   clock_.advance(500ms);
   EXPECT_EQ(exits_.codes, std::vector<int>{0});
+  clock_.advance(1h);  // the close that hung ends too: no wait outlives the test
 }
 
 }  // namespace

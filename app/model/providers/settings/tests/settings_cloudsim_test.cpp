@@ -32,6 +32,7 @@ namespace model {
 namespace settings_cloudsim_test {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
@@ -276,7 +277,8 @@ TEST(SoundUploadAddress, OnlyHttpsWithAHost) {
 TEST_F(SettingsCloudTest, AnUploadedVoiceArrivesWholeAndIsListedButNeverOverPlainHttp) {
   NotiSoundProvider sounds;
   const std::string file = cache_.filePath("Door Bell.wav").toStdString();
-  const std::string bytes("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0data\xff\x00\x7f", 36);
+  // Every byte of the literal, its zeros too (a length given by hand read past its end).
+  const std::string bytes = "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0data\xff\x00\x7f"s;
   std::ofstream(file, std::ios::binary) << bytes;
   ASSERT_EQ(run(sounds.uploadCustomeSoundFile(std::to_string(kOwner), kOwnerKey, file, "Door Bell")), true);
   std::string kept;

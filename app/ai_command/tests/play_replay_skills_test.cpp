@@ -119,7 +119,9 @@ TEST_F(PlayReplaySkillsTest, EachSkillRefusesWhatItCannotPlayBeforeLookingForThe
     EXPECT_EQ(reply["code"], c.code) << c.action << " " << c.payload;
     EXPECT_EQ(reply["message"], c.message) << c.action << " " << c.payload;
     const OrderedJson data = reply.contains("data") ? reply["data"] : OrderedJson();
-    if (std::string(c.code) != "device_not_found") EXPECT_EQ(data.dump(), c.data) << c.action << " " << c.payload;
+    if (std::string(c.code) != "device_not_found") {
+      EXPECT_EQ(data.dump(), c.data) << c.action << " " << c.payload;
+    }
   }
   EXPECT_TRUE(home().tabs.empty());
   EXPECT_TRUE(logLines().empty());
@@ -176,7 +178,9 @@ TEST_F(PlayReplaySkillsTest, APageThatNeverComesIsNotReadyAfterThreeSeconds) {
     const OrderedJson match = logLines().back();
     EXPECT_EQ(match["stage"], std::string(c.action) + ".match");
     EXPECT_EQ(match["requestId"], "w");
-    if (c.logged) EXPECT_EQ(match["details"].dump(), c.logged) << c.payload;
+    if (c.logged) {
+      EXPECT_EQ(match["details"].dump(), c.logged) << c.payload;
+    }
   }
   EXPECT_EQ(run(R"({"action":"play_local_replay","payload":{"deviceId":"CAM1","channel":3,"operation":"stop"}})")["data"].dump(),
             R"({"deviceId":"CAM1","deviceName":"Front Door","isNvr":false,"channel":3})");

@@ -62,11 +62,11 @@ TEST(TimedWaitTest, TheAnswerOrNoneOnTheFakeClockAndTheOperationRunsOn) {
 TEST(TimedWaitTest, BothEndsOnTheSystemClock) {
   auto ended = std::make_shared<bool>(false);
   auto first = wait(20ms, 2000ms, ended);
-  QTest::qWaitFor([&] { return first->done; }, 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 3000));
   EXPECT_EQ(first->answer, std::optional<bool>(true));
   auto late = std::make_shared<bool>(false);
   auto timedOut = wait(200ms, 20ms, late);
-  QTest::qWaitFor([&] { return *late; }, 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *late; }, 3000));
   EXPECT_TRUE(timedOut->done);
   EXPECT_EQ(timedOut->answer, std::nullopt);
   QTest::qWait(50);

@@ -365,7 +365,9 @@ TEST(PageShareLanHostTest, FaultsOfTheHelloFramingAndSealingCloseTheConnection) 
   for (const auto& row : rows) {
     const QJsonObject result = fixture.runSession(*spaces, LanNamespaces::Side::peer, row.steps);
     EXPECT_EQ(result["closeCode"].toInt(), row.closeCode) << row.name;
-    if (row.closeReason != nullptr) EXPECT_EQ(result["closeReason"].toString(), row.closeReason) << row.name;
+    if (row.closeReason != nullptr) {
+      EXPECT_EQ(result["closeReason"].toString(), row.closeReason) << row.name;
+    }
     if (row.sealedInvalidRequest) {
       const QJsonArray steps = result["steps"].toArray();
       EXPECT_EQ(steps.last().toObject()["sealed"].toObject(), invalidRequest) << row.name;

@@ -50,7 +50,7 @@ TEST_F(BroadcastVoiceCamsimTest, APickedVoiceReachesTheSlotAndOffSendsSwitchZero
   EXPECT_FALSE(saving_.value());
   auto writes = soundWrites("DAVC");
   ASSERT_EQ(writes.size(), 1u);
-  for (const std::string part : {std::string("doorbell.wav"), std::string("filename=Doorbell"), std::string("switch=1"),
+  for (const std::string& part : {std::string("doorbell.wav"), std::string("filename=Doorbell"), std::string("switch=1"),
                                  "voicetype=" + std::to_string(slot), std::string("play=1&playtimes=3&")})
     EXPECT_NE(writes[0].find(part), std::string::npos) << part << " in " << writes[0];
   const auto kept = keptValues("DAVC");

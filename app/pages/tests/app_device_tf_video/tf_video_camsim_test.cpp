@@ -308,7 +308,8 @@ class PlanDialogRoot {
   }
   ~PlanDialogRoot() {
     if (core::Navigator::byId(widgets::kRecordPlanNavigatorId)) widgets::dialogPageBack();
-    QTest::qWaitFor([] { return core::Navigator::byId(widgets::kRecordPlanNavigatorId) == nullptr; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return core::Navigator::byId(widgets::kRecordPlanNavigatorId) == nullptr; }, 3000))
+        << "the record-plan dialog did not close";
     core::Navigator::setRoot(nullptr);
   }
   // The record-plan dialog's navigator once it opened.

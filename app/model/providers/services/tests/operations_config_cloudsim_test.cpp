@@ -156,7 +156,9 @@ TEST_F(OperationsConfigTest, SystemSettingsPageFallsBackToTheCustomConfig) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(stores::Preferences::instance().remove(stores::keys::userSystemSettingPage, "100001"));
     ASSERT_TRUE(sim().setStatus(kSystemPath, c.systemStatus, c.system));
-    if (!c.custom.is_null()) ASSERT_TRUE(sim().setStatus(kCustomPath, 200, c.custom));
+    if (!c.custom.is_null()) {
+      ASSERT_TRUE(sim().setStatus(kCustomPath, 200, c.custom));
+    }
     await(operations_.requestUserSystemConfig());
     EXPECT_EQ(page(), c.expected);
     (void)sim().setStatus(kCustomPath, 0);

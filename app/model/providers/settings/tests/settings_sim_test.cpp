@@ -301,7 +301,9 @@ TEST_F(SettingsSimTest, WritersOnAFreshSessionKeepTheDevicesOtherSettings) {
     for (size_t i = before; i < all.size(); ++i)
       if (all[i].starts_with(row.written)) writes.push_back(all[i]);
     EXPECT_EQ(writes.size(), row.sent ? 1u : 0u) << row.what << ": " << (writes.empty() ? "" : writes.front());
-    if (row.read) EXPECT_EQ(row.read(model), row.after) << row.what;
+    if (row.read) {
+      EXPECT_EQ(row.read(model), row.after) << row.what;
+    }
   }
   auto wifi = connectedModel("SETA15");
   ASSERT_TRUE(wifi);

@@ -315,8 +315,9 @@ class PlanDialogRoot {
   // The record-plan dialog's navigator once it opened.
   static core::Navigator* dialog() {
     core::Navigator* inner = nullptr;
-    QTest::qWaitFor([&] { return (inner = core::Navigator::byId(widgets::kRecordPlanNavigatorId)) != nullptr; }, 5000);
-    return inner;
+    const bool opened = QTest::qWaitFor(
+        [&] { return (inner = core::Navigator::byId(widgets::kRecordPlanNavigatorId)) != nullptr; }, 5000);
+    return opened ? inner : nullptr;
   }
   static bool closed() {
     return QTest::qWaitFor([] { return core::Navigator::byId(widgets::kRecordPlanNavigatorId) == nullptr; }, 8000);

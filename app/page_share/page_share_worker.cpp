@@ -14,7 +14,7 @@ int pageShareWorkersStarted() { return g_workersStarted.load(); }
 
 namespace worker_detail {
 
-bool startWorker(std::shared_ptr<WorkerLink> link, std::function<void()> work) {
+bool startWorker(std::shared_ptr<PoolLink> link, std::function<void()> work) {
   try {
     std::thread([link = std::move(link), work = std::move(work)] {
       work();

@@ -9,47 +9,23 @@
 #include <QObject>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+
+#include "core/pool_task.h"
 
 namespace page_share {
 
 namespace worker_detail {
 
-// Lives on the awaiting thread; the worker announces its end through it.
-class WorkerRelay final : public QObject {
-  Q_OBJECT
- signals:
-  void finished();
-};
-
-// What the worker and the awaiting side share: the relay while someone still awaits.
-struct WorkerLink {
-  std::mutex mutex;
-  WorkerRelay* relay = nullptr;
-};
-
-// Owns the relay for the awaiting side. The awaiting coroutine resumes inside the relay's
-// own signal, so the relay is deleted later, never in the middle of that call; the worker
-// forgets it at once, also when the awaiting side ends before the worker.
-struct RelayHolder {
-  std::shared_ptr<WorkerLink> link = std::make_shared<WorkerLink>();
-  WorkerRelay* relay = new WorkerRelay;
-  RelayHolder() { link->relay = relay; }
-  ~RelayHolder() {
-    {
-      std::lock_guard lock(link->mutex);
-      link->relay = nullptr;
-    }
-    relay->deleteLater();
-  }
-  RelayHolder(const RelayHolder&) = delete;
-  RelayHolder& operator=(const RelayHolder&) = delete;
-};
+// The relay, the link it shares with the worker and its holder are the pool task's
+// (core/pool_task.h): a worker differs only in running on a thread of its own.
+using core::pool_detail::PoolLink;
+using core::pool_detail::PoolRelay;
+using core::pool_detail::RelayHolder;
 
 // Starts `work` on a new detached thread; when it returns, the relay (if still there)
 // is told on its own thread. False when no thread could be started.
-[[nodiscard]] bool startWorker(std::shared_ptr<WorkerLink> link, std::function<void()> work);
+[[nodiscard]] bool startWorker(std::shared_ptr<PoolLink> link, std::function<void()> work);
 
 // The worker's job: run `work`, keep its value (none when it threw). Built here, not as a
 // lambda in the coroutine below: GCC 12 destroys the captures of lambda temporaries in
@@ -78,7 +54,7 @@ QCoro::Task<std::optional<T>> runOnPageShareWorker(std::function<T()> work) {
   auto job = worker_detail::jobOf<T>(std::move(work), result);
   const bool started = worker_detail::startWorker(holder.link, std::move(job));
   if (!started) co_return std::nullopt;
-  co_await qCoro(holder.relay, &worker_detail::WorkerRelay::finished);
+  co_await qCoro(holder.relay, &worker_detail::PoolRelay::finished);
   co_return std::move(*result);
 }
 

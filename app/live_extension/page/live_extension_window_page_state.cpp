@@ -6,7 +6,7 @@
 #include "core/coro.h"
 #include "core/json_util.h"
 #include "core/timed_wait.h"
-#include "layout_geometry/layout_geometry.h"
+#include "live_extension/page/extension_json_fields.h"
 #include "logging/kq_log.h"
 #include "core/service_locator.h"
 #include "shell/brand/app_theme_controller.h"
@@ -20,21 +20,6 @@ namespace {
 
 constexpr int kLayoutCount = 12;
 constexpr int kResolutionCount = 7;
-
-std::optional<int64_t> intAt(const Json& object, const char* key) {
-  const Json* value = core::json::member(object, key);
-  return value ? core::json::exactInt(*value) : std::nullopt;
-}
-
-bool isTrue(const Json& object, const char* key) {
-  const Json* value = core::json::member(object, key);
-  return value && value->is_boolean() && value->get<bool>();
-}
-
-QString textAt(const Json& object, const char* key) {
-  const Json* value = core::json::member(object, key);
-  return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
-}
 
 int volumeAt(const Json& object, const char* key, int most) {
   const auto value = intAt(object, key);
@@ -61,15 +46,46 @@ std::map<int, std::vector<int>> sharedPages(const Json* value) {
 }  // namespace
 
 LiveExtensionWindowPageState::LiveExtensionWindowPageState(int windowId, ExtensionPageNeeds needs)
-    : windowId_(windowId), needs_(std::move(needs)) {
+    : windowId_(windowId),
+      needs_(std::move(needs)),
+      commands_(WindowCommandNeeds{
+          .bridge = needs_.bridge,
+          .snack = needs_.snack,
+          .bridgeReady = [this] { return bridgeReady_; },
+          .closing = [this] { return closing_; },
+          .applySnapshot = [this](const Json& snapshot) { applySnapshot(snapshot); },
+          .followScene = [this](const Json& message) { followScene(message); },
+      }),
+      drops_(CrossWindowDropNeeds{
+          .layoutType = layoutType,
+          .currentPage = currentPage,
+          .textureIds = textureIds,
+          .cellDeviceIds = cellDeviceIds,
+          .dragActive = crossWindowDragActive,
+          .dragHoveredLocalIndex = crossWindowDragHoveredLocalIndex,
+          .window = needs_.window,
+          .videoSurface = needs_.videoSurface,
+          .snack = needs_.snack,
+          .askSavedPositionConflict = needs_.askSavedPositionConflict,
+          .sendAction = [this](std::string action, Json data) { return sendAction(std::move(action), std::move(data)); },
+          .closing = [this] { return closing_; },
+      }),
+      fullscreen_(FullscreenNeeds{
+          .layoutType = layoutType,
+          .currentPage = currentPage,
+          .textureIds = textureIds,
+          .isWindowFullscreen = isWindowFullscreen,
+          .showFullscreenControls = showFullscreenControls,
+          .window = needs_.window,
+          .snack = needs_.snack,
+          .requestLayout = [this](Json arguments) { return commands_.requestLayout(std::move(arguments)); },
+          .applySceneResponse = [this](const core::Result<Json>& reply) { commands_.applySceneResponse(reply); },
+          .closing = [this] { return closing_; },
+      }) {
   cellChannels.fill(-1);
 }
 
-LiveExtensionWindowPageState::~LiveExtensionWindowPageState() {
-  *alive_ = false;
-  statusTimer_.cancel();
-  viewportCommandTimer_.cancel();
-}
+LiveExtensionWindowPageState::~LiveExtensionWindowPageState() { *alive_ = false; }
 
 QCoro::Task<void> LiveExtensionWindowPageState::startControlBridge() {
   const auto alive = alive_;
@@ -121,10 +137,7 @@ QCoro::Task<void> LiveExtensionWindowPageState::closeWindow(bool notifyMain, boo
   if (needs_.saveWindowSize) needs_.saveWindowSize();
   closing_ = true;
   bridgeReady_ = false;
-  statusTimer_.cancel();
-  viewportCommandTimer_.cancel();
-  pendingViewportAction_.reset();
-  pendingViewportData_ = Json();
+  commands_.stop();
   if (notify) {
     auto telling = core::awaitAtMost(needs_.bridge->sendChildCommand("close"), kCloseNoticeWait,
                                      "live extension close notice");
@@ -208,10 +221,7 @@ QCoro::Task<void> LiveExtensionWindowPageState::handleMainMessage(Json message) 
       co_await connecting;
       if (!*alive) co_return;
     }
-    statusTimer_.cancel();
-    statusTimer_ = core::Clock::instance().repeating(kStatusInterval, this, [this] {
-      core::launch(refreshStatus(), "live extension status");
-    });
+    commands_.startStatusPoll();
   } else if (type == "state") {
     applySnapshot(message);
   }
@@ -396,54 +406,9 @@ void LiveExtensionWindowPageState::updateLocalizedWindowTitle() {
   if (needs_.window) needs_.window->setTitle(shell::trKey("直播扩展窗口") + QStringLiteral(" %1").arg(windowId_));
 }
 
-// ---- commands ----
+// ---- scene and cells ----
 
-QCoro::Task<void> LiveExtensionWindowPageState::refreshStatus() {
-  if (!bridgeReady_ || closing_ || statusRequestInFlight_) co_return;
-  statusRequestInFlight_ = true;
-  const auto alive = alive_;
-  auto waiting = core::awaitAtMost(needs_.bridge->sendChildCommand("status"), kStatusWait, "live extension status");
-  const std::optional<core::Result<Json>> reply = co_await waiting;
-  if (!*alive) co_return;
-  statusRequestInFlight_ = false;
-  if (!reply || !reply->ok()) co_return;
-  if (const Json* snapshot = core::json::member(*reply->value, "snapshot"); snapshot && snapshot->is_object())
-    applySnapshot(*snapshot);
-}
-
-QCoro::Task<Json> LiveExtensionWindowPageState::sendAction(std::string action, Json data) {
-  if (!bridgeReady_ || closing_) co_return Json{{"success", false}};
-  const auto alive = alive_;
-  Json arguments{{"action", action}, {"data", data.is_object() ? data : Json::object()}};
-  auto waiting = core::awaitAtMost(needs_.bridge->sendChildCommand("action", std::move(arguments)), kActionWait,
-                                   "live extension action");
-  const std::optional<core::Result<Json>> reply = co_await waiting;
-  if (!*alive) co_return Json{{"success", false}};
-  const std::string error = !reply ? std::string("timed out") : reply->ok() ? std::string() : reply->errorMessage;
-  if (!error.empty()) {
-    KQLog::error("直播扩展窗口操作失败: " + action + ", " + error);
-    co_return Json{{"success", false}, {"error", error}};
-  }
-  if (const Json* snapshot = core::json::member(*reply->value, "snapshot"); snapshot && snapshot->is_object())
-    applySnapshot(*snapshot);
-  co_return *reply->value;
-}
-
-QCoro::Task<bool> LiveExtensionWindowPageState::sendBooleanAction(std::string action, Json data) {
-  auto sending = sendAction(std::move(action), std::move(data));
-  const Json reply = co_await sending;
-  co_return isTrue(reply, "success");
-}
-
-void LiveExtensionWindowPageState::applySceneResponse(const core::Result<Json>& reply) {
-  const bool success = reply.ok() && isTrue(*reply.value, "success");
-  if (!success) {
-    if (needs_.snack) needs_.snack(shell::trKey("画面布局切换失败"));
-    return;
-  }
-  const Json& message = *reply.value;
-  if (const Json* snapshot = core::json::member(message, "snapshot"); snapshot && snapshot->is_object())
-    applySnapshot(*snapshot);
+void LiveExtensionWindowPageState::followScene(const Json& message) {
   const auto texture = intAt(message, "sceneTextureId");
   if (!texture || *texture <= 0) return;
   const Json* pipeValue = core::json::member(message, "pipeName");
@@ -452,34 +417,6 @@ void LiveExtensionWindowPageState::applySceneResponse(const core::Result<Json>& 
   mainSceneTextureId_ = *texture;
   core::launch(connectRenderScene(pipe, *texture), "live extension scene connect");
 }
-
-QCoro::Task<void> LiveExtensionWindowPageState::changeLayout(int layout) {
-  if (closing_) co_return;
-  const auto alive = alive_;
-  auto sending = needs_.bridge->sendChildCommand("layout", Json{{"layoutType", layout}});
-  const core::Result<Json> reply = co_await sending;
-  if (*alive) applySceneResponse(reply);
-}
-
-QCoro::Task<void> LiveExtensionWindowPageState::changePage(int page) {
-  if (closing_) co_return;
-  const auto alive = alive_;
-  auto sending = needs_.bridge->sendChildCommand("page", Json{{"page", page}});
-  const core::Result<Json> reply = co_await sending;
-  if (*alive) applySceneResponse(reply);
-}
-
-QCoro::Task<void> LiveExtensionWindowPageState::openSubWindow() {
-  if (closing_) co_return;
-  const auto alive = alive_;
-  auto sending = needs_.bridge->sendChildCommand("openSubWindow");
-  const core::Result<Json> reply = co_await sending;
-  if (!*alive) co_return;
-  if (!reply.ok() || !isTrue(*reply.value, "success"))
-    if (needs_.snack) needs_.snack(shell::trKey("子渲染窗口开启失败"));
-}
-
-// ---- scene and cells ----
 
 QCoro::Task<void> LiveExtensionWindowPageState::connectRenderScene(QString pipeName, int64_t sceneTextureId) {
   if (pipeName.isEmpty() || sceneTextureId <= 0 || !needs_.connectScene) co_return;
@@ -492,24 +429,6 @@ QCoro::Task<void> LiveExtensionWindowPageState::connectRenderScene(QString pipeN
     co_await connecting;
   });
   co_await step;
-}
-
-int LiveExtensionWindowPageState::localIndexOfPageIndex(int pageIndex) const {
-  const int cells = layout_geometry::CellsOfLayout(layoutType.value());
-  if (cells <= 0 || pageIndex < 0 || pageIndex >= kCells) return -1;
-  // The grid reports a cell by its index in the window; the page's own index maps alike.
-  const int64_t local = int64_t(currentPage.value()) * cells + pageIndex % cells;
-  return local < kCells ? int(local) : -1;
-}
-
-std::vector<QRectF> LiveExtensionWindowPageState::layoutCellRects(int layout) {
-  std::vector<QRectF> rects;
-  const int cells = layout_geometry::CellsOfLayout(layout);
-  for (int cell = 0; cell < cells; ++cell) {
-    layout_geometry::Rect rect;
-    if (layout_geometry::CellRect(layout, cell, 1.0f, 1.0f, &rect)) rects.emplace_back(rect.x, rect.y, rect.w, rect.h);
-  }
-  return rects;
 }
 
 void LiveExtensionWindowPageState::onPipEvent(const std::string& text) {
@@ -528,18 +447,6 @@ void LiveExtensionWindowPageState::onPipEvent(const std::string& text) {
   }
 }
 
-void LiveExtensionWindowPageState::sendWithoutWaiting(std::string action, Json data,
-                                                      std::function<void(const Json&)> onReply) {
-  core::launch(
-      [](LiveExtensionWindowPageState* self, std::shared_ptr<bool> alive, std::string name, Json arguments,
-         std::function<void(const Json&)> then) -> QCoro::Task<void> {
-        auto sending = self->sendAction(std::move(name), std::move(arguments));
-        const Json reply = co_await sending;
-        if (*alive && then) then(reply);
-      }(this, alive_, std::move(action), std::move(data), std::move(onReply)),
-      "live extension action");
-}
-
 void LiveExtensionWindowPageState::selectCell(int pageIndex) {
   const int local = localIndexOfPageIndex(pageIndex);
   if (local < 0) return;
@@ -556,7 +463,7 @@ void LiveExtensionWindowPageState::selectCell(int pageIndex) {
   selectedItems.set(selection);
   Json data{{"localIndex", local}};
   if (texture > 0) data["textureId"] = texture;
-  sendWithoutWaiting("select", std::move(data), [this](const Json& reply) {
+  commands_.sendWithoutWaiting("select", std::move(data), [this](const Json& reply) {
     const Json* list = core::json::member(reply, "selectedLocalIndices");
     if (!list || !list->is_array()) return;
     std::vector<int> items;
@@ -569,47 +476,21 @@ void LiveExtensionWindowPageState::selectCell(int pageIndex) {
 void LiveExtensionWindowPageState::swapCells(int pageIndexA, int pageIndexB) {
   const int a = localIndexOfPageIndex(pageIndexA), b = localIndexOfPageIndex(pageIndexB);
   if (a < 0 || b < 0) return;
-  sendWithoutWaiting("swap", Json{{"sourceLocalIndex", a}, {"targetLocalIndex", b}});
+  commands_.sendWithoutWaiting("swap", Json{{"sourceLocalIndex", a}, {"targetLocalIndex", b}});
 }
 
 void LiveExtensionWindowPageState::sendPtzDirection(int localIndex, int direction) {
   if (localIndex < 0 || localIndex >= kCells) return;
   if (direction != 0 && activePtzLocalIndex >= 0 && activePtzLocalIndex != localIndex)
-    sendWithoutWaiting("ptzOverlay", Json{{"localIndex", activePtzLocalIndex}, {"direction", 0}});
+    commands_.sendWithoutWaiting("ptzOverlay", Json{{"localIndex", activePtzLocalIndex}, {"direction", 0}});
   activePtzLocalIndex = direction == 0 ? -1 : localIndex;
   ptzDirection.set(direction);
-  sendWithoutWaiting("ptzOverlay", Json{{"localIndex", localIndex}, {"direction", direction}});
+  commands_.sendWithoutWaiting("ptzOverlay", Json{{"localIndex", localIndex}, {"direction", direction}});
 }
 
 void LiveExtensionWindowPageState::leavePtzOverlayCell(int localIndex) {
   if (hoveredPtzLocalIndex.value() == localIndex) hoveredPtzLocalIndex.set(-1);
   if (activePtzLocalIndex == localIndex) sendPtzDirection(localIndex, 0);
-}
-
-void LiveExtensionWindowPageState::queueViewportCommand(std::string action, Json data) {
-  if (closing_) return;
-  pendingViewportAction_ = std::move(action);
-  pendingViewportData_ = std::move(data);
-  if (!viewportCommandInFlight_ && !viewportCommandTimer_.isActive()) startViewportTimer();
-}
-
-void LiveExtensionWindowPageState::startViewportTimer() {
-  viewportCommandTimer_ = core::Clock::instance().singleShot(kViewportDelay, this, [this] {
-    core::launch(flushViewportCommand(), "live extension viewport");
-  });
-}
-
-QCoro::Task<void> LiveExtensionWindowPageState::flushViewportCommand() {
-  if (viewportCommandInFlight_ || !pendingViewportAction_ || closing_) co_return;
-  std::string action = *std::exchange(pendingViewportAction_, std::nullopt);
-  Json data = std::exchange(pendingViewportData_, Json());
-  viewportCommandInFlight_ = true;
-  const auto alive = alive_;
-  auto sending = sendAction(std::move(action), std::move(data));
-  co_await sending;
-  if (!*alive) co_return;
-  viewportCommandInFlight_ = false;
-  if (pendingViewportAction_ && !closing_ && !viewportCommandTimer_.isActive()) startViewportTimer();
 }
 
 void LiveExtensionWindowPageState::setIndexVisibility(bool visible) {
@@ -620,183 +501,6 @@ void LiveExtensionWindowPageState::setIndexVisibility(bool visible) {
 void LiveExtensionWindowPageState::setGlobalIndexMode(bool global) {
   showGlobalIndex.set(global);
   showLocalIndex.set(showIndex.value().value_or(true) ? !global : false);
-}
-
-}  // namespace live_extension
-
-namespace live_extension {
-
-// ---- drops of live views from another window ----
-
-int LiveExtensionWindowPageState::resolveCrossWindowDropLocalIndex(QPointF point) const {
-  const auto surface = needs_.videoSurface ? needs_.videoSurface() : std::nullopt;
-  if (!surface || !(surface->width() > 0) || !(surface->height() > 0) || !surface->contains(point)) return -1;
-  const double fx = (point.x() - surface->left()) / surface->width();
-  const double fy = (point.y() - surface->top()) / surface->height();
-  const auto rects = layoutCellRects(layoutType.value());
-  for (size_t index = 0; index < rects.size(); ++index) {
-    const QRectF& cell = rects[index];
-    if (cell.left() <= fx && fx < cell.right() && cell.top() <= fy && fy < cell.bottom())
-      return localIndexOfPageIndex(int(index));
-  }
-  return -1;
-}
-
-bool LiveExtensionWindowPageState::isCrossWindowDropSlotAvailable(int localIndex) const {
-  return localIndex >= 0 && localIndex < kCells && textureIds.value()[size_t(localIndex)] == -1 &&
-         cellDeviceIds[size_t(localIndex)].empty();
-}
-
-void LiveExtensionWindowPageState::clearCrossWindowDragState() {
-  crossWindowDragPayload.reset();
-  crossWindowDragActive.set(false);
-  crossWindowDragHoveredLocalIndex.set(-1);
-}
-
-bool LiveExtensionWindowPageState::trackCrossWindowDrag(const std::string& method, const Json& arguments) {
-  if (closing_) return false;
-  if (method == "dragLeave") {
-    clearCrossWindowDragState();
-    return true;
-  }
-  const Json* payloadText = core::json::member(arguments, "payload");
-  const Json* x = core::json::member(arguments, "x");
-  const Json* y = core::json::member(arguments, "y");
-  std::optional<Json> payload;
-  if (payloadText && payloadText->is_string() && x && x->is_number() && y && y->is_number())
-    payload = decodeJson(payloadText->get<std::string>());
-  const Json* deviceId = payload ? core::json::member(*payload, "deviceId") : nullptr;
-  if (!deviceId || !deviceId->is_string()) {
-    clearCrossWindowDragState();
-    return false;
-  }
-  if (method == "dragEnter" && needs_.window) {
-    needs_.window->showNormalAndRaise();
-    needs_.window->focus();
-  }
-  const int local = resolveCrossWindowDropLocalIndex(QPointF(x->get<double>(), y->get<double>()));
-  crossWindowDragPayload = *payload;
-  crossWindowDragActive.set(true);
-  crossWindowDragHoveredLocalIndex.set(local);
-  return isCrossWindowDropSlotAvailable(local);
-}
-
-QCoro::Task<bool> LiveExtensionWindowPageState::handleCrossWindowDragEvent(std::string method, Json arguments) {
-  const auto alive = alive_;
-  if (closing_) co_return false;
-  const bool welcome = trackCrossWindowDrag(method, arguments);
-  if (method != "drop" || !crossWindowDragPayload) co_return welcome;
-
-  const int local = crossWindowDragHoveredLocalIndex.value();
-  const Json payload = *crossWindowDragPayload;
-  const bool available = welcome;
-  Json data{{"localIndex", local}, {"payload", payload}};
-  clearCrossWindowDragState();
-  const QString failed = shell::trKey("拖放开播失败");
-  if (!available) {
-    if (needs_.snack) needs_.snack(failed);
-    co_return false;
-  }
-  auto dropping = sendAction("dropPreview", data);
-  Json reply = co_await std::move(dropping);
-  if (!*alive) co_return false;
-  if (isTrue(reply, "requiresSavedPositionConfirmation")) {
-    std::pair<std::string, bool> answer{"cancel", false};
-    if (needs_.askSavedPositionConflict) {
-      auto asking = needs_.askSavedPositionConflict();
-      answer = co_await std::move(asking);
-      if (!*alive) co_return false;
-    }
-    data["savedPositionConflictAction"] = answer.first;
-    data["rememberSavedPositionConflictAction"] = answer.second;
-    auto again = sendAction("dropPreview", data);
-    reply = co_await std::move(again);
-    if (!*alive) co_return false;
-  }
-  if (isTrue(reply, "cancelled")) co_return false;
-  if (isTrue(reply, "success")) co_return true;
-  if (needs_.snack) needs_.snack(failed);
-  co_return false;
-}
-
-}  // namespace live_extension
-
-namespace live_extension {
-
-// ---- full screen ----
-
-QCoro::Task<void> LiveExtensionWindowPageState::toggleWindowFullscreen() {
-  if (needs_.window && needs_.window->isFullScreen()) {
-    auto leaving = exitFullscreen();
-    co_await std::move(leaving);
-    co_return;
-  }
-  if (needs_.window) needs_.window->setFullScreen(true);
-  showFullscreenControls.set(true);
-  isWindowFullscreen.set(true);
-}
-
-QCoro::Task<void> LiveExtensionWindowPageState::enterCellFullscreen(int64_t textureId) {
-  if (closing_ || textureId < 1) co_return;
-  const auto& textures = textureIds.value();
-  const auto found = std::find(textures.begin(), textures.end(), textureId);
-  if (found == textures.end()) co_return;
-  const int local = int(found - textures.begin());
-  if (!layoutBeforeCellFullscreen_ || !pageBeforeCellFullscreen_) {
-    layoutBeforeCellFullscreen_ = layoutType.value();
-    pageBeforeCellFullscreen_ = currentPage.value();
-  }
-  const auto alive = alive_;
-  auto sending = needs_.bridge->sendChildCommand("layout", Json{{"layoutType", 0}, {"page", local}});
-  const core::Result<Json> reply = co_await sending;
-  if (!*alive) co_return;
-  if (!reply.ok() || !isTrue(*reply.value, "success")) {
-    layoutBeforeCellFullscreen_.reset();
-    pageBeforeCellFullscreen_.reset();
-    if (needs_.snack) needs_.snack(shell::trKey("进入全屏失败"));
-    co_return;
-  }
-  applySceneResponse(reply);
-  if (needs_.window) needs_.window->setFullScreen(true);
-  showFullscreenControls.set(true);
-  isWindowFullscreen.set(true);
-}
-
-QCoro::Task<void> LiveExtensionWindowPageState::restoreCellFullscreenLayout() {
-  const auto layout = std::exchange(layoutBeforeCellFullscreen_, std::nullopt);
-  const auto page = std::exchange(pageBeforeCellFullscreen_, std::nullopt);
-  if (!layout || !page || closing_) co_return;
-  const auto alive = alive_;
-  auto sending = needs_.bridge->sendChildCommand("layout", Json{{"layoutType", *layout}, {"page", *page}});
-  const core::Result<Json> reply = co_await sending;
-  if (*alive) applySceneResponse(reply);
-}
-
-QCoro::Task<void> LiveExtensionWindowPageState::exitFullscreen() {
-  const auto alive = alive_;
-  auto restoring = restoreCellFullscreenLayout();
-  co_await std::move(restoring);
-  if (!*alive) co_return;
-  if (needs_.window && needs_.window->isFullScreen()) needs_.window->setFullScreen(false);
-  showFullscreenControls.set(true);
-  isWindowFullscreen.set(false);
-}
-
-void LiveExtensionWindowPageState::onWindowEnterFullScreen() {
-  showFullscreenControls.set(true);
-  isWindowFullscreen.set(true);
-}
-
-void LiveExtensionWindowPageState::onWindowLeaveFullScreen() {
-  isWindowFullscreen.set(false);
-  if (layoutBeforeCellFullscreen_ && !closing_)
-    core::launch(restoreCellFullscreenLayout(), "live extension full screen back");
-}
-
-bool LiveExtensionWindowPageState::handleKeyEvent(int key, bool pressed) {
-  if (key != Qt::Key_Escape || !pressed) return false;
-  core::launch(exitFullscreen(), "live extension full screen exit");
-  return true;
 }
 
 }  // namespace live_extension

@@ -1,6 +1,8 @@
 // The state of a live extension window's page: a mirror of the cells the main window
 // plays for this window, filled from its snapshots, and a remote control whose every
-// action is a command to the main window. Owns no stream. UI thread only.
+// action is a command to the main window. Owns no stream. A front over its parts: the
+// commands to the main window, the drops from other windows and the full screen.
+// UI thread only.
 #pragma once
 
 #include <QObject>
@@ -21,27 +23,16 @@
 #include "core/rx.h"
 #include "live_extension/link/live_extension_child_bridge.h"
 #include "live_extension/link/live_extension_texture_transport.h"
+#include "live_extension/page/extension_cell_geometry.h"
+#include "live_extension/page/extension_cross_window_drops.h"
+#include "live_extension/page/extension_fullscreen.h"
+#include "live_extension/page/extension_window_commands.h"
+#include "live_extension/page/extension_window_control.h"
 #include "pages/app_video_preview/serial_chain.h"
 #include "player_binding/video_control_state.h"
 #include "player_binding/video_resolution_layout.h"
 
 namespace live_extension {
-
-// A display flag of the window (numbers, names) that is not set yet counts as on.
-inline bool displayFlagOn(const std::optional<bool>& flag) { return flag.value_or(true); }
-
-// What the page does to its own window (the window manager may refuse).
-class ExtensionWindowControl {
- public:
-  virtual ~ExtensionWindowControl() = default;
-  virtual void setTitle(const QString& title) = 0;
-  virtual void showNormalAndRaise() = 0;
-  virtual bool isAlwaysOnTop() const = 0;
-  virtual void setAlwaysOnTop(bool on) = 0;
-  virtual void focus() = 0;
-  virtual bool isFullScreen() const { return false; }
-  virtual void setFullScreen(bool) {}
-};
 
 struct ExtensionPageNeeds {
   LiveExtensionChildBridge* bridge = nullptr;
@@ -64,10 +55,10 @@ struct ExtensionPageNeeds {
 
 class LiveExtensionWindowPageState : public QObject {
  public:
-  static constexpr int kCells = 64;
-  static constexpr std::chrono::milliseconds kStatusInterval{1000};
-  static constexpr std::chrono::milliseconds kStatusWait{3000};
-  static constexpr std::chrono::milliseconds kActionWait{15000};
+  static constexpr int kCells = kExtensionCells;
+  static constexpr std::chrono::milliseconds kStatusInterval = ExtensionWindowCommands::kStatusInterval;
+  static constexpr std::chrono::milliseconds kStatusWait = ExtensionWindowCommands::kStatusWait;
+  static constexpr std::chrono::milliseconds kActionWait = ExtensionWindowCommands::kActionWait;
   static constexpr std::chrono::milliseconds kFocusSettle{100};
   static constexpr int kMaxVolume = 150;
 
@@ -127,20 +118,26 @@ class LiveExtensionWindowPageState : public QObject {
   // ---- operations ----
   QCoro::Task<void> handleMainMessage(Json message);
   void applySnapshot(const Json& snapshot);
-  QCoro::Task<void> refreshStatus();
-  QCoro::Task<Json> sendAction(std::string action, Json data);
-  QCoro::Task<bool> sendBooleanAction(std::string action, Json data);
-  QCoro::Task<void> changeLayout(int layout);
-  QCoro::Task<void> changePage(int page);
-  QCoro::Task<void> openSubWindow();
+  QCoro::Task<void> refreshStatus() { return commands_.refreshStatus(); }
+  QCoro::Task<Json> sendAction(std::string action, Json data) {
+    return commands_.sendAction(std::move(action), std::move(data));
+  }
+  QCoro::Task<bool> sendBooleanAction(std::string action, Json data) {
+    return commands_.sendBooleanAction(std::move(action), std::move(data));
+  }
+  QCoro::Task<void> changeLayout(int layout) { return commands_.changeLayout(layout); }
+  QCoro::Task<void> changePage(int page) { return commands_.changePage(page); }
+  QCoro::Task<void> openSubWindow() { return commands_.openSubWindow(); }
   // ---- scene and cells ----
-  static constexpr std::chrono::milliseconds kViewportDelay{40};
+  static constexpr std::chrono::milliseconds kViewportDelay = ExtensionWindowCommands::kViewportDelay;
   // Each cell's rectangle of a layout (0..11), in page-index order, as fractions of the
   // video surface (x, y, w, h); empty for an unknown layout.
-  static std::vector<QRectF> layoutCellRects(int layout);
+  static std::vector<QRectF> layoutCellRects(int layout) { return extensionLayoutCellRects(layout); }
   // The local index of a cell of the page shown (its page index, or its local index,
   // taken modulo the cells per page); -1 beyond the window's 64 cells.
-  int localIndexOfPageIndex(int pageIndex) const;
+  int localIndexOfPageIndex(int pageIndex) const {
+    return extensionLocalIndex(layoutType.value(), currentPage.value(), pageIndex);
+  }
   // The player's picture events ("VideoTextureOK", "VideoTextureChanged").
   void onPipEvent(const std::string& text);
   void selectCell(int pageIndex);
@@ -148,7 +145,9 @@ class LiveExtensionWindowPageState : public QObject {
   void sendPtzDirection(int localIndex, int direction);
   void leavePtzOverlayCell(int localIndex);
   // Sends the latest of a burst of transforms, one command at a time.
-  void queueViewportCommand(std::string action, Json data);
+  void queueViewportCommand(std::string action, Json data) {
+    commands_.queueViewportCommand(std::move(action), std::move(data));
+  }
   void setIndexVisibility(bool visible);
   void setGlobalIndexMode(bool global);
 
@@ -156,33 +155,36 @@ class LiveExtensionWindowPageState : public QObject {
   // A drag over the window ("dragEnter", "dragOver", "dragLeave", "drop" with
   // {"payload": JSON text, "x", "y": the pointer in the window}); true when a drop
   // there is welcome, for "drop" when the main window started the view.
-  QCoro::Task<bool> handleCrossWindowDragEvent(std::string method, Json arguments);
+  QCoro::Task<bool> handleCrossWindowDragEvent(std::string method, Json arguments) {
+    return drops_.handleEvent(std::move(method), std::move(arguments));
+  }
   // The drag part of it, at once: the drag state follows the pointer; true when a drop
   // on the cell under it is welcome ("dragLeave": true).
-  bool trackCrossWindowDrag(const std::string& method, const Json& arguments);
+  bool trackCrossWindowDrag(const std::string& method, const Json& arguments) {
+    return drops_.track(method, arguments);
+  }
   // The cell under a point of the window; -1 for none.
-  int resolveCrossWindowDropLocalIndex(QPointF point) const;
+  int resolveCrossWindowDropLocalIndex(QPointF point) const { return drops_.localIndexAt(point); }
   // No stream, and no device waiting or reserved for it.
-  bool isCrossWindowDropSlotAvailable(int localIndex) const;
-  void clearCrossWindowDragState();
+  bool isCrossWindowDropSlotAvailable(int localIndex) const { return drops_.isSlotAvailable(localIndex); }
+  void clearCrossWindowDragState() { drops_.clear(); }
   core::Rx<bool> crossWindowDragActive{false};
   core::Rx<int> crossWindowDragHoveredLocalIndex{-1};
-  std::optional<Json> crossWindowDragPayload;
 
   // ---- full screen ----
   core::Rx<bool> isWindowFullscreen{false};
   core::Rx<bool> showFullscreenControls{true};
   // The whole window full screen, or back (with the cell's earlier layout and page).
-  QCoro::Task<void> toggleWindowFullscreen();
+  QCoro::Task<void> toggleWindowFullscreen() { return fullscreen_.toggleWindowFullscreen(); }
   // One cell full screen: the single layout on the cell's page; the earlier layout and
   // page are kept (once) for the way back. "进入全屏失败" when the main window refuses.
-  QCoro::Task<void> enterCellFullscreen(int64_t textureId);
-  QCoro::Task<void> exitFullscreen();
+  QCoro::Task<void> enterCellFullscreen(int64_t textureId) { return fullscreen_.enterCellFullscreen(textureId); }
+  QCoro::Task<void> exitFullscreen() { return fullscreen_.exitFullscreen(); }
   // The window became or stopped being full screen by any means.
-  void onWindowEnterFullScreen();
-  void onWindowLeaveFullScreen();
+  void onWindowEnterFullScreen() { fullscreen_.onWindowEnterFullScreen(); }
+  void onWindowLeaveFullScreen() { fullscreen_.onWindowLeaveFullScreen(); }
   // Escape pressed: leaves full screen; true when the key was used.
-  bool handleKeyEvent(int key, bool pressed);
+  bool handleKeyEvent(int key, bool pressed) { return fullscreen_.handleKeyEvent(key, pressed); }
 
   // ---- closing ----
   static constexpr std::chrono::milliseconds kCloseNoticeWait{3000};
@@ -208,17 +210,12 @@ class LiveExtensionWindowPageState : public QObject {
   void restoreTemporaryAlwaysOnTop(bool temporary);
   void applyMainWindowAppearance(const Json& snapshot);
   void updateLocalizedWindowTitle();
-  void applySceneResponse(const core::Result<Json>& reply);
+  // A reply that names a scene texture: the window shows that scene.
+  void followScene(const Json& message);
   QCoro::Task<void> connectRenderScene(QString pipeName, int64_t sceneTextureId);
   void applyCells(const Json& cells);
-  void sendWithoutWaiting(std::string action, Json data, std::function<void(const Json&)> onReply = {});
-  void startViewportTimer();
-  QCoro::Task<void> flushViewportCommand();
 
   QCoro::Task<void> closeLocalWindowProcess();
-  QCoro::Task<void> restoreCellFullscreenLayout();
-  std::optional<int> layoutBeforeCellFullscreen_;
-  std::optional<int> pageBeforeCellFullscreen_;
 
   int windowId_;
   ExtensionPageNeeds needs_;
@@ -227,18 +224,16 @@ class LiveExtensionWindowPageState : public QObject {
   core::TimerHandle closeWatchdog_;
   bool bridgeReady_ = false;
   bool closing_ = false;
-  bool statusRequestInFlight_ = false;
-  core::TimerHandle statusTimer_;
   QString pipeName_;
   int64_t mainSceneTextureId_ = -1;
   int64_t latestMainStreamFocusRequestId_ = 0;
   std::map<int64_t, std::shared_ptr<player_binding::VideoControlState>> controlStates_;
   pages::SerialChain sceneConnectTail_{"live extension scene connections"};
-  std::optional<std::string> pendingViewportAction_;
-  Json pendingViewportData_;
-  bool viewportCommandInFlight_ = false;
-  core::TimerHandle viewportCommandTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The parts, built last: they hold references to the mirror above.
+  ExtensionWindowCommands commands_;
+  ExtensionCrossWindowDrops drops_;
+  ExtensionFullscreen fullscreen_;
 };
 
 }  // namespace live_extension

@@ -144,6 +144,7 @@ ExtensionNormalView::ExtensionNormalView(LiveExtensionWindowPageState& state, Ex
   waiting_ = new WaitingOverlay(state_, surface);
   index_ = new GlobalIndexOverlay(state_, surface);
   drop_ = new CrossWindowDropOverlay(state_, surface);
+  retries_ = new ExtensionRetryButtons(state_, surface);
   batch_ = new ExtensionBatchToolbar(state_, needs.toolbar.snack, this);
   column->addWidget(batch_);
   layoutBar_ = new ExtensionLayoutToolbar(state_, std::move(needs.toolbar), this);

@@ -11,6 +11,7 @@
 
 #include "core/clock.h"
 #include "live_extension/page/extension_layout_toolbar.h"
+#include "live_extension/page/extension_retry_buttons.h"
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
@@ -83,6 +84,7 @@ class ExtensionNormalView final : public QWidget {
   CompositePicture* picture() const { return picture_; }
   GlobalIndexOverlay* indexOverlay() const { return index_; }
   WaitingOverlay* waitingOverlay() const { return waiting_; }
+  ExtensionRetryButtons* retryButtons() const { return retries_; }
   PtzPadOverlay* ptzOverlay() const { return ptz_; }
   CrossWindowDropOverlay* dropOverlay() const { return drop_; }
 
@@ -95,6 +97,7 @@ class ExtensionNormalView final : public QWidget {
   CompositePicture* picture_ = nullptr;
   PtzPadOverlay* ptz_ = nullptr;
   WaitingOverlay* waiting_ = nullptr;
+  ExtensionRetryButtons* retries_ = nullptr;
   GlobalIndexOverlay* index_ = nullptr;
   CrossWindowDropOverlay* drop_ = nullptr;
   ExtensionBatchToolbar* batch_ = nullptr;

@@ -316,6 +316,7 @@ void LiveExtensionWindowPageState::applyCells(const Json& cells) {
   resolutionOptions.clear();
   std::map<int, int> timedOut;
   std::map<int, QString> waiting;
+  std::set<int> reconnecting;
   std::vector<int64_t> textures(kCells, -1);
   std::set<int64_t> live;
   const Json empty = Json::object();
@@ -329,7 +330,10 @@ void LiveExtensionWindowPageState::applyCells(const Json& cells) {
     cellPtzHorizontal[size_t(i)] = isTrue(cell, "ptzHorizontal");
     cellPtzVertical[size_t(i)] = isTrue(cell, "ptzVertical");
     cellTitles[size_t(i)] = textAt(cell, "title");
-    if (isTrue(cell, "waiting") && !textAt(cell, "waitingReason").isEmpty()) waiting[i] = textAt(cell, "waitingReason");
+    if (isTrue(cell, "waiting") && !textAt(cell, "waitingReason").isEmpty()) {
+      waiting[i] = textAt(cell, "waitingReason");
+      if (isTrue(cell, "reconnecting")) reconnecting.insert(i);
+    }
     if (texture > 0) {
       live.insert(texture);
       auto& slot = controlStates_[texture];
@@ -377,6 +381,7 @@ void LiveExtensionWindowPageState::applyCells(const Json& cells) {
   }
   timedOutStates.set(std::move(timedOut));
   waitingReasons.set(std::move(waiting));
+  reconnectingCells.set(std::move(reconnecting));
   textureIds.set(std::move(textures));
   textureIds.refresh();
   controlStatesRevision.set(controlStatesRevision.value() + 1);
@@ -491,6 +496,11 @@ void LiveExtensionWindowPageState::sendPtzDirection(int localIndex, int directio
 void LiveExtensionWindowPageState::leavePtzOverlayCell(int localIndex) {
   if (hoveredPtzLocalIndex.value() == localIndex) hoveredPtzLocalIndex.set(-1);
   if (activePtzLocalIndex == localIndex) sendPtzDirection(localIndex, 0);
+}
+
+void LiveExtensionWindowPageState::retryReconnect(int localIndex) {
+  if (localIndex < 0 || localIndex >= kCells || !reconnectingCells.value().contains(localIndex)) return;
+  commands_.sendWithoutWaiting("retryReconnect", Json{{"localIndex", localIndex}});
 }
 
 void LiveExtensionWindowPageState::setIndexVisibility(bool visible) {

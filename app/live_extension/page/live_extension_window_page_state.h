@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,9 @@ class LiveExtensionWindowPageState : public QObject {
   core::Rx<int> ptzDirection{0};
   core::Rx<std::map<int, int>> timedOutStates;
   core::Rx<std::map<int, QString>> waitingReasons;
+  // The waiting cells whose broken stream is being connected again (each offers its
+  // retry).
+  core::Rx<std::set<int>> reconnectingCells;
   // Bumped whenever the set of control states or their fields were rebuilt.
   core::Rx<int> controlStatesRevision{0};
   const std::map<int64_t, std::shared_ptr<player_binding::VideoControlState>>& controlStates() const {
@@ -144,6 +148,8 @@ class LiveExtensionWindowPageState : public QObject {
   void swapCells(int pageIndexA, int pageIndexB);
   void sendPtzDirection(int localIndex, int direction);
   void leavePtzOverlayCell(int localIndex);
+  // A reconnecting cell's retry: the main window tries its device again at once.
+  void retryReconnect(int localIndex);
   // Sends the latest of a burst of transforms, one command at a time.
   void queueViewportCommand(std::string action, Json data) {
     commands_.queueViewportCommand(std::move(action), std::move(data));

@@ -23,6 +23,7 @@
 #include "link_test_peer.h"
 #include "live_extension/page/extension_batch_toolbar.h"
 #include "live_extension/page/extension_cell_overlays.h"
+#include "live_extension/page/extension_retry_buttons.h"
 #include "live_extension/page/extension_layout_toolbar.h"
 #include "live_extension/page/extension_overlay_sizes.h"
 #include "live_extension/page/extension_page_share.h"
@@ -413,6 +414,53 @@ TEST_F(ViewsFixture, GlobalTagsWaitingCellsAndDropFramesCoverOnlyTheCellsOfThePa
   EXPECT_FALSE(drop.frame()->second);
   page->crossWindowDragHoveredLocalIndex.set(5);
   EXPECT_FALSE(drop.frame());
+}
+
+TEST_F(ViewsFixture, AReconnectingCellOfThePageOffersItsRetryWhichAsksTheMainWindow) {
+  initialize();
+  QWidget surface;
+  surface.resize(1600, 900);
+  surface.setStyleSheet("background: #20252b;");
+  WaitingOverlay waiting(*page, &surface);
+  ExtensionRetryButtons retries(*page, &surface);
+  Json cells = Json::array();
+  for (int i = 0; i < 8; ++i) cells.push_back(Json{{"textureId", -1}});
+  const Json reconnecting{{"textureId", -31}, {"deviceId", "cam-3"}, {"title", "Garden"}, {"waiting", true},
+                          {"waitingReason", "connecting"}, {"reconnecting", true}};
+  cells[1] = reconnecting;
+  cells[6] = reconnecting;
+  // An NVR channel that waits for its device is no reconnect: it offers no retry.
+  cells[2] = Json{{"textureId", -1}, {"deviceId", "nvr"}, {"waiting", true}, {"waitingReason", "waking"}};
+  page->applySnapshot({{"layoutType", 1}, {"page", 0}, {"cells", cells}});
+  EXPECT_EQ(page->reconnectingCells.value(), (std::set<int>{1, 6}));
+  EXPECT_EQ(page->waitingReasons.value().size(), 3u);
+  auto shown = retries.buttons();
+  ASSERT_EQ(shown.size(), 1u) << "only the cell on the page shown";
+  ASSERT_TRUE(shown.contains(1));
+  EXPECT_EQ(shown.at(1)->text(), shell::trKey("重试"));
+  // Cell 1 of the 2 x 2 page is its top right quarter.
+  EXPECT_TRUE(QRect(800, 0, 800, 450).contains(shown.at(1)->geometry()));
+  surface.show();
+  settle();
+  testsupport::grabWidgetPng(&surface, "extension_reconnecting_cell");
+
+  shown.at(1)->click();
+  const auto command = answerNext({{"success", true}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"], (Json{{"action", "retryReconnect"}, {"data", {{"localIndex", 1}}}}));
+
+  page->currentPage.set(1);
+  EXPECT_EQ(retries.buttons().size(), 1u);
+  EXPECT_TRUE(retries.buttons().contains(6));
+  page->showSubWidgets.set(false);
+  EXPECT_TRUE(retries.buttons().empty()) << "the video UI is off";
+  page->showSubWidgets.set(true);
+  cells[6] = Json{{"textureId", 32}, {"deviceId", "cam-3"}};
+  page->applySnapshot({{"cells", cells}});
+  EXPECT_TRUE(retries.buttons().empty()) << "the picture is back";
+  page->retryReconnect(6);
+  QTest::qWait(20);
+  EXPECT_FALSE(main->canReadLine()) << "a cell that no longer reconnects sends nothing";
 }
 
 TEST_F(ViewsFixture, APtzPadShowsOnTheHoveredCellThatCanMoveBySizeTable) {

@@ -4,13 +4,17 @@
 // window process would be. A camera the full main window has no room for opens window 1
 // after "创建" and plays at position 64, a device that only window 2 shows is revealed
 // there by the list's selection, and closing window 2 with "关闭" stops its streams on the
-// camera.
+// camera. A camera playing in a window whose link stalls shows that it reconnects in the
+// window's cell (with its retry) and plays there again once its link goes on, and a
+// window closed while its cell reconnects starts no session after the close.
 // Tests skip without CORVANE_TEST_DISPLAY.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "live_camsim_suite.h"
 #include "live_extension/page/live_extension_window_page_state.h"
 #include "live_extension/service/live_extension_window_service.h"
+#include "live_link_fault_links.h"
 #include "page_test_parts.h"
 #include "pages/app_video_preview/live_page_services.h"
 #include "player_binding/app_player_desktop.h"
@@ -78,6 +83,11 @@ class WindowStreamsCamsimTest : public LiveCamsimSuite {
   void SetUp() override {
     LiveCamsimSuite::SetUp();
     if (IsSkipped()) return;
+    startServiceAndPage();
+  }
+
+  // The service over the test's launcher, and the live page's controller over it.
+  void startServiceAndPage() {
     auto& player = player_binding::AppPlayerDesktop::instance();
     live_extension::LiveExtensionServiceNeeds needs;
     needs.launcher = &launcher;
@@ -267,6 +277,129 @@ TEST_F(WindowStreamsCamsimTest, ClosingAWindowWithCloseStopsItsStreamsOnTheCamer
   EXPECT_EQ(countStarting(cgiOf("CAM2"), kStreamStop), cam2Stops);
   EXPECT_GE(kept->textureIds()[0], 2);
   EXPECT_TRUE(service->contexts().hasStreamOwner("CAM2"));
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test
+
+namespace pages::live_logic_test {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The windows' cameras on the real device provider, whose links camsim stalls.
+class WindowLinkFaultCamsimTest : public WindowStreamsCamsimTest {
+ protected:
+  static void SetUpTestSuite() { startWorld({"EXLW1", "EXLW2"}); }
+
+  void SetUp() override {
+    LiveCamsimSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    links_.prepare(*camsim_, world, {"EXLW"});
+    startServiceAndPage();
+    if (HasFatalFailure()) return;
+    core::Locator::global().putRef<AppVideoPreviewLogic>(*world.controller);
+    links_.startProvider();
+  }
+
+  void TearDown() override {
+    if (!IsSkipped()) links_.resumeAll({"EXLW1", "EXLW2"});
+    WindowStreamsCamsimTest::TearDown();
+    if (!IsSkipped()) links_.finish();
+  }
+
+  // The camera plays in cell `local` of a new window: its context and the texture.
+  std::pair<LiveExtensionWindowContext*, int> playInNewWindow(WindowPage*& window, const std::string& id, int local) {
+    window = openWindow();
+    if (!window || !dropCamera(*window, id, local)) return {nullptr, -1};
+    LiveExtensionWindowContext* context = contextOf(window->state->windowId());
+    if (!context || !QTest::qWaitFor([&] { return context->textureIds()[size_t(local)] >= 2; }, 15000)) return {nullptr, -1};
+    const int texture = context->textureIds()[size_t(local)];
+    if (!QTest::qWaitFor([&] { return window->state->textureIds.value()[size_t(local)] == texture; }, 5000))
+      return {nullptr, -1};
+    return {context, texture};
+  }
+  bool showsReconnecting(const WindowPage& window, int local) const {
+    return window.state->waitingReasons.value().contains(local) && window.state->reconnectingCells.value().contains(local);
+  }
+  int attempts(const std::string& id) const { return world.controller->reconnect().reconnectBackOff().attempts(id); }
+  // The session requests camsim saw for the device.
+  static int sessionRequests(const std::string& device) {
+    const auto log = camsim_->readLog();
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const nlohmann::json& entry) {
+      return entry.value("event", "") == "session_request" && entry.value("device", "") == device;
+    }));
+  }
+
+  LiveLinkFaultLinks links_;
+};
+
+TEST_F(WindowLinkFaultCamsimTest, AStalledCameraReconnectsInItsWindowsCellAndPlaysThereAgainOnceItsLinkGoesOn) {
+  const testsupport::ShortenedDurations apart(
+      nlohmann::json{{"liveReconnectFirstWaitMs", 5000}, {"liveReconnectLongestWaitMs", 5000}});
+  ASSERT_TRUE(links_.listAndConnect("EXLW1"));
+  WindowPage* window = nullptr;
+  const auto [context, playing] = playInNewWindow(window, "EXLW1", 2);
+  ASSERT_TRUE(context);
+
+  ASSERT_TRUE(links_.fault({{"cmd", "stall_link"}, {"device", "EXLW1"}, {"state", "stall"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return context->textureIds()[2] == -playing; }, 16000))
+      << "the broken cell keeps its place";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return showsReconnecting(*window, 2); }, 5000))
+      << "the window's cell shows that it reconnects";
+  const auto& reasons = window->state->waitingReasons.value();
+  EXPECT_EQ(reasons.contains(2) ? reasons.at(2) : QString(), "connecting");
+  EXPECT_EQ(window->state->cellTitles[2].toStdString(), world.controller->services().devices->getDModelById("EXLW1")->getName(0))
+      << "with its device's name";
+  // Between attempts (5 s apart here) the cell's retry starts the next one at once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return world.controller->reconnect().isReconnectAttemptScheduled("EXLW1"); }, 30000));
+  const int before = attempts("EXLW1");
+  window->state->retryReconnect(2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return attempts("EXLW1") > before; }, 2000)) << "the retry tries again at once";
+  EXPECT_FALSE(world.controller->reconnect().isReconnectAttemptScheduled("EXLW1"));
+
+  ASSERT_TRUE(links_.fault({{"cmd", "stall_link"}, {"device", "EXLW1"}, {"state", "resume"}}));
+  const auto back = SteadyClock::now();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return context->textureIds()[2] > 1 && context->textureIds()[2] != playing; }, 20000))
+      << "the window's cell plays again without a click";
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - back).count();
+  RecordProperty("window_camera_stall_seconds_to_picture", std::to_string(seconds));
+  std::cout << "window_camera_stall: picture " << seconds << " s after the device's return\n";
+  EXPECT_LT(seconds, 20.0);
+  const int shown = context->textureIds()[2];
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->state->textureIds.value()[2] == shown; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !showsReconnecting(*window, 2); }, 5000));
+  const auto recovery = world.controller->reconnect().lastRecovery("EXLW1");
+  ASSERT_TRUE(recovery) << "it came back through its reconnect";
+  std::cout << "window_camera_stall: " << recovery->made << " attempts, the longest " << recovery->longest.count()
+            << " ms\n";
+  EXPECT_LT(recovery->longest, std::chrono::seconds(30)) << "no attempt waits for the device";
+}
+
+TEST_F(WindowLinkFaultCamsimTest, AWindowClosedWhileItsCellReconnectsStartsNoSessionAfterTheClose) {
+  ASSERT_TRUE(links_.listAndConnect("EXLW2"));
+  WindowPage* window = nullptr;
+  const auto [context, playing] = playInNewWindow(window, "EXLW2", 0);
+  ASSERT_TRUE(context);
+  ASSERT_TRUE(links_.fault({{"cmd", "stall_link"}, {"device", "EXLW2"}, {"state", "stall"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return showsReconnecting(*window, 0); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return attempts("EXLW2") >= 1; }, 10000));
+
+  ASSERT_TRUE(testsupport::awaitTaskVoid(window->state->closeWindow(true, true), std::chrono::seconds(20)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return contextOf(1) == nullptr; }, 10000));
+  EXPECT_FALSE(world.controller->reconnect().isReconnectPending("EXLW2"));
+  EXPECT_FALSE(world.controller->reconnect().isReconnectAttemptScheduled("EXLW2"));
+  // camsim logs a held session request once the stall lets it through, if its client
+  // still waits (at most the 4 s connect time): once a request made before the close
+  // can wait no more, the link answers again, and nothing asks the camera for a
+  // session, neither the attempt that was under way at the close nor a later one.
+  QTest::qWait(5000);
+  const int sessions = sessionRequests("EXLW2");
+  ASSERT_TRUE(links_.fault({{"cmd", "stall_link"}, {"device", "EXLW2"}, {"state", "resume"}}));
+  QTest::qWait(8000);
+  EXPECT_EQ(sessionRequests("EXLW2"), sessions) << "no retry after the close";
+  EXPECT_FALSE(world.controller->reconnect().isReconnectPending("EXLW2"));
+  EXPECT_TRUE(world.controller->state().liveReconnectingSlots.value().empty());
 }
 
 }  // namespace

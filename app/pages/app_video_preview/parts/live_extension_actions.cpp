@@ -114,6 +114,16 @@ QCoro::Task<Json> LiveExtensionMain::executeLiveExtensionAction(LiveExtensionWin
     if (!index) co_return failure();
     co_return _selectLiveExtensionCell(context, *index, integerOf(data, "textureId"));
   }
+  if (action == "retryReconnect") {
+    // A reconnecting cell of an open window: its device's next attempt runs at once.
+    const auto index = integerOf(data, "localIndex");
+    if (!index || *index < 0 || *index >= context.capacity() || context.closing) co_return failure();
+    const int position = context.basePosition() + static_cast<int>(*index);
+    if (!needs_.state.liveReconnectingSlots.value().contains(position)) co_return failure("cell is not reconnecting");
+    // Not awaited: the window's commands go on while the attempt runs.
+    core::launch(needs_.reconnect.retryLiveReconnectNow(position), "live extension reconnect retry");
+    co_return success();
+  }
   for (const auto& entry : kSwitchActions) {
     if (action != entry.name) continue;
     const auto texture = integerOf(data, "textureId");

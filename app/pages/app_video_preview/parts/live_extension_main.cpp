@@ -192,9 +192,17 @@ LiveExtensionMain::Json LiveExtensionMain::cellOf(LiveExtensionWindowContext& co
     cell["resolutionId"] = static_cast<int>(control->resolution.value());
     cell["resolutionOptions"] = resolutionOptions(isNvr);
   }
+  // A cell that waits for its device: an NVR channel's waiting cell, or a broken
+  // stream whose device is being connected again (which also offers its retry).
+  const auto& reconnectingSlots = needs_.state.liveReconnectingSlots.value();
+  const auto reconnectingAt = texture < 1 && !waiting ? reconnectingSlots.find(position) : reconnectingSlots.end();
   if (texture < 1 && waiting) {
     cell["waiting"] = true;
     cell["waitingReason"] = waiting->reason == LivePreviewWaitingReason::waking ? "waking" : "connecting";
+  } else if (reconnectingAt != reconnectingSlots.end()) {
+    cell["waiting"] = true;
+    cell["waitingReason"] = reconnectingAt->second.reason == LivePreviewWaitingReason::waking ? "waking" : "connecting";
+    cell["reconnecting"] = true;
   }
   if (const auto slot = needs_.ptzTargets._resolveLiveExtensionPtzOverlaySlot(context, localIndex)) {
     if (const auto axes = ptzOverlayCapabilitiesForSlot(*slot); axes && (axes->horizontal || axes->vertical)) {

@@ -15,8 +15,9 @@ int LiveExtensionControllerStops::advancePlayAllBatch() { return parts_.reconnec
 
 void LiveExtensionControllerStops::clearDeferredPlayAllTasks() { parts_.reconnect._clearDeferredPlayAllTasks(); }
 
-void LiveExtensionControllerStops::forgetReconnect(const std::string& deviceId) {
-  parts_.reconnect.forgetReconnect(deviceId);
+void LiveExtensionControllerStops::forgetReconnect(const std::string& deviceId,
+                                                   const LiveExtensionWindowContext& leaving) {
+  parts_.reconnect.abandonReconnect(deviceId, leaving);
 }
 
 std::shared_ptr<model::DeviceDesktop> LiveExtensionControllerStops::desktopOf(const std::string& deviceId) {

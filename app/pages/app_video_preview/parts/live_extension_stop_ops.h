@@ -31,7 +31,7 @@ class LiveExtensionControllerStops final : public LiveExtensionStopOps {
 
   int advancePlayAllBatch() override;
   void clearDeferredPlayAllTasks() override;
-  void forgetReconnect(const std::string& deviceId) override;
+  void forgetReconnect(const std::string& deviceId, const LiveExtensionWindowContext& leaving) override;
   std::shared_ptr<model::DeviceDesktop> desktopOf(const std::string& deviceId) override;
   uint64_t playableNvrMask(const model::DeviceDesktop& nvr) const override;
   QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel) override;

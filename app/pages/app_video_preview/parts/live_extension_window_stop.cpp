@@ -48,7 +48,7 @@ void LiveExtensionWindowStop::_cancelAutomaticStartsForStoppedExtension(const Li
   const int batch = needs_.ops.advancePlayAllBatch();
   needs_.ops.clearDeferredPlayAllTasks();
   const auto devices = context.trackedDeviceIds();
-  for (const auto& device : devices) needs_.ops.forgetReconnect(device);
+  for (const auto& device : devices) needs_.ops.forgetReconnect(device, context);
   KQLog::info("停止扩展窗口后台补播任务 window=" + std::to_string(context.windowId()) + " batch=" +
               std::to_string(batch) + " devices=" + extension_stop::listText(std::vector<std::string>(devices.begin(), devices.end())));
 }

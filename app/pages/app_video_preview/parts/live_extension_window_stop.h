@@ -38,7 +38,7 @@ class LiveExtensionStopOps {
   virtual int advancePlayAllBatch() = 0;
   // Clears the deferred play-all tasks of the device list's entries, when a list runs.
   virtual void clearDeferredPlayAllTasks() = 0;
-  virtual void forgetReconnect(const std::string& deviceId) = 0;
+  virtual void forgetReconnect(const std::string& deviceId, const LiveExtensionWindowContext& leaving) = 0;
   virtual std::shared_ptr<model::DeviceDesktop> desktopOf(const std::string& deviceId) = 0;
   virtual uint64_t playableNvrMask(const model::DeviceDesktop& nvr) const = 0;
   virtual QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel) = 0;

@@ -18,6 +18,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/live_extension_contexts.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
@@ -194,6 +195,33 @@ void LiveReconnectLogic::forgetReconnect(const std::string& deviceId) {
   syncReconnectingCells();
 }
 
+void LiveReconnectLogic::abandonReconnect(const std::string& deviceId, const LiveExtensionWindowContext& leaving) {
+  const bool running = _liveReconnectAttempts.contains(deviceId);
+  forgetReconnect(deviceId);
+  if (showsLiveTexture(deviceId)) return;
+  const auto elsewhere = [&](int position, const std::string& owner) {
+    return owner == deviceId && leaving.localIndexForPosition(position) < 0;
+  };
+  const auto broken = brokenCells();
+  if (std::any_of(broken.begin(), broken.end(), [&](const BrokenCell& cell) { return elsewhere(cell.position, cell.deviceId); }))
+    return;
+  const auto& waiting = state().livePreviewWaitingSlots.value();
+  if (std::any_of(waiting.begin(), waiting.end(), [&](const auto& cell) { return elsewhere(cell.first, cell.second.deviceId); }))
+    return;
+  if (auto entry = devices_.getDModelById(deviceId)) {
+    (void)entry->removeTaskById(restartTaskId(deviceId), model::TaskType::connected);
+    (void)entry->removeTaskById(restartTaskId(deviceId), model::TaskType::disconnected);
+  }
+  const auto listed = reconnectEntry(deviceId);
+  const auto session = listed ? listed->device() : nullptr;
+  if (!running || !session) return;
+  KQLog::info("直播重连已放弃，停止进行中的连接 device=" + deviceId);
+  core::launch([](std::shared_ptr<device::CameraDevice> held) -> QCoro::Task<void> {
+    auto stopping = held->disconnect();
+    (void)co_await std::move(stopping);
+  }(session), "live reconnect abandoned");
+}
+
 void LiveReconnectLogic::noteStreamRestarted(const std::string& deviceId) {
   _pendingLiveReconnectDeviceIds.erase(deviceId);
   if (auto next = _nextReconnectAttempts.find(deviceId); next != _nextReconnectAttempts.end()) {
@@ -224,9 +252,26 @@ void LiveReconnectLogic::noteLivePicture(const std::string& deviceId) {
   syncReconnectingCells();
 }
 
+std::vector<LiveReconnectLogic::BrokenCell> LiveReconnectLogic::brokenCells() const {
+  std::vector<BrokenCell> cells;
+  for (const auto& [position, broken] : state().cells.disconnectedSlots)
+    cells.push_back(BrokenCell{position, broken.deviceId, broken.channel});
+  // A window's cell keeps its broken stream's negated id and its owner.
+  for (const auto& context : extensions_.contexts().connected()) {
+    if (context->closing) continue;
+    for (int local = 0; local < context->capacity(); ++local) {
+      if (context->textureIds()[static_cast<size_t>(local)] >= -1) continue;
+      const int position = context->basePosition() + local;
+      if (const auto owner = context->streamOwnerAt(position))
+        cells.push_back(BrokenCell{position, owner->deviceId, owner->channel});
+    }
+  }
+  return cells;
+}
+
 bool LiveReconnectLogic::hasBrokenCell(const std::string& deviceId) const {
-  const auto& broken = state().cells.disconnectedSlots;
-  return std::any_of(broken.begin(), broken.end(), [&](const auto& cell) { return cell.second.deviceId == deviceId; });
+  const auto cells = brokenCells();
+  return std::any_of(cells.begin(), cells.end(), [&](const BrokenCell& cell) { return cell.deviceId == deviceId; });
 }
 
 void LiveReconnectLogic::_scheduleReconnectAttempt(const std::string& deviceId) {
@@ -280,6 +325,7 @@ QCoro::Task<void> LiveReconnectLogic::_reconnectAttempt(std::string deviceId) {
       auto asking = session->answersOnItsLink();
       const bool alive = co_await std::move(asking);
       CORE_GUARD_OR_RETURN(self);
+      if (!stillWanted()) co_return;  // its cells went meanwhile: nothing is connected for them
       if (!alive) {
         KQLog::warn("直播设备连接已无应答，重新连接 device=" + deviceId);
         auto dropping = session->dropDeadLink();
@@ -290,7 +336,7 @@ QCoro::Task<void> LiveReconnectLogic::_reconnectAttempt(std::string deviceId) {
       }
     }
     // A device that connects by itself is restarted by its connected task.
-    if (!connected && (dropped || !isBeingConnected(*model))) {
+    if (!connected && (dropped || !isBeingConnected(*model)) && stillWanted()) {
       if (auto* provider = deviceProvider()) {
         auto connecting = provider->connectDevice(model, true);
         (void)co_await std::move(connecting);
@@ -318,23 +364,26 @@ QCoro::Task<void> LiveReconnectLogic::_reconnectAttempt(std::string deviceId) {
 void LiveReconnectLogic::syncReconnectingCells() {
   std::map<int, LiveReconnectingSlot> cells;
   const auto& ids = state().textureIds.value();
-  for (const auto& [position, broken] : state().cells.disconnectedSlots) {
+  for (const BrokenCell& broken : brokenCells()) {
     if (!_pendingLiveReconnectDeviceIds.contains(broken.deviceId) && !_awaitingLivePicture.contains(broken.deviceId))
       continue;
-    if (position < 0 || position >= static_cast<int>(ids.size()) || ids[static_cast<size_t>(position)] >= 0) continue;
+    // A main cell that shows a stream again is not broken any more.
+    const bool main = broken.position >= 0 && broken.position < static_cast<int>(ids.size());
+    if (broken.position < 0 || (main && ids[static_cast<size_t>(broken.position)] >= 0)) continue;
     LiveReconnectingSlot slot{broken.deviceId, broken.channel, {}, LivePreviewWaitingReason::connecting};
     if (auto entry = devices_.getDModelById(broken.deviceId)) {
       slot.title = entry->getName(broken.channel);
       if (!entry->isNvr && entry->ownDevice().isSupportLowPower.value() == std::optional<bool>(true))
         slot.reason = LivePreviewWaitingReason::waking;
     }
-    cells[position] = std::move(slot);
+    cells[broken.position] = std::move(slot);
   }
   if (cells == state().liveReconnectingSlots.value()) return;
   std::string shown;
   for (const auto& [position, slot] : cells) shown += (shown.empty() ? "" : ",") + std::to_string(position);
   KQLog::info("直播重连中的画面 cells=" + (shown.empty() ? std::string("-") : shown));
   state().liveReconnectingSlots.set(std::move(cells));
+  extensions_.scheduleStateSync();  // a window's cells show it too
 }
 
 QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnection(std::string deviceId) {

@@ -36,6 +36,7 @@ namespace pages {
 
 class AppVideoPreviewState;
 class LiveDeviceDirectory;
+class LiveExtensionWindowContext;
 class LiveExtensionWindowService;
 class LivePtzTargets;
 class LiveTimeLimitLogic;
@@ -112,6 +113,11 @@ class LiveReconnectLogic final : public QObject {
   }
   // A stop by the user (or a device that has nothing left to restart) ends its reconnect.
   void forgetReconnect(const std::string& deviceId);
+  // The cells of `leaving` (a window that closes or stops its streams) no longer want the
+  // device: its reconnect ends, and unless it still shows or waits for a picture
+  // elsewhere, a running attempt's connect stops and no later change of its link
+  // restarts it.
+  void abandonReconnect(const std::string& deviceId, const LiveExtensionWindowContext& leaving);
   // The device's stream started again: it is no longer pending, and its cells go on
   // showing that they reconnect until its first picture (which ends the count).
   void noteStreamRestarted(const std::string& deviceId);
@@ -151,7 +157,14 @@ class LiveReconnectLogic final : public QObject {
   QCoro::Task<void> _runReconnectAttempt(std::string deviceId);
   QCoro::Task<void> _reconnectAttempt(std::string deviceId);
   void _scheduleReconnectAttempt(const std::string& deviceId);
-  // A main cell of the device keeps its place broken down.
+  // A cell that keeps its place broken down: a main cell, or an open window's cell
+  // (global positions).
+  struct BrokenCell {
+    int position;
+    std::string deviceId;
+    int channel;
+  };
+  std::vector<BrokenCell> brokenCells() const;
   bool hasBrokenCell(const std::string& deviceId) const;
 
   AppVideoPreviewState& state_;

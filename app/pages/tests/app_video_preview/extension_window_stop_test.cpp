@@ -28,7 +28,9 @@ class FakeStops final : public LiveExtensionStopOps {
  public:
   int advancePlayAllBatch() override { return ++batch; }
   void clearDeferredPlayAllTasks() override { calls.push_back("clear deferred"); }
-  void forgetReconnect(const std::string& deviceId) override { calls.push_back("forget " + deviceId); }
+  void forgetReconnect(const std::string& deviceId, const LiveExtensionWindowContext&) override {
+    calls.push_back("forget " + deviceId);
+  }
   std::shared_ptr<model::DeviceDesktop> desktopOf(const std::string& deviceId) override {
     const auto found = desktops.find(deviceId);
     return found == desktops.end() ? nullptr : found->second;

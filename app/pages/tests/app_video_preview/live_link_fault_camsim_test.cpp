@@ -11,18 +11,10 @@
 #include <chrono>
 #include <iostream>
 
-#include "drop_selection_world.h"
 #include "live_camsim_suite.h"
-#include "device/device_cgi_manager.h"
-#include "device/p2p_device/client_identity_settings.h"
-#include "device/wakeup/device_wakeup_server.h"
-#include "model/pc_utils/device_desktop_model.h"
-#include "model/providers/device/device_provider.h"
-#include "model/view_model/device_model.h"
+#include "live_link_fault_links.h"
 #include "pages/app_video_preview/views/app_video_preview_page.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
-#include "shortened_durations.h"
-#include "stores/preferences.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -49,31 +41,16 @@ class LiveLinkFaultCamsimTest : public LiveCamsimSuite {
   void SetUp() override {
     LiveCamsimSuite::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    auto& identity = device::ClientIdentitySettings::current();
-    savedIdentity_ = identity;
-    identity.clientIdGlobalUrl = identity.clientIdRegionalUrl = "http://127.0.0.1:1/vuid/";
-    identity.deviceAuthServiceUrl = "http://127.0.0.1:1/devauth";
-    identity.probeServers.clear();
-    for (const char* group : {"LNKW", "LNKB", "LNKN"}) identity.initStrings[group] = camsim_->initString();
-    device::WakeupSettings wake;  // nobody listens: the wake-up requests go nowhere
-    wake.defaultMasterHost = "127.0.0.1";
-    wake.wifiPort = wake.mobilePort = 1;
-    device::DeviceWakeUpServer::setSettings(wake);
-    stores::Preferences::instance().attach(world.preferences.get());  // the session layer's per-device values
-    times_.emplace(nlohmann::json{
-        {"linkLivenessAnswerMs", 1000}, {"liveReconnectFirstWaitMs", 500}, {"liveReconnectLongestWaitMs", 2000}});
+    links_.prepare(*camsim_, world, {"LNKW", "LNKB", "LNKN"});
     startLivePage();
     core::Locator::global().putRef<AppVideoPreviewLogic>(*world.controller);
-    provider_ = std::make_shared<model::DeviceProvider>();
-    core::Locator::global().put<model::IDeviceProvider>(provider_);
+    links_.startProvider();
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.controller->state().currentSynthesizedTextureId.value() > 0; }, 5000));
   }
 
   void TearDown() override {
     if (!IsSkipped()) {
-      (void)camsim_->control({{"cmd", "stall_link"}, {"device", "*"}, {"state", "resume"}});
-      for (const char* id : {"LNKW1", "LNKW2", "LNKB1", "LNKN1"})
-        (void)camsim_->control({{"cmd", "stall_link"}, {"device", id}, {"state", "resume"}});
+      links_.resumeAll({"LNKW1", "LNKW2", "LNKB1", "LNKN1"});
       for (const auto& listed : stores::DeviceManager::getInstance().getDeviceList()) {
         const auto entry = world.controller->services().devices->getDModelById(listed->id());
         if (entry && entry->isNvr)
@@ -83,34 +60,13 @@ class LiveLinkFaultCamsimTest : public LiveCamsimSuite {
       }
       page_.reset();
       world.controller.reset();
-      model::DeviceProvider::resetSharedState();
-      device::DeviceWakeUpServer::dropInstance();
-      times_.reset();
-      stores::Preferences::instance().attach(nullptr);
-      device::ClientIdentitySettings::current() = savedIdentity_;
+      links_.finish();
     }
     LiveCamsimSuite::TearDown();
   }
 
-  // Lists the device, gives the provider the page's model of it and connects it as the
-  // device list does.
   std::shared_ptr<model::DeviceDesktop> listAndConnectReal(const std::string& id, bool nvr = false) {
-    if (nvr) {
-      listNvrWithChannels(id, 0, 2);
-      // Its counts as its login reports them: a change would reload the account's list.
-      auto& counts = device::DeviceCgiManager::getInstance();
-      if (!counts.setNvrChns(id, 2) || !counts.setNvrMaxDev(id, 16)) return nullptr;
-    } else {
-      world.listCamera(id);
-    }
-    auto entry = world.controller->services().devices->getDModelById(id);
-    if (!entry) return nullptr;
-    listed_.push_back(entry->ownDeviceModel());
-    keepListed();
-    const auto state = testsupport::awaitTask(provider_->connectDevice(entry->ownDeviceModel(), true), 30s);
-    if (state != model::DeviceConnectState::connected) return nullptr;
-    if (nvr) entry->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);  // as the list's heart does
-    return entry;
+    return links_.listAndConnect(id, nvr ? 2 : 0);
   }
   int playIn(const std::string& id, int position) {
     const bool started = testsupport::awaitTask(world.controller->startLivePlay(
@@ -139,26 +95,8 @@ class LiveLinkFaultCamsimTest : public LiveCamsimSuite {
     QTest::qWait(1500);
     testsupport::grabWidgetPng(page_.get(), name);
   }
-  // The provider's list holds the page's models, so that what the sessions report
-  // reaches the page (the provider's account load, which has no cloud here, may have
-  // emptied it meanwhile).
-  void keepListed() {
-    auto& list = model::DeviceProvider::deviceList();
-    for (const auto& model : listed_)
-      if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(model);
-  }
-  bool fault(const nlohmann::json& command) {
-    keepListed();
-    return camsim_->control(command);
-  }
-  bool waitBack(const std::string& device) {
-    return camsim_->waitForLog(
-        [&](const nlohmann::json& e) {
-          return e.value("event", "") == "link_fault" && e.value("device", "") == device &&
-                 e.value("fault", "") == "back";
-        },
-        30s);
-  }
+  bool fault(const nlohmann::json& command) { return links_.fault(command); }
+  bool waitBack(const std::string& device) { return links_.waitBack(device); }
   // Waits for a new picture in each cell; records the seconds from `back` to the last
   // of them and the longest attempt of each device.
   void expectBack(const std::string& figure, SteadyClock::time_point back, const std::map<int, int>& oldTextures,
@@ -183,11 +121,8 @@ class LiveLinkFaultCamsimTest : public LiveCamsimSuite {
     EXPECT_TRUE(world.controller->state().liveReconnectingSlots.value().empty());
   }
 
-  device::ClientIdentitySettings savedIdentity_;
-  std::optional<testsupport::ShortenedDurations> times_;
-  std::shared_ptr<model::DeviceProvider> provider_;
+  LiveLinkFaultLinks links_;
   std::unique_ptr<AppVideoPreviewPage> page_;
-  std::vector<model::ModelPtr> listed_;
 };
 
 TEST_F(LiveLinkFaultCamsimTest, AStalledCameraShowsItReconnectsKeepsItsRowAndPlaysAgainOnceItsLinkGoesOn) {

@@ -67,6 +67,11 @@ void ExtensionRetryButtons::rebuild() {
       button = new QPushButton(shell::trKey("重试"), surface_);
       button->setObjectName("extensionReconnectRetry");
       button->setCursor(Qt::PointingHandCursor);
+      // White on the dimmed cell, as the waiting cell's ring and texts.
+      button->setStyleSheet(QStringLiteral(
+          "QPushButton { color: white; background: rgba(255, 255, 255, 36); border: 1px solid rgba(255, 255, 255, 150);"
+          " border-radius: 4px; padding: 2px 10px; }"
+          "QPushButton:hover { background: rgba(255, 255, 255, 72); }"));
       connect(button, &QPushButton::clicked, this, [this, local] { state_.retryReconnect(local); });
       button->show();
     }

@@ -4,9 +4,10 @@
 // window process would be. A camera the full main window has no room for opens window 1
 // after "创建" and plays at position 64, a device that only window 2 shows is revealed
 // there by the list's selection, and closing window 2 with "关闭" stops its streams on the
-// camera. A camera playing in a window whose link stalls shows that it reconnects in the
-// window's cell (with its retry) and plays there again once its link goes on, and a
-// window closed while its cell reconnects starts no session after the close.
+// camera. A camera playing in a window whose link stalls or drops (a reboot) shows that
+// it reconnects in the window's cell (with its retry) and plays there again once its
+// link goes on, and a window closed while its cell reconnects starts no session after
+// the close.
 // Tests skip without CORVANE_TEST_DISPLAY.
 #include <gtest/gtest.h>
 
@@ -374,6 +375,26 @@ TEST_F(WindowLinkFaultCamsimTest, AStalledCameraReconnectsInItsWindowsCellAndPla
   std::cout << "window_camera_stall: " << recovery->made << " attempts, the longest " << recovery->longest.count()
             << " ms\n";
   EXPECT_LT(recovery->longest, std::chrono::seconds(30)) << "no attempt waits for the device";
+}
+
+TEST_F(WindowLinkFaultCamsimTest, ACameraThatRebootsComesBackInItsWindowsCell) {
+  ASSERT_TRUE(links_.listAndConnect("EXLW2"));
+  WindowPage* window = nullptr;
+  const auto [context, playing] = playInNewWindow(window, "EXLW2", 5);
+  ASSERT_TRUE(context);
+  ASSERT_TRUE(links_.fault({{"cmd", "drop_link"}, {"device", "EXLW2"}, {"ms", 6000}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return context->textureIds()[5] == -playing; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return showsReconnecting(*window, 5); }, 5000))
+      << "the window's cell shows that it reconnects";
+  ASSERT_TRUE(links_.waitBack("EXLW2"));
+  const auto back = SteadyClock::now();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return context->textureIds()[5] > 1 && context->textureIds()[5] != playing; }, 20000))
+      << "the window's cell plays again without a click";
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - back).count();
+  RecordProperty("window_camera_reboot_seconds_to_picture", std::to_string(seconds));
+  std::cout << "window_camera_reboot: picture " << seconds << " s after the device's return\n";
+  EXPECT_LT(seconds, 20.0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !showsReconnecting(*window, 5); }, 5000));
 }
 
 TEST_F(WindowLinkFaultCamsimTest, AWindowClosedWhileItsCellReconnectsStartsNoSessionAfterTheClose) {

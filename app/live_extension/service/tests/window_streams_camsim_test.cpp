@@ -323,6 +323,17 @@ class WindowLinkFaultCamsimTest : public WindowStreamsCamsimTest {
   bool showsReconnecting(const WindowPage& window, int local) const {
     return window.state->waitingReasons.value().contains(local) && window.state->reconnectingCells.value().contains(local);
   }
+  // The cell plays a new stream within 20 s of `back`; the seconds are recorded.
+  void expectBack(const std::string& figure, SteadyClock::time_point back, const LiveExtensionWindowContext& context,
+                  int local, int broken) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return context.textureIds()[size_t(local)] > 1 && context.textureIds()[size_t(local)] != broken; }, 20000))
+        << "the window's cell plays again without a click";
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - back).count();
+    RecordProperty(figure + "_seconds_to_picture", std::to_string(seconds));
+    std::cout << figure << ": picture " << seconds << " s after the device's return\n";
+    EXPECT_LT(seconds, 20.0);
+  }
   int attempts(const std::string& id) const { return world.controller->reconnect().reconnectBackOff().attempts(id); }
   // The session requests camsim saw for the device.
   static int sessionRequests(const std::string& device) {
@@ -361,12 +372,7 @@ TEST_F(WindowLinkFaultCamsimTest, AStalledCameraReconnectsInItsWindowsCellAndPla
 
   ASSERT_TRUE(links_.fault({{"cmd", "stall_link"}, {"device", "EXLW1"}, {"state", "resume"}}));
   const auto back = SteadyClock::now();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return context->textureIds()[2] > 1 && context->textureIds()[2] != playing; }, 20000))
-      << "the window's cell plays again without a click";
-  const double seconds = std::chrono::duration<double>(SteadyClock::now() - back).count();
-  RecordProperty("window_camera_stall_seconds_to_picture", std::to_string(seconds));
-  std::cout << "window_camera_stall: picture " << seconds << " s after the device's return\n";
-  EXPECT_LT(seconds, 20.0);
+  ASSERT_NO_FATAL_FAILURE(expectBack("window_camera_stall", back, *context, 2, playing));
   const int shown = context->textureIds()[2];
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->state->textureIds.value()[2] == shown; }, 5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !showsReconnecting(*window, 2); }, 5000));
@@ -388,12 +394,7 @@ TEST_F(WindowLinkFaultCamsimTest, ACameraThatRebootsComesBackInItsWindowsCell) {
       << "the window's cell shows that it reconnects";
   ASSERT_TRUE(links_.waitBack("EXLW2"));
   const auto back = SteadyClock::now();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return context->textureIds()[5] > 1 && context->textureIds()[5] != playing; }, 20000))
-      << "the window's cell plays again without a click";
-  const double seconds = std::chrono::duration<double>(SteadyClock::now() - back).count();
-  RecordProperty("window_camera_reboot_seconds_to_picture", std::to_string(seconds));
-  std::cout << "window_camera_reboot: picture " << seconds << " s after the device's return\n";
-  EXPECT_LT(seconds, 20.0);
+  ASSERT_NO_FATAL_FAILURE(expectBack("window_camera_reboot", back, *context, 5, playing));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !showsReconnecting(*window, 5); }, 5000));
 }
 

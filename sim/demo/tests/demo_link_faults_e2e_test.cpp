@@ -66,8 +66,8 @@ constexpr int kLogHeldBackMs = 30000;
 constexpr const char* kFrontDoor = "DEMO-000101-FRONT";
 constexpr const char* kGarden = "DEMO-000102-GARDEN";
 constexpr const char* kRecorder = "DEMO-000105-NVR";
-// The recorder's channels among the nine cells.
-constexpr int kRecorderCells = 5;
+// The cells play all gives the recorder's channels: all eight, five of them on page 1.
+constexpr int kRecorderCells = 8;
 // The cards of the front door (a time line) and the pan-tilt camera (whole files) send
 // at this many KiB a second, about twice what their recordings play at: a replay's
 // bytes are still coming tens of seconds after its start, as a camera's upload limit

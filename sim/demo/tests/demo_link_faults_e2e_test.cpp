@@ -66,7 +66,7 @@ constexpr int kLogHeldBackMs = 30000;
 constexpr const char* kFrontDoor = "DEMO-000101-FRONT";
 constexpr const char* kGarden = "DEMO-000102-GARDEN";
 constexpr const char* kRecorder = "DEMO-000105-NVR";
-// The cells play all gives the recorder's channels: all eight, five of them on page 1.
+// The cells play all gives the recorder's channels: all eight, four of them on page 1.
 constexpr int kRecorderCells = 8;
 // The cards of the front door (a time line) and the pan-tilt camera (whole files) send
 // at this many KiB a second, about twice what their recordings play at: a replay's

@@ -144,15 +144,19 @@ std::vector<Reply> recordIndex(FamilyContext& ctx, const Request& request) {
   return {reply};
 }
 
+// The card's upload limit in bytes a second (0: as fast as the link takes it).
+int64_t uploadRate(const CardStore& store) { return int64_t{store.settingInt("download_kib_per_s", 0, 0, 1 << 20)} * 1024; }
+
 // streamid=4: the file; streamid=5: the time line from a frame number on channel
-// "recch", ended by the end marker; streamid=17: stop. Not answered.
+// "recch", ended by the end marker; streamid=17: stop. Not answered. Both go at the
+// card's upload limit.
 std::vector<Reply> recordStream(FamilyContext& ctx, const Request& request) {
   auto streamer = CardStreamer::of(ctx.session, ctx.device.id());
   switch (intParam(request, "streamid", -1)) {
     case 4: {
       auto store = storeOf(ctx);
       if (const auto file = store->fileNamed(request.param("filename"))) {
-        const int64_t rate = int64_t{store->settingInt("download_kib_per_s", 0, 0, 1 << 20)} * 1024;
+        const int64_t rate = uploadRate(*store);
         if (file->cut) {
           streamer->startCut(kDownloadChannel, fileBytes(*file), rate);
         } else {
@@ -166,13 +170,14 @@ std::vector<Reply> recordStream(FamilyContext& ctx, const Request& request) {
       // (missing, masked as a log shows it, negative or too long).
       const int channel = intParam(request, "recch", kDownloadChannel);
       const int key = intParam(request, "key", -1);
-      const auto file = storeOf(ctx)->fileStartingAt(longParam(request, "ntsamp", -1));
+      auto store = storeOf(ctx);
+      const auto file = store->fileStartingAt(longParam(request, "ntsamp", -1));
       if (!file || (channel != 2 && channel != 3) || key < 0 || key > kMaxStreamKey) break;
       streamer->usedRecordChannel(channel);
       auto bytes = fileBytes(*file, intParam(request, "framenum", 0));
       const auto marker = endMarker();
       bytes.insert(bytes.end(), marker.begin(), marker.end());
-      streamer->start(channel, std::move(bytes));
+      streamer->start(channel, std::move(bytes), uploadRate(*store));
       break;
     }
     case 17: streamer->stop(); break;
@@ -209,9 +214,8 @@ std::vector<Reply> fastPlay(FamilyContext& ctx, const Request& request) {
   if (ok) {
     const auto marker = endMarker();
     bytes.insert(bytes.end(), marker.begin(), marker.end());
-    const int64_t rate = int64_t{store->settingInt("download_kib_per_s", 0, 0, 1 << 20)} * 1024;
     auto streamer = CardStreamer::of(ctx.session, ctx.device.id());
-    streamer->start(streamer->nextDownloadChannel(), std::move(bytes), rate);
+    streamer->start(streamer->nextDownloadChannel(), std::move(bytes), uploadRate(*store));
   }
   return {Reply::values(kReplyPlaylist, {{"result", ok ? "0" : "-1"}})};
 }

@@ -18,7 +18,9 @@ constexpr const char* kCardFixture = R"({"devices": [
                       {"start": "20261217110000", "type": 0, "frames": 45, "gop": 45}],
             "index_bytes": {"20261217": 60000}, "format_ms": 300}},
   {"id": "CARD2", "password": "pw",
-   "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 40, "cut": true}]}}
+   "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 40, "cut": true}]}},
+  {"id": "CARD3", "password": "pw",
+   "card": {"files": [{"start": "20261217110000", "type": 0, "frames": 45, "gop": 45}], "download_kib_per_s": 16}}
 ]})";
 
 constexpr uint32_t kListingId = 0x6007;
@@ -76,6 +78,22 @@ TEST_F(CardTest, ATimeLineFromAFrameNumberEndsWithTheEndMarker) {
   // A stop ends nothing that has ended; nothing arrives on channel 2.
   client.sendCgi("livestream.cgi?streamid=17&");
   EXPECT_TRUE(readChannel(client, 2, 300).empty());
+}
+
+// A card with an upload limit sends a time line no faster than the limit, as it sends
+// a download.
+TEST_F(CardTest, ATimeLineGoesAtTheCardsUploadLimit) {
+  auto& client = connect("CARD3");
+  client.sendCgi("get_record_file.cgi?PageSize=10&PageIndex=0&");
+  const double size = std::stod(valueOf(replyText(client, kListingId), "record_size0[0]"));
+  const auto started = std::chrono::steady_clock::now();
+  client.sendCgi("livestream.cgi?streamid=5&ntsamp=1797505200&event=0&framenum=0&recch=2&key=3&");
+  // Until the end marker; a read waits 1.2 s for what comes (the limit spaces out pieces
+  // of 16 KiB, a second apart), the whole time line unspaced.
+  const auto found = records(readChannel(client, 2, 1200, endsWithMarker));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(found.size(), 45u + 1u);
+  EXPECT_GT(took, 0.8 * size / (16 * 1024)) << size << " bytes";
 }
 
 // A key that is none (masked as the command log shows it, missing, negative, too long)

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QThread>
-#include <map>
 #include <optional>
 
 #include "demo_e2e_fixture.h"
@@ -33,37 +32,6 @@ constexpr int kFrontStart = 8 * 3600, kFps = 15;
 constexpr int kCardFileSeconds = 120;  // every demo card file: 1800 frames
 constexpr int kAimedSecond = kFrontStart + 60;  // 08:01, the middle of the 08:00 file
 constexpr int kGateStart = 9 * 3600;
-
-int colourDistance(QRgb a, QRgb b) {
-  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-}
-
-// The middle of the recording bar nearest `expectedX` on a row's middle line: a run of
-// pixels that differ from the line's commonest colour (the empty day), the marker's
-// colour left out; none when the line shows no bar.
-std::optional<int> barNear(const QImage& row, int expectedX) {
-  const int y = row.height() / 2;
-  std::map<QRgb, int> counts;
-  for (int x = 0; x < row.width(); ++x) ++counts[row.pixel(x, y)];
-  const QRgb empty = std::max_element(counts.begin(), counts.end(),
-                                      [](const auto& a, const auto& b) { return a.second < b.second; })->first;
-  std::optional<int> best;
-  for (int x = 0; x < row.width();) {
-    const auto inBar = [&](int at) {
-      const QRgb c = row.pixel(at, y);
-      return colourDistance(c, empty) > 60 && colourDistance(c, kPlayMarker) > 60;
-    };
-    if (!inBar(x)) {
-      ++x;
-      continue;
-    }
-    const int from = x;
-    while (x < row.width() && inBar(x)) ++x;
-    const int middle = (from + x - 1) / 2;
-    if (x - from >= 3 && (!best || std::abs(middle - expectedX) < std::abs(*best - expectedX))) best = middle;
-  }
-  return best;
-}
 
 // One group: the cases share one signed-in client, each leaving the tab as a first visit
 // finds it (leaveTheReplayTab).
@@ -135,69 +103,8 @@ class DemoDeviceReplayTest : public SharedDemo<DemoReplayEndToEndTest> {
     if (window_ == 0u) return {};
     const TestDisplay::Rect home = signIn(window_);
     EXPECT_GT(home.width, kLoginWidth);
-    const TestDisplay::Rect tab = settledWidget(QStringLiteral("tab3"));
-    EXPECT_GT(tab.width, 0) << "the device-recording tab's button is not shown";
-    if (tab.width <= 0 || !display_->click(tab.x + tab.width / 2, tab.y + tab.height / 2)) return {};
-    const TestDisplay::Rect list = settledWidget(QStringLiteral("localDeviceList"));
-    EXPECT_GT(list.width, 0) << "no device list; the client's log ends with:\n" << clientLogTail();
-    return list;
+    return showLocalTab();
   }
-
-  // Clicks a tick box (enabled once the item's days said it has recordings) until
-  // `selected` items show their colour dot or the list names `selected` timeline rows;
-  // `shownWhileTicked` names what shows one more while it is ticked (leaveTheReplayTab).
-  bool tick(const QString& checkName, const QString& shownWhileTicked, const std::function<bool()>& selected) {
-    const TestDisplay::Rect check = settledWidget(checkName, 60000);
-    if (check.width <= 0) return false;
-    const bool ticked = waitUntil([&] {
-      display_->click(check.x + check.width / 2, check.y + check.height / 2);
-      return waitUntil(selected, 3000);
-    }, 60000);
-    if (ticked) ticked_.push_back({checkName, shownWhileTicked});
-    return ticked;
-  }
-  // A camera ticked: the list shows a colour dot.
-  bool tickDevice(const QString& camera) {
-    const QString dot = QStringLiteral("localDeviceColourDot");
-    return tick(QStringLiteral("localDeviceCheck_") + camera, dot, [&] { return shownWidget(dot, 0).width > 0; });
-  }
-
-  // Yesterday picked in the calendar (a month back when today is the first), with a
-  // picture of the calendar's marks.
-  bool pickYesterday() {
-    if (!clickWidget(QStringLiteral("localCalendarOpen"))) return false;
-    if (QDate::currentDate().day() == 1 && !clickWidget(QStringLiteral("calendarPrevious"))) return false;
-    const TestDisplay::Rect day =
-        settledWidget(QStringLiteral("calendarDay_") + QDate::currentDate().addDays(-1).toString(Qt::ISODate));
-    if (day.width <= 0) return false;
-    QThread::msleep(800);
-    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_calendar_marks"));
-    return display_->click(day.x + day.width / 2, day.y + day.height / 2);
-  }
-
-  // The named timeline row once it holds the day's recordings (a loading row is thin).
-  TestDisplay::Rect loadedRow(const QString& device) {
-    TestDisplay::Rect row;
-    waitUntil([&] {
-      row = settledWidget(QStringLiteral("deviceTimelineRow_") + device, 3000);
-      return row.width > 0 && row.height > 20;
-    }, 30000);
-    QThread::msleep(1500);
-    return settledWidget(QStringLiteral("deviceTimelineRow_") + device);
-  }
-
-  // camsim's log entries of `device` whose command holds `part`.
-  std::vector<std::string> commandsOf(const QString& device, const std::string& part) const {
-    std::vector<std::string> found;
-    for (const QByteArray& line : camsimLog().split('\n')) {
-      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
-      if (!entry.is_object() || entry.value("device", "") != device.toStdString()) continue;
-      const std::string command = entry.value("command", "");
-      if (command.find(part) != std::string::npos) found.push_back(command);
-    }
-    return found;
-  }
-
 };
 
 // The front door's card recording of yesterday plays from the clicked second, the
@@ -214,30 +121,13 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
   // The front door's row, zoomed in as far as it goes around 08:01.
   TestDisplay::Rect row = loadedRow(kFront);
   ASSERT_GT(row.width, 0) << clientLogTail();
-  const int aimX = row.x + int(double(kAimedSecond) * row.width / 86400.0);
   const int aimY = row.y + row.height / 2;
-  // The wheel goes 0.1 a notch up to ten times. Once, the display's wheel events were
-  // not all taken (the bars stayed thin and elsewhere): the gesture is repeated until
-  // two bars half an hour apart show the tenfold scale (the row's place holds its name
-  // too, so the day is a little narrower than the row).
-  const double tenfold = row.width * 10.0 / 86400.0;
-  std::optional<int> bar, nextBar;
-  const bool zoomedIn = waitUntil([&] {
-    display_->scroll(aimX, aimY, -95);
-    QThread::msleep(1000);
-    display_->pointTo(list.x + list.width / 2, list.y + 10);  // no hover line over the row
-    QThread::msleep(300);
-    const QImage zoomed = shotOf(row, QStringLiteral("demo_local_timeline_zoomed"));
-    bar = barNear(zoomed, aimX - row.x);
-    nextBar = bar ? barNear(zoomed, *bar + int(1800 * tenfold)) : std::nullopt;
-    if (!bar || !nextBar || *nextBar <= *bar) return false;
-    const double scale = (*nextBar - *bar) / 1800.0 / tenfold;
-    return scale > 0.75 && scale < 1.05 && std::abs(*bar - (aimX - row.x)) <= 12;
-  }, 15000);
-  ASSERT_TRUE(zoomedIn) << "the front door's row never showed the 08:00 and 08:30 files at the tenfold zoom";
+  const std::optional<ZoomedBar> zoomed =
+      zoomedBar(row, kAimedSecond, 1800, list, QStringLiteral("demo_local_timeline_zoomed"));
+  ASSERT_TRUE(zoomed) << "the front door's row never showed the 08:00 and 08:30 files at the tenfold zoom";
   // The click goes to the 08:00 bar's middle, 08:01 give or take half a pixel (about 5 s).
-  const int clickX = row.x + *bar;
-  const double pixelsPerSecond = (*nextBar - *bar) / 1800.0;
+  const int clickX = zoomed->x;
+  const double pixelsPerSecond = zoomed->pixelsPerSecond;
 
   const TestDisplay::Rect grid = shownWidget(QStringLiteral("localGrid"));
   ASSERT_GT(grid.width, 0);
@@ -284,28 +174,11 @@ TEST_F(DemoDeviceReplayTest, ACardRecordingAndAnNvrChannelPlayFromTheClickedSeco
   EXPECT_LT(*markerLater - *markerAtStart, expectedMove * 2.0 + 1.0);
 
   // The recorder unfolded, its first channel ticked: the gate, with its own row.
-  // The fold button is pressed again only while no channel row shows (a press that a
-  // busy client took while the list was still moving its rows has been seen lost).
-  QString gateKey;
-  ASSERT_TRUE(waitUntil([&] {
-    if (shownInReadingOrder(QStringLiteral("localChannelPicture")).empty()) {
-      clickWidget(QStringLiteral("localNvrFold_") + kNvr);
-      QThread::msleep(1500);
-    }
-    QFile file(widgetMapPath());
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    for (const QByteArray& line : file.readAll().split('\n'))
-      if (line.startsWith("localChannelCheck_" + kNvr.toUtf8()) && line.split(' ').size() == 5) {
-        const QString name = QString::fromUtf8(line.split(' ').front());
-        if (gateKey.isEmpty() || name < QStringLiteral("localChannelCheck_") + gateKey)
-          gateKey = name.mid(QStringLiteral("localChannelCheck_").size());
-      }
-    return !gateKey.isEmpty();
-  }, 30000)) << "the recorder shows no channel rows; the client's log ends with:\n" << clientLogTail();
-  QThread::msleep(1200);  // the channel list's unfolding
+  const QString gateKey = unfoldedFirstChannel(kNvr);
+  ASSERT_FALSE(gateKey.isEmpty()) << "the recorder shows no channel rows; the client's log ends with:\n"
+                                  << clientLogTail();
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_local_recorder_unfolded"));
-  ASSERT_TRUE(tick(QStringLiteral("localChannelCheck_") + gateKey, QStringLiteral("deviceTimelineRow_") + gateKey,
-                   [&] { return shownWidget(QStringLiteral("deviceTimelineRow_") + gateKey, 0).width > 0; }))
+  ASSERT_TRUE(tickChannel(gateKey))
       << "the gate channel (" << gateKey.toStdString() << ") could not be ticked; the client's log ends with:\n"
       << clientLogTail();
 

@@ -11,6 +11,7 @@
 #include "model/providers/video/video_index_common.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/cloud_video_group_model.h"
+#include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/interface/i_device_setting_provider.h"
@@ -48,6 +49,36 @@ class RecordingSettingProvider final : public IDeviceSettingProvider {
 class CloudVideoTest : public VideoCloudTest {
  protected:
   QDateTime noon() const { return QDateTime(VideoCloudTest::day(), QTime(12, 0)); }
+
+  // How a day's load ended: its groups (none without a key), or that the cloud did not
+  // answer, and how long it took on the fake clock, which moves 500 ms a turn here so
+  // that the client's time-outs pass.
+  struct DayLoad {
+    bool done = false;
+    bool unanswered = false;
+    std::optional<ICloudVideoProvider::Groups> groups;
+    std::chrono::milliseconds took{0};
+  };
+  DayLoad loadDay(const std::string& id, QDateTime day) {
+    auto load = std::make_shared<DayLoad>();
+    core::launch(
+        [](CloudVideoProvider* provider, std::string id, QDateTime day, std::shared_ptr<DayLoad> load) -> QCoro::Task<void> {
+          try {
+            load->groups = co_await provider->requestCloudVideoOneDay(id, day);
+          } catch (const CloudUnanswered&) {
+            load->unanswered = true;
+          }
+          load->done = true;
+        }(&provider_, id, day, load),
+        "day load");
+    while (!load->done && load->took < std::chrono::minutes(2)) {
+      QTest::qWait(5);
+      clock_.advance(std::chrono::milliseconds(500));
+      load->took += std::chrono::milliseconds(500);
+    }
+    return *load;
+  }
+
   CloudVideoProvider provider_;
 };
 
@@ -112,6 +143,37 @@ TEST_F(CloudVideoTest, D004SummaryValuesAndTheEmptySummary) {
   EXPECT_TRUE(none->empty());
   EXPECT_EQ(requestsSinceStart("/cloudarea/D004/summary/show").size(), 2u);
   EXPECT_EQ(settings->calls, std::vector<std::string>{"updateDeviceCloud"});
+}
+
+// A cloud that is unreachable or silent is not a day without recordings: the day's load,
+// and the access key it needs first, end as CloudUnanswered within the client's time-out
+// (the storage site's one-call clients wait 60 s); the cloud started again on its port
+// answers the next load.
+TEST_F(CloudVideoTest, ADayTheCloudDoesNotAnswerIsNoDayWithoutRecordings) {
+  addDevice(kD004Device);
+  const DayLoad answered = loadDay(kD004Device, noon());
+  ASSERT_TRUE(answered.groups);
+  ASSERT_EQ(answered.groups->size(), 2u);
+
+  sim().kill();  // the port closed
+  const DayLoad refused = loadDay(kD004Device, noon().addDays(-1));
+  addDevice(kMidnightDevice);  // no access key yet
+  const DayLoad keyRefused = loadDay(kMidnightDevice, noon());
+  ASSERT_TRUE(sim().restart()) << sim().error();
+  const DayLoad back = loadDay(kD004Device, noon().addDays(-1));
+
+  sim().pause();  // connections accepted, nothing answered
+  const DayLoad silent = loadDay(kD004Device, noon().addDays(-2));
+  sim().resume();
+  const DayLoad resumed = loadDay(kD004Device, noon().addDays(-2));
+
+  EXPECT_TRUE(refused.unanswered);
+  EXPECT_TRUE(keyRefused.unanswered);
+  EXPECT_LE(refused.took, std::chrono::seconds(1));
+  EXPECT_TRUE(back.done && !back.unanswered && back.groups.has_value());
+  EXPECT_TRUE(silent.unanswered);
+  EXPECT_LE(silent.took, std::chrono::seconds(63));  // 60 s, and the turns until its end is seen
+  EXPECT_TRUE(resumed.done && !resumed.unanswered && resumed.groups.has_value());
 }
 
 TEST_F(CloudVideoTest, RefusedKeyIsHeldFiveSecondsAndAFreshKeyIsReused) {

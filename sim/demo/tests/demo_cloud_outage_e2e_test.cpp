@@ -31,8 +31,10 @@ constexpr int kOutageMs = 30000;
 // The window gathers its texts once a second on its UI thread: a gap this long between
 // two gatherings is a turn of the loop that stood still.
 constexpr int kLongestGatheringGapMs = 2500;
-// A click on a tab is answered within this long.
+// A click on a tab is answered within this long; the page it shows has faded in after
+// the second.
 constexpr int kClickAnsweredMs = 3000;
+constexpr int kTabFadeMs = 1500;
 // What needs the cloud or the broker works again within this long of its return (a
 // request sent into the outage ends within its own time-out, 30 s, and is asked again).
 constexpr int kRecoveredWithinMs = 40000;
@@ -135,7 +137,8 @@ class DemoCloudOutageTest : public SharedDemo<DemoLiveTest> {
       onCloudTab();
     }
     EXPECT_TRUE(answered(QStringLiteral("tab0"), kCloudTabClosed));
-    longest = std::max(longest, longestGatheringGap(std::max<int>(1000, kOutageMs - int(outage.elapsed()) - 6000)));
+    // Longer than the live page's fade-in, which would pass for moving cells.
+    longest = std::max(longest, longestGatheringGap(std::max<int>(kTabFadeMs, kOutageMs - int(outage.elapsed()) - 6000)));
     EXPECT_TRUE(stillCameraCells(5000, shot + QStringLiteral("_late")).empty());
     EXPECT_LT(longest, kLongestGatheringGapMs) << "the window stood still during the outage";
     signalOwn(pid, SIGCONT);
@@ -166,6 +169,7 @@ TEST_F(DemoCloudOutageTest, TheCellsPlayOnWhileTheCloudStopsAnsweringAndItsTabRe
   EXPECT_TRUE(read) << "no row of the cloud tab reads its recordings " << kRecoveredWithinMs
                     << " ms after the cloud's return; the client's log ends with:\n" << clientLogTail();
   ASSERT_TRUE(answered(QStringLiteral("tab0"), kCloudTabClosed));
+  QThread::msleep(kTabFadeMs);  // a page fading in would pass for moving cells
   EXPECT_TRUE(stillCameraCells(10000, QStringLiteral("demo_cloud_back_live")).empty());
   RecordProperty("longest_gathering_gap_ms", std::to_string(longestGap));
   RecordProperty("cloud_tab_read_after_return_ms", std::to_string(readAfter));

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <fstream>
+#include <string>
+
+#include <signal.h>
 
 #include "ends_with_parent.h"
 
@@ -81,15 +84,21 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
 
   if (options.certificate.empty()) options.certificate = made.file("server.pem");
   if (options.privateKey.empty()) options.privateKey = made.file("server.key");
-  QStringList arguments = {"--fixture", dir_->filePath("fixture.json"),
-                           "--cert",    QString::fromStdString(options.certificate.string()),
-                           "--key",     QString::fromStdString(options.privateKey.string()),
-                           "--log",     QString::fromStdString(requestLogPath().string()),
-                           "--ready-file", dir_->filePath("ready.json"),
-                           "--http-port", "0"};
-  for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
-  if (options.probe) arguments << "--probe-port" << "0";
-  for (const auto& extra : options.extraArguments) arguments << QString::fromStdString(extra);
+  arguments_ = {"--fixture",   dir_->filePath("fixture.json").toStdString(),
+                "--cert",      options.certificate.string(),
+                "--key",       options.privateKey.string(),
+                "--log",       requestLogPath().string(),
+                "--ready-file", dir_->filePath("ready.json").toStdString()};
+  for (const auto& address : options.listen) arguments_.insert(arguments_.end(), {"--listen", address});
+  if (options.probe) arguments_.insert(arguments_.end(), {"--probe-port", "0"});
+  arguments_.insert(arguments_.end(), options.extraArguments.begin(), options.extraArguments.end());
+  launch({"--http-port", "0"});
+}
+
+void CloudsimFixture::launch(const std::vector<std::string>& listenPorts) {
+  QStringList arguments;
+  for (const auto& argument : arguments_) arguments << QString::fromStdString(argument);
+  for (const auto& argument : listenPorts) arguments << QString::fromStdString(argument);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   endsWithParent(*process_);
@@ -108,6 +117,7 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   const int at = output.indexOf(marker);
   if (at < 0) {
     error_ = "cloudsim did not start: " + output.toStdString();
+    port_ = 0;
     return;
   }
   port_ = output.mid(at + marker.size()).trimmed().toInt();
@@ -120,8 +130,31 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   if (readyJson.is_object()) probePort_ = readyJson.value("probe_port", 0);
 }
 
+void CloudsimFixture::pause() {
+  if (process_ && process_->state() == QProcess::Running) ::kill(pid_t(process_->processId()), SIGSTOP);
+}
+
+void CloudsimFixture::resume() {
+  if (process_ && process_->state() == QProcess::Running) ::kill(pid_t(process_->processId()), SIGCONT);
+}
+
+void CloudsimFixture::kill() {
+  if (!process_ || process_->state() == QProcess::NotRunning) return;
+  process_->kill();
+  process_->waitForFinished(5000);
+}
+
+bool CloudsimFixture::restart() {
+  kill();
+  const int port = port_;
+  launch({"--port", std::to_string(port), "--http-port", std::to_string(httpPort_)});
+  if (port_ != port && port_ > 0) error_ = "cloudsim came up on port " + std::to_string(port_) + ", not " + std::to_string(port);
+  return port_ == port;
+}
+
 CloudsimFixture::~CloudsimFixture() {
   if (!process_ || process_->state() == QProcess::NotRunning) return;
+  resume();  // a paused cloudsim takes its SIGTERM only once it runs
   process_->terminate();
   if (!process_->waitForFinished(5000)) {
     process_->kill();

@@ -74,12 +74,27 @@ class CloudsimFixture {
   // Sends a control line (docs/cloudsim.md) and waits for its "ok".
   bool control(const nlohmann::json& command);
 
+  // The cloud's outages. pause() stops cloudsim by a signal (SIGSTOP: connections are
+  // accepted and left open, nothing is answered) and resume() lets it go on; kill() ends
+  // it (SIGKILL: its ports closed) and restart() starts it again with the same fixture on
+  // the same main and plain-HTTP ports (false, with error(), when it did not come up on
+  // them; the wake-up servers and the probe get new ones).
+  void pause();
+  void resume();
+  void kill();
+  bool restart();
+
   // The wake-up servers' ports, when the fixture has "wakeup":
   // {"wifi":{"master":port,"nodes":[port,...]},"mobile":{...}}; null otherwise.
   const nlohmann::json& wakeupPorts() const { return wakeupPorts_; }
 
  private:
+  // Starts cloudsim with `arguments_` and `listenPorts` (its main and plain-HTTP ports;
+  // 0: ephemeral) and reads the ports it got.
+  void launch(const std::vector<std::string>& listenPorts);
+
   std::unique_ptr<QTemporaryDir> dir_;
+  std::vector<std::string> arguments_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
   int httpPort_ = 0;

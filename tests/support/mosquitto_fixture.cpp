@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -120,8 +121,17 @@ bool MosquittoFixture::start() {
   return running_;
 }
 
+void MosquittoFixture::pause() {
+  if (process_ && process_->state() == QProcess::Running) ::kill(pid_t(process_->processId()), SIGSTOP);
+}
+
+void MosquittoFixture::resume() {
+  if (process_ && process_->state() == QProcess::Running) ::kill(pid_t(process_->processId()), SIGCONT);
+}
+
 void MosquittoFixture::stop() {
   if (!process_) return;
+  resume();  // a paused broker takes its SIGTERM only once it runs
   if (process_->state() != QProcess::NotRunning) {
     process_->terminate();
     if (!process_->waitForFinished(5000)) {

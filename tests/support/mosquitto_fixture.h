@@ -57,6 +57,10 @@ class MosquittoFixture {
   // error(), when it did not come up listening on both).
   void stop();
   bool start();
+  // Stops the broker by a signal (SIGSTOP: its connections stay open, nothing is read or
+  // answered) / lets it go on (SIGCONT).
+  void pause();
+  void resume();
   // The broker's log so far.
   std::string log() const;
   // Waits (running the event loop) until the log holds `text`.

@@ -279,7 +279,7 @@ QCoro::Task<HttpAnswer> AppWebApi::send(std::shared_ptr<http::HttpClient> client
 
 HttpAnswer AppWebApi::localFailure(const std::string& message, const http::RequestOptions& request) const {
   HttpAnswer answer;
-  answer.statusCode = -1;
+  answer.statusCode = kNoAnswerStatus;
   answer.data = message;
   answer.request = std::make_shared<const http::RequestOptions>(request);
   return answer;
@@ -292,7 +292,7 @@ HttpAnswer AppWebApi::_errorResponse(const http::HttpError& error, bool checkAut
     if (error.type == http::HttpError::Type::Cancel) {
       answer.statusCode = 0;
     } else {
-      answer.statusCode = -1;
+      answer.statusCode = kNoAnswerStatus;
       answer.data = error.message;
     }
     return answer;

@@ -47,6 +47,8 @@ class CancelToken;
 // body (the error message for -1), the headers, the final URL, the status message and
 // the request.
 using HttpAnswer = http::HttpResponse;
+// The status of an answer that never came (a time-out, a closed port, a cut transfer).
+inline constexpr int kNoAnswerStatus = -1;
 
 // Called on a session expiry with three empty texts.
 using SessionExpiryListener = std::function<void(const std::string&, const std::string&, const std::string&)>;

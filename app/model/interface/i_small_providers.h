@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "core/result.h"
 #include "model/interface/provider_types.h"
@@ -77,11 +78,22 @@ class IRecordFileProvider {
   virtual QCoro::Task<bool> clearCache(std::string deviceId) = 0;
 };
 
+// Thrown by a load of the cloud's index that got no answer (the cloud unreachable or
+// silent past its time-out): what the cloud holds is not known, which is not a day
+// without recordings.
+class CloudUnanswered : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class ICloudVideoProvider {
  public:
   static constexpr const char* kTypeName = "ICloudVideoProvider";
   using Groups = std::vector<std::shared_ptr<CloudVideoGroupModel>>;
   virtual ~ICloudVideoProvider() = default;
+  // The device's D004 groups of the day; none without a device or an access key (no
+  // cloud storage). Throws CloudUnanswered when the key or the day was asked and the
+  // cloud gave no answer.
   virtual QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string deviceId, QDateTime day) = 0;
   virtual QCoro::Task<void> requestCloudVideoSummaryExist(std::string deviceId, std::shared_ptr<DateList> days,
                                                           std::shared_ptr<DateList> countedDays) = 0;

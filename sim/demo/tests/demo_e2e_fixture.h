@@ -425,9 +425,12 @@ class DemoEndToEndTest : public ::testing::Test {
     return count;
   }
 
-  // Writes a control line to camsim (its standard input, the pipe `run/camsim-control`).
-  bool camsimControl(const nlohmann::json& line) const {
-    QFile pipe(runFolder() + "/camsim-control");
+  // Writes a control line to camsim (its standard input, the pipe `run/camsim-control`),
+  // or to cloudsim (`run/cloud-control`).
+  bool camsimControl(const nlohmann::json& line) const { return controlLine("/camsim-control", line); }
+  bool cloudControl(const nlohmann::json& line) const { return controlLine("/cloud-control", line); }
+  bool controlLine(const char* pipeName, const nlohmann::json& line) const {
+    QFile pipe(runFolder() + pipeName);
     if (!pipe.open(QIODevice::WriteOnly)) return false;
     const QByteArray text = QByteArray::fromStdString(line.dump() + "\n");
     return pipe.write(text) == text.size();

@@ -38,6 +38,7 @@ QCoro::Task<bool> aovSummary(std::shared_ptr<DeviceInfo> device, std::shared_ptr
 
 // The day's AOV items, read and window-filtered (newest first, as they are inserted at
 // the front); none when the request failed, the answer did not read or was empty.
+// Throws CloudUnanswered when the cloud did not answer.
 QCoro::Task<std::optional<std::vector<cloud_day::AovItem>>> aovDay(
     QDateTime day, std::shared_ptr<DeviceInfo> device, std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
     int cycle, QDateTime visibleStart, std::string logText) {
@@ -50,6 +51,9 @@ QCoro::Task<std::optional<std::vector<cloud_day::AovItem>>> aovDay(
       api->baseUrl(), did, user->id, user->authKey, window.start.toSecsSinceEpoch(), window.end.toSecsSinceEpoch(),
       cycle, cancelToken, video_index::isToday(day));
   KQLog::file(" id:" + did + logText + video_index::answerForLog(answer), "API");
+  if (answer.statusCode == cloud_api::kNoAnswerStatus)
+    throw CloudUnanswered("the cloud did not answer the AOV day " + day.date().toString(Qt::ISODate).toStdString() +
+                          " of " + did);
   if (answer.statusCode != 200) co_return std::nullopt;
   auto read = cloud_day::readAovDay(answer.data);
   if (!read.ok()) {

@@ -35,6 +35,8 @@ class CloudAovVideoManager {
 
   QCoro::Task<bool> requestCloudAovSummery(std::shared_ptr<DeviceInfo> device, std::shared_ptr<DateList> days,
                                            std::shared_ptr<DateList> countedDays);
+  // Throws CloudUnanswered when the cloud did not answer the day (as does
+  // AovVideoManager::requestAovVideoOneDay).
   QCoro::Task<bool> requestCloudAovVideoOneDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
                                                std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
                                                std::shared_ptr<Groups> output, int cycle);

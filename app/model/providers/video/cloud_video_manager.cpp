@@ -55,6 +55,8 @@ QCoro::Task<bool> CloudVideoManager::requestCloudVideoOneDay(QDateTime day, std:
   const cloud_api::HttpAnswer answer = co_await api->requestCloudOneDay(
       *device->cloudUrl, *device->cloudLicenseKey, dayText, did, nullptr, video_index::isToday(day));
   KQLog::file(" id:" + did + " D004获取云储存时间轴 result" + video_index::answerForLog(answer), "API");
+  if (answer.statusCode == cloud_api::kNoAnswerStatus)
+    throw CloudUnanswered("the cloud did not answer the day " + dayText + " of " + did);
   if (answer.statusCode != 200) co_return false;
   const auto read = cloud_day::readD004Day(answer.data);
   if (!read.ok()) {

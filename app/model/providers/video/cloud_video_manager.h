@@ -23,6 +23,8 @@ class CloudVideoManager {
 
   QCoro::Task<bool> requestCloudSummery(std::shared_ptr<DeviceInfo> device, std::shared_ptr<DateList> days,
                                         std::shared_ptr<DateList> countedDays);
+  // True when the day's groups are in `output`; false for a day without any or an answer
+  // that gives none. Throws CloudUnanswered when the cloud did not answer.
   QCoro::Task<bool> requestCloudVideoOneDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
                                             std::shared_ptr<Groups> output);
   void clearCache() { cache_.clear(); }

@@ -21,19 +21,21 @@ namespace model {
 namespace cloud_video_providers {
 
 
-QCoro::Task<void> requestAccessKey(std::shared_ptr<DeviceInfo> device) {
+// The key request's status (none without a signed-in user).
+QCoro::Task<std::optional<int>> requestAccessKey(std::shared_ptr<DeviceInfo> device) {
   const auto user = video_index::signedInUser();
-  if (!user) co_return;
+  if (!user) co_return std::nullopt;
   const auto api = cloud_api::AppWebApi::getInstance();
   const cloud_api::HttpAnswer answer = co_await api->requestlicensekey(user->id, user->authKey, device->id(), nullptr);
   KQLog::file(" id:" + device->id() + " D004获取云储存开通授权  userid" + std::to_string(user->id) + " result" +
                   std::to_string(answer.statusCode),
               "API");
-  if (answer.statusCode != 200) co_return;
+  if (answer.statusCode != 200) co_return answer.statusCode;
   const cloud_day::Json* url = cloud_day::member(answer.data, "url");
   const cloud_day::Json* key = cloud_day::member(answer.data, "licenseKey");
   if (url && url->is_string()) device->cloudUrl = url->get<std::string>();
   if (key && key->is_string()) device->cloudLicenseKey = key->get<std::string>();
+  co_return answer.statusCode;
 }
 
 bool hasKey(const DeviceInfo& device) { return device.cloudLicenseKey && !device.cloudLicenseKey->empty(); }
@@ -42,8 +44,8 @@ bool hasKey(const DeviceInfo& device) { return device.cloudLicenseKey && !device
 
 using namespace cloud_video_providers;
 
-QCoro::Task<void> ensureCloudAccessKey(std::shared_ptr<DeviceInfo> device, std::string operation) {
-  if (!device || hasKey(*device)) co_return;
+QCoro::Task<std::optional<int>> ensureCloudAccessKey(std::shared_ptr<DeviceInfo> device, std::string operation) {
+  if (!device || hasKey(*device)) co_return std::nullopt;
   const int64_t age = core::Clock::instance().now().toSecsSinceEpoch() - device->cloudTimeOutDate;
   KQLog::file("id:" + device->id() + " D004: 授权5s status:" + std::to_string(device->cloudLicensekeyStatus) +
                   " diftime:" + std::to_string(age) + " cloudTimeOutDate:" + std::to_string(device->cloudTimeOutDate) +
@@ -51,8 +53,8 @@ QCoro::Task<void> ensureCloudAccessKey(std::shared_ptr<DeviceInfo> device, std::
               "API");
   if (std::llabs(age) < IMessageVideoProvider::kRefusalHoldSeconds &&
       device->cloudLicensekeyStatus == IMessageVideoProvider::kRefusedStatus)
-    co_return;
-  co_await requestAccessKey(device);
+    co_return std::nullopt;
+  co_return co_await requestAccessKey(device);
 }
 
 // ---- CloudVideoProvider ----
@@ -62,7 +64,7 @@ QCoro::Task<void> CloudVideoProvider::requestCloudVideoSummaryExist(std::string 
                                                                     std::shared_ptr<DateList> countedDays) {
   const auto device = video_index::deviceEntry(deviceId);
   if (!device || !days || !countedDays) co_return;
-  co_await ensureCloudAccessKey(device, "requestCloudVideoSummaryExist");
+  (void)co_await ensureCloudAccessKey(device, "requestCloudVideoSummaryExist");
   if (!hasKey(*device)) co_return;
   (void)co_await CloudVideoManager::getInstance().requestCloudSummery(device, days, countedDays);
   video_index::dropDaysBefore(device->time(), *days, *countedDays);
@@ -72,8 +74,11 @@ QCoro::Task<std::optional<ICloudVideoProvider::Groups>> CloudVideoProvider::requ
     std::string deviceId, QDateTime day) {
   const auto device = video_index::deviceEntry(deviceId);
   if (!device) co_return std::nullopt;
-  co_await ensureCloudAccessKey(device, "requestCloudVideoOneDay");
-  if (!hasKey(*device)) co_return std::nullopt;
+  const std::optional<int> keyStatus = co_await ensureCloudAccessKey(device, "requestCloudVideoOneDay");
+  if (!hasKey(*device)) {
+    if (keyStatus == cloud_api::kNoAnswerStatus) throw CloudUnanswered("the cloud did not answer the access key of " + deviceId);
+    co_return std::nullopt;
+  }
   auto groups = std::make_shared<Groups>();
   (void)co_await CloudVideoManager::getInstance().requestCloudVideoOneDay(day, device, groups);
   // A copy: the managers keep these lists for past days, and returning the lvalue would
@@ -113,7 +118,7 @@ QCoro::Task<std::optional<TextList>> CloudVideoProvider::requestCloudVideoGroupV
   if (!group || !video_index::signedInUser()) co_return std::nullopt;
   const auto device = video_index::deviceEntry(group->deviceId);
   if (!device) co_return std::nullopt;
-  if (!hasKey(*device)) co_await requestAccessKey(device);
+  if (!hasKey(*device)) (void)co_await requestAccessKey(device);
   if (const auto& kept = group->videoUrls(); kept && !kept->empty()) co_return *kept;
   TextList urls;
   if (hasKey(*device) && device->cloudUrl) {

@@ -40,7 +40,8 @@ class AovVideoProvider final : public IAovVideoProvider {
 };
 
 // Obtains the device's D004 access key unless it has one or a 550 refusal is younger than
-// 5 s (either direction); `operation` names the caller in the log.
-QCoro::Task<void> ensureCloudAccessKey(std::shared_ptr<DeviceInfo> device, std::string operation);
+// 5 s (either direction); `operation` names the caller in the log. Gives the status of
+// the key request, none when none was sent.
+QCoro::Task<std::optional<int>> ensureCloudAccessKey(std::shared_ptr<DeviceInfo> device, std::string operation);
 
 }  // namespace model

@@ -174,6 +174,9 @@ QCoro::Task<std::optional<UniteVideoManager::DayRead>> UniteVideoManager::readDa
       endpoints.timelines, did, endpoints.userid, channelTotalOf(did), window.start.toMSecsSinceEpoch(),
       window.end.toMSecsSinceEpoch(), endpoints.provider, endpoints.bucket, cancelToken, video_index::isToday(day));
   KQLog::file(" id:" + did + " Unite获取云储存时间轴 result" + video_index::answerForLog(answer), "API");
+  if (answer.statusCode == cloud_api::kNoAnswerStatus)
+    throw CloudUnanswered("the cloud did not answer the Unite day " + day.date().toString(Qt::ISODate).toStdString() +
+                          " of " + did);
   const cloud_day::Json* data = cloud_day::member(answer.data, "data");
   if (answer.statusCode != 200 || video_index::codeOf(answer.data) != 200 || !data || !data->is_array())
     co_return std::nullopt;

@@ -42,7 +42,8 @@ class UniteVideoManager {
                                             std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
                                             std::shared_ptr<Groups> output,
                                             std::optional<QDateTime> historyVisibleStart = std::nullopt);
-  // ... or as messages with a timeline (low-power views).
+  // ... or as messages with a timeline (low-power views). Both throw CloudUnanswered when
+  // the cloud did not answer the day.
   QCoro::Task<bool> requestUniteMessagesOneDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
                                                std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
                                                std::shared_ptr<Messages> output,

@@ -109,6 +109,27 @@ TEST_F(CloudDayMessagesTest, AFoundAovDayOrAKnownMarkAsksNothingMore) {
   EXPECT_FALSE(deviceState_.supportTimeLine.contains(kUcsDevice));
 }
 
+// A cloud that does not answer fails the AOV day: the unified branch is not tried on it
+// and the device is not marked either way.
+TEST_F(CloudDayMessagesTest, AnUnansweredAovDayFailsTheLoadWithoutTheUniteProbe) {
+  const auto device = lowPowerDevice(kUcsDevice, std::nullopt);
+  sim().kill();
+  const auto failed = run([](CloudDayMessageSources sources, std::shared_ptr<DeviceModel> device) -> QCoro::Task<bool> {
+    try {
+      (void)co_await pages::cloud_play::requestAovCloudVideoOneDayWithUniteFallback(sources, device->id, day(), 30,
+                                                                                    device);
+    } catch (const CloudUnanswered&) {
+      co_return true;
+    }
+    co_return false;
+  }(sources_, device));
+  ASSERT_TRUE(sim().restart()) << sim().error();
+  EXPECT_EQ(failed, std::optional(true));
+  EXPECT_EQ(aov_.dayAsks, 1);
+  EXPECT_FALSE(device->uniteCloud.value().has_value());
+  EXPECT_FALSE(deviceState_.supportTimeLine.contains(kUcsDevice));
+}
+
 TEST_F(CloudDayMessagesTest, APastDayIsKeptUntilAForcedLoadAndAnEmptyDayIsAskedAgain) {
   auto state = std::make_shared<pages::AppCloudPlayState>();
   const auto device = lowPowerDevice(kAovDevice, int64_t{0});

@@ -66,7 +66,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 const QDate kCloudListDay(2026, 3, 10);
 
-// The day index: answers nothing, or holds every answer until `release` (on the clock).
+// The day index: answers nothing, holds every answer until `release` (on the clock), or
+// is a cloud that gave no answer.
 class HeldCloudVideoProvider final : public model::ICloudVideoProvider {
   using TextList = model::TextList;
 
@@ -74,6 +75,7 @@ class HeldCloudVideoProvider final : public model::ICloudVideoProvider {
   QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string, QDateTime day) override {
     dayAsks.push_back(day.date());
     while (hold) co_await core::sleepFor(milliseconds(100));
+    if (unanswered) throw model::CloudUnanswered("no answer");
     co_return Groups{};
   }
   QCoro::Task<void> requestCloudVideoSummaryExist(std::string, std::shared_ptr<model::DateList>,
@@ -93,6 +95,7 @@ class HeldCloudVideoProvider final : public model::ICloudVideoProvider {
     co_return TextList{};
   }
   bool hold = false;
+  bool unanswered = false;
   std::vector<QDate> dayAsks;
 };
 
@@ -349,6 +352,14 @@ TEST_F(CloudDeviceListLogicTest, TheFilePanelsTimings) {
   EXPECT_EQ(takeSnack(), shell::trKey("文件列表加载失败，请稍后重试"));
   provider_->hold = false;
   settle(seconds(1));
+
+  // A cloud that gave no answer fails the load at once: the error, never "refreshed".
+  provider_->unanswered = true;
+  core::launch(controller.retryPanelRecordings(), "test unanswered retry");
+  settle();
+  EXPECT_FALSE(controller.panelLoading.value());
+  EXPECT_EQ(controller.panelErrorMessage.value(), shell::trKey("文件列表加载失败，请稍后重试"));
+  EXPECT_EQ(takeSnack(), shell::trKey("文件列表加载失败，请稍后重试"));
 }
 
 // A close cancels the panel's delays: nothing runs on the freed controller.

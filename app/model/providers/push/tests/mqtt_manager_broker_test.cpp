@@ -356,6 +356,33 @@ TEST_F(MqttBrokerTest, SixAttemptsCloseTheClientAndTheRetryConnectsAgain) {
   EXPECT_EQ(manager.client(), nullptr);
 }
 
+// A broker that stops answering (stopped by a signal: its connections open, nothing read
+// or answered) and goes on again: the channel keeps its connection without an attempt of
+// its own, the UI thread's loop never waits on it, and notices published while it stood
+// still and after it went on arrive over the same connection.
+TEST_F(MqttBrokerTest, ABrokerThatStandsStillAndGoesOnDeliversOverTheSameConnection) {
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(waitRequests(1));
+  auto notices = std::make_shared<int>(0);
+  const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
+      [notices](const EventReceivedMQTTNoticeAlarmMessage&) { ++*notices; });
+  testsupport::LoopStallWatch stalls;
+  broker_->pause();
+  cloudPeer_->publish("app/100001/notice/alarm", R"({"n":1})");
+  for (int turn = 0; turn < 4; ++turn) {  // the client's own pace runs on: its loop_misc and time-outs
+    clock_.advance(500ms);
+    QTest::qWait(250);
+  }
+  EXPECT_EQ(*notices, 0);
+  broker_->resume();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *notices == 1; }, 5000)) << "the notice held by the broker never came";
+  cloudPeer_->publish("app/100001/notice/alarm", R"({"n":2})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *notices == 2; }, 5000)) << "no notice after the broker went on";
+  EXPECT_LT(stalls.record("broker_stood_still"), 500ms);
+  EXPECT_EQ(manager.reconnectCount(), 0);
+  EXPECT_EQ(manager.client()->state(), MqttClient::State::connected);
+}
+
 // A broker that accepts connections and never answers: every reconnect attempt ends
 // after the connect time-out, six attempts close the client, and the retry after the
 // pause makes a new one, which times out in turn.

@@ -1,6 +1,6 @@
 // The D004 and AOV indexes and their providers against cloudsim: day base and segment
 // times, summary values, the access key (550 held for 5 s on the fake clock), the
-// sign-out clearing, and AOV channels.
+// sign-out clearing, AOV channels, and every cloud day load of a cloud that does not answer.
 #include <gtest/gtest.h>
 
 #include "cloud_api/http/cancel_token.h"
@@ -11,6 +11,7 @@
 #include "model/providers/video/video_index_common.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/cloud_video_group_model.h"
+#include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/interface/i_device_setting_provider.h"
@@ -48,7 +49,59 @@ class RecordingSettingProvider final : public IDeviceSettingProvider {
 class CloudVideoTest : public VideoCloudTest {
  protected:
   QDateTime noon() const { return QDateTime(VideoCloudTest::day(), QTime(12, 0)); }
+
+  // The cloud day loads: the D004 day, and the AOV and unified days as groups (cloud
+  // playback, day checks) and as messages (low-power views).
+  enum class Loader { D004, AovGroups, AovMessages, UniteGroups, UniteMessages };
+  // How a day's load ended: how many items it held (none without a key), or that the
+  // cloud did not answer, and how long it took on the fake clock, which moves 500 ms a
+  // turn here so that the client's time-outs pass.
+  struct DayLoad {
+    bool done = false;
+    bool unanswered = false;
+    std::optional<size_t> held;
+    std::chrono::milliseconds took{0};
+  };
+  static QCoro::Task<std::optional<size_t>> held(Loader loader, CloudVideoProvider* cloud, AovVideoProvider* aov,
+                                                 std::string id, QDateTime day) {
+    const bool unite = loader == Loader::UniteGroups || loader == Loader::UniteMessages;
+    switch (loader) {
+      case Loader::D004: {
+        const auto groups = co_await cloud->requestCloudVideoOneDay(id, day);
+        co_return groups ? std::optional(groups->size()) : std::nullopt;
+      }
+      case Loader::AovGroups:
+      case Loader::UniteGroups:
+        co_return (co_await cloud->requestCloudAovVideoOneDay(id, day, 7, unite)).size();
+      case Loader::AovMessages:
+      case Loader::UniteMessages:
+        co_return (co_await aov->requestAovVideoOneDay(id, day, 7, unite)).size();
+    }
+    co_return std::nullopt;
+  }
+  DayLoad loadDay(const std::string& id, QDateTime day, Loader loader = Loader::D004) {
+    auto load = std::make_shared<DayLoad>();
+    core::launch(
+        [](Loader loader, CloudVideoProvider* cloud, AovVideoProvider* aov, std::string id, QDateTime day,
+           std::shared_ptr<DayLoad> load) -> QCoro::Task<void> {
+          try {
+            load->held = co_await held(loader, cloud, aov, id, day);
+          } catch (const CloudUnanswered&) {
+            load->unanswered = true;
+          }
+          load->done = true;
+        }(loader, &provider_, &aov_, id, day, load),
+        "day load");
+    while (!load->done && load->took < std::chrono::minutes(2)) {
+      QTest::qWait(5);
+      clock_.advance(std::chrono::milliseconds(500));
+      load->took += std::chrono::milliseconds(500);
+    }
+    return *load;
+  }
+
   CloudVideoProvider provider_;
+  AovVideoProvider aov_;
 };
 
 TEST_F(CloudVideoTest, D004DayTimesAreMidnightBasedAndTheKeyIsFetchedOnce) {
@@ -112,6 +165,54 @@ TEST_F(CloudVideoTest, D004SummaryValuesAndTheEmptySummary) {
   EXPECT_TRUE(none->empty());
   EXPECT_EQ(requestsSinceStart("/cloudarea/D004/summary/show").size(), 2u);
   EXPECT_EQ(settings->calls, std::vector<std::string>{"updateDeviceCloud"});
+}
+
+// A cloud that is unreachable or silent is not a day without recordings: every cloud day
+// load (and the D004 access key it needs first) ends as CloudUnanswered within the
+// client's time-out (the storage site's one-call clients wait 60 s); the cloud started
+// again on its port answers the next load.
+TEST_F(CloudVideoTest, ADayTheCloudDoesNotAnswerIsNoDayWithoutRecordings) {
+  const struct {
+    const char* name;
+    Loader loader;
+    const char* device;
+  } loaders[] = {
+      {"D004 day", Loader::D004, kD004Device},
+      {"AOV day as groups", Loader::AovGroups, kAovDevice},
+      {"AOV day as messages", Loader::AovMessages, kAovDevice},
+      {"unified day as groups", Loader::UniteGroups, kUcsDevice},
+      {"unified day as messages", Loader::UniteMessages, kUcsDevice},
+  };
+  for (const auto& row : loaders) {
+    SCOPED_TRACE(row.name);
+    addDevice(row.device);
+    const DayLoad answered = loadDay(row.device, noon(), row.loader);
+    ASSERT_TRUE(answered.held);
+    EXPECT_GT(*answered.held, 0u);
+
+    sim().kill();  // the port closed
+    const DayLoad refused = loadDay(row.device, noon().addDays(-1), row.loader);
+    ASSERT_TRUE(sim().restart()) << sim().error();
+    const DayLoad back = loadDay(row.device, noon().addDays(-1), row.loader);
+
+    sim().pause();  // connections accepted, nothing answered
+    const DayLoad silent = loadDay(row.device, noon().addDays(-2), row.loader);
+    sim().resume();
+    const DayLoad resumed = loadDay(row.device, noon().addDays(-2), row.loader);
+
+    EXPECT_TRUE(refused.unanswered);
+    EXPECT_LE(refused.took, std::chrono::seconds(1));
+    EXPECT_TRUE(back.done && !back.unanswered && back.held.has_value());
+    EXPECT_TRUE(silent.unanswered);
+    EXPECT_LE(silent.took, std::chrono::seconds(63));  // 60 s, and the turns until its end is seen
+    EXPECT_TRUE(resumed.done && !resumed.unanswered && resumed.held.has_value());
+  }
+
+  // The D004 access key asked of a cloud that does not answer.
+  sim().kill();
+  addDevice(kMidnightDevice);  // no access key yet
+  EXPECT_TRUE(loadDay(kMidnightDevice, noon()).unanswered);
+  ASSERT_TRUE(sim().restart()) << sim().error();
 }
 
 TEST_F(CloudVideoTest, RefusedKeyIsHeldFiveSecondsAndAFreshKeyIsReused) {

@@ -41,10 +41,11 @@ bool PlainRecordName(const std::string& name) {
 
 constexpr uint32_t ChannelBit(int32_t channel) { return 1u << static_cast<uint32_t>(channel); }
 
-// A time line streams on channel 2 or 3, as its start names it (the flags' low byte).
+// The channel a time line streams on: the flags' low byte (the unit's own channel 2
+// when it names none).
 int32_t TimelineChannelOf(int32_t param) {
   const int32_t channel = param & 0xFF;
-  return channel == 3 ? 3 : P2P_CHANNEL_RECORD;
+  return channel >= 1 && channel < P2P_CHANNEL_COUNT ? channel : P2P_CHANNEL_RECORD;
 }
 
 }  // namespace record_play
@@ -85,22 +86,34 @@ void RUVDevice::DrainRecordChannels(uint32_t channels) {
   }
 }
 
+void RUVDevice::StartChannelDrain(uint32_t channels) {
+  if (TaskStillRunning(record.drainTask)) {
+    // Read when a start on one is refused after the running drain.
+    record.uncleanChannels |= channels;
+    return;
+  }
+  record.drainingChannels = channels;
+  record.drainTask = TolmThreadPool::getInstance()
+                         .submit(kReplayPriority, "RecordDrain-" + std::to_string(clientPtr),
+                                 [this, channels] { DrainRecordChannels(channels); })
+                         .share();
+}
+
 bool RUVDevice::RecordChannelClean(int32_t channel) {
   const uint32_t bit = record_play::ChannelBit(channel);
-  const bool draining = TaskStillRunning(record.drainTask);
-  if (!draining && (record.uncleanChannels.load() & bit) == 0) return true;
+  const uint32_t draining = TaskStillRunning(record.drainTask) ? record.drainingChannels : 0;
+  if (((record.uncleanChannels.load() | draining) & bit) == 0) return true;
   // The device may be sending this start's bytes already, behind the old ones: the
-  // start fails (the app stops the device) and the drain reads both away.
+  // start fails (the app stops the device) and a drain reads both away.
   PLAYER_LOG(warn, "RecordPlay refused, client=%lld: bytes of a stopped transfer may still come on channel %d",
              static_cast<long long>(clientPtr), channel);
-  if (!draining) {
-    const uint32_t channels = record.uncleanChannels.load() | bit;
-    record.drainTask = TolmThreadPool::getInstance()
-                           .submit(kReplayPriority, "RecordDrain-" + std::to_string(clientPtr),
-                                   [this, channels] { DrainRecordChannels(channels); })
-                           .share();
-  }
+  StartChannelDrain(record.uncleanChannels.load() | bit);
   return false;
+}
+
+void RUVDevice::LeaveTransferFor(uint32_t channel_bit) {
+  const uint32_t left_behind = UnfinishedTransferChannels() & ~channel_bit;
+  if (left_behind != 0) StartChannelDrain(left_behind);
 }
 
 // ---- cache folders and files ----
@@ -204,6 +217,7 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
       app_source_ptr source = app_source_create(APP_SOURCE_CARD, arguments, 1, nullptr);
       if (!source) return -1;
       recordLoading = 0;
+      LeaveTransferFor(record_play::ChannelBit(P2P_CHANNEL_RECORD));
       record_play::Release(TakeRecordSource());
       StoreRecordSource(std::move(source));
       record.transferChannels = record_play::ChannelBit(P2P_CHANNEL_RECORD);
@@ -211,10 +225,11 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
       break;
     }
     case 1: {
+      const uint32_t channel_bit = record_play::ChannelBit(record_play::TimelineChannelOf(param));
       if (!RecordChannelClean(record_play::TimelineChannelOf(param))) return -1;
+      LeaveTransferFor(channel_bit);
       record_play::Release(TakeRecordSource());
-      // A time line changes between the two record channels.
-      record.transferChannels = record_play::ChannelBit(2) | record_play::ChannelBit(3);
+      record.transferChannels = channel_bit;
       record.timelineFlag = ((param >> 8) & 0xFF) == 0 ? 1 : 0;
       int64_t handle = clientPtr;
       void* arguments[] = {&handle};
@@ -235,6 +250,7 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
     case 2: {
       if (file_name == record.recordPlayingName) return 1;
       if (checkUsrCacheDir(file_name, false, -1)) {
+        LeaveTransferFor(0);
         record_play::Release(TakeRecordSource());
         const std::string path = record.recordDir + "/" + file_name + ".kq";
         void* arguments[] = {const_cast<char*>(path.c_str())};

@@ -295,9 +295,16 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // Reads those channels empty (record_channel_drain.h); the ones still sending stay
   // unclean (record.uncleanChannels).
   void DrainRecordChannels(uint32_t channels);
+  // Drains the channels on a task of its own ("RecordDrain-"); with one running they
+  // are marked unclean.
+  void StartChannelDrain(uint32_t channels);
   // A new card transfer reads `channel`: false (and a drain started) while bytes of an
   // earlier one may still come on it.
   bool RecordChannelClean(int32_t channel);
+  // A new source replaces the record source: the channels of its unfinished transfer
+  // other than the new one's (`channel_bit`) are drained. On the same channel the new
+  // start's command already went out behind the old bytes: those cannot be told apart.
+  void LeaveTransferFor(uint32_t channel_bit);
   // Every record cell back to the empty picture ("RecordModeTextureSizeChanged").
   void ReleaseRecordCells();
   // Record cell `channel` back to the empty picture, its texture unregistered and

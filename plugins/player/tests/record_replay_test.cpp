@@ -280,9 +280,10 @@ TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
 }
 
 // A download given up in the middle: the app stops the camera, whose send buffer still
-// holds a part of the file, then quits the player. The next download on the session
-// gets its own file's bytes, never the rest of the old one. A camera still sending when
-// the drain's time is up fails the next start until its channel is quiet again.
+// holds a part of the file, then quits the player (or starts a time line on the other
+// record channel). The next download on the session gets its own file's bytes, never
+// the rest of the old one. A camera still sending when the drain's time is up fails
+// the next start until its channel is quiet again.
 TEST_F(RecordReplayTest, ADownloadAfterAStoppedOneReadsOnlyItsOwnFile) {
   nlohmann::json camera = playertest::CardCamera();
   camera["card"]["download_kib_per_s"] = 64;
@@ -325,6 +326,20 @@ TEST_F(RecordReplayTest, ADownloadAfterAStoppedOneReadsOnlyItsOwnFile) {
     giveUp(kLong);
     ExpectSameFrames(downloadWhole(next), *expected);
   }
+
+  // A time line started over a card file that still downloads, with no stop between
+  // (the camera ends the download and still sends what it queued): the download's
+  // channel is read empty beside the time line, and the next download reads its own file.
+  events_->clear();
+  EmptyReplayCaches();
+  ASSERT_EQ(download(kLong), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kLong));
+  const std::string timeline = "20261217100000";
+  Send(handle, "livestream.cgi?streamid=5&recch=3&key=79&framenum=0&ntsamp=1797501600&");
+  ASSERT_EQ(RecordPlay(handle, 0, 3 + 256, 1, 79, timeline), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + timeline));
+  Quit(handle);
+  ExpectSameFrames(downloadWhole(kSilent), silent);
 
   // A drain whose time is up before it could see the camera quiet: as a camera that
   // still sends when the time is up.

@@ -30,6 +30,7 @@
 
 namespace device {
 class CameraDevice;
+class CardCommand;
 }
 namespace engine {
 class EventStream;
@@ -103,6 +104,12 @@ class LocalReplayEngine : public QObject {
   // Plays recording `recordName` of the device from `offset` seconds into it; true when
   // the player took it.
   QCoro::Task<bool> startRecordPlay(std::shared_ptr<model::DeviceModel> device, std::string recordName, int offset);
+  // The stream channel of the device's card transfer (file or time line) that may still
+  // be sending, none when no card transfer runs.
+  std::optional<int> _runningCardTransferChannel(const std::string& deviceId) const;
+  // The device told to stop sending and the player's replay quit, which reads away what
+  // the device still sends of the transfer: a next one on its channel gets its own bytes.
+  QCoro::Task<void> _endCardTransfer(device::CardCommand* card, int64_t handle, widgets::NvrCompatibleInfo info);
 
   // ---- NVR slots (local_replay_nvr.cpp) ----
   QCoro::Task<std::optional<NvrReplayPrepareResult>> prepareAndStartNvrReplay(

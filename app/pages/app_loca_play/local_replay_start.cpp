@@ -31,7 +31,43 @@ struct PlayArguments {
   int64_t key = 0;
 };
 
+// The stream channel a card file downloads on.
+constexpr int kCardFileChannel = 2;
+
 }  // namespace local_replay_start_detail
+
+std::optional<int> LocalReplayEngine::_runningCardTransferChannel(const std::string& deviceId) const {
+  const auto source = state_.recordType.find(deviceId);
+  if (source == state_.recordType.end()) return std::nullopt;
+  if (source->second == LocalRecordSource::cardFile) {
+    const auto downloading = state_.currentDownloadFileName.find(deviceId);
+    if (downloading == state_.currentDownloadFileName.end() || downloading->second.empty()) return std::nullopt;
+    return local_replay_start_detail::kCardFileChannel;
+  }
+  if (source->second == LocalRecordSource::cardTimeline && state_.currentPlayingFileName.count(deviceId))
+    return timelineChannel;
+  return std::nullopt;
+}
+
+QCoro::Task<void> LocalReplayEngine::_endCardTransfer(device::CardCommand* card, int64_t handle,
+                                                      widgets::NvrCompatibleInfo info) {
+  auto self = core::guard(this);
+  KQLog::file("新的回放替换未完成的卡传输，先停止设备发送: device=" + info.deviceId, kLogTag);
+  if (card) {
+    auto stopping = card->stopRecordFile();
+    (void)co_await std::move(stopping);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  if (handle > 0) {
+    auto quitting = player_.quitRecordPlay(handle, -1);
+    (void)co_await std::move(quitting);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  // Nothing plays or downloads until the next start says so.
+  _clearCurrentPlayingFileName(info, false);
+  state_.currentDownloadFileName.erase(info.deviceId);
+  ensureControlState(info.mainId)->isPlaying.set(false);
+}
 
 engine::EncodableMap playerDeviceInfoOf(const nlohmann::ordered_json& info) {
   const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(info.dump())).toVariant();
@@ -99,7 +135,16 @@ QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::Devi
   bool cardStreamStarted = false;  // a card command was written: stopped again when the player refuses
   std::optional<NvrReplayPrepareResult> prepared;
   const auto held = state_.currentDownloadFileName.find(deviceId);
-  const std::string downloading = held == state_.currentDownloadFileName.end() ? std::string() : held->second;
+  std::string downloading = held == state_.currentDownloadFileName.end() ? std::string() : held->second;
+  // A new transfer on the channel of one that still sends: the device would send the
+  // new one right behind the old one's rest, and the player could not tell them apart.
+  const std::optional<int> running = _runningCardTransferChannel(deviceId);
+  auto endRunningOn = [&](int channel) -> QCoro::Task<void> {
+    if (running != channel) co_return;
+    auto ending = _endCardTransfer(card, handle, info);
+    co_await std::move(ending);
+    downloading.clear();
+  };
   if (!record->timeLine && !cachedPath) {
     state_.clickPosSecTime[deviceId] = 0;
     state_.recordType[deviceId] = LocalRecordSource::cardFile;
@@ -111,6 +156,9 @@ QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::Devi
       if (normalizedName(downloading) == normalizedName(recordName)) {
         deviceAnswer = true;
       } else {
+        auto ending = endRunningOn(local_replay_start_detail::kCardFileChannel);
+        co_await std::move(ending);
+        CORE_GUARD_OR_RETURN(self, false);
         if (card) {
           auto starting = card->startRecordFile(recordName);
           deviceAnswer = co_await std::move(starting);
@@ -139,12 +187,15 @@ QCoro::Task<bool> LocalReplayEngine::startRecordPlay(std::shared_ptr<model::Devi
     state_.recordType[deviceId] = LocalRecordSource::cardTimeline;
     const std::vector<int64_t> frame = record->timeLine->getFrameNo(offset);
     if (frame.empty()) co_return false;
+    const int channel = timelineChannel == 2 ? 3 : 2;
+    auto ending = endRunningOn(channel);
+    co_await std::move(ending);
+    CORE_GUARD_OR_RETURN(self, false);
     if (offset >= 1 && normalizedName(downloading) == normalizedName(recordName)) {
       // The transfer of that file is no longer followed as a cache.
       state_.currentDownloadFileName[deviceId].clear();
     }
     const int key = static_cast<int>(QRandomGenerator::global()->bounded(9999));
-    const int channel = timelineChannel == 2 ? 3 : 2;
     if (card) {
       auto starting = card->startRecordLineFile(record->timeLine->recordTime, static_cast<int>(record->timeLine->recordAlarm),
                                                 channel, static_cast<int>(frame.front()), key);

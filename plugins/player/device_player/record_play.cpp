@@ -7,12 +7,14 @@
 #include <thread>
 
 #include "basedeps/thread_pool.h"
+#include "device_player/record_channel_drain.h"
 #include "device_player/record_file_writer.h"
 #include "device_player/record_folders.h"
 #include "device_player/replay_cache.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "media/path_component.h"
+#include "p2p/p2p_client.h"
 #include "plugin/file_attributes.h"
 #include "plugin/player_log.h"
 #include "scene/video_layout_manager.h"
@@ -37,6 +39,15 @@ bool PlainRecordName(const std::string& name) {
   return CacheFolderOf("/", "id", name, -1).has_value() && !name.empty();
 }
 
+constexpr uint32_t ChannelBit(int32_t channel) { return 1u << static_cast<uint32_t>(channel); }
+
+// The channel a time line streams on: the flags' low byte (the unit's own channel 2
+// when it names none).
+int32_t TimelineChannelOf(int32_t param) {
+  const int32_t channel = param & 0xFF;
+  return channel >= 1 && channel < P2P_CHANNEL_COUNT ? channel : P2P_CHANNEL_RECORD;
+}
+
 }  // namespace record_play
 
 std::string RUVDevice::DeviceId() const { return description.Snapshot()->deviceId; }
@@ -50,6 +61,59 @@ void RUVDevice::StoreRecordSource(app_source_ptr source) {
   std::lock_guard<std::mutex> guard(recordMutex);
   recordSource = std::move(source);
   ++recordSourceGeneration;
+}
+
+// ---- bytes a given-up transfer still sends ----
+
+uint32_t RUVDevice::UnfinishedTransferChannels() {
+  std::lock_guard<std::mutex> guard(recordMutex);
+  app_source_description info;
+  if (record.transferChannels == 0 || !recordSource || !app_source_info(recordSource.get(), &info)) return 0;
+  const bool finished = info.loadingStatus == APP_SOURCE_COMPLETE || info.loadingStatus == APP_SOURCE_END_MARKER;
+  return finished ? 0 : record.transferChannels;
+}
+
+void RUVDevice::DrainRecordChannels(uint32_t channels) {
+  for (int32_t channel = 1; channel < P2P_CHANNEL_COUNT; ++channel) {
+    const uint32_t bit = record_play::ChannelBit(channel);
+    if ((channels & bit) == 0) continue;
+    switch (DrainChannel(clientPtr, channel, drainLimits, [this] { return taskStop.load(); })) {
+      case ChannelDrain::kQuiet:
+      case ChannelDrain::kSessionGone: record.uncleanChannels &= ~bit; break;
+      case ChannelDrain::kNotQuiet: record.uncleanChannels |= bit; break;
+      case ChannelDrain::kStopped: break;
+    }
+  }
+}
+
+void RUVDevice::StartChannelDrain(uint32_t channels) {
+  if (TaskStillRunning(record.drainTask)) {
+    // Read when a start on one is refused after the running drain.
+    record.uncleanChannels |= channels;
+    return;
+  }
+  record.drainingChannels = channels;
+  record.drainTask = TolmThreadPool::getInstance()
+                         .submit(kReplayPriority, "RecordDrain-" + std::to_string(clientPtr),
+                                 [this, channels] { DrainRecordChannels(channels); })
+                         .share();
+}
+
+bool RUVDevice::RecordChannelClean(int32_t channel) {
+  const uint32_t bit = record_play::ChannelBit(channel);
+  const uint32_t draining = TaskStillRunning(record.drainTask) ? record.drainingChannels : 0;
+  if (((record.uncleanChannels.load() | draining) & bit) == 0) return true;
+  // The device may be sending this start's bytes already, behind the old ones: the
+  // start fails (the app stops the device) and a drain reads both away.
+  PLAYER_LOG(warn, "RecordPlay refused, client=%lld: bytes of a stopped transfer may still come on channel %d",
+             static_cast<long long>(clientPtr), channel);
+  StartChannelDrain(record.uncleanChannels.load() | bit);
+  return false;
+}
+
+void RUVDevice::LeaveTransferFor(uint32_t channel_bit) {
+  const uint32_t left_behind = UnfinishedTransferChannels() & ~channel_bit;
+  if (left_behind != 0) StartChannelDrain(left_behind);
 }
 
 // ---- cache folders and files ----
@@ -145,6 +209,7 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
   switch (type) {
     case 0: {
       if (CleanRecordFile(file_name + ".kq", record_play::kRecordMode, size)) return 1;
+      if (!RecordChannelClean(P2P_CHANNEL_RECORD)) return -1;
       int64_t handle = clientPtr;
       int64_t record_size = size;
       int32_t head_flag = param;
@@ -152,13 +217,19 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
       app_source_ptr source = app_source_create(APP_SOURCE_CARD, arguments, 1, nullptr);
       if (!source) return -1;
       recordLoading = 0;
+      LeaveTransferFor(record_play::ChannelBit(P2P_CHANNEL_RECORD));
       record_play::Release(TakeRecordSource());
       StoreRecordSource(std::move(source));
+      record.transferChannels = record_play::ChannelBit(P2P_CHANNEL_RECORD);
       record.recordFileName = record.recordPlayingName = file_name;
       break;
     }
     case 1: {
+      const uint32_t channel_bit = record_play::ChannelBit(record_play::TimelineChannelOf(param));
+      if (!RecordChannelClean(record_play::TimelineChannelOf(param))) return -1;
+      LeaveTransferFor(channel_bit);
       record_play::Release(TakeRecordSource());
+      record.transferChannels = channel_bit;
       record.timelineFlag = ((param >> 8) & 0xFF) == 0 ? 1 : 0;
       int64_t handle = clientPtr;
       void* arguments[] = {&handle};
@@ -179,12 +250,14 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
     case 2: {
       if (file_name == record.recordPlayingName) return 1;
       if (checkUsrCacheDir(file_name, false, -1)) {
+        LeaveTransferFor(0);
         record_play::Release(TakeRecordSource());
         const std::string path = record.recordDir + "/" + file_name + ".kq";
         void* arguments[] = {const_cast<char*>(path.c_str())};
         app_source_ptr source = app_source_create(APP_SOURCE_FILE, arguments, 0, nullptr);
         if (!source) return -1;
         StoreRecordSource(std::move(source));
+        record.transferChannels = 0;
         record.recordPlayingName = file_name;
       }
       break;
@@ -279,7 +352,14 @@ void RUVDevice::QuitRecordPlay(int64_t selector) {
     }
     return;
   }
+  // A card transfer given up: the app told the device to stop before this quit, and
+  // what the device had queued is read away before a next download may use the channel.
+  const uint32_t unfinished = UnfinishedTransferChannels();
   StopAllReplays();
+  record.transferChannels = 0;
+  if (record.drainTask.valid()) record.drainTask.wait();
+  const uint32_t to_drain = unfinished | record.uncleanChannels.load();
+  if (to_drain != 0) DrainRecordChannels(to_drain);
   // Idle again: a stop pauses the replay before it quits it, and the next start must
   // not inherit that pause (the NVR's slots are freed the same way).
   recordPauseMask = 0;

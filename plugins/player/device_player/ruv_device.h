@@ -23,6 +23,7 @@
 #include "device_player/cache_task.h"
 #include "device_player/capture_ticks.h"
 #include "device_player/record_audio_processor.h"
+#include "device_player/record_channel_drain.h"
 #include "device_player/replay_local_file.h"
 #include "device_player/device_description.h"
 #include "device_player/record_file_writer.h"
@@ -197,6 +198,7 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   uint32_t nvrRecordMaskValue() const { return nvrRecordMask.load(); }
   bool liveTaskRunning() const;
   void SetRecordTypeForTest(int32_t type) { recordType = type; }
+  void SetChannelDrainLimitsForTest(const ChannelDrainLimits& limits) { drainLimits = limits; }
   // Talk and listeners without live play (tests): any source stands for the live one.
   void SetLiveSourceForTest(app_source_ptr source);
   bool appTalkActiveValue() const { return appTalkActive != 0; }
@@ -287,6 +289,22 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   void SetNvrAudioVolume(float volume);
   app_source_ptr TakeRecordSource();
   void StoreRecordSource(app_source_ptr source);
+  // The record channels (bit per channel) of a card file or time line transfer that
+  // did not finish: its device may still send what it had queued.
+  uint32_t UnfinishedTransferChannels();
+  // Reads those channels empty (record_channel_drain.h); the ones still sending stay
+  // unclean (record.uncleanChannels).
+  void DrainRecordChannels(uint32_t channels);
+  // Drains the channels on a task of its own ("RecordDrain-"); with one running they
+  // are marked unclean.
+  void StartChannelDrain(uint32_t channels);
+  // A new card transfer reads `channel`: false (and a drain started) while bytes of an
+  // earlier one may still come on it.
+  bool RecordChannelClean(int32_t channel);
+  // A new source replaces the record source: the channels of its unfinished transfer
+  // other than the new one's (`channel_bit`) are drained. On the same channel the new
+  // start's command already went out behind the old bytes: those cannot be told apart.
+  void LeaveTransferFor(uint32_t channel_bit);
   // Every record cell back to the empty picture ("RecordModeTextureSizeChanged").
   void ReleaseRecordCells();
   // Record cell `channel` back to the empty picture, its texture unregistered and
@@ -392,6 +410,7 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   std::vector<std::unique_ptr<RecordFileWriter>> nvrRecordFiles;
   std::atomic<uint32_t> nvrRecordMask{0};
   int32_t recordType = 0;
+  ChannelDrainLimits drainLimits;  // of the drains after a given-up transfer
   std::array<int32_t, kChannels> nvrChannelSlot{};
   std::unique_ptr<RecordAudioProcessor> nvrAudio;  // made and dropped under nvrAudioMutex
   std::mutex nvrAudioMutex;

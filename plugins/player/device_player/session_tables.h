@@ -56,6 +56,12 @@ struct RecordSession {
   std::mutex nvrMutex;
   app_source_ptr nvrSource;
   std::shared_future<void> recordDownloadTask;
+  // Record channels (bit per channel) on which a given-up transfer may still send: a
+  // start on one is refused until a drain finds it quiet.
+  std::atomic<uint32_t> uncleanChannels{0};
+  std::shared_future<void> drainTask;  // a drain beside the replays (a refused start, a switch)
+  uint32_t drainingChannels = 0;       // the channels drainTask reads (playMutex)
+  uint32_t transferChannels = 0;       // the channels the record source reads (playMutex)
   std::atomic<int32_t> recordFrameRate{15};
   std::shared_future<void> nvrDownloadTask;
   std::string filePlayPath;

@@ -32,6 +32,7 @@
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
 #include "plugin/desk_player_plugin.h"
+#include "media/record_file_reader.h"
 #include "plugin/file_attributes.h"
 #include "qt_main_thread_runner.h"
 #include "record_bytes.h"
@@ -102,6 +103,32 @@ class RecordReplayTest : public playertest::ReplayFixture {
     std::string value;
     EXPECT_EQ(player::ReadFileAttribute(file.string(), "duration", value), player::FileAttributeCode::ok);
     return value;
+  }
+  // The frame numbers and payloads of a recording file in order, from its first key frame.
+  using Frames = std::vector<std::pair<uint32_t, std::vector<uint8_t>>>;
+  static Frames Payloads(const fs::path& file) {
+    Frames payloads;
+    app_source_file* reader = app_source_file_create(file.string().c_str());
+    if (reader == nullptr) return payloads;
+    app_source_frame frame;
+    for (int read = 0; (read = app_source_file_read(reader, nullptr, nullptr, &frame)) >= 0;) {
+      if (read == 1) payloads.emplace_back(frame.head.frameNumber, frame.payload);
+    }
+    app_source_file_destroy(reader);
+    return payloads;
+  }
+  static std::vector<uint32_t> FrameNumbers(const Frames& frames) {
+    std::vector<uint32_t> numbers;
+    for (const auto& frame : frames) numbers.push_back(frame.first);
+    return numbers;
+  }
+  // The same frames (their numbers shown when not).
+  static void ExpectSameFrames(const Frames& got, const Frames& expected) {
+    EXPECT_EQ(FrameNumbers(got), FrameNumbers(expected));
+    EXPECT_TRUE(got == expected) << "payloads differ";
+  }
+  static void Quit(int64_t handle) {
+    Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
   }
 
 };
@@ -249,6 +276,81 @@ TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"RecordFileNoAudio_" + kSilent, "RecordFilePlayEnd_" + kSilent}));
   Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+}
+
+// A download given up in the middle: the app stops the camera, whose send buffer still
+// holds a part of the file, then quits the player (or starts a time line on the other
+// record channel). The next download on the session gets its own file's bytes, never
+// the rest of the old one. A camera still sending when the drain's time is up fails
+// the next start until its channel is quiet again.
+TEST_F(RecordReplayTest, ADownloadAfterAStoppedOneReadsOnlyItsOwnFile) {
+  nlohmann::json camera = playertest::CardCamera();
+  camera["card"]["download_kib_per_s"] = 64;
+  camera["card"]["download_queue_kib"] = 48;
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {camera}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM1");
+  auto sizes = CardSizes(handle, "20261217");
+  ASSERT_GT(sizes[kLong], 0);
+  auto download = [&](const std::string& name) {
+    Send(handle, "livestream.cgi?streamid=4&filename=" + name + "&");
+    return RecordPlay(handle, sizes[name], 0, 0, 0, name);
+  };
+  auto downloadWhole = [&](const std::string& name) {
+    events_->clear();
+    EmptyReplayCaches();
+    EXPECT_EQ(download(name), EncodableValue(true));
+    EXPECT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + name));
+    Quit(handle);
+    return Payloads(CacheFile("CAM1", name));
+  };
+  auto giveUp = [&](const std::string& name) {
+    events_->clear();
+    EmptyReplayCaches();
+    ASSERT_EQ(download(name), EncodableValue(true));
+    ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name));
+    Send(handle, "livestream.cgi?streamid=17&");
+    Quit(handle);
+    EXPECT_TRUE(Events(handle, "RecordFileLoadDone_" + name).empty()) << "given up before its end";
+  };
+  // What the files hold, from downloads with nothing before them.
+  const auto silent = downloadWhole(kSilent);
+  const auto longer = downloadWhole(kLong);
+  ASSERT_FALSE(silent.empty());
+  ASSERT_FALSE(longer.empty());
+
+  for (const auto& [next, expected] : {std::pair{kSilent, &silent}, std::pair{kLong, &longer}}) {
+    SCOPED_TRACE(next);
+    giveUp(kLong);
+    ExpectSameFrames(downloadWhole(next), *expected);
+  }
+
+  // A time line started over a card file that still downloads, with no stop between
+  // (the camera ends the download and still sends what it queued): the download's
+  // channel is read empty beside the time line, and the next download reads its own file.
+  events_->clear();
+  EmptyReplayCaches();
+  ASSERT_EQ(download(kLong), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kLong));
+  const std::string timeline = "20261217100000";
+  Send(handle, "livestream.cgi?streamid=5&recch=3&key=79&framenum=0&ntsamp=1797501600&");
+  ASSERT_EQ(RecordPlay(handle, 0, 3 + 256, 1, 79, timeline), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + timeline));
+  Quit(handle);
+  ExpectSameFrames(downloadWhole(kSilent), silent);
+
+  // A drain whose time is up before it could see the camera quiet: as a camera that
+  // still sends when the time is up.
+  Device(handle).SetChannelDrainLimitsForTest({.quietMs = 400, .totalMs = 300});
+  giveUp(kLong);
+  Device(handle).SetChannelDrainLimitsForTest({});
+  EXPECT_EQ(download(kSilent), EncodableValue(false)) << "the channel may still carry the old file";
+  Send(handle, "livestream.cgi?streamid=17&");
+  // The refused start's drain reads both away; a start after it reads its own file.
+  Quit(handle);
+  ExpectSameFrames(downloadWhole(kSilent), silent);
   p2p_client_destroy(handle);
 }
 

@@ -160,7 +160,8 @@ std::vector<Reply> recordStream(FamilyContext& ctx, const Request& request) {
         if (file->cut) {
           streamer->startCut(kDownloadChannel, fileBytes(*file), rate);
         } else {
-          streamer->start(kDownloadChannel, fileBytes(*file), rate);
+          const size_t queued = static_cast<size_t>(store->settingInt("download_queue_kib", 0, 0, 1 << 16)) * 1024;
+          streamer->start(kDownloadChannel, fileBytes(*file), rate, queued);
         }
       }
       break;

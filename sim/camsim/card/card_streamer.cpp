@@ -1,9 +1,12 @@
 #include "card_streamer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "../media/media_stall.h"
 #include "p2p/device_server.h"
@@ -22,6 +25,7 @@ struct Stream {
   int channel = 0;
   std::string deviceId;
   std::shared_ptr<std::atomic<bool>> running;
+  size_t queuedAfterStop = 0;  // bytes that still leave after a stop (the device's send buffer)
 
   bool going() const { return *running && session->isOpen(); }
   // Waits while the device is stalled; false when the stream ended meanwhile.
@@ -46,9 +50,17 @@ StreamerRegistry& streamerRegistry() {
 // limit); time spent stalled does not count towards it.
 void send(const Stream& stream, const std::vector<uint8_t>& bytes, int64_t bytesPerSecond = 0) {
   size_t sent = 0;
+  std::optional<size_t> stopAt;
+  // After a stop, what the device had queued still leaves, at the same pace.
+  auto more = [&] {
+    if (stream.going()) return true;
+    if (!stream.session->isOpen()) return false;
+    if (!stopAt) stopAt = sent + stream.queuedAfterStop;
+    return sent < *stopAt;
+  };
   auto begun = std::chrono::steady_clock::now();
-  while (sent < bytes.size() && stream.going()) {
-    if (camsim::media::isMediaStalled(stream.deviceId)) {
+  while (sent < bytes.size() && more()) {
+    if (stream.going() && camsim::media::isMediaStalled(stream.deviceId)) {
       const auto held = std::chrono::steady_clock::now();
       if (!stream.waitWhileStalled()) break;
       begun += std::chrono::steady_clock::now() - held;
@@ -63,7 +75,7 @@ void send(const Stream& stream, const std::vector<uint8_t>& bytes, int64_t bytes
       std::this_thread::sleep_for(kQueueWait);
       continue;
     }
-    const size_t piece = std::min(kPiece, bytes.size() - sent);
+    const size_t piece = std::min({kPiece, bytes.size() - sent, stopAt ? *stopAt - sent : kPiece});
     if (stream.session->write(stream.channel, bytes.data() + sent, static_cast<int>(piece)) !=
         static_cast<int>(piece))
       break;
@@ -141,11 +153,16 @@ std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::Device
   return streamer;
 }
 
-void CardStreamer::start(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond) {
+void CardStreamer::start(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond, size_t queuedAfterStop) {
   stop();
   running_ = std::make_shared<std::atomic<bool>>(true);
-  std::thread([stream = Stream{session_, channel, deviceId_, running_}, bytes = std::move(bytes), bytesPerSecond] {
+  // The stream before sends what it still has queued first, as one send buffer does.
+  auto before = std::exchange(sent_, std::make_shared<std::atomic<bool>>(false));
+  std::thread([stream = Stream{session_, channel, deviceId_, running_, queuedAfterStop}, bytes = std::move(bytes),
+               bytesPerSecond, before, done = sent_] {
+    while (before && !*before && stream.going()) std::this_thread::sleep_for(kQueueWait);
     send(stream, bytes, bytesPerSecond);
+    *done = true;
   }).detach();
 }
 

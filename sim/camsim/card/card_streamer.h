@@ -31,8 +31,10 @@ class CardStreamer {
       : session_(std::move(session)), deviceId_(std::move(deviceId)) {}
 
   // Sends the bytes on the channel (a newer start or stop ends the one before), at
-  // most `bytesPerSecond` a second when that is above 0.
-  void start(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond = 0);
+  // most `bytesPerSecond` a second when that is above 0. After a stop (or a newer start)
+  // up to `queuedAfterStop` more bytes still leave, as from a device's send buffer; a
+  // newer start's bytes follow them.
+  void start(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond = 0, size_t queuedAfterStop = 0);
   // Sends the first half of the bytes, then closes the session (a link that drops
   // in the middle of a download).
   void startCut(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond = 0);
@@ -73,6 +75,7 @@ class CardStreamer {
   std::shared_ptr<p2p::DeviceSession> session_;
   std::string deviceId_;
   std::shared_ptr<std::atomic<bool>> running_;
+  std::shared_ptr<std::atomic<bool>> sent_;  // set once the latest start's thread ended
   std::atomic<int> recordChannel_{2};
 };
 

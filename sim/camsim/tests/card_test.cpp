@@ -2,6 +2,7 @@
 // download sends, time lines end with the end marker, index chunks, and a format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,7 +21,10 @@ constexpr const char* kCardFixture = R"({"devices": [
   {"id": "CARD2", "password": "pw",
    "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 40, "cut": true}]}},
   {"id": "CARD3", "password": "pw",
-   "card": {"files": [{"start": "20261217110000", "type": 0, "frames": 45, "gop": 45}], "download_kib_per_s": 16}}
+   "card": {"files": [{"start": "20261217110000", "type": 0, "frames": 45, "gop": 45}], "download_kib_per_s": 16}},
+  {"id": "CARD4", "password": "pw",
+   "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 150, "gop": 15}],
+            "download_kib_per_s": 96, "download_queue_kib": 16}}
 ]})";
 
 constexpr uint32_t kListingId = 0x6007;
@@ -47,6 +51,40 @@ TEST_F(CardTest, ADownloadSendsExactlyTheListedSizeOnChannel2) {
   EXPECT_EQ(found[0].type, 0);  // a key frame first
   EXPECT_EQ(found[15].type, 0);
   EXPECT_EQ(found[1].type, 1);
+}
+
+// A camera that read ahead of its upload limit: a stop still lets what it had queued
+// leave (16 KiB, the file's next bytes), then nothing; a newer start's file follows
+// what the one before had queued.
+TEST_F(CardTest, AStoppedDownloadStillSendsWhatTheCameraHadQueued) {
+  auto& client = connect("CARD4");
+  const std::string download = "livestream.cgi?streamid=4&filename=20261217100000_010.mp4&offset=0&download=1&";
+  client.sendCgi(download);
+  const auto whole = readChannel(client, 2, 600);
+  ASSERT_GT(whole.size(), 64u * 1024u);
+  auto startedAndPartlyCome = [&](const std::vector<uint8_t>& bytes) { return bytes.size() >= 8 * 1024; };
+  auto isPrefix = [&](const std::vector<uint8_t>& bytes) {
+    return bytes.size() <= whole.size() && std::equal(bytes.begin(), bytes.end(), whole.begin());
+  };
+
+  client.sendCgi(download);
+  auto got = readChannel(client, 2, 600, startedAndPartlyCome);
+  client.sendCgi("livestream.cgi?streamid=17&");
+  const auto rest = readChannel(client, 2, 600);
+  EXPECT_GE(rest.size(), 16u * 1024u);
+  got.insert(got.end(), rest.begin(), rest.end());
+  EXPECT_LT(got.size(), whole.size());
+  EXPECT_TRUE(isPrefix(got));
+
+  client.sendCgi(download);
+  auto both = readChannel(client, 2, 600, startedAndPartlyCome);
+  client.sendCgi(download);
+  const auto after = readChannel(client, 2, 600);
+  both.insert(both.end(), after.begin(), after.end());
+  ASSERT_GT(both.size(), whole.size() + 24u * 1024u);
+  const std::vector<uint8_t> queued(both.begin(), both.end() - static_cast<long>(whole.size()));
+  EXPECT_TRUE(isPrefix(queued));
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), both.end() - static_cast<long>(whole.size())));
 }
 
 // A file marked "cut": half its bytes arrive, then the link drops.

@@ -71,10 +71,15 @@ class LocalReplayCommandPlayerTest : public local_play::testing::LocalRealPlayer
     EXPECT_TRUE(answer);
     return answer.value_or(LocalReplayCommandResult{});
   }
+  // The camera's queries of a day's record list. The device list's periodic refresh
+  // asks for the card's recording days ("GetType=date") whenever its timer fires, which
+  // is no load of the day: it is left out.
   size_t recordQueries(const std::string& id) {
     size_t found = 0;
-    for (const auto& entry : camsim_->commands(id))
-      if (entry.value("command", "").starts_with("get_record_file.cgi")) ++found;
+    for (const auto& entry : camsim_->commands(id)) {
+      const std::string command = entry.value("command", "");
+      if (command.starts_with("get_record_file.cgi") && command.find("GetType=date") == std::string::npos) ++found;
+    }
     return found;
   }
   // The camera's replay of the 10:00 file plays on past `second` of the day: it names

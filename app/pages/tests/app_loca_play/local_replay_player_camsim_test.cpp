@@ -4,7 +4,8 @@
 // end of one while the device plays, and the device paused with no playing name after
 // the last; a card timeline taking turns on stream channels 3 and 2; an NVR slot's
 // pause and speed, a breakdown of the NVR's link, and a channel another client session
-// replays; a camera that stops sending in the middle of a card file.
+// replays; a camera that stops sending in the middle of a card file; a card file
+// started while another still downloads.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -28,6 +29,8 @@ constexpr const char* kCamera = "LPCAM1";
 constexpr const char* kNvr = "LPNVR1";
 // A camera whose card sends slowly, so that a replay still loads when the camera stalls.
 constexpr const char* kSlow = "LPCAM2";
+// A camera whose card sends slowly and still sends what it had queued after a stop.
+constexpr const char* kQueued = "LPCAM3";
 constexpr int kWaitMs = 30000;
 
 nlohmann::json cardFile(const char* start, int frames = 45) {
@@ -46,6 +49,12 @@ nlohmann::json fixture() {
             {{"id", kSlow},
              {"password", "pw"},
              {"card", {{"files", {cardFile("20261219100000", 600)}}, {"download_kib_per_s", 24}}}},
+            {{"id", kQueued},
+             {"password", "pw"},
+             {"card",
+              {{"files", {cardFile("20261220100000", 300), cardFile("20261220101000", 150)}},
+               {"download_kib_per_s", 64},
+               {"download_queue_kib", 48}}}},
             {{"id", kNvr},
              {"kind", "nvr"},
              {"password", "pw"},
@@ -98,6 +107,8 @@ class LocalReplayPlayerCamsimTest : public testing::LocalRealPlayerWorld {
       notices_.push_back(title + "/" + message);
     };
     ports.snack = [this](const QString& message) { notices_.push_back(message); };
+    ports.onFileLoadEvent = [this](const std::string&, const std::string& event, const std::string& fileName,
+                                   const engine::EncodableList&) { fileEvents_.push_back(event + "_" + fileName); };
     engine_under_test_ = std::make_unique<LocalReplayEngine>(state_, *logic_, player, std::move(ports));
     ASSERT_TRUE(await(engine_under_test_->initePlayer()));
     ASSERT_TRUE(engine_under_test_->subscribed());
@@ -197,8 +208,23 @@ class LocalReplayPlayerCamsimTest : public testing::LocalRealPlayerWorld {
     return QTest::qWaitFor([&] { return sync_->deviceIdToVideoMapRplay.find(deviceId) != nullptr; }, kWaitMs);
   }
 
+  bool fileEvent(const std::string& event) {
+    return QTest::qWaitFor([&] { return std::count(fileEvents_.begin(), fileEvents_.end(), event) > 0; }, kWaitMs);
+  }
+  // The player's cached copy of a card file under its user folder, empty when none.
+  QString cachedCopy(const std::string& name) {
+    QDirIterator found(configHome_.path(), {QString::fromStdString(name) + ".kq"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    return found.hasNext() ? found.next() : QString();
+  }
+  static QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
   AppLocalPlayState state_;
   std::vector<QString> notices_;
+  std::vector<std::string> fileEvents_;
   std::shared_ptr<model::DeviceModel> camera_;
   std::vector<std::string> names_;
   std::unique_ptr<LocalReplayEngine> engine_under_test_;
@@ -456,6 +482,44 @@ TEST_F(LocalReplayPlayerCamsimTest, ACameraThatStopsSendingBreaksItsReplayAndANe
       },
       kWaitMs))
       << "it plays again";
+}
+
+// Another card file started while one still downloads, with no stop between (a second
+// file clicked): the camera still sends what it had queued of the first, yet the second
+// is cached with its own bytes only, as a download with nothing before it caches them,
+// and it is the file that plays and downloads.
+TEST_F(LocalReplayPlayerCamsimTest, ACardFileStartedOverOneThatStillDownloadsCachesOnlyItsOwnBytes) {
+  auto queued = addCamera(kQueued, "20261220");
+  ASSERT_TRUE(queued);
+  const auto& day = *state_.timelineRecordings.find(kQueued);
+  ASSERT_EQ(day.size(), 2u);
+  const std::string first = day[0].fileName;
+  const std::string second = day[1].fileName;
+  auto startWhole = [&](const std::string& name) -> QByteArray {
+    fileEvents_.clear();
+    if (!await(engine_under_test_->startRecordPlay(queued, name, 0)).value_or(false)) return {};
+    if (!fileEvent("RecordFileLoadDone_" + name)) return {};
+    return bytesOf(cachedCopy(name));
+  };
+  const QByteArray alone = startWhole(second);
+  ASSERT_FALSE(alone.isEmpty());
+  await(engine_under_test_->stopRecordPlay(queued, -1));
+  ASSERT_TRUE(QFile::remove(cachedCopy(second)));
+
+  fileEvents_.clear();
+  ASSERT_TRUE(await(engine_under_test_->startRecordPlay(queued, first, 0)).value_or(false));
+  ASSERT_TRUE(fileEvent("RecordFileLoadProgress_" + first)) << "the first file loads";
+  ASSERT_EQ(state_.currentDownloadFileName[kQueued], first) << "and still downloads";
+  const QByteArray over = startWhole(second);
+  EXPECT_EQ(over.size(), alone.size());
+  EXPECT_TRUE(over == alone) << "the second file's cached bytes are its own";
+  EXPECT_EQ(std::count(fileEvents_.begin(), fileEvents_.end(), "RecordFileLoadDone_" + first), 0);
+  EXPECT_EQ(state_.currentPlayingFileName[kQueued], second);
+  const auto control = state_.deviceControlStates.find(kQueued);
+  ASSERT_TRUE(control && *control);
+  EXPECT_TRUE((*control)->isPlaying.value());
+  const int64_t handle = queued->data->device()->clientPtr().value_or(0);
+  EXPECT_TRUE(pictureMoves(handle, 0, "card_file_over_download"));
 }
 
 }  // namespace

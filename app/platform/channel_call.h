@@ -31,11 +31,14 @@ struct ChannelReply {
 inline constexpr std::chrono::milliseconds kChannelDeadline{30000};
 // The code of the error reply a call gets when its deadline passes.
 inline constexpr const char* kChannelTimeoutCode = "timeout";
+// The code of the error reply a call gets when the messenger dropped it unanswered.
+inline constexpr const char* kChannelGoneCode = "channel_gone";
 
 // Sends `method` with `arguments` (may be null) on `channel`. A missing messenger or a
 // channel without a handler complete with an error / NotImplemented reply; a call not
 // answered within `deadline` (core::Clock) with the error kChannelTimeoutCode, and its
-// late answer is dropped.
+// late answer is dropped; a call the messenger dropped unanswered with the error
+// kChannelGoneCode.
 QCoro::Task<ChannelReply> invokeChannel(engine::BinaryMessenger* messenger, std::string channel, std::string method,
                                         std::unique_ptr<engine::EncodableValue> arguments,
                                         std::chrono::milliseconds deadline = kChannelDeadline);

@@ -1,11 +1,16 @@
 #include "core/clock.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QPointer>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <coroutine>
 #include <memory>
+
+#include "core/coro.h"
 
 namespace core {
 
@@ -54,13 +59,54 @@ TimerHandle startQTimer(std::chrono::milliseconds interval, bool singleShot, QOb
   return TimerHandle(token);
 }
 
+// One sleep: ended by its timer, or abandoned when its owner goes first.
+struct SleepWait {
+  std::coroutine_handle<> waiter;
+  TimerHandle timer;
+  QMetaObject::Connection ownerGone;
+  bool ended = false;
+  bool abandoned = false;
+};
+
+void endSleep(std::shared_ptr<SleepWait> wait, bool abandoned) {  // a copy: the call may end its caller
+  if (wait->ended) return;
+  wait->ended = true;
+  wait->abandoned = abandoned;
+  QObject::disconnect(wait->ownerGone);
+  wait->timer.cancel();
+  wait->waiter.resume();
+}
+
+// What a sleep without an owner of its own belongs to: the application, on its thread.
+// Elsewhere, and before there is an application, the sleep belongs to nothing.
+QObject* applicationOwner() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && app->thread() == QThread::currentThread() ? app : nullptr;
+}
+
 struct SleepAwaiter {
   std::chrono::milliseconds delay;
+  QPointer<QObject> owner;
+  bool owned;  // false: belongs to nothing, ends by its timer alone
+  std::shared_ptr<SleepWait> wait = std::make_shared<SleepWait>();
+
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> waiter) {
-    Clock::instance().singleShot(delay, nullptr, [waiter] { waiter.resume(); });
+  bool await_suspend(std::coroutine_handle<> waiter) {
+    if (owned && !owner) {
+      wait->abandoned = true;
+      return false;
+    }
+    wait->waiter = waiter;
+    wait->timer = Clock::instance().singleShot(delay, nullptr, [wait = wait] { endSleep(wait, false); });
+    if (owned) {
+      wait->ownerGone =
+          QObject::connect(owner.data(), &QObject::destroyed, [wait = wait] { endSleep(wait, true); });
+    }
+    return true;
   }
-  void await_resume() const noexcept {}
+  void await_resume() const {
+    if (wait->abandoned) throw WaitAbandoned{};
+  }
 };
 
 }  // namespace
@@ -103,8 +149,11 @@ ScopedClock::ScopedClock(Clock& clock) : previous_(g_installed) { Clock::setInst
 
 ScopedClock::~ScopedClock() { Clock::setInstance(previous_); }
 
-QCoro::Task<void> sleepFor(std::chrono::milliseconds delay) {
-  SleepAwaiter awaiter{delay};
+QCoro::Task<void> sleepFor(std::chrono::milliseconds delay, QObject* owner) {
+  // Once the application is going, nothing is left to wait for.
+  QObject* belongsTo = owner ? owner : applicationOwner();
+  const bool owned = belongsTo || QCoreApplication::closingDown();
+  SleepAwaiter awaiter{delay, QPointer<QObject>(belongsTo), owned};
   co_await awaiter;
 }
 

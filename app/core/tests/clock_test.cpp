@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/coro.h"
 #include "core/fake_clock.h"
 
 namespace core {
@@ -119,6 +120,42 @@ TEST(FakeClockTest, SleepForIsDrivenByTheInstalledClock) {
 
 // Cache ages are compared to the microsecond: preciseNow follows every microsecond
 // advanced, while now(), monotonic() and the timers move by whole milliseconds.
+QCoro::Task<void> holdWhileAsleep(std::shared_ptr<int> held, QObject* owner, std::vector<std::string>& log) {
+  try {
+    co_await sleepFor(1s, owner);
+    log.push_back("woke " + std::to_string(*held));
+  } catch (const WaitAbandoned&) {
+    log.push_back("abandoned");
+    throw;
+  }
+}
+
+// A sleep belongs to its owner: the owner going first ends the sleeping coroutine at
+// once, runs nothing that followed the wait and frees what the frame held; an owner that
+// stays changes nothing.
+TEST(SleepForTest, ASleepEndsWithItsOwnerAndOtherwiseByItsTimer) {
+  FakeClock clock;
+  ScopedClock installed(clock);
+  for (const bool ownerGoes : {true, false}) {
+    SCOPED_TRACE(ownerGoes ? "the owner goes" : "the owner stays");
+    auto held = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = held;
+    std::vector<std::string> log;
+    auto owner = std::make_unique<QObject>();
+    launch(holdWhileAsleep(std::move(held), owner.get(), log), "sleep");
+    clock.advance(999ms);
+    EXPECT_TRUE(log.empty());
+    if (ownerGoes) owner.reset();
+    EXPECT_EQ(watch.expired(), ownerGoes);
+    clock.advance(1ms);
+    EXPECT_EQ(log, std::vector<std::string>{ownerGoes ? "abandoned" : "woke 7"});
+    EXPECT_TRUE(watch.expired());
+    owner.reset();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+  }
+}
+
 TEST(FakeClockTest, AdvanceMicrosMovesPreciseTimeAndRunsTimersByTheirMilliseconds) {
   FakeClock clock;
   const PreciseTime start = clock.preciseNow();

@@ -206,7 +206,9 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
 
  private:
   void _setupPeriodicRefresh();
-  static QCoro::Task<void> runRefreshLoop(uint64_t loop);
+  // Waits for `owner`, the controller that started the loop and then the one of each
+  // pass: when it goes, the loop ends.
+  static QCoro::Task<void> runRefreshLoop(uint64_t loop, QPointer<AppDeviceLogic> owner);
   QCoro::Task<void> refreshEveryDevice();
   QCoro::Task<void> loadDeviceSteps(bool fresh);
   QCoro::Task<void> loadFailurePath();

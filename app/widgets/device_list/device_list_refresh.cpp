@@ -1,6 +1,7 @@
 // The periodic status refresh of every listed device and the NVR channel network-mode
-// reads. One loop per process; it follows the controller registered at each pass and
-// ends within a second once none is registered.
+// reads. One loop per process; it follows the controller registered at each pass, ends
+// within a second once none is registered, and at once when the controller it waits for
+// goes (the next controller starts a loop of its own).
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
@@ -58,14 +59,19 @@ void AppDeviceLogic::_setupPeriodicRefresh() {
   runningLoop = ++loopsStarted;
   loopInstallation = core::Clock::installations();
   state().refreshTime.set(kFirstCount);
-  core::Clock::instance().singleShot(std::chrono::milliseconds(0), nullptr, [loop = runningLoop] {
-    core::launch(runRefreshLoop(loop), "periodic device refresh");
+  core::Clock::instance().singleShot(std::chrono::milliseconds(0), nullptr, [loop = runningLoop, self = core::guard(this)] {
+    core::launch(runRefreshLoop(loop, self), "periodic device refresh");
   });
 }
 
-QCoro::Task<void> AppDeviceLogic::runRefreshLoop(uint64_t loop) {
+QCoro::Task<void> AppDeviceLogic::runRefreshLoop(uint64_t loop, QPointer<AppDeviceLogic> owner) {
   while (true) {
-    co_await core::sleepFor(std::chrono::seconds(1));
+    try {
+      co_await core::sleepFor(std::chrono::seconds(1), owner.data());
+    } catch (const core::WaitAbandoned&) {
+      if (loop == device_list_refresh::runningLoop) device_list_refresh::runningLoop = 0;
+      co_return;
+    }
     if (loop != device_list_refresh::runningLoop) co_return;
     // The controller registered now: a replaced controller hands the loop over. A
     // deleted one whose factory stays registered ends the loop: the loop never makes
@@ -78,6 +84,7 @@ QCoro::Task<void> AppDeviceLogic::runRefreshLoop(uint64_t loop) {
       co_return;
     }
     auto guarded = core::guard(logic);
+    owner = guarded;
     auto& counter = logic->state().refreshTime;
     counter.set(counter.value() + 1);
     if (counter.value() < device_list_refresh::kRefreshAt) continue;

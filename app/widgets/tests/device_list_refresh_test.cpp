@@ -109,15 +109,20 @@ TEST_F(DeviceListRefreshTest, ALoopMakesNoControllerFromAKeptFactory) {
   EXPECT_FALSE(AppDeviceLogic::refreshLoopRunning());
 }
 
-TEST_F(DeviceListRefreshTest, ALoopFollowsAReplacementController) {
+// The loop ends as its controller goes, not a second later: a replacement registered at
+// once counts from its own start, and a loop left asleep holds nothing past its controller.
+TEST_F(DeviceListRefreshTest, AReplacementControllerStartsALoopOfItsOwn) {
   putLogic();
   advance(seconds(2));
   locator_->deleteInstance<AppDeviceLogic>();
-  auto& replacement = putLogic();  // registered before the loop looked again
+  EXPECT_FALSE(AppDeviceLogic::refreshLoopRunning());
+  auto& replacement = putLogic();
   replacement.state().devices.assign({camera("P1")});
-  advance(seconds(2));
   EXPECT_TRUE(AppDeviceLogic::refreshLoopRunning());
-  EXPECT_EQ(statusReads(), 1u);  // the counter of a late controller stands at 120
+  advance(milliseconds(9800));
+  EXPECT_EQ(statusReads(), 0u);
+  advance(milliseconds(400));
+  EXPECT_EQ(statusReads(), 1u);
 }
 
 class NvrHeartbeatTest : public DeviceListTest {

@@ -101,7 +101,11 @@ class ScopedClock {
   Clock* previous_;
 };
 
-// Completes after `delay` on the current clock (a FakeClock drives it by advance).
-QCoro::Task<void> sleepFor(std::chrono::milliseconds delay);
+// Completes after `delay` on the current clock (a FakeClock drives it by advance). The
+// wait belongs to `owner`, or to the application when none is given: when its owner is
+// destroyed first (the application at the process's end), it throws WaitAbandoned
+// (core/coro.h) at once, so that a coroutine asleep for an owner that went ends instead
+// of staying suspended for ever with what its frame holds.
+QCoro::Task<void> sleepFor(std::chrono::milliseconds delay, QObject* owner = nullptr);
 
 }  // namespace core

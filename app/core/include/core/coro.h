@@ -21,6 +21,12 @@
 
 namespace core {
 
+// Thrown out of a wait whose owner went before it ended (core::sleepFor): the awaiting
+// coroutines unwind, releasing what their frames hold, and run nothing that followed the
+// wait. Not a std::exception, so that a handler of failures does not take it for one;
+// core::launch ends quietly on it.
+struct WaitAbandoned {};
+
 template <typename T>
 QPointer<T> guard(T* object) {
   return QPointer<T>(object);
@@ -46,6 +52,7 @@ template <typename T>
 QCoro::Task<void> runLogged(QCoro::Task<T> task, std::string operation) {
   try {
     co_await task;
+  } catch (const WaitAbandoned&) {
   } catch (const std::exception& error) {
     logOperationFailure(operation, error.what());
   } catch (...) {

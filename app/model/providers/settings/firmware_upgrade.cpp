@@ -95,7 +95,7 @@ void FirmwareUpgrade::connectD(const ModelPtr& model) { core::launch(connectLate
 
 QCoro::Task<void> FirmwareUpgrade::connectLater(ModelPtr model) {
   auto self = core::guard(this);
-  co_await core::sleepFor(kReconnectDelay);
+  co_await core::sleepFor(kReconnectDelay, this);
   CORE_GUARD_OR_RETURN(self);
   if (model->connectState.value() == DeviceConnectState::connected) co_return;
   const auto state = co_await links_.connectDevice(model);
@@ -227,7 +227,7 @@ QCoro::Task<void> FirmwareUpgrade::_counterNVRUpdate(ModelPtr model) {
 
 QCoro::Task<void> FirmwareUpgrade::restartAfterPause(ModelPtr model) {
   auto self = core::guard(this);
-  co_await core::sleepFor(kNvrRestartPause);
+  co_await core::sleepFor(kNvrRestartPause, this);
   CORE_GUARD_OR_RETURN(self);
   if (model->firmwareLevel.value() != kRunning) co_return;
   model->connectState.set(DeviceConnectState::disconnect);
@@ -243,7 +243,7 @@ void FirmwareUpgrade::_startUpgradeNVR(const ModelPtr& model) {
 
 QCoro::Task<void> FirmwareUpgrade::reconnectAfterRestart(ModelPtr model) {
   auto self = core::guard(this);
-  co_await core::sleepFor(kNvrReconnectDelay);
+  co_await core::sleepFor(kNvrReconnectDelay, this);
   CORE_GUARD_OR_RETURN(self);
   if (model->connectState.value() == DeviceConnectState::connected) co_return;
   const auto state = co_await links_.connectDevice(model);

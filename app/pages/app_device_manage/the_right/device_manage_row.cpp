@@ -291,7 +291,7 @@ void DeviceManageRow::rebuildTile() {
   }
 
   if (tile_) {
-    layout_->replaceWidget(tile_, tile);
+    delete layout_->replaceWidget(tile_, tile);  // the old tile's layout item is ours to free
     tile_->hide();
     tile_->deleteLater();
   } else {

@@ -519,6 +519,10 @@ TEST(LocalBatchDownload, SecondRunAndCancelDuringAFile) {
 
   w.start(w.files({"20240305110000_001.mp4"}));
   EXPECT_EQ(w.native.size(), 2u) << "a later batch runs";
+  // The later batch ends here, not asleep past the test on its clock.
+  bool ended = false;
+  w.cache->cancelDeviceCacheDownloadTaskM(w.camera).then([&ended] { ended = true; });
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace local_record_cache_test

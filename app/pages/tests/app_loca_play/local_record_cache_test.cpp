@@ -519,6 +519,9 @@ TEST(LocalBatchDownload, SecondRunAndCancelDuringAFile) {
 
   w.start(w.files({"20240305110000_001.mp4"}));
   EXPECT_EQ(w.native.size(), 2u) << "a later batch runs";
+  bool ended = false;
+  w.cache->cancelDeviceCacheDownloadTaskM(w.camera).then([&ended] { ended = true; });
+  EXPECT_TRUE(ended) << "the later batch ends before the test does";
 }
 
 }  // namespace local_record_cache_test

@@ -70,6 +70,4 @@ TEST(ChildProcessTest, AChildLetGoWhileRunningEndsByItself) {
         return !running(pid);
       },
       5000));
-  // The end of the child queued its QProcess's deletion: it goes before the test does.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -16,6 +16,9 @@ if(CORVANE_SANITIZE)
   foreach(kind EXE SHARED MODULE)
     string(APPEND CMAKE_${kind}_LINKER_FLAGS " ${corvane_sanitizer_flags} -Wl,--compress-debug-sections=zlib")
   endforeach()
+  # An instrumented program's link takes several GB of memory: two at a time at most.
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS corvane_sanitize_link=2)
+  set(CMAKE_JOB_POOL_LINK corvane_sanitize_link)
   message(STATUS "Building with AddressSanitizer and UndefinedBehaviorSanitizer")
 endif()
 

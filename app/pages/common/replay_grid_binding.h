@@ -2,7 +2,7 @@
 // state's cell lists in the grid's 64-bit form (kept in step with the state), the cell
 // control states of the tab's play mode in the video sync service, and the cell buttons
 // answered by the controller's video panel face. The state names the grid while it
-// lives; the lists live as a child of it.
+// lives; the lists live as a child of it, and the grid keeps the state while it lives.
 #pragma once
 
 #include <QColor>
@@ -123,6 +123,10 @@ video_grid::VideoLayoutManager* replayVideoGrid(Controller& controller, const Re
   lists->setParent(grid);
   grid->setObjectName(look.objectName);
   state.videoLayoutManager = grid;
+  // The grid reads the state (its page, its layout, the lists it follows) for as long as it
+  // lives, and the page's widgets may go after the controller: the grid holds a share of
+  // the state until its end, when its cells and lists are gone.
+  QObject::connect(grid, &QObject::destroyed, [kept = controller.stateRx().value()] {});
   // The state forgets the grid when it goes (with the page that holds it).
   QObject::connect(grid, &QObject::destroyed, &controller, [alive, grid] {
     if (alive && alive->state().videoLayoutManager == grid) alive->state().videoLayoutManager = nullptr;

@@ -295,6 +295,7 @@ TEST(AppHome, SignOutMarksTheManualSignOutAndRestarts) {
   f.clock.advance(2000ms);
   f.settle();
   EXPECT_EQ(f.restarts, 1);
+  f.clock.advance(1min);  // the hanging sign-out and the restart's exit delay end before the test does
 }
 
 TEST(AppHome, SignOutWithoutAUserStillStopsSharesSignsOutAndRestarts) {
@@ -308,6 +309,7 @@ TEST(AppHome, SignOutWithoutAUserStillStopsSharesSignsOutAndRestarts) {
   f.clock.advance(2000ms);
   f.settle();
   EXPECT_EQ(f.restarts, 1);
+  f.clock.advance(1min);  // the restart's exit delay ends before the test does
 }
 
 TEST(AppHome, AUserMoveSavesTheHomePlace) {

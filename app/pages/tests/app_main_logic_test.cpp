@@ -89,6 +89,7 @@ TEST(AppMainLogic, StartUpDecisionTable) {
     if (c.result == model::SignInState::networkError) {
       EXPECT_TRUE(anyLine(f.logLines(), "启动自动登录失败，转到登录页 state:SignInState.networkError"));
     }
+    f.clock.advance(1min);  // the abandoned sign-out ends before the case does
   }
 }
 

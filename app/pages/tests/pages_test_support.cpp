@@ -63,7 +63,8 @@ QCoro::Task<model::SignInState> FakeUserProvider::autoSignIn(int64_t userId, int
 }
 QCoro::Task<int64_t> FakeUserProvider::signOut() {
   calls.push_back("signOut");
-  if (signOutHangs) co_await core::sleepFor(std::chrono::hours(1));
+  // Far past every limit a caller sets; a test ends it by advancing the clock a minute.
+  if (signOutHangs) co_await core::sleepFor(std::chrono::minutes(1));
   co_return int64_t(0);
 }
 QCoro::Task<int64_t> FakeUserProvider::signOutRegister() { co_return int64_t(0); }

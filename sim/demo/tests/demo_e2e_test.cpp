@@ -1796,6 +1796,10 @@ TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {
 // A crash of the demo client: a SIGSEGV leaves a report with the crash thread's stack in
 // the demo home's crash folder, and the backend, which watches the client, ends with it.
 TEST_F(DemoEndToEndTest, ASegvOfTheClientLeavesAReportAndTheBackendEndsWithIt) {
+  // The fault is the client's crash reporter's: under the sanitizers, AddressSanitizer
+  // leaves it the signal rather than taking it and writing a report of its own.
+  extraEnvironment_.emplace_back(QStringLiteral("ASAN_OPTIONS"),
+                                 qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":handle_segv=0"));
   const TestDisplay::WindowId window = startDemo();
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(waitUntil([&] { return display_->geometry(window).width == kLoginWidth; }, 15000));

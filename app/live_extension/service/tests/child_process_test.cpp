@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include "await_task.h"
@@ -24,10 +24,9 @@ std::shared_ptr<ChildProcess> startShell(const QString& script) {
 }
 
 // Whether `pid` runs (not gone, not a zombie waiting to be reaped).
-bool running(int64_t pid) {
-  QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-  return file.open(QIODevice::ReadOnly) && !file.readAll().isEmpty();
-}
+// Until the process is reaped: an ended child that its QProcess has not yet seen end
+// counts too, so that a case waiting for its end also waits for its QProcess to go.
+bool running(int64_t pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
 
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;

@@ -42,7 +42,7 @@ class FakeProcess final : public live_extension::ChildProcess {
   void exitLater(int code) {
     if (!running_) return;
     running_ = false;
-    QTimer::singleShot(0, qApp, [this, code] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, code] {
       if (onExit) std::exchange(onExit, {})(code);
     });
   }

@@ -191,8 +191,8 @@ bool AppVideoPreviewPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == content_ && event->type() == QEvent::Resize) {
     relayout();
     moveToggle(false);
-  } else if (watched == handle_) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+  } else if (auto* mouse = watched == handle_ ? dynamic_cast<QMouseEvent*>(event) : nullptr) {
+    // Only the handle's mouse events: the handle gets others too (a paint, a hover).
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton) break;

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QPointer>
-#include <QTimer>
 #include <map>
 #include <tuple>
 
 #include "core/coro.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/records/record_file_model.h"
+#include "platform/shared_reply.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_loca_play/app_loca_play_state.h"
 #include "pages/app_loca_play/local_replay_audio.h"
@@ -85,7 +84,7 @@ class LocalReplayAudioTest : public ::testing::Test {
   QCoro::Task<bool> fakeSwitch(int64_t handle, bool on, int channel) {
     switches_.emplace_back(handle, on, channel);
     // A held answer comes when the gate goes.
-    if (held_) co_await qCoro(&gate_, &QTimer::timeout);
+    if (held_) co_await platform::SharedReply<bool>::wait(gate_);
     co_return !refused_.count(handle);
   }
   QCoro::Task<bool> fakeVolume(int64_t handle, int volume, int channel) {
@@ -129,7 +128,7 @@ class LocalReplayAudioTest : public ::testing::Test {
   std::map<int64_t, int> stored_;
   std::set<int64_t> refused_;
   bool held_ = false;
-  QTimer gate_;
+  std::shared_ptr<platform::SharedReply<bool>> gate_ = std::make_shared<platform::SharedReply<bool>>();
   int questions_ = 0;
   bool answer_ = false;
   std::unique_ptr<LocalReplayAudio> audio_;
@@ -356,8 +355,7 @@ TEST_F(LocalReplayAudioTest, ASwitchAnsweredAfterTheTabClosedTouchesNothing) {
       "test ai");
   ASSERT_EQ(switches_.size(), 2u);
   audio_.reset();
-  gate_.setSingleShot(true);
-  gate_.start(0);
+  gate_->set(true);
   for (int turn = 0; turn < 100 && !(toggled && result); ++turn)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(toggled && result);

@@ -94,6 +94,9 @@ class StartupProcessTest : public ::testing::Test {
     env.insert("XDG_CONFIG_HOME", root + "/config");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("CORVANE_PRODUCT_NAME", "Corvane Durud");
+    // The signals of the crash cases are the client's crash reporter's: under the
+    // sanitizers, AddressSanitizer leaves them to it rather than writing a report of its own.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":handle_segv=0");
     return env;
   }
 

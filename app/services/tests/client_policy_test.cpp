@@ -203,7 +203,7 @@ TEST(ClientPolicyRules, ReadingNoticesAsATable) {
   for (const auto& row : rows) {
     const auto read = ClientPolicyResponse::fromResponseData(row.body, row.status);
     ASSERT_EQ(read.notice.has_value(), row.notice.has_value()) << row.what;
-    if (row.notice) EXPECT_EQ(*read.notice, *row.notice) << row.what;
+    if (row.notice) { EXPECT_EQ(*read.notice, *row.notice) << row.what; }
   }
 
   const auto notice = [](Json map) { return ClientPolicyResponse::fromResponseData(Json{{"serverNotice", map}}, 200).notice; };

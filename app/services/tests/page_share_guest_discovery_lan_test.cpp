@@ -96,7 +96,7 @@ TEST(GuestDiscoveryLanTest, FiveHundredAnnouncedSendersAreKeptBoundedAndAskedAFe
     return false;
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return sample() || discovery.endpoints().size() >= services::kPageShareGuestMaxSenders; }, 30000));
-  QTest::qWaitFor(sample, 4000);  // queries in turn meanwhile
+  static_cast<void>(QTest::qWaitFor(sample, 4000));  // queries in turn meanwhile
   probe.answered();
   EXPECT_EQ(discovery.endpoints().size(), services::kPageShareGuestMaxSenders);
   EXPECT_LE(peakQueries, services::kPageShareGuestMaxListQueries);

@@ -128,8 +128,8 @@ TEST_F(TrayServiceTest, WhatClosingTheWindowDoesAsRows) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     ASSERT_TRUE(box_->remove(TrayWindowService::kRememberedCloseActionKey));
-    if (row.stored) ASSERT_TRUE(box_->set(TrayWindowService::kRememberedCloseActionKey, core::KvValue(*row.stored)));
-    if (row.stored && *row.stored == "close") EXPECT_EQ(tray_->rememberedCloseActionLabel(), shell::trKey("每次询问"));
+    if (row.stored) { ASSERT_TRUE(box_->set(TrayWindowService::kRememberedCloseActionKey, core::KvValue(*row.stored))); }
+    if (row.stored && *row.stored == "close") { EXPECT_EQ(tray_->rememberedCloseActionLabel(), shell::trKey("每次询问")); }
     asked_ = 0;
     answer_ = row.answer;
     const auto result = testsupport::awaitTask(tray_->resolveMainWindowCloseResult());

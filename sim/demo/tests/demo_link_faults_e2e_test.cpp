@@ -410,10 +410,11 @@ TEST_F(DemoLinkFaultTest, ReplaysBrokenByALinkFaultSayItAndPlayAgainOnANewStart)
         << "the page did not say that the " << replay.what << " broke; the client's log:\n"
         << clientLogMatching({"本地回放中断", "RecordFileLoadBreak", "nvrRecordPlayBreakDown"});
     toldMs.push_back(sinceFault.elapsed());
-    if (replay.told == cardBroke)
+    if (replay.told == cardBroke) {
       EXPECT_TRUE(waitUntil([&] { return clientLogCount(std::string("本地回放中断: device=") + replay.device) > 0; },
                             kLogHeldBackMs))
           << "the client did not log the " << replay.what << "'s break";
+    }
     EXPECT_TRUE(waitUntil([&] { return !told(); }, 10000)) << "the message of the " << replay.what << " stays";
   }
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_link_replay_broken"));

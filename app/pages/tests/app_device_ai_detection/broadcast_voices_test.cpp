@@ -58,7 +58,7 @@ TEST(BroadcastVoices, NamesShownAndTheUploadsFileNames) {
   for (const auto& c : cases) {
     const auto file = wavFileNameOf(c.path);
     EXPECT_EQ(file.has_value(), c.name.has_value()) << c.path;
-    if (file && c.name) EXPECT_EQ(_customVoiceNameFromFile(*file, now), *c.name) << c.path;
+    if (file && c.name) { EXPECT_EQ(_customVoiceNameFromFile(*file, now), *c.name) << c.path; }
   }
 }
 

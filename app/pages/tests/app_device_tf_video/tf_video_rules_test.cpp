@@ -43,7 +43,7 @@ TEST_F(TfVideoRulesTest, CardStatusLineBarAndScale) {
     ASSERT_TRUE(view) << c.name;
     EXPECT_EQ(view->line, c.line) << c.name;
     EXPECT_EQ(view->fill.has_value(), c.fill.has_value()) << c.name;
-    if (view->fill && c.fill) EXPECT_DOUBLE_EQ(*view->fill, *c.fill) << c.name;
+    if (view->fill && c.fill) { EXPECT_DOUBLE_EQ(*view->fill, *c.fill) << c.name; }
     EXPECT_EQ(view->scale, c.scale) << c.name;
   }
   EXPECT_FALSE(tf_video::cardView(std::nullopt, "1000", "10"));

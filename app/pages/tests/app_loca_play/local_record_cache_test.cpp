@@ -494,7 +494,7 @@ TEST(LocalBatchDownload, FailedFiles) {
     if (row.starts > 2) w.finishCurrent();
     EXPECT_FALSE(w.running) << row.name;
     EXPECT_EQ(w.native.size(), row.starts) << row.name;
-    if (row.starts == 3) EXPECT_EQ(w.native[1].name, w.native[0].name) << row.name;
+    if (row.starts == 3) { EXPECT_EQ(w.native[1].name, w.native[0].name) << row.name; }
     EXPECT_EQ(w.adapter.done.value(), row.done) << row.name;
   }
 }

@@ -27,7 +27,7 @@ TEST(PresetSlotsTest, TheMaskAndThePositionListAgree) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(presetPositionsFromValue(row.value), row.positions) << row.value.value_or(-1);
-    if (row.value) EXPECT_EQ(presetValueFromPositions(row.positions), *row.value);
+    if (row.value) { EXPECT_EQ(presetValueFromPositions(row.positions), *row.value); }
   }
   // Bits below the five slots are not slots.
   EXPECT_EQ(presetPositionsFromValue(32768 + 1), (Positions{"1", "0", "0", "0", "0"}));

@@ -338,7 +338,7 @@ TEST_F(ConnectedTest, TheSurfaceSaysHowTheVideoConnects) {
     QWidget* surface = workspace->surface();
     const bool connected = c.media == PageShareGuestMediaState::connected;
     EXPECT_EQ(named<QWidget>(surface, "videoStatus")->isVisible(), !connected);
-    if (!connected) EXPECT_EQ(textOf(surface, "videoStatusText"), c.text);
+    if (!connected) { EXPECT_EQ(textOf(surface, "videoStatusText"), c.text); }
     EXPECT_EQ(named<QWidget>(surface, "videoFailedIcon")->isVisible(), c.failedIcon);
     EXPECT_EQ(named<QWidget>(surface, "mediaStalledBadge")->isVisible(), c.badge);
     EXPECT_EQ(overlay()->isVisible(), connected);

@@ -67,6 +67,7 @@ class MessageProvider final : public IMessageProvider {
 
   // The messages of `start`'s day (its own calendar date) that pass the filters and lie
   // between the two dates, newest first. The arguments may come in either order.
+  // Throws CloudUnanswered as requestDetailV2 does.
   QCoro::Task<MessageList> getMessagesV2(MessageFilters devices, MessageTypeFilters types, int64_t end,
                                          int64_t start) override;
   QCoro::Task<void> cleanMessage() override;
@@ -75,7 +76,9 @@ class MessageProvider final : public IMessageProvider {
   // The day summaries (fills MessageManager's lists); the days, newest first.
   QCoro::Task<std::vector<QDateTime>> _getMessageDatesV2(QDateTime day);
   QCoro::Task<bool> requestSummaryV2(bool useCache);
-  // Loads the day for every device into `target`; the messages of this call.
+  // Loads the day for every device into `target`; the messages of this call. Throws
+  // CloudUnanswered (after the adjacent day and the cache pruning) when the cloud gave no
+  // answer for a device of the day; a day answered with another status adds nothing.
   QCoro::Task<MessageList> requestDetailV2(MessageFilters devices, QDateTime day, std::shared_ptr<MessageList> target,
                                            bool temp = false);
 

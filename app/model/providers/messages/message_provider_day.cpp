@@ -38,6 +38,7 @@ struct MessageProvider::DayLoad {
   MessageManager::TextList readKeys;
   MessageManager::TextList favoriteKeys;
   std::set<std::string> deviceDays;
+  std::vector<std::string> unanswered;  // devices whose day the cloud never answered
   MessageList result;
 };
 
@@ -122,6 +123,10 @@ QCoro::Task<MessageList> MessageProvider::requestDetailV2(MessageFilters devices
               "API");
   auto pruning = cleanLowPowerCache(load);
   co_await pruning;
+  // What the cloud holds for an unanswered device is not known: not a day without messages.
+  if (!temp && !load->unanswered.empty())
+    throw CloudUnanswered("the cloud did not answer the messages of " + load->dayText + " of " +
+                          load->unanswered.front());
   co_return load->result;
 }
 
@@ -164,6 +169,7 @@ QCoro::Task<void> MessageProvider::requestOneDevice(std::shared_ptr<DayLoad> loa
     auto request =
         api->requestLogDetailV2(load->user.id, load->user.authKey, id, load->dayText, _cancelToken, cycle, useCache);
     const cloud_api::HttpAnswer answer = co_await request;
+    if (answer.statusCode == cloud_api::kNoAnswerStatus) load->unanswered.push_back(id);
     if (answer.statusCode != 200) co_return;
     const auto code = cloud_reply::codeOf(answer.data);
     MessageJson list = MessageJson::array();

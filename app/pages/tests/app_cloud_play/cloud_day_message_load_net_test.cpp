@@ -91,5 +91,30 @@ TEST_F(CloudDayMessageLoadTest, TodaysMessagesBecomeEntriesAtTheirLocalTimesOnEv
   EXPECT_EQ(controller_->state().allTimelineRecordings.find(kCamera)->size(), entries->size());
 }
 
+// A cloud that is down fails the day's load (the page's load-failure path), not a day
+// without messages; the load after its return has the entries.
+TEST_F(CloudDayMessageLoadTest, ADayTheCloudDidNotAnswerFailsTheLoadAndTheNextLoadHasItsEntries) {
+  const QDate today = clock_.now().date();
+  const auto load = [](pages::AppCloudPlayLogic* controller, ModelPtr device, QDate day) -> QCoro::Task<bool> {
+    try {
+      co_await controller->updateSingleDeviceCloudRecordings(device, day);
+    } catch (const CloudUnanswered&) {
+      co_return false;
+    }
+    co_return true;
+  };
+  sim().kill();
+  const auto unanswered = run(load(controller_.get(), device_, today));
+  ASSERT_TRUE(sim().restart()) << sim().error();
+  EXPECT_EQ(unanswered, std::optional(false));
+  EXPECT_FALSE(*controller_->state().deviceLoadingStates.find(kCamera));
+  EXPECT_FALSE(controller_->state().filterMessageMap[kCamera].count(core::dayKey(kCamera, today)));
+
+  EXPECT_EQ(run(load(controller_.get(), device_, today)), std::optional(true));
+  const auto* entries = controller_->state().allTimelineRecordings.find(kCamera);
+  ASSERT_TRUE(entries);
+  EXPECT_FALSE(entries->empty());
+}
+
 }  // namespace
 }  // namespace model::testing

@@ -223,6 +223,34 @@ TEST_F(MessageProviderTest, OneFailingDeviceAndOneBadRecordLeaveTheRest) {
   EXPECT_FALSE(std::filesystem::exists(*folder / "lptf_MSG-CAM-01.jpg"));
 }
 
+// A cloud that is down fails the device's day (it is not a day without messages); the
+// next load after its return has the messages again.
+TEST_F(MessageProviderTest, ADayTheCloudDidNotAnswerFailsAndTheNextLoadHasItsMessages) {
+  const auto asked = [](MessageProvider* provider, MessageFilters devices, int64_t end,
+                        int64_t start) -> QCoro::Task<std::optional<MessageList>> {
+    try {
+      co_return co_await provider->getMessagesV2(std::move(devices), {}, end, start);
+    } catch (const CloudUnanswered&) {
+      co_return std::nullopt;
+    }
+  };
+  // As the cloud page asks for a device's day: its last millisecond, then its midnight.
+  const auto load = [&] {
+    const QDate day = clock_.now().date();
+    return asked(provider_.get(), {std::make_shared<MessageDeviceFilter>("MSG-CAM-01")},
+                 day.addDays(1).startOfDay().toMSecsSinceEpoch() - 1, day.startOfDay().toMSecsSinceEpoch());
+  };
+  sim().kill();
+  const auto unanswered = run(load());
+  ASSERT_TRUE(sim().restart()) << sim().error();
+  ASSERT_TRUE(unanswered) << "the load ended";
+  EXPECT_FALSE(*unanswered) << "a failed load, not an empty day";
+
+  const auto answered = run(load());
+  ASSERT_TRUE(answered && *answered);
+  EXPECT_TRUE(find(**answered, "MSG-CAM-01"));
+}
+
 TEST_F(MessageProviderTest, VideoCheckAndCoverOfALoadedMessage) {
   const MessageList messages = today();
   const auto withoutVideo =

@@ -127,10 +127,17 @@ void MqttSide::runNetwork() {
   // libmosquitto's own loop thread ends for good on a TLS or protocol error (a broker
   // gone in the middle of a handshake): this loop connects again instead, never
   // blocking longer than a loop pass, so that the destructor's stop is seen at once.
+  // Nor does it report a TLS handshake whose connection a broker going down reset: the
+  // attempt waited for the keep-alive (60 s). An attempt without a CONNACK within
+  // kAttemptLimit is given up and made again, as a service's client times its connects out.
   using namespace std::chrono_literals;
+  constexpr auto kAttemptLimit = 3s;
   int reported = MOSQ_ERR_SUCCESS;
+  auto attemptStart = std::chrono::steady_clock::now();  // the connection start() began
   while (!stopping_) {
-    const int rc = mosquitto_loop(handle_, 200, 1);
+    int rc = mosquitto_loop(handle_, 200, 1);
+    if (rc == MOSQ_ERR_SUCCESS && !connected_ && std::chrono::steady_clock::now() - attemptStart > kAttemptLimit)
+      rc = MOSQ_ERR_TIMEOUT;
     if (rc == MOSQ_ERR_SUCCESS || stopping_) continue;
     connected_ = false;
     const bool reconnected = connectedSinceReport_.exchange(false);
@@ -138,7 +145,9 @@ void MqttSide::runNetwork() {
       std::cerr << "cloudsim: mqtt: " << mosquitto_strerror(rc) << ", connecting again\n";
     reported = rc;
     for (int tenth = 0; tenth < 10 && !stopping_; ++tenth) std::this_thread::sleep_for(100ms);
-    if (!stopping_) (void)mosquitto_reconnect_async(handle_);
+    if (stopping_) break;
+    (void)mosquitto_reconnect_async(handle_);  // closes the socket of a given-up attempt first
+    attemptStart = std::chrono::steady_clock::now();
   }
 }
 

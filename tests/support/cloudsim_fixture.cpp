@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include "ends_with_parent.h"
+#include "stopped_process.h"
 
 namespace testsupport {
 
@@ -130,8 +131,8 @@ void CloudsimFixture::launch(const std::vector<std::string>& listenPorts) {
   if (readyJson.is_object()) probePort_ = readyJson.value("probe_port", 0);
 }
 
-void CloudsimFixture::pause() {
-  if (process_ && process_->state() == QProcess::Running) ::kill(pid_t(process_->processId()), SIGSTOP);
+bool CloudsimFixture::pause() {
+  return process_ && process_->state() == QProcess::Running && stopProcess(pid_t(process_->processId()));
 }
 
 void CloudsimFixture::resume() {

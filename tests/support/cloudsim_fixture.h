@@ -75,11 +75,12 @@ class CloudsimFixture {
   bool control(const nlohmann::json& command);
 
   // The cloud's outages. pause() stops cloudsim by a signal (SIGSTOP: connections are
-  // accepted and left open, nothing is answered) and resume() lets it go on; kill() ends
+  // accepted and left open, nothing is answered) and returns once all its threads stand
+  // still (false when they did not within 5 s); resume() lets it go on; kill() ends
   // it (SIGKILL: its ports closed) and restart() starts it again with the same fixture on
   // the same main and plain-HTTP ports (false, with error(), when it did not come up on
   // them; the wake-up servers and the probe get new ones).
-  void pause();
+  bool pause();
   void resume();
   void kill();
   bool restart();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "ends_with_parent.h"
+#include "stopped_process.h"
 
 namespace testsupport {
 
@@ -121,8 +122,8 @@ bool MosquittoFixture::start() {
   return running_;
 }
 
-void MosquittoFixture::pause() {
-  if (process_ && process_->state() == QProcess::Running) ::kill(pid_t(process_->processId()), SIGSTOP);
+bool MosquittoFixture::pause() {
+  return process_ && process_->state() == QProcess::Running && stopProcess(pid_t(process_->processId()));
 }
 
 void MosquittoFixture::resume() {

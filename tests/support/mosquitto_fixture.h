@@ -58,8 +58,9 @@ class MosquittoFixture {
   void stop();
   bool start();
   // Stops the broker by a signal (SIGSTOP: its connections stay open, nothing is read or
-  // answered) / lets it go on (SIGCONT).
-  void pause();
+  // answered), returning once it stands still (false when it did not within 5 s) / lets
+  // it go on (SIGCONT).
+  bool pause();
   void resume();
   // The broker's log so far.
   std::string log() const;

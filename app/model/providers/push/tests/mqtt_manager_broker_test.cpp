@@ -367,7 +367,7 @@ TEST_F(MqttBrokerTest, ABrokerThatStandsStillAndGoesOnDeliversOverTheSameConnect
   const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
       [notices](const EventReceivedMQTTNoticeAlarmMessage&) { ++*notices; });
   testsupport::LoopStallWatch stalls;
-  broker_->pause();
+  ASSERT_TRUE(broker_->pause());
   cloudPeer_->publish("app/100001/notice/alarm", R"({"n":1})");
   for (int turn = 0; turn < 4; ++turn) {  // the client's own pace runs on: its loop_misc and time-outs
     clock_.advance(500ms);

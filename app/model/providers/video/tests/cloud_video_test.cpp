@@ -54,8 +54,9 @@ class CloudVideoTest : public VideoCloudTest {
   // playback, day checks) and as messages (low-power views).
   enum class Loader { D004, AovGroups, AovMessages, UniteGroups, UniteMessages };
   // How a day's load ended: how many items it held (none without a key), or that the
-  // cloud did not answer, and how long it took on the fake clock, which moves 500 ms a
-  // turn here so that the client's time-outs pass.
+  // cloud did not answer, and how long it took on the fake clock, which moves `step` a
+  // turn so that the client's time-outs pass (or stands still, for a load that must end
+  // without waiting for any).
   struct DayLoad {
     bool done = false;
     bool unanswered = false;
@@ -79,7 +80,8 @@ class CloudVideoTest : public VideoCloudTest {
     }
     co_return std::nullopt;
   }
-  DayLoad loadDay(const std::string& id, QDateTime day, Loader loader = Loader::D004) {
+  DayLoad loadDay(const std::string& id, QDateTime day, Loader loader = Loader::D004,
+                  std::chrono::milliseconds step = std::chrono::milliseconds(500)) {
     auto load = std::make_shared<DayLoad>();
     core::launch(
         [](Loader loader, CloudVideoProvider* cloud, AovVideoProvider* aov, std::string id, QDateTime day,
@@ -92,10 +94,14 @@ class CloudVideoTest : public VideoCloudTest {
           load->done = true;
         }(loader, &provider_, &aov_, id, day, load),
         "day load");
+    if (step == std::chrono::milliseconds(0)) {
+      (void)QTest::qWaitFor([&] { return load->done; }, 30000);
+      return *load;
+    }
     while (!load->done && load->took < std::chrono::minutes(2)) {
       QTest::qWait(5);
-      clock_.advance(std::chrono::milliseconds(500));
-      load->took += std::chrono::milliseconds(500);
+      clock_.advance(step);
+      load->took += step;
     }
     return *load;
   }
@@ -168,9 +174,10 @@ TEST_F(CloudVideoTest, D004SummaryValuesAndTheEmptySummary) {
 }
 
 // A cloud that is unreachable or silent is not a day without recordings: every cloud day
-// load (and the D004 access key it needs first) ends as CloudUnanswered within the
-// client's time-out (the storage site's one-call clients wait 60 s); the cloud started
-// again on its port answers the next load.
+// load (and the D004 access key it needs first) ends as CloudUnanswered, at once for a
+// closed port (no time-out passes: the clock stands still) and within the client's
+// time-out for a silent one (the storage site's one-call clients wait 60 s); the cloud
+// started again on its port answers the next load.
 TEST_F(CloudVideoTest, ADayTheCloudDoesNotAnswerIsNoDayWithoutRecordings) {
   const struct {
     const char* name;
@@ -191,17 +198,16 @@ TEST_F(CloudVideoTest, ADayTheCloudDoesNotAnswerIsNoDayWithoutRecordings) {
     EXPECT_GT(*answered.held, 0u);
 
     sim().kill();  // the port closed
-    const DayLoad refused = loadDay(row.device, noon().addDays(-1), row.loader);
+    const DayLoad refused = loadDay(row.device, noon().addDays(-1), row.loader, std::chrono::milliseconds(0));
     ASSERT_TRUE(sim().restart()) << sim().error();
     const DayLoad back = loadDay(row.device, noon().addDays(-1), row.loader);
 
-    sim().pause();  // connections accepted, nothing answered
+    ASSERT_TRUE(sim().pause());  // connections accepted, nothing answered
     const DayLoad silent = loadDay(row.device, noon().addDays(-2), row.loader);
     sim().resume();
     const DayLoad resumed = loadDay(row.device, noon().addDays(-2), row.loader);
 
     EXPECT_TRUE(refused.unanswered);
-    EXPECT_LE(refused.took, std::chrono::seconds(1));
     EXPECT_TRUE(back.done && !back.unanswered && back.held.has_value());
     EXPECT_TRUE(silent.unanswered);
     EXPECT_LE(silent.took, std::chrono::seconds(63));  // 60 s, and the turns until its end is seen
@@ -211,7 +217,7 @@ TEST_F(CloudVideoTest, ADayTheCloudDoesNotAnswerIsNoDayWithoutRecordings) {
   // The D004 access key asked of a cloud that does not answer.
   sim().kill();
   addDevice(kMidnightDevice);  // no access key yet
-  EXPECT_TRUE(loadDay(kMidnightDevice, noon()).unanswered);
+  EXPECT_TRUE(loadDay(kMidnightDevice, noon(), Loader::D004, std::chrono::milliseconds(0)).unanswered);
   ASSERT_TRUE(sim().restart()) << sim().error();
 }
 

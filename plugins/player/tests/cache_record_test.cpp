@@ -346,8 +346,10 @@ TEST_F(CacheRecordTest, ACachePastItsBoundLetsItsOldestKeptFilesGo) {
     fs::create_directories(file.parent_path());
     WriteFile(file, Bytes(static_cast<size_t>(bound / 2), 1));
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24 * days_old));
-    if (kept) EXPECT_EQ(player::WriteFileAttribute(file.string(), device_player::kKeptByReplayAttribute, "1"),
-                        player::FileAttributeCode::ok);
+    if (kept) {
+      EXPECT_EQ(player::WriteFileAttribute(file.string(), device_player::kKeptByReplayAttribute, "1"),
+                player::FileAttributeCode::ok);
+    }
     return file;
   };
   const fs::path mine = keep("20261101000000_010", 40, false);  // cached on purpose: no mark

@@ -112,7 +112,7 @@ TEST_F(DemuxCloudTest, ThreeAddressesGiveThreeTracksAndACache) {
   const nlohmann::json probe = ProbeStreams(cache);
   EXPECT_EQ(CountStreams(probe), std::make_pair(3, 1)) << probe.dump();
   for (const auto& stream : probe["streams"])
-    if (stream["codec_type"] == "video") EXPECT_EQ(stream["nb_read_packets"], "30");
+    if (stream["codec_type"] == "video") { EXPECT_EQ(stream["nb_read_packets"], "30"); }
 }
 
 TEST_F(DemuxCloudTest, ProgressFollowsTheBytes) {

@@ -225,7 +225,7 @@ TEST(CloudsimTest, TheObjectStoreTakesAnAvatarOnlyWithItsAccountsTokenUpToItsSiz
     const auto served = client.Get("/objects/avatar_100001.jpg");
     ASSERT_TRUE(served);
     EXPECT_EQ(served->status, c.status == 200 ? 200 : 404);
-    if (c.status == 200) EXPECT_EQ(served->body, c.file);
+    if (c.status == 200) { EXPECT_EQ(served->body, c.file); }
   }
 }
 
@@ -233,7 +233,7 @@ TEST(CloudsimTest, TheObjectStoreTakesAnAvatarOnlyWithItsAccountsTokenUpToItsSiz
 // the request reached (the demo's fixture is written before cloudsim's port is known);
 // a full address is answered as it is.
 TEST(CloudsimTest, AProfileAvatarKeptAsAPathIsAnsweredOnTheHostTheRequestReached) {
-  for (const std::string kept : {std::string("/objects/avatar_100001.jpg"), std::string("https://cdn.example/a.jpg")}) {
+  for (const std::string& kept : {std::string("/objects/avatar_100001.jpg"), std::string("https://cdn.example/a.jpg")}) {
     SCOPED_TRACE(kept);
     CloudsimFixture::Options options;
     options.fixture = CloudsimFixture::defaultFixture();

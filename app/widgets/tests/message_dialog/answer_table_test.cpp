@@ -133,7 +133,7 @@ TEST_F(AnswerTableTest, CallersTextsShowAsPlainText) {
   auto bool_ = showBoolDialog(pageButton, markup, markup);
   settle();
   for (auto* label : shownDialog()->findChildren<QLabel*>()) {
-    if (label->text() == markup) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    if (label->text() == markup) { EXPECT_EQ(label->textFormat(), Qt::PlainText); }
   }
   EXPECT_EQ(shownDialog()->findChild<QLabel*>("dialogMessage")->text(), markup);
   clickButton("cancel");

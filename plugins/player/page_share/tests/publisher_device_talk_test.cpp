@@ -136,7 +136,7 @@ TEST(PublisherDeviceTalkTest, AnNvrChannelsTalkTargetCarriesTheViewersSoundToTha
   ASSERT_TRUE(camsim->waitForLog([&](const nlohmann::json&) { return TalkPackets(*camsim) >= 5; }, 10s))
       << TalkPackets(*camsim) << " talk packets";
   for (const auto& entry : camsim->readLog()) {
-    if (entry.value("event", "") == "talk") EXPECT_EQ(entry.value("chn", -1), 2) << entry.dump();
+    if (entry.value("event", "") == "talk") { EXPECT_EQ(entry.value("chn", -1), 2) << entry.dump(); }
   }
   ASSERT_TRUE(publisher->SetTalkTarget(nullptr, -1, -1));
 

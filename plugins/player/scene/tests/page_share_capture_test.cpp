@@ -96,7 +96,7 @@ TEST(PageShareEncoderTest, AnOddRequestGivesEvenI420AndH264ThatFfprobePlaysAtTha
     const Bytes annex_b = PageShareEncoder::ToAnnexB(encoded.bytes);
     ASSERT_FALSE(annex_b.empty()) << "picture " << i;
     EXPECT_EQ(annex_b, encoded.bytes) << "the encoder writes start codes itself";
-    if (i == 0) EXPECT_TRUE(encoded.keyFrame);
+    if (i == 0) { EXPECT_TRUE(encoded.keyFrame); }
     key_seen = key_seen || (i > 0 && encoded.keyFrame);
     file.write(reinterpret_cast<const char*>(annex_b.data()), static_cast<std::streamsize>(annex_b.size()));
   }

@@ -1,11 +1,11 @@
 // The operations that forget values: message clean-up, device deletion, sign-out
 // clear, pushed configuration, and the start page.
-#include <QCoroSignal>
-#include <QObject>
+#include <QCoroTask>
 #include <fstream>
 
 #include "await_task.h"
 #include "fake_device_entry.h"
+#include "platform/shared_reply.h"
 #include "store_fixture.h"
 #include "stores/device_manager.h"
 #include "stores/firmware_manager.h"
@@ -24,18 +24,18 @@ struct RecordingHooks : IMessageStoreHooks, IPetStoreHooks, IStartPageDownloader
     calls.push_back("onFeederDeviceDelete " + id);
     return feeder;
   }
-  // Writes `body` into the file it is given; with a gate, answers once the gate is named.
+  // Writes `body` into the file it is given; with a gate, answers once the gate opens.
   QCoro::Task<bool> download(std::string url, std::filesystem::path file) override {
     calls.push_back("download " + url);
     std::ofstream(file) << body;
-    if (gate) co_await qCoro(gate.get(), &QObject::objectNameChanged);
+    if (gate) (void)co_await platform::SharedReply<bool>::wait(gate);
     co_return succeed;
   }
   std::vector<std::string> calls;
   bool feeder = true;
   bool succeed = true;
   std::string body = "jpeg";
-  std::unique_ptr<QObject> gate;
+  std::shared_ptr<platform::SharedReply<bool>> gate;
 };
 
 class ClearingTest : public StoreTest {
@@ -177,7 +177,7 @@ TEST_F(ClearingTest, AFailedOrOutdatedPictureFetchKeepsThePictureBefore) {
 
   // The caller does not wait for the fetch: the list is stored at once.
   hooks_->succeed = true;
-  hooks_->gate = std::make_unique<QObject>();
+  hooks_->gate = std::make_shared<platform::SharedReply<bool>>();
   QCoro::Task<bool> running = devices_.SaveHomeTop("https://cdn.example.test/late.jpg", 1);
   EXPECT_TRUE(devices_.setEnabled({"on", "https://cdn.example.test/start.jpg", ""}));
   EXPECT_EQ(kv().getStringList("EnabledList"), (std::vector<std::string>{"on", "https://cdn.example.test/start.jpg", ""}));
@@ -186,7 +186,7 @@ TEST_F(ClearingTest, AFailedOrOutdatedPictureFetchKeepsThePictureBefore) {
   EXPECT_TRUE(devices_.deleteStartPageUrl());
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  hooks_->gate->setObjectName("open");
+  hooks_->gate->set(true);
   EXPECT_EQ(testsupport::awaitTask(std::move(running)), false);
   EXPECT_EQ(startPageFiles(folder), std::vector<std::string>{});
 }

@@ -2,6 +2,7 @@
 // reads. One loop per process; it follows the controller registered at each pass, ends
 // within a second once none is registered, and at once when the controller it waits for
 // goes (the next controller starts a loop of its own).
+#include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
@@ -59,9 +60,12 @@ void AppDeviceLogic::_setupPeriodicRefresh() {
   runningLoop = ++loopsStarted;
   loopInstallation = core::Clock::installations();
   state().refreshTime.set(kFirstCount);
-  core::Clock::instance().singleShot(std::chrono::milliseconds(0), nullptr, [loop = runningLoop, self = core::guard(this)] {
-    core::launch(runRefreshLoop(loop, self), "periodic device refresh");
-  });
+  // The start belongs to the application: a process that ends before its event loop
+  // turns once (a test that never waits) leaves no timer behind.
+  core::Clock::instance().singleShot(std::chrono::milliseconds(0), QCoreApplication::instance(),
+                                     [loop = runningLoop, self = core::guard(this)] {
+                                       core::launch(runRefreshLoop(loop, self), "periodic device refresh");
+                                     });
 }
 
 QCoro::Task<void> AppDeviceLogic::runRefreshLoop(uint64_t loop, QPointer<AppDeviceLogic> owner) {

@@ -4,9 +4,10 @@
 // as a user clicks them, arrive as its "joinDecision".
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
-#include <QElapsedTimer>
 
 #include "await_task.h"
 #include "dialog_world.h"
@@ -129,6 +130,9 @@ TEST_F(LanApprovalTest, TheDialogsRejectAndApproveButtonsArriveAsTheViewersJoinD
   }
   static_cast<MessageDialog*>(management())->reject();
   EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(showing)));
+  // The closed dialog goes before this test's coordinator does: it reads the coordinator
+  // whenever the share service's sessions change, and the service stops them at its end.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

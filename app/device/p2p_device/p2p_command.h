@@ -80,6 +80,11 @@ class P2PCommand : public DeviceLayer {
   // The command listener: one reply of the device.
   void _onCommandListener(int cmd, const std::vector<uint8_t>& data);
 
+  // A new session opened: what was asked on an earlier one is never answered on it, and
+  // a reply of the new one (its login's first) must not answer an old wait. Completes
+  // every pending wait unsuccessfully, on a later turn.
+  void endPendingWaits();
+
   size_t pendingWaits() const { return _commandFilters.size(); }
   // Pending waits whose time runs (a send's wait starts counting at the send's answer).
   size_t timedWaits() const;
@@ -94,8 +99,6 @@ class P2PCommand : public DeviceLayer {
   // The session timer fired: ends the waits that are due, arms it for the next.
   void onDeadline();
   void withdraw(const ConditionPtr& condition);
-  // Completes every pending wait unsuccessfully, on a later turn.
-  void endPendingWaits();
   static QCoro::Task<CommandResult> awaitCondition(ConditionPtr condition);
   // Writes the text through the bridge; a refused write is tried once more.
   QCoro::Task<bool> writeWithRetry(std::optional<ClientHandle> handle, const std::string& text, bool nvr,

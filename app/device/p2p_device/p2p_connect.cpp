@@ -5,6 +5,7 @@
 #include "basedeps/durations.h"
 #include "device/camera_device/camera_device.h"
 #include "device/p2p_device/p2p_address_record.h"
+#include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_log_tag.h"
 #include "logging/kq_log.h"
 
@@ -62,6 +63,7 @@ QCoro::Task<ClientConnectState> P2PConnect::p2pConnect(int connectType, int p2pT
   const ClientConnectState result = co_await std::move(attemptsTask);
   CORE_GUARD_OR_RETURN(self, result);
   if (result == ClientConnectState::CONNECT_STATUS_ONLINE) {
+    device.p2pCommand().endPendingWaits();  // they belong to the session this one replaced
     _disconnectCompleter = std::make_shared<platform::SharedReply<bool>>();
     AppP2PApi::getInstance().setConnectListener(handle, [self](ClientConnectState state) {
       if (self) self->p2pConnect()._onConnectListener(state);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "connect_fixture.h"
+#include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_connect.h"
 #include "shortened_durations.h"
 
@@ -120,6 +121,22 @@ TEST_F(LinkFaultSimTest, AConnectStartedDuringAStallLogsInSoonAfterTheLinkGoesOn
   const auto [after, took] = timed(std::move(connecting));
   EXPECT_EQ(after, S::connected);
   EXPECT_LT(took, 1000ms) << "the running connect took the answer";
+}
+
+// A status query asked on the stalled link still waits for its reply when the next
+// session opens: the new session's login answer, a status reply too, is the login's.
+TEST_F(LinkFaultSimTest, AQueryLeftOnADeadLinkDoesNotTakeTheNextSessionsLoginAnswer) {
+  auto device = session("LINK1", "pw");
+  ASSERT_EQ(connect(*device), S::connected);
+  ASSERT_TRUE(fault({{"cmd", "stall_link"}, {"device", "LINK1"}, {"state", "stall"}}));
+  auto asking = device->layer<StatusCommand>()->getStatus(false);
+  QTest::qWait(300);  // written on the held session, its reply wait running
+  ASSERT_TRUE(await(device->dropDeadLink()));
+  ASSERT_TRUE(fault({{"cmd", "stall_link"}, {"device", "LINK1"}, {"state", "resume"}}));
+  const auto [after, took] = timed(device->connect());
+  EXPECT_EQ(after, S::connected);
+  EXPECT_LT(took, 5s) << "the login waited for an answer an old wait took";
+  EXPECT_TRUE(await(std::move(asking)).has_value()) << "the old query ended";
 }
 
 TEST_F(LinkFaultSimTest, ACameraOffTheLinkDropsItsSessionAndIsRefusedUntilItIsBack) {
